@@ -1,0 +1,63 @@
+// The tarvo-ims executable: the application object, the main window, the event loop.
+
+#include "core/config.h"
+#include "core/database.h"
+#include "ui/main_window.h"
+#include "ui/prompts.h"
+
+#include <QApplication>
+#include <QStyleFactory>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// Without a display Qt would abort with a platform-plugin error; say what to do instead.
+bool display_available(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "-platform") == 0) {
+            return true;
+        }
+    }
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (platform != nullptr && *platform != '\0') {
+        return true;
+    }
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (display != nullptr && *display != '\0') || (wayland != nullptr && *wayland != '\0');
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (!display_available(argc, argv)) {
+        std::fprintf(stderr,
+                     "TARVO IMS needs a graphical display, and none was found (DISPLAY is not set).\n"
+                     "Start it from a desktop session, or under a virtual display:\n"
+                     "  xvfb-run -a %s\n",
+                     argv[0]);
+        return 1;
+    }
+
+    QApplication app(argc, argv);
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setApplicationName(tarvo::APP_NAME);
+    QApplication::setApplicationVersion(tarvo::APP_VERSION);
+
+    std::unique_ptr<MainWindow> window;
+    try {
+        window = std::make_unique<MainWindow>();
+    } catch (const tarvo::DatabaseError& error) {
+        prompts::critical(nullptr, QStringLiteral("Greška"),
+                          QStringLiteral("Baza podataka se ne može otvoriti:\n%1").arg(tarvo::DB_PATH()),
+                          error.message());
+        std::fprintf(stderr, "Cannot open database %s: %s\n", qPrintable(tarvo::DB_PATH()), qPrintable(error.message()));
+        return 1;
+    }
+    window->show();
+    return app.exec();
+}

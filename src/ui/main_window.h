@@ -1,0 +1,84 @@
+#pragma once
+// The frame every view lives in: navigation sidebar, top bar (global search, language), the
+// stack of six views, and the details pane. Operations of the views live on the views; this
+// class keeps the shell, language switching and one-line forwards that other views call.
+
+#include "core/config.h"
+#include "core/localization.h"
+
+#include <QMainWindow>
+#include <QMap>
+#include <memory>
+#include <utility>
+#include <vector>
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class QTextEdit;
+class QTimer;
+class StockView;
+
+namespace tarvo {
+class Database;
+}
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    // Opens (or creates) the database at db_path; throws tarvo::DatabaseError when it cannot.
+    explicit MainWindow(const QString& db_path = tarvo::DB_PATH(), QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    tarvo::Database& database() { return *database_; }
+    tarvo::Localization& localization() { return localization_; }
+    const QString& current_language() const { return current_language_; }
+
+    void show_view(const QString& view_key);
+    void on_global_search_changed(const QString& text);
+
+    // Refreshes other views call after a change.
+    void load_stock_data();
+
+    // Entry points of the shell for the views and for tests.
+    QStackedWidget* view_stack() const { return view_stack_; }
+    QLineEdit* global_search_field() const { return search_input_; }
+    QComboBox* language_combo() const { return language_combo_; }
+    QPushButton* navigation_button(const QString& view_key) const { return nav_buttons_.value(view_key); }
+    QWidget* details_pane() const { return details_pane_; }
+    StockView* stock_view() const { return stock_view_; }
+    QTimer* auto_backup_timer() const { return auto_backup_timer_; }
+
+    // View keys and their stack indices, in sidebar order.
+    static const std::vector<std::pair<QString, int>>& view_indices();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void check_database_on_startup();
+    void init_ui();
+    QWidget* create_sidebar();
+    QWidget* create_top_bar();
+    QWidget* create_details_pane();
+    void create_views();
+    void load_settings();
+    void setup_auto_backup();
+    void on_language_changed(int index);
+    void refresh_ui_language();
+    QString navigation_text(const QString& view_key) const;
+
+    std::unique_ptr<tarvo::Database> database_;
+    tarvo::Localization localization_;
+    QString current_language_ = QStringLiteral("sr");
+
+    QMap<QString, QPushButton*> nav_buttons_;
+    QStackedWidget* view_stack_ = nullptr;
+    QLineEdit* search_input_ = nullptr;
+    QComboBox* language_combo_ = nullptr;
+    QWidget* details_pane_ = nullptr;
+    QTextEdit* details_text_ = nullptr;
+    StockView* stock_view_ = nullptr;
+    QTimer* auto_backup_timer_ = nullptr;
+};

@@ -1,0 +1,37 @@
+#pragma once
+// A fresh database file in a temporary directory, removed with the fixture.
+
+#include "core/database.h"
+
+#include <QTemporaryDir>
+#include <memory>
+
+class TempDatabase {
+public:
+    TempDatabase() : path_(dir_.filePath(QStringLiteral("tarvo_ims.db"))), db_(std::make_unique<tarvo::Database>(path_)) {}
+
+    tarvo::Database& db() { return *db_; }
+    const QString& path() const { return path_; }
+    QString dir_path() const { return dir_.path(); }
+    QString file(const QString& name) const { return dir_.filePath(name); }
+
+    // Closes and opens the file again (as a restart would).
+    void reopen()
+    {
+        db_.reset();
+        db_ = std::make_unique<tarvo::Database>(path_);
+    }
+
+    // Small helpers for fixtures; each returns the new row id.
+    qint64 add_item(const QString& code, const QString& name = QString(), const QString& type = QStringLiteral("MAT"));
+    qint64 add_warehouse(const QString& code, const QString& name = QString());
+    qint64 add_location(qint64 wh_id, const QString& code);
+    // A layer received `days_ago` days ago (SQLite's clock), not linked to any document.
+    qint64 add_layer(qint64 item_id, qint64 wh_id, QVariant loc_id, QVariant lot, double qty_in, double unit_cost,
+                     double qty_out = 0, double days_ago = 0, const QString& currency = QStringLiteral("USD"));
+
+private:
+    QTemporaryDir dir_;
+    QString path_;
+    std::unique_ptr<tarvo::Database> db_;
+};
