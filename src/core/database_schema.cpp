@@ -150,6 +150,23 @@ CREATE TABLE IF NOT EXISTS settings (
 );
 )SQL";
 
+// Every consumption of a layer, one row per consuming line and layer: what the line took, and
+// the layer's source_line_id before it (so that reversing in any order restores the link).
+const char* const CREATE_CONSUMPTIONS = R"SQL(
+CREATE TABLE IF NOT EXISTS stock_consumptions (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    layer_id INTEGER NOT NULL,
+    line_id INTEGER NOT NULL,
+    qty REAL NOT NULL CHECK (qty > 0),
+    previous_line_id INTEGER,
+    created_at TIMESTAMP DEFAULT CURRENT_TIMESTAMP,
+    FOREIGN KEY (layer_id) REFERENCES stock_layers(id),
+    FOREIGN KEY (line_id) REFERENCES doc_lines(id)
+);
+CREATE INDEX IF NOT EXISTS idx_stock_consumptions_layer ON stock_consumptions(layer_id);
+CREATE INDEX IF NOT EXISTS idx_stock_consumptions_line ON stock_consumptions(line_id);
+)SQL";
+
 const char* const CREATE_INDEXES = R"SQL(
 CREATE INDEX IF NOT EXISTS idx_items_code ON items(code);
 CREATE INDEX IF NOT EXISTS idx_items_barcode ON items(barcode);
@@ -210,6 +227,10 @@ void create_schema(Database& db)
             db.execute_script(QStringLiteral("ALTER TABLE documents ADD COLUMN source_count_id INTEGER"));
         }
     });
+
+    // Files written before this table existed get it empty; their consumptions fall back to
+    // the source_line_id links.
+    db.execute_script(QString::fromUtf8(CREATE_CONSUMPTIONS));
 }
 
 }  // namespace tarvo
