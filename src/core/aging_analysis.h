@@ -1,0 +1,92 @@
+#pragma once
+// How old the stock on hand is: totals per age bucket, every open layer with its age, and the
+// stock groups that have had no receipt for a long time (dead stock).
+
+#include <QString>
+#include <QVariant>
+#include <optional>
+#include <vector>
+
+namespace tarvo {
+
+class Database;
+
+// Whole days of an age in days: truncated toward zero; a missing age counts as 0.
+int whole_days(const QVariant& days);
+
+// Index into AGING_BUCKETS of a whole-day age. Buckets are tried from the oldest to the
+// youngest, both bounds included, so 365 lands in the open bucket; a negative age (a receipt
+// dated in the future) lands in the youngest.
+int aging_bucket_index(int days);
+
+// "0-30", ..., "365+".
+QString aging_bucket_key(int bucket_index);
+
+struct AgingBucketTotal {
+    QString key;
+    double qty = 0;
+    double value = 0;
+};
+
+// One open layer with its age.
+struct AgingDetailRow {
+    QString item_code;
+    QString item_name;
+    QString wh_name;
+    QString loc_code;  // empty without a location
+    QString lot;       // empty without a lot
+    double qty = 0;
+    double unit_cost = 0;
+    QString currency;
+    QString date_in;  // as stored
+    int days = 0;     // whole days
+    int bucket = 0;   // index into AGING_BUCKETS
+
+    double value() const { return qty * unit_cost; }
+};
+
+// One row of the summary: a bucket with its share of the total value.
+struct AgingSummaryRow {
+    QString key;
+    double qty = 0;
+    double value = 0;
+    double percent = 0;
+};
+
+struct AgingReport {
+    std::vector<AgingBucketTotal> buckets;  // in the order of AGING_BUCKETS
+    std::vector<AgingDetailRow> details;    // oldest receipt first
+    // Values of every currency added as plain numbers.
+    double total_value() const;
+    // Five rows ordered by bucket key as text ("0-30", "181-365", "31-90", "365+", "91-180");
+    // percentages are 0 when the total is not positive.
+    std::vector<AgingSummaryRow> summary() const;
+};
+
+// Reads the open layers (of one warehouse, or all with wh_id 0) and totals them by bucket.
+// Throws DatabaseError.
+AgingReport compute_aging_report(Database& db, qint64 wh_id = 0);
+
+// One stock group (item, warehouse, location, lot) that still holds stock.
+struct DeadStockRow {
+    QString item_code;
+    QString item_name;
+    QString wh_name;
+    QString loc_code;
+    QString lot;
+    double qty = 0;
+    double avg_cost = 0;       // plain mean of the layers' costs
+    QString currency;          // of the layer with the latest receipt
+    QString last_date_in;      // as stored
+    double days_idle = 0;      // real days since the latest receipt
+
+    double value() const { return qty * avg_cost; }
+    int whole_days_idle() const;
+};
+
+// The stock groups to list, longest idle first. Without a bucket: the groups idle for more
+// than DEAD_STOCK_THRESHOLD real days. With a bucket index: every group whose whole idle days
+// lie within that bucket's bounds (fresh stock included). Throws DatabaseError.
+std::vector<DeadStockRow> get_dead_stock(Database& db, qint64 wh_id = 0, std::optional<int> bucket_index = std::nullopt);
+
+}  // namespace tarvo

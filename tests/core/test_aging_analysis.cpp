@@ -1,0 +1,209 @@
+// Age buckets, the summary, the layer list and the dead-stock groups.
+
+#include "core/aging_analysis.h"
+#include "core/database.h"
+#include "qt_printers.h"
+#include "temp_database.h"
+
+#include <gtest/gtest.h>
+
+using namespace tarvo;
+
+namespace {
+
+QStringList summary_keys(const AgingReport& report)
+{
+    QStringList keys;
+    for (const AgingSummaryRow& row : report.summary()) {
+        keys << row.key;
+    }
+    return keys;
+}
+
+// A layer received `days_ahead` days in the future (add_layer only goes back in time).
+void add_future_layer(TempDatabase& t, qint64 item, qint64 wh, double days_ahead)
+{
+    t.db().execute_insert(
+        "INSERT INTO stock_layers (item_id, wh_id, qty_in, unit_cost, date_in) "
+        "VALUES (?, ?, 1, 1, datetime('now', printf('+%f days', ?)))",
+        {item, wh, days_ahead});
+}
+
+}  // namespace
+
+TEST(AgingAnalysis, WholeDaysLandInTheirBuckets)
+{
+    struct Case {
+        double days_ago;
+        int whole;
+        const char* bucket;
+    };
+    const Case cases[] = {
+        {0.2, 0, "0-30"},      {30.5, 30, "0-30"},     {30.9, 30, "0-30"},     {31.1, 31, "31-90"},
+        {90.5, 90, "31-90"},   {91.2, 91, "91-180"},   {180.5, 180, "91-180"}, {181.5, 181, "181-365"},
+        {364.5, 364, "181-365"}, {365.5, 365, "365+"}, {800.0, 800, "365+"},
+    };
+    TempDatabase t;
+    const qint64 wh = t.add_warehouse("W1");
+    for (const Case& c : cases) {
+        const qint64 item = t.add_item(QString("A%1").arg(c.days_ago));
+        t.add_layer(item, wh, QVariant(), QVariant(), 1, 1, 0, c.days_ago);
+    }
+    add_future_layer(t, t.add_item("F1"), wh, 1.5);
+    add_future_layer(t, t.add_item("F2"), wh, 0.5);
+
+    const AgingReport report = compute_aging_report(t.db());
+    ASSERT_EQ(report.details.size(), std::size(cases) + 2);
+    // Oldest receipt first: the cases in reverse, then the future ones (nearest first).
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[std::size(cases) - 1 - i];
+        const AgingDetailRow& row = report.details[i];
+        EXPECT_EQ(row.days, c.whole) << c.days_ago;
+        EXPECT_EQ(aging_bucket_key(row.bucket), QString::fromLatin1(c.bucket)) << c.days_ago;
+    }
+    // Dated in the future: the truncated negative age, counted in the youngest bucket.
+    EXPECT_EQ(report.details[std::size(cases)].days, 0);
+    EXPECT_EQ(report.details[std::size(cases) + 1].days, -1);
+    EXPECT_EQ(report.details[std::size(cases) + 1].bucket, 0);
+
+    // Bucket quantities in AGING_BUCKETS order: 0-30 holds three past layers and both future ones.
+    std::vector<double> qty;
+    for (const AgingBucketTotal& b : report.buckets) {
+        qty.push_back(b.qty);
+    }
+    EXPECT_EQ(qty, (std::vector<double>{5, 2, 2, 2, 2}));
+}
+
+TEST(AgingAnalysis, RuleForDaysWithoutAReadableDate)
+{
+    EXPECT_EQ(whole_days(QVariant()), 0);
+    EXPECT_EQ(whole_days(QVariant(-0.5)), 0);
+    EXPECT_EQ(whole_days(QVariant(-1.5)), -1);
+    EXPECT_EQ(aging_bucket_index(-20), 0);
+    EXPECT_EQ(aging_bucket_index(365), 4);
+    EXPECT_EQ(aging_bucket_index(366), 4);
+
+    // A date the database cannot read: no age, so it counts as 0 days.
+    TempDatabase t;
+    const qint64 wh = t.add_warehouse("W1");
+    t.db().execute_insert("INSERT INTO stock_layers (item_id, wh_id, qty_in, unit_cost, date_in) VALUES (?, ?, 2, 3, 'soon')",
+                          {t.add_item("X"), wh});
+    const AgingReport report = compute_aging_report(t.db());
+    ASSERT_EQ(report.details.size(), 1u);
+    EXPECT_EQ(report.details[0].days, 0);
+    EXPECT_EQ(report.buckets[0].value, 6);
+}
+
+TEST(AgingAnalysis, SummaryInTextOrderWithShares)
+{
+    TempDatabase t;
+    const qint64 w1 = t.add_warehouse("W1");
+    const qint64 w2 = t.add_warehouse("W2");
+    const qint64 a = t.add_item("A");
+    // 10 days: 4 left of 10 at 25.00 in USD and 100 at 1.00 in EUR; values add as plain numbers.
+    t.add_layer(a, w1, QVariant(), QVariant(), 10, 25, 6, 10);
+    t.add_layer(a, w2, QVariant(), "L1", 100, 1, 0, 10, "EUR");
+    // 400 days: 50 at 2.00. A fully consumed layer counts nowhere.
+    t.add_layer(a, w1, QVariant(), QVariant(), 50, 2, 0, 400);
+    t.add_layer(a, w1, QVariant(), QVariant(), 7, 1000, 7, 100);
+
+    const AgingReport all = compute_aging_report(t.db());
+    EXPECT_EQ(summary_keys(all), QStringList({"0-30", "181-365", "31-90", "365+", "91-180"}));
+    EXPECT_DOUBLE_EQ(all.total_value(), 300);
+    const std::vector<AgingSummaryRow> rows = all.summary();
+    EXPECT_DOUBLE_EQ(rows[0].qty, 104);
+    EXPECT_DOUBLE_EQ(rows[0].value, 200);
+    EXPECT_NEAR(rows[0].percent, 66.666, 0.001);
+    EXPECT_DOUBLE_EQ(rows[3].value, 100);
+    EXPECT_NEAR(rows[3].percent, 33.333, 0.001);
+    EXPECT_EQ(rows[1].percent, 0);
+    ASSERT_EQ(all.details.size(), 3u);
+    EXPECT_EQ(all.details[0].date_in.size(), 19);
+    EXPECT_EQ(all.details[0].qty, 50);
+
+    // One warehouse only.
+    const AgingReport second = compute_aging_report(t.db(), w2);
+    ASSERT_EQ(second.details.size(), 1u);
+    EXPECT_EQ(second.details[0].lot, "L1");
+    EXPECT_EQ(second.details[0].currency, "EUR");
+    EXPECT_DOUBLE_EQ(second.summary()[0].percent, 100);
+
+    // Nothing in stock: five empty rows, no shares.
+    TempDatabase empty;
+    const AgingReport none = compute_aging_report(empty.db());
+    ASSERT_EQ(none.summary().size(), 5u);
+    for (const AgingSummaryRow& row : none.summary()) {
+        EXPECT_EQ(row.qty, 0);
+        EXPECT_EQ(row.value, 0);
+        EXPECT_EQ(row.percent, 0);
+    }
+    EXPECT_TRUE(none.details.empty());
+}
+
+TEST(DeadStock, ThresholdAppliesToRealDays)
+{
+    TempDatabase t;
+    const qint64 wh = t.add_warehouse("W1", "Glavno");
+    const qint64 loc = t.add_location(wh, "A1");
+    t.add_layer(t.add_item("OLD", "Staro"), wh, loc, "L1", 5, 2, 0, 180.5);
+    t.add_layer(t.add_item("NEW", "Skoro"), wh, QVariant(), QVariant(), 5, 2, 0, 179.9);
+    t.add_layer(t.add_item("OLDEST"), wh, QVariant(), QVariant(), 1, 1, 0, 500);
+
+    const std::vector<DeadStockRow> rows = get_dead_stock(t.db());
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].item_code, "OLDEST");  // longest idle first
+    EXPECT_EQ(rows[1].item_code, "OLD");
+    EXPECT_EQ(rows[1].item_name, "Staro");
+    EXPECT_EQ(rows[1].wh_name, "Glavno");
+    EXPECT_EQ(rows[1].loc_code, "A1");
+    EXPECT_EQ(rows[1].whole_days_idle(), 180);
+    EXPECT_DOUBLE_EQ(rows[1].value(), 10);
+}
+
+TEST(DeadStock, GroupsAndBucketFilters)
+{
+    TempDatabase t;
+    const qint64 w1 = t.add_warehouse("W1");
+    const qint64 w2 = t.add_warehouse("W2");
+    const qint64 a = t.add_item("A");
+    // One group of three layers: quantity 2 + 3 + 4, plain mean cost (1 + 3 + 8) / 3, the
+    // currency of the latest receipt; idle time from the latest receipt (365.5 days).
+    t.add_layer(a, w1, QVariant(), "L", 2, 1, 0, 700, "USD");
+    t.add_layer(a, w1, QVariant(), "L", 3, 3, 0, 365.5, "EUR");
+    t.add_layer(a, w1, QVariant(), "L", 4, 8, 0, 400, "GBP");
+    // A consumed layer holds nothing and does not make the group fresh.
+    t.add_layer(a, w1, QVariant(), "L", 1, 1, 1, 2);
+    // Another lot and another warehouse are groups of their own.
+    t.add_layer(a, w1, QVariant(), "M", 1, 1, 0, 5);
+    t.add_layer(a, w2, QVariant(), "L", 1, 1, 0, 200.2);
+
+    struct Case {
+        std::optional<int> bucket;
+        qint64 wh;
+        QStringList lots_and_days;
+    };
+    const Case cases[] = {
+        {std::nullopt, 0, {"L/365", "L/200"}},
+        {std::nullopt, w2, {"L/200"}},
+        {0, 0, {"M/5"}},
+        {1, 0, {}},
+        {3, 0, {"L/365", "L/200"}},  // bounds included: 365 is in both of the oldest buckets
+        {4, 0, {"L/365"}},
+        {4, w2, {}},
+    };
+    for (const Case& c : cases) {
+        QStringList got;
+        for (const DeadStockRow& row : get_dead_stock(t.db(), c.wh, c.bucket)) {
+            got << row.lot + "/" + QString::number(row.whole_days_idle());
+        }
+        EXPECT_EQ(got, c.lots_and_days) << c.bucket.value_or(-1) << " wh " << c.wh;
+    }
+
+    const std::vector<DeadStockRow> group = get_dead_stock(t.db(), w1, 4);
+    ASSERT_EQ(group.size(), 1u);
+    EXPECT_DOUBLE_EQ(group[0].qty, 9);
+    EXPECT_DOUBLE_EQ(group[0].avg_cost, 4);
+    EXPECT_EQ(group[0].currency, "EUR");
+    EXPECT_EQ(group[0].last_date_in.left(10).size(), 10);
+    EXPECT_DOUBLE_EQ(group[0].value(), 36);
+}
