@@ -1,0 +1,73 @@
+// The start-up checks of the database file and of the ledger's references.
+
+#include "core/database.h"
+#include "core/integrity.h"
+#include "damaged_files.h"
+#include "qt_printers.h"
+#include "temp_database.h"
+
+#include <gtest/gtest.h>
+
+using namespace tarvo;
+
+TEST(Integrity, HealthyFilePassesBothChecks)
+{
+    TempDatabase t;
+    const qint64 wh = t.add_warehouse("W1");
+    // A layer without a location is not an orphan.
+    t.add_layer(t.add_item("A"), wh, QVariant(), QVariant(), 1, 1);
+    t.db().close();  // the checks open the connection themselves
+    EXPECT_EQ(check_database_integrity(t.db()), std::make_pair(true, QString("Database integrity check passed")));
+    EXPECT_EQ(check_foreign_keys(t.db()), std::make_pair(true, QStringList()));
+}
+
+TEST(Integrity, DamagedIndexFailsTheFileCheck)
+{
+    TempDatabase t;
+    t.db().close();
+    break_an_index(t.path());
+    t.reopen();
+    const auto [passed, message] = check_database_integrity(t.db());
+    EXPECT_FALSE(passed);
+    EXPECT_EQ(message, "Database integrity check failed: row 1 missing from index damage_probe_a");
+}
+
+TEST(Integrity, OrphansAreCountedPerTable)
+{
+    TempDatabase t;
+    const qint64 wh = t.add_warehouse("W1");
+    const qint64 item = t.add_item("A");
+    const qint64 gone_item = t.add_item("GONE");
+    const qint64 loc = t.add_location(wh, "L1");
+    const qint64 gone_loc = t.add_location(wh, "L2");
+    const qint64 doc = t.db().execute_insert("INSERT INTO documents (doc_type, doc_no, date) VALUES ('ENTRY', 'UL-1', '2025-01-01')");
+    const qint64 gone_doc = t.db().execute_insert("INSERT INTO documents (doc_type, doc_no, date) VALUES ('ENTRY', 'UL-2', '2025-01-01')");
+    t.add_layer(item, wh, loc, QVariant(), 1, 1);
+    t.add_layer(item, wh, gone_loc, QVariant(), 1, 1);   // orphan: location missing
+    t.add_layer(gone_item, wh, QVariant(), QVariant(), 1, 1);  // orphan: item missing
+    t.db().execute_insert("INSERT INTO doc_lines (doc_id, item_id, qty) VALUES (?, ?, 1)", {doc, item});
+    t.db().execute_insert("INSERT INTO doc_lines (doc_id, item_id, qty) VALUES (?, ?, 1)", {gone_doc, item});
+    t.db().execute_insert("INSERT INTO doc_lines (doc_id, item_id, qty) VALUES (?, ?, 1)", {doc, gone_item});
+
+    t.db().execute_query("PRAGMA foreign_keys = OFF");
+    t.db().execute_query("DELETE FROM items WHERE id = ?", {gone_item});
+    t.db().execute_query("DELETE FROM locations WHERE id = ?", {gone_loc});
+    t.db().execute_query("DELETE FROM documents WHERE id = ?", {gone_doc});
+    t.db().execute_query("PRAGMA foreign_keys = ON");
+
+    EXPECT_EQ(check_foreign_keys(t.db()),
+              std::make_pair(false, QStringList({"Found 2 orphan stock_layers records", "Found 2 orphan doc_lines records"})));
+
+    TempDatabase one;
+    make_orphan_stock_layer(one);
+    EXPECT_EQ(check_foreign_keys(one.db()), std::make_pair(false, QStringList({"Found 1 orphan stock_layers records"})));
+}
+
+TEST(Integrity, FailureToCheckIsAFailedCheck)
+{
+    TempDatabase t;
+    t.db().execute_query("DROP TABLE doc_lines");
+    const auto [passed, messages] = check_foreign_keys(t.db());
+    EXPECT_FALSE(passed);
+    EXPECT_EQ(messages, QStringList({"Error checking foreign keys: no such table: doc_lines"}));
+}
