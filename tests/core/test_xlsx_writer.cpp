@@ -1,0 +1,171 @@
+// Writing workbooks: value kinds, the header style, sheet names, and failures that leave no file.
+
+#include "core/xlsx_reader.h"
+#include "core/xlsx_writer.h"
+#include "xlsx_package.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using tarvo::read_xlsx;
+using tarvo::write_xlsx;
+using tarvo::XlsxError;
+using tarvo::XlsxSheet;
+using tarvo::XlsxWriter;
+
+namespace {
+
+// The attribute value of the first element matching `element` (a regular expression).
+QString attribute_of(const QByteArray& xml, const QString& element, const QString& attribute)
+{
+    const QRegularExpression re("<" + element + "(?:\\s[^>]*)?\\s" + attribute + "=\"([^\"]*)\"");
+    return re.match(QString::fromUtf8(xml)).captured(1);
+}
+
+// The n-th (0-based) child element named `name` inside the first element named `parent`.
+QString nth_element(const QByteArray& xml, const QString& parent, const QString& name, int n)
+{
+    const QString text = QString::fromUtf8(xml);
+    const QRegularExpression block("<" + parent + "\\b[^>]*>(.*?)</" + parent + ">");
+    const QString inside = block.match(text).captured(1);
+    const QRegularExpression item("<" + name + "\\b[^>]*/>|<" + name + "\\b[^>]*>.*?</" + name + ">");
+    auto it = item.globalMatch(inside);
+    for (int i = 0; it.hasNext(); ++i) {
+        const QString found = it.next().captured(0);
+        if (i == n) {
+            return found;
+        }
+    }
+    return QString();
+}
+
+}  // namespace
+
+TEST(XlsxWriter, ValuesKeepTheirKindAndComeBackUnchanged)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("values.xlsx");
+    const QString typed_escape = QStringLiteral("a_x0041_b");  // must not turn into "aAb"
+    write_xlsx(path, {"id", "name", "qty", "flag", "note", "day"},
+               {{QVariant(qlonglong(1)), QStringLiteral("Šraf đž"), QVariant(2.5), QVariant(true), typed_escape,
+                 QVariant(QDate(2025, 3, 14))},
+                {QVariant(qlonglong(2)), QString("ctl\x01" "x"), QVariant(-3), QVariant(false), QVariant(), QVariant()},
+                {QVariant(qlonglong(3)), QString(), QVariant(QVariant::Double), QVariant(), QStringLiteral(" spaced "),
+                 QStringLiteral("2025-03-14T00:00:00")}});
+
+    const QByteArray sheet = read_zip_entry(path, "xl/worksheets/sheet1.xml");
+    // Numbers are numeric cells (no type or t="n"), texts text cells, booleans t="b".
+    EXPECT_TRUE(sheet.contains("<c r=\"A2\"><v>1</v></c>")) << sheet.constData();
+    EXPECT_TRUE(sheet.contains("<c r=\"C2\"><v>2.5</v></c>")) << sheet.constData();
+    EXPECT_TRUE(sheet.contains("<c r=\"D2\" t=\"b\"><v>1</v></c>")) << sheet.constData();
+    EXPECT_FALSE(sheet.contains("r=\"E3\"")) << "a null value is an empty cell";
+
+    const tarvo::XlsxTable table = read_xlsx(path);
+    EXPECT_EQ(table.header, QStringList({"id", "name", "qty", "flag", "note", "day"}));
+    ASSERT_EQ(table.records.size(), 3u);
+    const auto& r1 = table.records[0].cells;
+    EXPECT_EQ(r1[0], QVariant(qlonglong(1)));
+    EXPECT_EQ(r1[1], QVariant(QStringLiteral("Šraf đž")));
+    EXPECT_EQ(r1[2], QVariant(2.5));
+    EXPECT_EQ(r1[3], QVariant(true));
+    EXPECT_EQ(r1[4], QVariant(typed_escape));
+    EXPECT_EQ(r1[5], QVariant(QStringLiteral("2025-03-14")));
+    const auto& r2 = table.records[1].cells;
+    EXPECT_EQ(r2[1], QVariant(QString("ctl\x01" "x")));
+    EXPECT_EQ(r2[2], QVariant(qlonglong(-3)));
+    EXPECT_EQ(r2[3], QVariant(false));
+    EXPECT_FALSE(r2[4].isValid());
+    const auto& r3 = table.records[2].cells;
+    EXPECT_FALSE(r3[1].isValid());
+    EXPECT_FALSE(r3[2].isValid());
+    EXPECT_EQ(r3[4], QVariant(QStringLiteral(" spaced ")));
+    EXPECT_EQ(r3[5], QVariant(QStringLiteral("2025-03-14T00:00:00")));
+}
+
+// Header cells: bold, thin border on four sides, centred, top-aligned; data cells plain;
+// the single sheet is Sheet1; no column widths.
+TEST(XlsxWriter, HeaderStyleAndSheetName)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("styled.xlsx");
+    write_xlsx(path, {"code", "name"}, {{QStringLiteral("A"), QStringLiteral("B")}});
+
+    EXPECT_EQ(attribute_of(read_zip_entry(path, "xl/workbook.xml"), "sheet", "name"), "Sheet1");
+    const QByteArray sheet = read_zip_entry(path, "xl/worksheets/sheet1.xml");
+    EXPECT_FALSE(sheet.contains("<cols>"));
+    const QString header_style = attribute_of(sheet, "c r=\"A1\"", "s");
+    ASSERT_FALSE(header_style.isEmpty()) << sheet.constData();
+    EXPECT_EQ(attribute_of(sheet, "c r=\"B1\"", "s"), header_style);
+    EXPECT_TRUE(attribute_of(sheet, "c r=\"A2\"", "s").isEmpty());
+
+    const QByteArray styles = read_zip_entry(path, "xl/styles.xml");
+    const QString xf = nth_element(styles, "cellXfs", "xf", header_style.toInt());
+    EXPECT_TRUE(xf.contains("<alignment horizontal=\"center\" vertical=\"top\"/>")) << xf.toStdString();
+    const QString font = nth_element(styles, "fonts", "font", attribute_of(xf.toUtf8(), "xf", "fontId").toInt());
+    EXPECT_TRUE(font.contains("<b/>")) << font.toStdString();
+    const QString border = nth_element(styles, "borders", "border", attribute_of(xf.toUtf8(), "xf", "borderId").toInt());
+    for (const char* side : {"left", "right", "top", "bottom"}) {
+        EXPECT_TRUE(border.contains(QStringLiteral("<%1 style=\"thin\">").arg(side))) << side << " " << border.toStdString();
+    }
+}
+
+TEST(XlsxWriter, SeveralNamedSheetsStreamedRowByRow)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("sheets.xlsx");
+    XlsxWriter writer(path);
+    writer.add_sheet(QStringLiteral("Starost"), {"bucket", "qty"});
+    for (int i = 0; i < 1000; ++i) {
+        writer.add_row(QVariantList{QStringLiteral("0-30"), i});
+    }
+    writer.add_sheet(QStringLiteral("Mrtve zalihe"), {"item"});
+    writer.add_row(QVector<QVariant>{QStringLiteral("A-1")});
+    EXPECT_FALSE(QFile::exists(path)) << "nothing appears before the workbook is complete";
+    writer.finish();
+
+    const QByteArray workbook = read_zip_entry(path, "xl/workbook.xml");
+    EXPECT_TRUE(workbook.contains("name=\"Starost\"") && workbook.contains("name=\"Mrtve zalihe\""));
+    const tarvo::XlsxTable first = read_xlsx(path);
+    ASSERT_EQ(first.records.size(), 1000u);
+    EXPECT_EQ(first.records.back().row_number, 1001);
+    EXPECT_EQ(first.records.back().cells[1], QVariant(qlonglong(999)));
+}
+
+// A failure leaves neither a partial file nor a temporary one, and an existing file as it was.
+TEST(XlsxWriter, FailureWritesNothing)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("keep.xlsx");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old content");
+    }
+    const auto failure = [&](const std::function<void()>& write) {
+        try {
+            write();
+        } catch (const XlsxError& e) {
+            return e.message();
+        }
+        return QString();
+    };
+    EXPECT_EQ(failure([&] { write_xlsx(path, {XlsxSheet{QStringLiteral("a/b"), {"x"}, {}}}); }),
+              "Invalid or repeated sheet name: a/b");
+    EXPECT_TRUE(failure([&] { write_xlsx(path, {"x"}, {{QString(40000, 'x')}}); }).startsWith("Cannot write row 2, column 1: "));
+    EXPECT_EQ(failure([&] { write_xlsx(dir.filePath("no/such/folder/x.xlsx"), {"x"}, {}); }),
+              "Folder does not exist: " + dir.filePath("no/such/folder"));
+    {
+        XlsxWriter abandoned(path);
+        abandoned.add_sheet(tarvo::DEFAULT_SHEET_NAME, {"x"});
+        abandoned.add_row(QVariantList{1});
+    }
+
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("old content"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"keep.xlsx"}));
+}

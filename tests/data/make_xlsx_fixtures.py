@@ -1,0 +1,45 @@
+#!/usr/bin/python3
+# Writes the workbooks the reader tests read, with openpyxl (python3-openpyxl).
+# Run from this folder: /usr/bin/python3 make_xlsx_fixtures.py
+import datetime
+import openpyxl
+from openpyxl.styles import Font
+
+# A first sheet with shared strings, numbers, booleans, dates, a blank row, sparse cells and
+# texts outside ASCII; a second sheet that must be ignored.
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.title = "Artikli"
+ws.append(["code", "name", "qty", "active", "day", "moment", "price", 2024])
+for cell in ws[1]:
+    cell.font = Font(bold=True)
+ws.append(["A-1", "Šraf Čačak đž", 10, True, datetime.date(2024, 3, 14), datetime.datetime(2024, 3, 14, 10, 30, 5), 2.5, None])
+ws.append(["A-2", None, -3, False, None, None, 1e-7, None])
+# row 4 left blank on purpose
+ws["A5"] = "A-3"
+ws["D5"] = True
+ws["C5"] = 1234567890123
+ws["E5"] = datetime.datetime(2023, 12, 31, 0, 0, 0)
+ws["F5"] = datetime.datetime(1900, 1, 1, 12, 0, 0)
+ws["I5"] = "outside the header"
+other = wb.create_sheet("Drugi")
+other.append(["not", "this", "sheet"])
+other.append([1, 2, 3])
+wb.save("openpyxl_mixed.xlsx")
+
+# The second sheet comes first in the tab order: the reader must take "Prvi".
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.title = "Drugi"
+ws.append(["wrong"])
+ws.append(["sheet"])
+first = wb.create_sheet("Prvi", 0)
+first.append(["Code", "NAME", "address", "Notes"])
+first.append(["W1", "Glavno", "Beograd", "x"])
+first.append(["W2", "Pomoćno", None, "y"])
+wb.save("openpyxl_sheet_order.xlsx")
+
+# Only a header row.
+wb = openpyxl.Workbook()
+wb.active.append(["code", "name", "address"])
+wb.save("openpyxl_header_only.xlsx")
