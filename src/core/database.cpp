@@ -130,8 +130,16 @@ void Database::init_database()
     }
     connect();
     try {
+        // One transaction: a new file is written with one sync instead of one per statement.
+        begin_transaction();
         create_schema(*this);
+        commit_transaction();
     } catch (...) {
+        try {
+            rollback_transaction();
+        } catch (...) {
+            // Closing discards the transaction anyway.
+        }
         close();
         throw;
     }

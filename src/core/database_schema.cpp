@@ -152,10 +152,11 @@ CREATE TABLE IF NOT EXISTS settings (
 
 // Every consumption of a layer, one row per consuming line and layer: what the line took, and
 // the layer's source_line_id before it (so that reversing in any order restores the link).
+// A row without layer_id holds the part of a line that no stock covered (count shortages).
 const char* const CREATE_CONSUMPTIONS = R"SQL(
 CREATE TABLE IF NOT EXISTS stock_consumptions (
     id INTEGER PRIMARY KEY AUTOINCREMENT,
-    layer_id INTEGER NOT NULL,
+    layer_id INTEGER,
     line_id INTEGER NOT NULL,
     qty REAL NOT NULL CHECK (qty > 0),
     previous_line_id INTEGER,

@@ -1,0 +1,71 @@
+#pragma once
+// Consumption of stock layers, first in first out, and its exact undoing.
+//
+// Every quantity a document line takes from a layer is written twice: the layer's qty_out
+// grows and its source_line_id names the line (the link older files rely on), and one row of
+// stock_consumptions records the layer, the line, the quantity and the link it replaced. That
+// record lets a reversal give back exactly what one line took, in any order of reversals. A
+// record without a layer holds the part of a line that no stock covered (count shortages), so
+// that the records of a line always add up to its quantity.
+
+#include <QString>
+#include <QVariant>
+#include <optional>
+#include <vector>
+
+namespace tarvo {
+
+class Database;
+
+// Quantities closer than this count as equal; it absorbs the rounding of repeated sums.
+constexpr double QTY_EPSILON = 1e-9;
+
+struct OpenLayer {
+    qint64 id = 0;
+    double remaining = 0;  // qty_in - qty_out
+    double unit_cost = 0;
+    QVariant currency;     // as stored (may be NULL)
+    QVariant expiry_date;  // as stored (may be NULL)
+};
+
+struct LayerTake {
+    qint64 layer_id = 0;
+    double qty = 0;
+    double unit_cost = 0;
+    QVariant currency;
+    QVariant expiry_date;
+};
+
+struct ConsumptionPlan {
+    std::vector<LayerTake> takes;  // in consumption order
+    double unfilled = 0;           // what the layers could not cover
+};
+
+// The strict first-in first-out candidates: open layers of the item in the warehouse at exactly
+// that location (nullopt: only layers without location) with exactly that lot (an invalid or
+// NULL lot: only layers stored without lot as NULL, '' or 'None'); oldest date_in first, ties
+// by lower id. The lot is compared as given; callers normalise it first.
+std::vector<OpenLayer> select_fifo_layers(Database& db, qint64 item_id, qint64 wh_id, std::optional<qint64> loc_id,
+                                          const QVariant& lot);
+
+double available_quantity(const std::vector<OpenLayer>& layers);
+
+// Walks the layers in order taking the smaller of what is still wanted and what each holds.
+// Changes nothing.
+ConsumptionPlan plan_fifo_consumption(const std::vector<OpenLayer>& layers, double qty);
+
+// Writes a plan for one document line: raises each layer's qty_out (to exactly qty_in when
+// the take empties it), points its source_line_id at the line, and records the take with the
+// link it replaced. An unfilled part is recorded without a layer. Runs in the caller's
+// transaction; throws DatabaseError.
+void apply_consumption(Database& db, qint64 line_id, const ConsumptionPlan& plan);
+
+// True when the line's consumption is recorded (it was posted by code that writes records).
+bool has_consumption_records(Database& db, qint64 line_id);
+
+// Gives back exactly what the line took according to its records, restores the links those
+// takes replaced (also when later consumers of the same layer are still there), and deletes
+// the records. Returns the quantity given back to layers.
+double give_back_recorded_consumption(Database& db, qint64 line_id);
+
+}  // namespace tarvo

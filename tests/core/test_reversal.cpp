@@ -1,0 +1,468 @@
+// Reversal and deletion of documents: the stock effect undone exactly, in any order of
+// reversals, the fallback for lines without consumption records, and the refusals.
+
+#include "core/console.h"
+#include "core/posting.h"
+#include "core/reversal.h"
+#include "core/stock_consumption.h"
+#include "temp_database.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+
+using namespace tarvo;
+
+namespace {
+
+const QString DAY = QStringLiteral("2024-06-01T00:00:00");
+
+struct Fixture {
+    TempDatabase t;
+    Database& db = t.db();
+    qint64 item = t.add_item("A-1");
+    qint64 item2 = t.add_item("B-2");
+    qint64 w1 = t.add_warehouse("W1");
+    qint64 w2 = t.add_warehouse("W2");
+    qint64 l2 = t.add_location(w2, "L2");
+    int numbers = 0;
+
+    DocumentHead head(const QString& date = DAY)
+    {
+        DocumentHead h;
+        h.doc_no = QStringLiteral("DOC-%1").arg(++numbers);
+        h.date = date;
+        return h;
+    }
+    qint64 layer_on(qint64 it, qint64 wh, QVariant loc, double qty, double cost, const QString& date_in)
+    {
+        return db.execute_insert("INSERT INTO stock_layers (item_id, wh_id, loc_id, qty_in, unit_cost, date_in) "
+                                 "VALUES (?, ?, ?, ?, ?, ?)",
+                                 {it, wh, loc, qty, cost, date_in});
+    }
+    PostedDocument entry(qint64 it, qint64 wh, std::optional<qint64> loc, double qty, double price,
+                         const QString& date = DAY)
+    {
+        EntryRequest r;
+        r.head = head(date);
+        r.wh_to = wh;
+        r.loc_to = loc;
+        EntryLine line;
+        line.item_id = it;
+        line.qty = qty;
+        line.unit_price = price;
+        r.lines = {line};
+        return post_entry(db, r);
+    }
+    PostedDocument exit(qint64 it, qint64 wh, std::optional<qint64> loc, std::vector<double> qtys)
+    {
+        ExitRequest r;
+        r.head = head();
+        r.wh_from = wh;
+        r.loc_from = loc;
+        for (double q : qtys) {
+            IssueLine line;
+            line.item_id = it;
+            line.qty = q;
+            r.lines.push_back(line);
+        }
+        return post_exit(db, r);
+    }
+    PostedDocument transfer(qint64 it, qint64 from, std::optional<qint64> from_loc, qint64 to,
+                            std::optional<qint64> to_loc, double qty, const QString& date = DAY)
+    {
+        TransferRequest r;
+        r.head = head(date);
+        r.wh_from = from;
+        r.loc_from = from_loc;
+        r.wh_to = to;
+        r.loc_to = to_loc;
+        IssueLine line;
+        line.item_id = it;
+        line.qty = qty;
+        r.lines = {line};
+        return post_transfer(db, r);
+    }
+    Row layer(qint64 id)
+    {
+        const Rows rows = db.execute_query("SELECT * FROM stock_layers WHERE id = ?", {id});
+        return rows.empty() ? Row() : rows.front();
+    }
+    qint64 count(const char* table)
+    {
+        return db.execute_query(QStringLiteral("SELECT COUNT(*) AS n FROM %1").arg(QLatin1String(table))).front().integer("n");
+    }
+    // Every column of every layer, as text: two equal snapshots mean equal layers.
+    QStringList layers_snapshot()
+    {
+        QStringList out;
+        for (const Row& row : db.execute_query("SELECT * FROM stock_layers ORDER BY id")) {
+            QStringList cells;
+            for (const QVariant& v : row.values()) {
+                cells << (v.isValid() ? v.toString() : QStringLiteral("NULL"));
+            }
+            out << cells.join('|');
+        }
+        return out;
+    }
+    // Reverses in a transaction of its own and rolls back on failure, as every caller does.
+    ReversalResult reverse(qint64 doc_id)
+    {
+        db.begin_transaction();
+        const ReversalResult result = reverse_document(db, doc_id);
+        if (result.ok) {
+            db.commit_transaction();
+        } else {
+            db.rollback_transaction();
+        }
+        return result;
+    }
+};
+
+struct ConsoleCapture {
+    QStringList lines;
+    ConsoleCapture()
+    {
+        set_console_sink([this](const QString& line) { lines << line; });
+    }
+    ~ConsoleCapture() { set_console_sink({}); }
+};
+
+}  // namespace
+
+TEST(Reversal, UntouchedEntryGoesWithItsLayers)
+{
+    Fixture f;
+    const PostedDocument e = f.entry(f.item, f.w1, std::nullopt, 5, 2);
+    const ReversalResult r = f.reverse(e.doc_id);
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.message, QStringLiteral("Document %1 reversed successfully").arg(e.doc_id));
+    EXPECT_EQ(f.count("stock_layers"), 0);
+    EXPECT_EQ(f.count("doc_lines"), 0);
+    EXPECT_EQ(f.count("documents"), 0);
+}
+
+TEST(Reversal, MissingDocumentChangesNothing)
+{
+    Fixture f;
+    f.entry(f.item, f.w1, std::nullopt, 5, 2);
+    const QStringList before = f.layers_snapshot();
+    const ReversalResult r = f.reverse(999);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message, "Document 999 not found");
+    EXPECT_EQ(f.layers_snapshot(), before);
+    EXPECT_EQ(f.count("documents"), 1);
+}
+
+TEST(Reversal, ExitGivesBackWhatItTookAndRestoresTheLinks)
+{
+    Fixture f;
+    const qint64 bare = f.layer_on(f.item, f.w1, QVariant(), 5, 10, "2024-01-01T00:00:00");  // linked to nothing
+    const PostedDocument e = f.entry(f.item, f.w1, std::nullopt, 10, 20);
+    const qint64 entered = f.db.execute_query("SELECT id FROM stock_layers WHERE source_doc_id = ?", {e.doc_id}).front().integer("id");
+    const QStringList before = f.layers_snapshot();
+
+    const PostedDocument x = f.exit(f.item, f.w1, std::nullopt, {8});
+    EXPECT_DOUBLE_EQ(f.layer(bare).real("qty_out"), 5);
+    EXPECT_DOUBLE_EQ(f.layer(entered).real("qty_out"), 3);
+
+    EXPECT_TRUE(f.reverse(x.doc_id).ok);
+    EXPECT_EQ(f.layers_snapshot(), before);  // qty_out 0 and the entry's link back on its layer
+    EXPECT_EQ(f.layer(entered).integer("source_line_id"), e.line_ids[0]);
+    EXPECT_TRUE(f.layer(bare).is_null("source_line_id"));
+    EXPECT_EQ(f.count("stock_consumptions"), 0);
+    // So the entry can be deleted again after its issue was deleted.
+    EXPECT_TRUE(f.reverse(e.doc_id).ok);
+    EXPECT_EQ(f.count("stock_layers"), 1);
+}
+
+TEST(Reversal, TransferRestoresSourcesAndRemovesEveryDestinationLayer)
+{
+    Fixture f;
+    f.layer_on(f.item, f.w1, QVariant(), 5, 10, "2024-01-01T00:00:00");
+    f.layer_on(f.item, f.w1, QVariant(), 10, 20, "2024-02-01T00:00:00");
+    const QStringList before = f.layers_snapshot();
+    const PostedDocument tr = f.transfer(f.item, f.w1, std::nullopt, f.w2, f.l2, 8);
+    EXPECT_EQ(f.count("stock_layers"), 4);
+    EXPECT_TRUE(f.reverse(tr.doc_id).ok);
+    EXPECT_EQ(f.layers_snapshot(), before);
+    EXPECT_EQ(f.count("documents"), 0);
+}
+
+// Stock a document created and that was used since keeps the document, with the foreign-key
+// text; once the user of that stock is gone, the document goes too.
+TEST(Reversal, DocumentWhoseStockWasUsedIsRefusedUntilTheUserIsGone)
+{
+    Fixture f;
+    ConsoleCapture console;
+    const PostedDocument e = f.entry(f.item, f.w1, std::nullopt, 10, 5);
+    const PostedDocument tr = f.transfer(f.item, f.w1, std::nullopt, f.w2, f.l2, 6);
+    const PostedDocument x = f.exit(f.item, f.w2, f.l2, {1});
+    const QStringList used = f.layers_snapshot();
+
+    for (const qint64 doc : {e.doc_id, tr.doc_id}) {
+        const ReversalResult r = f.reverse(doc);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.message, "Error reversing document: FOREIGN KEY constraint failed");
+        EXPECT_EQ(f.layers_snapshot(), used);
+    }
+    EXPECT_EQ(f.count("documents"), 3);
+
+    EXPECT_TRUE(f.reverse(x.doc_id).ok);
+    EXPECT_FALSE(f.reverse(e.doc_id).ok);  // the transfer still uses the entry's stock
+    EXPECT_TRUE(f.reverse(tr.doc_id).ok);
+    EXPECT_TRUE(f.reverse(e.doc_id).ok);
+    EXPECT_EQ(f.count("stock_layers"), 0);
+    EXPECT_EQ(f.count("doc_lines"), 0);
+}
+
+// Three issues from one layer; the middle one goes first. The layer keeps the last issue's
+// link, the chain of replaced links stays right, and the end state is the entry's own.
+TEST(Reversal, MiddleConsumerFirstKeepsTheChainOfLinks)
+{
+    Fixture f;
+    const PostedDocument e = f.entry(f.item, f.w1, std::nullopt, 10, 5);
+    const qint64 layer = f.db.execute_query("SELECT id FROM stock_layers").front().integer("id");
+    const PostedDocument x1 = f.exit(f.item, f.w1, std::nullopt, {1});
+    const PostedDocument x2 = f.exit(f.item, f.w1, std::nullopt, {2});
+    const PostedDocument x3 = f.exit(f.item, f.w1, std::nullopt, {3});
+    EXPECT_EQ(f.layer(layer).integer("source_line_id"), x3.line_ids[0]);
+
+    ASSERT_TRUE(f.reverse(x2.doc_id).ok);
+    EXPECT_DOUBLE_EQ(f.layer(layer).real("qty_out"), 4);
+    EXPECT_EQ(f.layer(layer).integer("source_line_id"), x3.line_ids[0]);
+    EXPECT_EQ(f.db.execute_query("SELECT previous_line_id FROM stock_consumptions WHERE line_id = ?", {x3.line_ids[0]})
+                  .front().integer("previous_line_id"),
+              x1.line_ids[0]);
+
+    ASSERT_TRUE(f.reverse(x3.doc_id).ok);
+    EXPECT_EQ(f.layer(layer).integer("source_line_id"), x1.line_ids[0]);
+    ASSERT_TRUE(f.reverse(x1.doc_id).ok);
+    EXPECT_EQ(f.layer(layer).integer("source_line_id"), e.line_ids[0]);
+    EXPECT_EQ(f.layer(layer).real("qty_out"), 0.0);
+    EXPECT_TRUE(f.reverse(e.doc_id).ok);
+}
+
+// Entries, exits and transfers sharing layers, deleted in every order. A deletion refused
+// because a later document still uses the stock changes nothing and is tried again after the
+// others; every order ends with the layers exactly as before the documents.
+TEST(Reversal, EveryOrderOfDeletionEndsWithTheLayersAsBefore)
+{
+    Fixture f;
+    ConsoleCapture console;  // refused entries warn before the refusal
+    f.layer_on(f.item, f.w1, QVariant(), 5, 10, "2024-01-01T00:00:00");
+    f.layer_on(f.item, f.w1, QVariant(), 10.3, 20, "2024-02-01T00:00:00");
+    f.layer_on(f.item2, f.w1, QVariant(), 3, 1, "2024-02-01T00:00:00");
+    const QStringList initial = f.layers_snapshot();
+
+    std::vector<qint64> docs;
+    docs.push_back(f.entry(f.item, f.w1, std::nullopt, 4.2, 30, "2024-06-01T00:00:00").doc_id);
+    docs.push_back(f.exit(f.item, f.w1, std::nullopt, {8, 0.1}).doc_id);                            // 5 + 3.1
+    docs.push_back(f.transfer(f.item, f.w1, std::nullopt, f.w2, f.l2, 9.1, "2024-06-02T00:00:00").doc_id);  // 7.2 + 1.9
+    docs.push_back(f.exit(f.item, f.w1, std::nullopt, {0.7, 0.3}).doc_id);                          // the entry's layer
+    docs.push_back(f.exit(f.item, f.w2, f.l2, {7.5}).doc_id);                                      // both destination layers
+    docs.push_back(f.exit(f.item, f.w1, std::nullopt, {1.2}).doc_id);                              // the entry's layer again
+    ASSERT_EQ(f.count("documents"), 6);
+
+    // qty_out of every layer is the sum of its records (all layers started unused); the layer
+    // names the line of its last record; each record replaced the link of the one before it,
+    // and the first one the link of the layer's creator.
+    const auto check_records = [&] {
+        const char* const checks[] = {
+            "SELECT sl.id FROM stock_layers sl WHERE abs(sl.qty_out - "
+            "(SELECT COALESCE(SUM(qty), 0) FROM stock_consumptions c WHERE c.layer_id = sl.id)) > 1e-9",
+            "SELECT sl.id FROM stock_layers sl WHERE EXISTS (SELECT 1 FROM stock_consumptions c WHERE c.layer_id = sl.id) "
+            "AND sl.source_line_id IS NOT (SELECT line_id FROM stock_consumptions c WHERE c.layer_id = sl.id ORDER BY c.id DESC LIMIT 1)",
+            "SELECT c.id FROM stock_consumptions c WHERE EXISTS (SELECT 1 FROM stock_consumptions p WHERE p.layer_id = c.layer_id AND p.id < c.id) "
+            "AND c.previous_line_id IS NOT (SELECT p.line_id FROM stock_consumptions p WHERE p.layer_id = c.layer_id AND p.id < c.id "
+            "ORDER BY p.id DESC LIMIT 1)",
+            "SELECT c.id FROM stock_consumptions c JOIN stock_layers sl ON sl.id = c.layer_id "
+            "WHERE NOT EXISTS (SELECT 1 FROM stock_consumptions p WHERE p.layer_id = c.layer_id AND p.id < c.id) "
+            "AND NOT ((sl.source_doc_id IS NULL AND c.previous_line_id IS NULL) "
+            "OR c.previous_line_id IN (SELECT id FROM doc_lines WHERE doc_id = sl.source_doc_id))",
+        };
+        for (const char* check : checks) {
+            if (!f.db.execute_query(QString::fromLatin1(check)).empty()) {
+                ADD_FAILURE() << check;
+                return false;
+            }
+        }
+        return true;
+    };
+    ASSERT_TRUE(check_records());
+
+    std::vector<int> order{0, 1, 2, 3, 4, 5};
+    int orders = 0;
+    do {
+        f.db.begin_transaction();
+        std::vector<int> pending = order;
+        while (!pending.empty()) {
+            std::vector<int> refused;
+            for (const int i : pending) {
+                f.db.execute_script("SAVEPOINT attempt");
+                const QStringList before = f.layers_snapshot();
+                const ReversalResult r = reverse_document(f.db, docs[i]);
+                if (r.ok) {
+                    f.db.execute_script("RELEASE attempt");
+                } else {
+                    EXPECT_EQ(r.message, "Error reversing document: FOREIGN KEY constraint failed");
+                    f.db.execute_script("ROLLBACK TO attempt; RELEASE attempt");
+                    EXPECT_EQ(f.layers_snapshot(), before);
+                    refused.push_back(i);
+                }
+                ASSERT_TRUE(check_records());
+            }
+            ASSERT_LT(refused.size(), pending.size()) << "no deletion went through";
+            pending = refused;
+        }
+        EXPECT_EQ(f.layers_snapshot(), initial) << "order " << order[0] << order[1] << order[2] << order[3] << order[4] << order[5];
+        EXPECT_EQ(f.count("stock_consumptions"), 0);
+        EXPECT_EQ(f.count("doc_lines"), 0);
+        f.db.rollback_transaction();
+        ++orders;
+    } while (std::next_permutation(order.begin(), order.end()));
+    EXPECT_EQ(orders, 720);
+    EXPECT_EQ(f.count("documents"), 6);
+}
+
+// Lines posted before consumption was recorded: the layers that name the line give the
+// quantity back. Where they cannot give all of it back, the reversal is refused.
+TEST(Reversal, LinesWithoutRecordsFallBackToTheLinks)
+{
+    Fixture f;
+    ConsoleCapture console;
+    const qint64 a = f.layer_on(f.item, f.w1, QVariant(), 5, 10, "2024-01-01T00:00:00");
+    const qint64 b = f.layer_on(f.item, f.w1, QVariant(), 10, 20, "2024-02-01T00:00:00");
+    const PostedDocument x = f.exit(f.item, f.w1, std::nullopt, {8});
+    const PostedDocument tr = f.transfer(f.item, f.w1, std::nullopt, f.w2, f.l2, 4);  // 2 from b... and a is empty
+    f.db.execute_query("DELETE FROM stock_consumptions");  // as an older file has them
+
+    // The exit's link on layer b was overwritten by the transfer: only layer a names it.
+    const QStringList before = f.layers_snapshot();
+    const ReversalResult refused = f.reverse(x.doc_id);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.message,
+              QStringLiteral("Error reversing document: Could not fully restore 3.00 qty_out for line %1: the stock it "
+                             "issued is no longer linked to it (reverse the later documents on that stock first)")
+                  .arg(x.line_ids[0]));
+    EXPECT_EQ(console.lines, QStringList{QStringLiteral("Warning: Could not fully restore 3.00 qty_out for line %1").arg(x.line_ids[0])});
+    EXPECT_EQ(f.layers_snapshot(), before);
+
+    // The transfer holds the links it needs: the ordinary case works as before.
+    EXPECT_TRUE(f.reverse(tr.doc_id).ok);
+    EXPECT_DOUBLE_EQ(f.layer(b).real("qty_out"), 3);
+    EXPECT_TRUE(f.layer(b).is_null("source_line_id"));
+    EXPECT_EQ(f.count("stock_layers"), 2);
+    // The exit's link on b is gone for good, so it stays refused.
+    EXPECT_FALSE(f.reverse(x.doc_id).ok);
+
+    // A single consumer per layer, without records: given back through the links.
+    f.db.execute_query("UPDATE stock_layers SET source_line_id = ? WHERE id = ?", {x.line_ids[0], b});
+    EXPECT_TRUE(f.reverse(x.doc_id).ok);
+    EXPECT_DOUBLE_EQ(f.layer(a).real("qty_out"), 0);
+    EXPECT_DOUBLE_EQ(f.layer(b).real("qty_out"), 0);
+}
+
+// A count shortage beyond the stock recorded its uncovered part without a layer; reversing it
+// gives back only what layers gave.
+TEST(Reversal, UncoveredPartOfAShortageIsNotGivenBack)
+{
+    Fixture f;
+    const qint64 a = f.layer_on(f.item, f.w1, QVariant(), 6, 10, DAY);
+    const QStringList before = f.layers_snapshot();
+    std::vector<qint64> docs;
+    for (const double stock_before : {6.0, 0.0}) {
+        (void)stock_before;
+        const qint64 doc = f.db.execute_insert("INSERT INTO documents (doc_type, doc_no, date) VALUES ('EXIT', ?, ?)",
+                                               {QStringLiteral("IZ-%1").arg(docs.size()), DAY});
+        const qint64 line = f.db.execute_insert("INSERT INTO doc_lines (doc_id, item_id, qty) VALUES (?, ?, 10)", {doc, f.item});
+        apply_consumption(f.db, line, plan_fifo_consumption(select_fifo_layers(f.db, f.item, f.w1, std::nullopt, QVariant()), 10));
+        docs.push_back(doc);
+    }
+    EXPECT_DOUBLE_EQ(f.layer(a).real("qty_out"), 6);
+    // The second found nothing at all, yet it is recorded and can be deleted.
+    EXPECT_TRUE(f.reverse(docs[1]).ok);
+    EXPECT_TRUE(f.reverse(docs[0]).ok);
+    EXPECT_EQ(f.layers_snapshot(), before);
+    EXPECT_EQ(f.count("stock_consumptions"), 0);
+}
+
+TEST(Reversal, EntryWhoseLayerIsGoneWarnsAndIsDeleted)
+{
+    Fixture f;
+    ConsoleCapture console;
+    const PostedDocument e = f.entry(f.item, f.w1, std::nullopt, 5, 2);
+    f.db.execute_query("DELETE FROM stock_layers");
+    EXPECT_TRUE(f.reverse(e.doc_id).ok);
+    EXPECT_EQ(console.lines, QStringList{QStringLiteral("Warning: Could not fully restore 5.00 qty for line %1").arg(e.line_ids[0])});
+    EXPECT_EQ(f.count("documents"), 0);
+}
+
+TEST(Reversal, OtherTypesGoWithTheirLinesAndLeaveStock)
+{
+    Fixture f;
+    f.layer_on(f.item, f.w1, QVariant(), 5, 10, DAY);
+    const QStringList before = f.layers_snapshot();
+    for (const char* type : {"CORRECTION", "COUNT", "SOMETHING"}) {
+        const qint64 doc = f.db.execute_insert("INSERT INTO documents (doc_type, doc_no, date) VALUES (?, ?, ?)",
+                                               {type, QString::fromLatin1(type), DAY});
+        f.db.execute_insert("INSERT INTO doc_lines (doc_id, item_id, qty) VALUES (?, ?, 5)", {doc, f.item});
+        EXPECT_TRUE(f.reverse(doc).ok) << type;
+    }
+    EXPECT_EQ(f.count("documents"), 0);
+    EXPECT_EQ(f.count("doc_lines"), 0);
+    EXPECT_EQ(f.layers_snapshot(), before);
+}
+
+TEST(DocumentDeletion, OutcomesAndFailureTexts)
+{
+    Fixture f;
+    ConsoleCapture console;
+    const PostedDocument e = f.entry(f.item, f.w1, std::nullopt, 10, 5);
+    const PostedDocument x = f.exit(f.item, f.w1, std::nullopt, {4});
+
+    EXPECT_EQ(delete_document(f.db, 999, "ENTRY").status, DocumentDeletion::Status::NotFound);
+    EXPECT_EQ(f.db.transaction_depth(), 0);
+
+    const DocumentDeletion refused = delete_document(f.db, e.doc_id, "ENTRY");
+    EXPECT_EQ(refused.status, DocumentDeletion::Status::Failed);
+    EXPECT_EQ(refused.message, "Failed to reverse ENTRY document: Error reversing document: FOREIGN KEY constraint failed");
+    EXPECT_EQ(f.count("documents"), 2);
+
+    EXPECT_EQ(delete_document(f.db, x.doc_id, "EXIT").status, DocumentDeletion::Status::Deleted);
+    EXPECT_EQ(delete_document(f.db, e.doc_id, "ENTRY").status, DocumentDeletion::Status::Deleted);
+    EXPECT_EQ(f.count("documents"), 0);
+    EXPECT_EQ(f.count("stock_layers"), 0);
+}
+
+// A correction that carries a count takes the count's other documents with it, all or nothing.
+TEST(DocumentDeletion, CorrectionTakesTheDocumentsOfItsCount)
+{
+    Fixture f;
+    ConsoleCapture console;
+    const qint64 count_id = f.db.execute_insert(
+        "INSERT INTO inventory_counts (doc_no, wh_id, date_start) VALUES ('POP-1', ?, ?)", {f.w1, DAY});
+    f.layer_on(f.item, f.w1, QVariant(), 5, 10, "2024-01-01T00:00:00");
+    const PostedDocument surplus = f.entry(f.item2, f.w1, std::nullopt, 3, 1);
+    const PostedDocument shortage = f.exit(f.item, f.w1, std::nullopt, {2});
+    const qint64 correction = f.db.execute_insert(
+        "INSERT INTO documents (doc_type, doc_no, date, source_count_id) VALUES ('CORRECTION', 'KOR-1', ?, ?)", {DAY, count_id});
+    const PostedDocument unrelated = f.entry(f.item, f.w1, std::nullopt, 1, 1);
+    f.db.execute_query("UPDATE documents SET source_count_id = ? WHERE id IN (?, ?)", {count_id, surplus.doc_id, shortage.doc_id});
+
+    // The surplus's stock is used: nothing of the three goes.
+    const PostedDocument user = f.exit(f.item2, f.w1, std::nullopt, {1});
+    const QStringList before = f.layers_snapshot();
+    const DocumentDeletion refused = delete_document(f.db, correction, "CORRECTION");
+    EXPECT_EQ(refused.status, DocumentDeletion::Status::Failed);
+    EXPECT_EQ(refused.message,
+              "Failed to reverse related ENTRY document: Error reversing document: FOREIGN KEY constraint failed");
+    EXPECT_EQ(f.layers_snapshot(), before);
+    EXPECT_EQ(f.count("documents"), 5);
+
+    ASSERT_EQ(delete_document(f.db, user.doc_id, "EXIT").status, DocumentDeletion::Status::Deleted);
+    EXPECT_EQ(delete_document(f.db, correction, "CORRECTION").status, DocumentDeletion::Status::Deleted);
+    const Rows left = f.db.execute_query("SELECT id FROM documents");
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left.front().integer("id"), unrelated.doc_id);
+    EXPECT_DOUBLE_EQ(f.db.execute_query("SELECT SUM(qty_out) AS s FROM stock_layers").front().real("s"), 0);
+}
