@@ -44,6 +44,7 @@ TEST(AgingAnalysis, WholeDaysLandInTheirBuckets)
         {364.5, 364, "181-365"}, {365.5, 365, "365+"}, {800.0, 800, "365+"},
     };
     TempDatabase t;
+    TransactionGuard transaction(t.db());  // one commit keeps the fixture quick
     const qint64 wh = t.add_warehouse("W1");
     for (const Case& c : cases) {
         const qint64 item = t.add_item(QString("A%1").arg(c.days_ago));
@@ -51,6 +52,7 @@ TEST(AgingAnalysis, WholeDaysLandInTheirBuckets)
     }
     add_future_layer(t, t.add_item("F1"), wh, 1.5);
     add_future_layer(t, t.add_item("F2"), wh, 0.5);
+    transaction.commit();
 
     const AgingReport report = compute_aging_report(t.db());
     ASSERT_EQ(report.details.size(), std::size(cases) + 2);

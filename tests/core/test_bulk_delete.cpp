@@ -40,6 +40,7 @@ struct Ledger {
 Ledger fill(TempDatabase& t, bool with_count_line = true)
 {
     Database& db = t.db();
+    TransactionGuard transaction(db);  // one commit keeps the fixture quick
     Ledger l;
     l.wh = t.add_warehouse("W1");
     l.loc = t.add_location(l.wh, "A1");
@@ -67,6 +68,7 @@ Ledger fill(TempDatabase& t, bool with_count_line = true)
     db.execute_insert("INSERT INTO users (username, password_hash) VALUES ('ana', 'x')");
     set_setting(db, SETTING_SYSTEM_CURRENCY, "EUR");
     set_setting(db, SETTING_BACKUP_AUTO_ENABLED, "true");
+    transaction.commit();
     return l;
 }
 
