@@ -1,6 +1,7 @@
 #include "ui/main_window.h"
 
 #include "core/database.h"
+#include "ui/aging_analysis_widget.h"
 #include "ui/placeholder_view.h"
 #include "ui/stock_view.h"
 
@@ -203,7 +204,8 @@ void MainWindow::create_views()
     view_stack_->addWidget(stock_view_);
     view_stack_->addWidget(new PlaceholderView(navigation_text(QStringLiteral("documents")), view_stack_));
     view_stack_->addWidget(new PlaceholderView(navigation_text(QStringLiteral("inventory")), view_stack_));
-    view_stack_->addWidget(new PlaceholderView(navigation_text(QStringLiteral("reports")), view_stack_));
+    reports_view_ = new AgingAnalysisWidget(database_.get(), view_stack_);
+    view_stack_->addWidget(reports_view_);
     view_stack_->addWidget(new PlaceholderView(navigation_text(QStringLiteral("master_data")), view_stack_));
     view_stack_->addWidget(new PlaceholderView(navigation_text(QStringLiteral("settings")), view_stack_));
 }

@@ -19,6 +19,7 @@ class QStackedWidget;
 class QTextEdit;
 class QTimer;
 class StockView;
+class AgingAnalysisWidget;
 
 namespace tarvo {
 class Database;
@@ -48,6 +49,7 @@ public:
     QPushButton* navigation_button(const QString& view_key) const { return nav_buttons_.value(view_key); }
     QWidget* details_pane() const { return details_pane_; }
     StockView* stock_view() const { return stock_view_; }
+    AgingAnalysisWidget* reports_view() const { return reports_view_; }
     QTimer* auto_backup_timer() const { return auto_backup_timer_; }
 
     // View keys and their stack indices, in sidebar order.
@@ -80,5 +82,6 @@ private:
     QWidget* details_pane_ = nullptr;
     QTextEdit* details_text_ = nullptr;
     StockView* stock_view_ = nullptr;
+    AgingAnalysisWidget* reports_view_ = nullptr;
     QTimer* auto_backup_timer_ = nullptr;
 };
