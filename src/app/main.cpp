@@ -1,9 +1,8 @@
 // The tarvo-ims executable: the application object, the main window, the event loop.
 
 #include "core/config.h"
-#include "core/database.h"
 #include "ui/main_window.h"
-#include "ui/prompts.h"
+#include "ui/startup.h"
 
 #include <QApplication>
 #include <QStyleFactory>
@@ -48,14 +47,9 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(tarvo::APP_NAME);
     QApplication::setApplicationVersion(tarvo::APP_VERSION);
 
-    std::unique_ptr<MainWindow> window;
-    try {
-        window = std::make_unique<MainWindow>();
-    } catch (const tarvo::DatabaseError& error) {
-        prompts::critical(nullptr, QStringLiteral("Greška"),
-                          QStringLiteral("Baza podataka se ne može otvoriti:\n%1").arg(tarvo::DB_PATH()),
-                          error.message());
-        std::fprintf(stderr, "Cannot open database %s: %s\n", qPrintable(tarvo::DB_PATH()), qPrintable(error.message()));
+    // A database that cannot be opened has been reported by now; end with a failure status.
+    const std::unique_ptr<MainWindow> window = open_main_window(tarvo::DB_PATH());
+    if (!window) {
         return 1;
     }
     window->show();

@@ -1,0 +1,280 @@
+// The main window shell: sidebar, top bar, the stack of six views, details pane, navigation,
+// the global search, closing, and the start that cannot open its database.
+
+#include "core/database.h"
+#include "scripted_prompts.h"
+#include "ui/main_window.h"
+#include "ui/startup.h"
+#include "ui/stock_view.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+#include <gtest/gtest.h>
+
+namespace {
+
+const char* const ACTIVE = "background-color: #3498db;";
+const char* const INACTIVE = "background-color: #34495e;";
+
+struct Navigation {
+    const char* key;
+    const char* text;
+    int index;
+};
+const Navigation NAVIGATION[] = {
+    {"stock", "📦 Zalihe", 0},       {"documents", "📄 Dokumenti", 1},   {"inventory", "📋 Popis", 2},
+    {"reports", "📊 Izveštaji", 3}, {"master_data", "📚 Šifrarnici", 4}, {"settings", "⚙️ Podešavanja", 5},
+};
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        db_path = dir.filePath("tarvo_ims.db");
+        window = std::make_unique<MainWindow>(db_path);
+    }
+
+    // Which navigation button carries the highlight, or "" when the styles are not exactly one
+    // highlighted and five plain.
+    QString highlighted() const
+    {
+        QString active;
+        int plain = 0;
+        for (const Navigation& nav : NAVIGATION) {
+            const QString style = window->navigation_button(nav.key)->styleSheet();
+            if (style == ACTIVE) {
+                active = nav.key;
+            } else if (style == INACTIVE) {
+                ++plain;
+            }
+        }
+        return plain == 5 ? active : QString();
+    }
+
+    QTemporaryDir dir;
+    QString db_path;
+    ScriptedPrompts prompts;
+    std::unique_ptr<MainWindow> window;
+};
+
+}  // namespace
+
+TEST_F(MainWindowTest, ShellInSerbian)
+{
+    EXPECT_EQ(window->windowTitle(), "TARVO IMS v1.0.12");
+    EXPECT_EQ(window->geometry().size(), QSize(1400, 900));
+    EXPECT_EQ(window->statusBar()->currentMessage(), "Spremno");
+    EXPECT_EQ(window->localization().language(), "sr");
+    EXPECT_EQ(window->current_language(), "sr");
+
+    // Sidebar: the title, then the six buttons in order.
+    auto* sidebar = window->findChild<QWidget*>("sidebar");
+    ASSERT_NE(sidebar, nullptr);
+    EXPECT_EQ(sidebar->width(), 200);
+    auto* title = sidebar->findChild<QLabel*>("sidebar_title");
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), "TARVO IMS");
+    EXPECT_EQ(sidebar->layout()->itemAt(0)->widget(), title);
+    ASSERT_EQ(sidebar->findChildren<QPushButton*>().size(), 6);
+    for (std::size_t i = 0; i < std::size(NAVIGATION); ++i) {
+        const Navigation& nav = NAVIGATION[i];
+        QPushButton* button = window->navigation_button(nav.key);
+        ASSERT_NE(button, nullptr) << nav.key;
+        EXPECT_EQ(button->text(), QString::fromUtf8(nav.text));
+        EXPECT_EQ(sidebar->layout()->itemAt(static_cast<int>(i) + 1)->widget(), button) << nav.key;
+    }
+
+    // Top bar.
+    EXPECT_EQ(window->findChild<QLabel*>("search_label")->text(), "Pretraga:");
+    EXPECT_EQ(window->global_search_field()->placeholderText(), "Pretraga...");
+    EXPECT_GE(window->global_search_field()->minimumWidth(), 400);
+    EXPECT_EQ(window->findChild<QLabel*>("language_label")->text(), "Jezik:");
+    QComboBox* languages = window->language_combo();
+    QStringList entries;
+    for (int i = 0; i < languages->count(); ++i) {
+        entries << languages->itemText(i) + "=" + languages->itemData(i).toString();
+    }
+    EXPECT_EQ(entries, QStringList({"Srpski=sr", "English=en", "Español=es", "Deutsch=de", "中文=zh"}));
+    EXPECT_EQ(languages->currentIndex(), 0);
+
+    // The stack: six views, the stock view first and current.
+    ASSERT_EQ(window->view_stack()->count(), 6);
+    EXPECT_EQ(window->view_stack()->widget(0), window->stock_view());
+    EXPECT_EQ(window->view_stack()->currentIndex(), 0);
+    EXPECT_EQ(highlighted(), "stock");
+
+    // Details pane: shown at start, 300 wide, empty and read-only.
+    QWidget* details = window->details_pane();
+    ASSERT_NE(details, nullptr);
+    EXPECT_FALSE(details->isHidden());
+    EXPECT_EQ(details->width(), 300);
+    EXPECT_EQ(details->findChild<QLabel*>()->text(), "Detalji");
+    auto* details_text = details->findChild<QTextEdit*>();
+    EXPECT_TRUE(details_text->isReadOnly());
+    EXPECT_TRUE(details_text->toPlainText().isEmpty());
+
+    EXPECT_TRUE(prompts.seen.empty()) << prompts.texts().join(" | ").toStdString();
+}
+
+TEST_F(MainWindowTest, NavigationButtonsSwitchViewsAndHighlight)
+{
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(window->details_pane()->isVisible());
+
+    // The current view's own button: the view stays, the details pane goes.
+    window->navigation_button("stock")->click();
+    EXPECT_EQ(window->view_stack()->currentIndex(), 0);
+    EXPECT_EQ(highlighted(), "stock");
+    EXPECT_FALSE(window->details_pane()->isVisible());
+
+    for (const Navigation& nav : NAVIGATION) {
+        window->navigation_button(nav.key)->click();
+        EXPECT_EQ(window->view_stack()->currentIndex(), nav.index) << nav.key;
+        EXPECT_EQ(highlighted(), nav.key);
+        EXPECT_FALSE(window->details_pane()->isVisible());
+    }
+    // Back and forth in reverse keeps exactly one highlight.
+    for (auto it = std::rbegin(NAVIGATION); it != std::rend(NAVIGATION); ++it) {
+        window->show_view(it->key);
+        EXPECT_EQ(window->view_stack()->currentIndex(), it->index);
+        EXPECT_EQ(highlighted(), it->key);
+    }
+}
+
+TEST_F(MainWindowTest, UnknownViewKeyChangesNothing)
+{
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    for (const char* key : {"", "inventory_count", "Stock", "labels"}) {
+        window->show_view(key);
+        EXPECT_EQ(window->view_stack()->currentIndex(), 0) << key;
+        EXPECT_EQ(highlighted(), "stock") << key;
+        // Not even the details pane is touched.
+        EXPECT_TRUE(window->details_pane()->isVisible()) << key;
+    }
+    window->show_view("reports");
+    window->show_view("nowhere");
+    EXPECT_EQ(window->view_stack()->currentIndex(), 3);
+    EXPECT_EQ(highlighted(), "reports");
+}
+
+TEST_F(MainWindowTest, GlobalSearchGoesToTheStockView)
+{
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QLineEdit* global = window->global_search_field();
+    QLineEdit* stock_search = window->stock_view()->search_field();
+    stock_search->setText("staro");
+    QSignalSpy stock_changes(stock_search, &QLineEdit::textChanged);
+    window->show_view("settings");
+
+    // Blanks only: nothing happens.
+    QTest::keyClicks(global, "   ");
+    EXPECT_EQ(window->view_stack()->currentIndex(), 5);
+    EXPECT_EQ(highlighted(), "settings");
+    EXPECT_EQ(stock_search->text(), "staro");
+    global->clear();
+    EXPECT_EQ(stock_search->text(), "staro");
+
+    // Text: the stock view comes forward and gets the text as typed, without its own change
+    // signal (so its own handling does not run a second load).
+    QTest::keyClicks(global, " abc");
+    EXPECT_EQ(window->view_stack()->currentIndex(), 0);
+    EXPECT_EQ(highlighted(), "stock");
+    EXPECT_FALSE(window->details_pane()->isVisible());
+    EXPECT_EQ(stock_search->text(), " abc");
+    EXPECT_EQ(stock_changes.count(), 0);
+    EXPECT_FALSE(stock_search->signalsBlocked());
+
+    // Clearing the global field leaves the stock view's search as it was.
+    global->clear();
+    EXPECT_EQ(stock_search->text(), " abc");
+    EXPECT_EQ(window->view_stack()->currentIndex(), 0);
+
+    // Typing while the stock view already shows keeps it and updates the text.
+    QTest::keyClicks(global, "x");
+    EXPECT_EQ(stock_search->text(), "x");
+    EXPECT_EQ(window->view_stack()->currentIndex(), 0);
+    EXPECT_TRUE(prompts.seen.empty()) << prompts.texts().join(" | ").toStdString();
+}
+
+TEST_F(MainWindowTest, ClosingTheWindowClosesTheDatabase)
+{
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(window->database().is_open());
+    EXPECT_EQ(window->auto_backup_timer(), nullptr);
+
+    EXPECT_TRUE(window->close());
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(window->database().is_open());
+    EXPECT_TRUE(prompts.seen.empty()) << prompts.texts().join(" | ").toStdString();
+}
+
+TEST_F(MainWindowTest, FreshStartCreatesTheDatabaseFile)
+{
+    EXPECT_TRUE(QFile::exists(db_path));
+    EXPECT_EQ(window->database().path(), db_path);
+    const auto rows = window->database().execute_query(
+        "SELECT name FROM sqlite_master WHERE type = 'table' AND name IN ('items', 'warehouses', 'locations', "
+        "'stock_layers', 'documents', 'doc_lines', 'inventory_counts', 'inventory_lines', 'partners', 'users', "
+        "'settings')");
+    EXPECT_EQ(rows.size(), 11u);
+}
+
+TEST(StartUp, DatabaseThatCannotBeOpenedIsReportedOnce)
+{
+    QTemporaryDir dir;
+    // A text file where the database should be; and a database path under a plain file.
+    const QString text_file = dir.filePath("tarvo_ims.db");
+    const QString blocker = dir.filePath("blocker");
+    for (const QString& path : {text_file, blocker}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("this is not a database\n");
+    }
+    struct Case {
+        QString path;
+        QString reason;
+    };
+    const Case cases[] = {
+        {text_file, "file is not a database"},
+        {blocker + "/tarvo_ims.db", "unable to create directory " + blocker},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        EXPECT_THROW(MainWindow window(c.path), tarvo::DatabaseError);
+
+        ScriptedPrompts prompts;
+        EXPECT_EQ(open_main_window(c.path), nullptr);
+        ASSERT_EQ(prompts.seen.size(), 1u);
+        EXPECT_EQ(prompts.seen[0].kind, prompts::Kind::Critical);
+        EXPECT_EQ(prompts.seen[0].title, QString::fromUtf8("Greška"));
+        EXPECT_EQ(prompts.seen[0].text,
+                  QString::fromUtf8("Baza podataka se ne može otvoriti:\n") + c.path + "\n\n" + c.reason);
+    }
+    // Nothing was written to either file.
+    for (const QString& path : {text_file, blocker}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray("this is not a database\n"));
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot),
+              QStringList({"blocker", "tarvo_ims.db"}));
+
+    // A good path gives a window and no box.
+    ScriptedPrompts prompts;
+    EXPECT_NE(open_main_window(dir.filePath("fresh/tarvo_ims.db")), nullptr);
+    EXPECT_TRUE(prompts.seen.empty());
+}
