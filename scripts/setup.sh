@@ -8,7 +8,7 @@ PACKAGES=(
   qtbase5-dev qtbase5-dev-tools
   libsqlite3-dev libhpdf-dev libqrencode-dev libxlsxwriter-dev libzip-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-dejavu-core xvfb xauth
+  fonts-dejavu-core fonts-noto-color-emoji fonts-wqy-microhei xvfb xauth
   poppler-utils qpdf zbar-tools python3-openpyxl sqlite3
 )
 
