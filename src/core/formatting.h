@@ -13,5 +13,12 @@ QString format_money(double value);
 QString format_money_whole(double value);
 // Percentages: one decimal and a percent sign (12.5%).
 QString format_percent(double value);
+// Signed differences: two decimals, no grouping, always with a sign (+1.50, -2.00).
+QString format_signed(double value);
+
+// Whole days (rounded down) from an ISO 8601 date-time text to the current local date-time;
+// 0 when the text is empty or cannot be read. A stored "YYYY-MM-DD HH:MM:SS" is read as it
+// stands, without a time zone.
+int whole_days_since(const QString& iso_date_time);
 
 }  // namespace tarvo

@@ -3,6 +3,7 @@
 #include "core/formatting.h"
 #include "qt_printers.h"
 
+#include <QDateTime>
 #include <gtest/gtest.h>
 
 using namespace tarvo;
@@ -30,4 +31,27 @@ TEST(Formatting, NumbersAsShown)
         EXPECT_EQ(format_money_whole(c.value), QString::fromLatin1(c.whole)) << c.value;
         EXPECT_EQ(format_percent(c.value), QString::fromLatin1(c.percent)) << c.value;
     }
+}
+
+TEST(Formatting, SignedDifferences)
+{
+    EXPECT_EQ(format_signed(1.5), "+1.50");
+    EXPECT_EQ(format_signed(0), "+0.00");
+    EXPECT_EQ(format_signed(-2), "-2.00");
+    EXPECT_EQ(format_signed(1234.567), "+1234.57");
+}
+
+TEST(Formatting, WholeDaysSinceADate)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString iso = now.addSecs(-12 * 86400 - 3600).toString(Qt::ISODate);
+    EXPECT_EQ(whole_days_since(iso), 12);
+    QString spaced = iso;
+    spaced[10] = QLatin1Char(' ');
+    EXPECT_EQ(whole_days_since(spaced), 12);
+    EXPECT_EQ(whole_days_since(now.addSecs(-86400 + 60).toString(Qt::ISODate)), 0);
+    EXPECT_EQ(whole_days_since(now.addSecs(5 * 3600).toString(Qt::ISODate)), -1);  // a date ahead counts down
+    EXPECT_EQ(whole_days_since(now.date().addDays(-3).toString(Qt::ISODate)), 3);   // a date alone is midnight
+    EXPECT_EQ(whole_days_since(QString()), 0);
+    EXPECT_EQ(whole_days_since(QStringLiteral("not a date")), 0);
 }

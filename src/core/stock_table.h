@@ -1,0 +1,53 @@
+#pragma once
+// The rows of the stock view: one per item, warehouse, location and stored lot of the layers
+// that still hold stock, with the view's filters applied.
+
+#include <QString>
+#include <optional>
+#include <vector>
+
+namespace tarvo {
+
+class Database;
+
+// Age classes of the filter, by their data texts: "0-30", "31-90", "91-180", "181-365", "365+".
+struct StockFilter {
+    QString search;           // trimmed here; matched with LIKE, so % and _ act as wildcards
+    qint64 wh_id = 0;         // 0 = every warehouse
+    QString item_type;        // empty = every type
+    bool pallet_only = false;
+    bool bulk_only = false;
+    QString age_class;        // empty = every age
+};
+
+struct StockRow {
+    qint64 item_id = 0;
+    qint64 wh_id = 0;
+    std::optional<qint64> loc_id;
+    QString item_code;
+    QString item_name;
+    QString item_type;
+    QString wh_name;
+    QString loc_code;       // empty without a location
+    QString lot;            // the stored lot; empty when it has none
+    double qty = 0;
+    double avg_cost = 0;    // plain average of the layers' unit costs
+    QString currency;       // of one of the group's layers; empty when it has none
+    QString first_date_in;
+    QString last_date_in;
+    // Fractional days since the earliest receipt (SQLite's clock); none when the date is unreadable.
+    std::optional<double> days_old;
+
+    double value() const { return qty * avg_cost; }
+};
+
+// The groups ordered by item code, warehouse name and location code (no location first).
+// Throws DatabaseError.
+std::vector<StockRow> load_stock_rows(Database& db, const StockFilter& filter);
+
+// True when a group of that fractional age belongs to the age class (an empty or unknown
+// class admits every age). "0-30" is at most 30 days; each further class starts just above
+// the end of the one before. An unknown age belongs to no class.
+bool age_class_contains(const QString& age_class, std::optional<double> days_old);
+
+}  // namespace tarvo

@@ -1,0 +1,286 @@
+// Items, warehouses and locations: storing, the barcode rule and the deletion plans.
+
+#include "core/database.h"
+#include "core/master_data.h"
+#include "qt_printers.h"
+#include "temp_database.h"
+
+#include <gtest/gtest.h>
+
+using namespace tarvo;
+
+namespace {
+
+qint64 count_rows(TempDatabase& t, const char* table)
+{
+    return t.db().execute_query(QStringLiteral("SELECT COUNT(*) AS n FROM %1").arg(QLatin1String(table))).front().integer("n");
+}
+
+// A document with one line naming the item and locations, and a consumption record of the layer.
+qint64 add_document_line(TempDatabase& t, qint64 item_id, qint64 wh_from, QVariant loc_from, qint64 layer_id = 0)
+{
+    static int number = 0;
+    const qint64 doc = t.db().execute_insert(
+        QStringLiteral("INSERT INTO documents (doc_type, doc_no, date, wh_from) VALUES ('EXIT', ?, '2024-01-01T00:00:00', ?)"),
+        {QStringLiteral("IZ-%1").arg(++number), wh_from});
+    const qint64 line = t.db().execute_insert(
+        QStringLiteral("INSERT INTO doc_lines (doc_id, item_id, loc_from, qty) VALUES (?, ?, ?, 1)"), {doc, item_id, loc_from});
+    if (layer_id != 0) {
+        t.db().execute_query(QStringLiteral("INSERT INTO stock_consumptions (layer_id, line_id, qty) VALUES (?, ?, 1)"),
+                             {layer_id, line});
+    }
+    return line;
+}
+
+}  // namespace
+
+TEST(Barcode, TypeAndCleanedCode)
+{
+    struct Case {
+        const char* type;
+        const char* code;
+        const char* barcode;
+    };
+    const Case cases[] = {
+        {"TOOL", "ab-12/3", "TOOLAB123"},
+        {"MAT", "1234567890123", "MAT1234567890"},
+        {"PP", "a b", "PPAB"},
+        {"", "x", "MATX"},
+        {"FG", "  šđ-7  ", "FGŠĐ7"},
+        {"MAT", "ABCDEFGHIJKLMNOPQRST", "MATABCDEFGHIJ"},
+        {"MAT", "   ", ""},
+        {"MAT", "", ""},
+        {"OS", "--", "OS"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(generate_barcode(QString::fromUtf8(c.type), QString::fromUtf8(c.code)), QString::fromUtf8(c.barcode))
+            << c.code;
+    }
+    EXPECT_EQ(generate_barcode("MAT", "ABCDEFGHIJKLMNOPQRST").size(), 13);
+}
+
+TEST(Items, SaveTrimsAndStoresEmptiesAsTheFormSays)
+{
+    TempDatabase t;
+    ItemRecord item;
+    item.code = QStringLiteral("  A-1 ");
+    item.name = QStringLiteral(" Bolt ");
+    item.type = QStringLiteral("TOOL");
+    item.uom = QString();
+    item.pallet = true;
+    item.min_qty = 2.5;
+    item.max_qty = 10;
+    const qint64 id = save_item(t.db(), item);
+    const Row row = t.db().execute_query(QStringLiteral("SELECT * FROM items WHERE id = ?"), {id}).front();
+    EXPECT_EQ(row.value("code"), QVariant("A-1"));
+    EXPECT_EQ(row.value("name"), QVariant("Bolt"));
+    EXPECT_EQ(row.value("uom"), QVariant(""));   // empty text, not NULL
+    EXPECT_TRUE(row.is_null("barcode"));
+    EXPECT_TRUE(row.is_null("standard_packaging"));
+    EXPECT_TRUE(row.is_null("group_id"));
+    EXPECT_EQ(row.integer("pallet_flag"), 1);
+    EXPECT_EQ(row.integer("bulk_flag"), 0);
+    EXPECT_DOUBLE_EQ(row.real("min_qty"), 2.5);
+
+    // Edit keeps the id, stores the barcode and packaging exactly, and sets updated_at.
+    t.db().execute_query(QStringLiteral("UPDATE items SET updated_at = '2000-01-01 00:00:00' WHERE id = ?"), {id});
+    ItemRecord edited = *load_item(t.db(), id);
+    edited.barcode = QStringLiteral(" 123 ");
+    edited.standard_packaging = QStringLiteral("box of 10");
+    edited.uom = QStringLiteral(" kg ");
+    EXPECT_EQ(save_item(t.db(), edited), id);
+    const ItemRecord reloaded = *load_item(t.db(), id);
+    EXPECT_EQ(reloaded.barcode, " 123 ");
+    EXPECT_EQ(reloaded.uom, " kg ");
+    EXPECT_EQ(reloaded.standard_packaging, "box of 10");
+    EXPECT_EQ(reloaded.type, "TOOL");
+    EXPECT_NE(t.db().execute_query(QStringLiteral("SELECT updated_at FROM items WHERE id = ?"), {id}).front().text("updated_at"),
+              "2000-01-01 00:00:00");
+
+    // A code that differs only by blanks is the same code after trimming.
+    ItemRecord duplicate;
+    duplicate.code = QStringLiteral("A-1  ");
+    duplicate.name = QStringLiteral("Other");
+    try {
+        save_item(t.db(), duplicate);
+        FAIL() << "duplicate accepted";
+    } catch (const DatabaseError& e) {
+        EXPECT_EQ(e.message(), "UNIQUE constraint failed: items.code");
+    }
+    EXPECT_EQ(count_rows(t, "items"), 1);
+    EXPECT_FALSE(load_item(t.db(), 999).has_value());
+}
+
+TEST(Items, DeleteTakesItsLayersOrNothing)
+{
+    TempDatabase t;
+    const qint64 wh = t.add_warehouse("W");
+    const qint64 unused = t.add_item("FREE");
+    const qint64 used = t.add_item("USED");
+    t.add_layer(unused, wh, {}, {}, 5, 1);
+    t.add_layer(unused, wh, {}, {}, 5, 1, 5);
+    const qint64 layer = t.add_layer(used, wh, {}, {}, 5, 1, 1);
+    add_document_line(t, used, wh, {}, layer);
+
+    delete_item(t.db(), unused);
+    EXPECT_FALSE(load_item(t.db(), unused).has_value());
+    EXPECT_EQ(count_rows(t, "stock_layers"), 1);
+
+    try {
+        delete_item(t.db(), used);
+        FAIL() << "an item on a document line was deleted";
+    } catch (const DatabaseError& e) {
+        EXPECT_EQ(e.message(), "FOREIGN KEY constraint failed");
+    }
+    // Rolled back whole: the layer and its consumption record stay.
+    EXPECT_TRUE(load_item(t.db(), used).has_value());
+    EXPECT_EQ(count_rows(t, "stock_layers"), 1);
+    EXPECT_EQ(count_rows(t, "stock_consumptions"), 1);
+    EXPECT_EQ(t.db().transaction_depth(), 0);
+}
+
+TEST(Warehouses, SaveListAndAddress)
+{
+    TempDatabase t;
+    WarehouseRecord wh;
+    wh.code = QStringLiteral(" W2 ");
+    wh.name = QStringLiteral(" Main ");
+    wh.address = QStringLiteral("  Street 1\nCity  ");
+    const qint64 id = save_warehouse(t.db(), wh);
+    WarehouseRecord blank;
+    blank.code = QStringLiteral("W1");
+    blank.name = QStringLiteral("Blank");
+    blank.address = QStringLiteral("   ");
+    save_warehouse(t.db(), blank);
+    WarehouseRecord none;
+    none.code = QStringLiteral("W3");
+    none.name = QStringLiteral("None");
+    const qint64 none_id = save_warehouse(t.db(), none);
+
+    const std::vector<WarehouseRecord> list = list_warehouses(t.db());
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[0].address, "   ");
+    EXPECT_EQ(list[1].code, "W2");
+    EXPECT_EQ(list[1].name, "Main");
+    EXPECT_EQ(list[1].address, "  Street 1\nCity  ");
+    EXPECT_TRUE(t.db().execute_query(QStringLiteral("SELECT address FROM warehouses WHERE id = ?"), {none_id}).front().is_null("address"));
+
+    WarehouseRecord edited = *load_warehouse(t.db(), id);
+    edited.name = QStringLiteral("Renamed");
+    save_warehouse(t.db(), edited);
+    EXPECT_EQ(load_warehouse(t.db(), id)->name, "Renamed");
+    edited.id.reset();
+    EXPECT_THROW(save_warehouse(t.db(), edited), DatabaseError);
+}
+
+TEST(Warehouses, DeletePlanAndItsRefusals)
+{
+    TempDatabase t;
+    const qint64 item = t.add_item("A");
+
+    // Locations and unlocated stock only: everything goes.
+    const qint64 plain = t.add_warehouse("PLAIN");
+    t.add_location(plain, "L1");
+    t.add_location(plain, "L2");
+    t.add_layer(item, plain, {}, {}, 3, 1);
+    delete_warehouse(t.db(), plain);
+    EXPECT_EQ(count_rows(t, "warehouses"), 0);
+    EXPECT_EQ(count_rows(t, "locations"), 0);
+    EXPECT_EQ(count_rows(t, "stock_layers"), 0);
+
+    struct Case {
+        const char* what;
+        std::function<void(qint64 wh, qint64 loc)> refer;
+    };
+    const Case cases[] = {
+        {"a layer at one of its locations, even issued in full",
+         [&](qint64 wh, qint64 loc) { t.add_layer(item, wh, loc, {}, 3, 1, 3); }},
+        {"a document line from one of its locations", [&](qint64 wh, qint64 loc) { add_document_line(t, item, wh, loc); }},
+        {"a document naming the warehouse", [&](qint64 wh, qint64) { add_document_line(t, item, wh, {}); }},
+        {"a count of the warehouse",
+         [&](qint64 wh, qint64) {
+             t.db().execute_query(QStringLiteral("INSERT INTO inventory_counts (doc_no, wh_id, date_start) "
+                                                 "VALUES (?, ?, '2024-01-01T00:00:00')"),
+                                  {QStringLiteral("POP-%1").arg(wh), wh});
+         }},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const qint64 wh = t.add_warehouse(QStringLiteral("W%1").arg(++n));
+        const qint64 loc = t.add_location(wh, "L1");
+        t.add_layer(item, wh, {}, {}, 2, 1);
+        c.refer(wh, loc);
+        const qint64 layers = count_rows(t, "stock_layers");
+        EXPECT_THROW(delete_warehouse(t.db(), wh), DatabaseError);
+        EXPECT_TRUE(load_warehouse(t.db(), wh).has_value());
+        EXPECT_TRUE(load_location(t.db(), loc).has_value());
+        EXPECT_EQ(count_rows(t, "stock_layers"), layers);
+        EXPECT_EQ(t.db().transaction_depth(), 0);
+    }
+}
+
+TEST(Locations, SaveTrimsAndIsUniquePerWarehouse)
+{
+    TempDatabase t;
+    const qint64 w1 = t.add_warehouse("W1", "First");
+    const qint64 w2 = t.add_warehouse("W0", "Second");
+    LocationRecord loc;
+    loc.wh_id = w1;
+    loc.code = QStringLiteral(" A-01 ");
+    loc.zone = QStringLiteral(" Z1 ");
+    loc.row = QStringLiteral("   ");
+    const qint64 id = save_location(t.db(), loc);
+    const Row row = t.db().execute_query(QStringLiteral("SELECT * FROM locations WHERE id = ?"), {id}).front();
+    EXPECT_EQ(row.value("code"), QVariant("A-01"));
+    EXPECT_EQ(row.value("zone"), QVariant("Z1"));
+    EXPECT_TRUE(row.is_null("row"));
+    EXPECT_TRUE(row.is_null("level"));
+    EXPECT_TRUE(row.is_null("bin"));
+
+    loc.wh_id = w2;
+    save_location(t.db(), loc);  // the same code in another warehouse
+    loc.wh_id = w1;
+    try {
+        save_location(t.db(), loc);
+        FAIL() << "duplicate location accepted";
+    } catch (const DatabaseError& e) {
+        EXPECT_EQ(e.message(), "UNIQUE constraint failed: locations.wh_id, locations.code");
+    }
+    const std::vector<LocationListRow> list = list_locations(t.db());
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].wh_code, "W0");  // ordered by warehouse code
+    EXPECT_EQ(list[0].wh_name, "Second");
+    EXPECT_EQ(list[1].location.zone, "Z1");
+
+    // Moving a location leaves its layers in their own warehouse.
+    const qint64 layer = t.add_layer(t.add_item("A"), w1, id, {}, 1, 1);
+    LocationRecord moved = *load_location(t.db(), id);
+    moved.wh_id = w2;
+    moved.code = QStringLiteral("B-01");
+    save_location(t.db(), moved);
+    EXPECT_EQ(load_location(t.db(), id)->wh_id, w2);
+    EXPECT_EQ(t.db().execute_query(QStringLiteral("SELECT wh_id FROM stock_layers WHERE id = ?"), {layer}).front().integer("wh_id"), w1);
+}
+
+TEST(Locations, DeleteTakesItsLayersUnlessADocumentRefers)
+{
+    TempDatabase t;
+    const qint64 wh = t.add_warehouse("W");
+    const qint64 item = t.add_item("A");
+    const qint64 free_loc = t.add_location(wh, "FREE");
+    const qint64 used_loc = t.add_location(wh, "USED");
+    t.add_layer(item, wh, free_loc, {}, 4, 1);
+    t.add_layer(item, wh, {}, {}, 4, 1);
+    const qint64 layer = t.add_layer(item, wh, used_loc, {}, 4, 1, 1);
+    add_document_line(t, item, wh, used_loc, layer);
+
+    delete_location(t.db(), free_loc);
+    EXPECT_FALSE(load_location(t.db(), free_loc).has_value());
+    EXPECT_EQ(count_rows(t, "stock_layers"), 2);
+
+    EXPECT_THROW(delete_location(t.db(), used_loc), DatabaseError);
+    EXPECT_TRUE(load_location(t.db(), used_loc).has_value());
+    EXPECT_EQ(count_rows(t, "stock_layers"), 2);
+    EXPECT_EQ(count_rows(t, "stock_consumptions"), 1);
+}
