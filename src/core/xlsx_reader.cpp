@@ -20,6 +20,7 @@ namespace {
 constexpr int MAX_SHEET_ROW = 1048576;
 constexpr int MAX_SHEET_COLUMN = 16384;
 constexpr qint64 READ_CHUNK = 64 * 1024;
+constexpr int PROGRESS_EVERY_ROWS = 500;
 // Whole numbers up to 2^53 are exact in a double and come back as integers.
 constexpr double MAX_EXACT_INTEGER = 9007199254740992.0;
 // Shared texts (and stored cells) accepted, to bound memory whatever the archive holds.
@@ -420,7 +421,10 @@ void parse_reference(const QString& ref, int& column, int& row)
 
 class WorkbookReader {
 public:
-    WorkbookReader(const QString& path, const XlsxReadLimits& limits) : path_(path), limits_(limits), budget_(limits.max_uncompressed_bytes) {}
+    WorkbookReader(const QString& path, const XlsxReadLimits& limits, const std::function<void(int)>& on_progress)
+        : path_(path), limits_(limits), on_progress_(on_progress), budget_(limits.max_uncompressed_bytes)
+    {
+    }
 
     XlsxTable read()
     {
@@ -744,6 +748,7 @@ private:
         int row_number = 0;
         int previous_row = 0;
         int previous_column = 0;
+        int rows_read = 0;
         bool in_row = false;
         bool in_cell = false;
         QVector<QVariant> cells;
@@ -829,6 +834,9 @@ private:
                     in_row = false;
                     previous_row = row_number;
                     finish_row(row_number, cells, table);
+                    if (on_progress_ && ++rows_read % PROGRESS_EVERY_ROWS == 0) {
+                        on_progress_(rows_read);
+                    }
                 } else if (in_data && xml.name() == QLatin1String("sheetData")) {
                     in_data = false;
                 }
@@ -839,6 +847,7 @@ private:
 
     QString path_;
     XlsxReadLimits limits_;
+    std::function<void(int)> on_progress_;
     Budget budget_;
     Archive archive_;
     QString first_sheet_name_;
@@ -863,9 +872,9 @@ QString xlsx_column_name(int column)
     return name;
 }
 
-XlsxTable read_xlsx(const QString& path, const XlsxReadLimits& limits)
+XlsxTable read_xlsx(const QString& path, const XlsxReadLimits& limits, const std::function<void(int)>& on_progress)
 {
-    WorkbookReader reader(path, limits);
+    WorkbookReader reader(path, limits, on_progress);
     return reader.read();
 }
 

@@ -18,6 +18,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <functional>
 #include <vector>
 
 namespace tarvo {
@@ -40,7 +41,10 @@ struct XlsxTable {
     std::vector<XlsxRecord> records;
 };
 
-XlsxTable read_xlsx(const QString& path, const XlsxReadLimits& limits = XlsxReadLimits());
+// on_progress, when given, is called with the number of sheet rows read so far, every few
+// hundred rows, so a caller can keep its window painted during long reads.
+XlsxTable read_xlsx(const QString& path, const XlsxReadLimits& limits = XlsxReadLimits(),
+                    const std::function<void(int)>& on_progress = {});
 
 // "A", "B", ..., "Z", "AA", ... for a 1-based column number.
 QString xlsx_column_name(int column);
