@@ -1,6 +1,7 @@
 #include "ui/aging_analysis_widget.h"
 
 #include "core/aging_analysis.h"
+#include "core/aging_export.h"
 #include "core/config.h"
 #include "core/console.h"
 #include "core/database.h"
@@ -17,6 +18,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QSignalBlocker>
@@ -261,5 +263,43 @@ void AgingAnalysisWidget::refresh_data()
 
 void AgingAnalysisWidget::export_to_excel()
 {
-    prompts::information(this, QStringLiteral("Info"), QStringLiteral("Izvoz još nije dostupan."));
+    const QString proposed = QDir::current().filePath(
+        QStringLiteral("izvestaji_") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss")) +
+        QStringLiteral(".xlsx"));
+    const QString path = prompts::save_file_name(this, QStringLiteral("Izvezi u Excel"), proposed,
+                                                 QStringLiteral("Excel Files (*.xlsx);;All Files (*.*)"));
+    if (path.isEmpty()) {
+        return;
+    }
+
+    tarvo::ShownTable summary;
+    for (int c = 0; c < summary_table_->columnCount(); ++c) {
+        summary.header << summary_table_->horizontalHeaderItem(c)->text();
+    }
+    summary.row_count = summary_table_->rowCount();
+    summary.cell = [this](int row, int column) {
+        const QTableWidgetItem* item = summary_table_->item(row, column);
+        return item != nullptr ? item->text() : QString();
+    };
+    tarvo::ShownTable detail{AgingDetailModel::headers(), detail_model_->rowCount(),
+                             [this](int row, int column) { return detail_model_->text(row, column); }};
+    // The button column is not data.
+    tarvo::ShownTable dead{DeadStockModel::headers().mid(0, DeadStockModel::Action), dead_stock_model_->rowCount(),
+                           [this](int row, int column) { return dead_stock_model_->text(row, column); }};
+
+    QProgressDialog progress(QStringLiteral("Izvoz u Excel..."), QString(), 0, 100, this);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(500);
+    try {
+        tarvo::write_aging_workbook(path, summary, detail, dead, [&progress](int done, int total) {
+            progress.setValue(total > 0 ? done * 100 / total : 100);
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        });
+        progress.reset();
+        prompts::information(this, QStringLiteral("Uspeh"), QStringLiteral("Podaci su izveženi u:\n") + path);
+    } catch (const std::exception& error) {
+        progress.reset();
+        prompts::critical(this, QStringLiteral("Greška"),
+                          QStringLiteral("Greška pri izvozu:\n") + QString::fromUtf8(error.what()));
+    }
 }

@@ -9,6 +9,11 @@
 #include "ui/aging_analysis_widget.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
@@ -189,4 +194,89 @@ TEST(AgingAnalysisWidget, EmptyDatabaseAndFailedLoads)
     EXPECT_EQ(console.lines.last(), "Error loading warehouses: no such table: warehouses");
     EXPECT_EQ(w.warehouse_filter()->count(), 1);
     EXPECT_TRUE(prompts.seen.empty());
+}
+
+namespace {
+
+// Every sheet of a workbook as "name: row | row | ..." with cells joined by ";", read back by
+// openpyxl, plus the header style of the first sheet.
+QString read_workbook(const QString& path)
+{
+    QProcess python;
+    python.start("/usr/bin/python3", {"-c", R"PY(
+import sys, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+for ws in wb.worksheets:
+    rows = [";".join("" if c is None else str(c) for c in row) for row in ws.iter_rows(values_only=True)]
+    print(ws.title + ": " + " | ".join(rows))
+h = wb.worksheets[0]["A1"]
+print("header:", h.font.b, h.border.left.style, h.border.top.style, h.alignment.horizontal, h.alignment.vertical,
+      type(wb.worksheets[0]["B2"].value).__name__)
+)PY", path});
+    python.waitForFinished(30000);
+    return QString::fromUtf8(python.readAllStandardOutput()) + QString::fromUtf8(python.readAllStandardError());
+}
+
+}  // namespace
+
+TEST(AgingAnalysisWidget, ExportWritesTheShownTables)
+{
+    TempDatabase t;
+    ScriptedPrompts prompts;
+    const qint64 wh = t.add_warehouse("W1", "Glavno");
+    t.add_layer(t.add_item("A", "Šraf"), wh, QVariant(), QVariant(), 1500, 2, 0, 400);
+    t.add_layer(t.add_item("B", "Ključ"), wh, QVariant(), "L7", 3, 1, 0, 5);
+
+    AgingAnalysisWidget w(&t.db());
+    w.load_data();
+
+    // Cancelling the file dialog writes nothing; the proposed name carries the time.
+    w.export_button()->click();
+    ASSERT_EQ(prompts.seen.size(), 1u);
+    EXPECT_EQ(prompts.seen[0].kind, prompts::Kind::SaveFile);
+    EXPECT_EQ(prompts.seen[0].title, "Izvezi u Excel");
+    EXPECT_EQ(prompts.seen[0].filter, "Excel Files (*.xlsx);;All Files (*.*)");
+    EXPECT_TRUE(QRegularExpression("^izvestaji_\\d{8}_\\d{6}\\.xlsx$").match(QFileInfo(prompts.seen[0].directory).fileName()).hasMatch())
+        << prompts.seen[0].directory.toStdString();
+    EXPECT_EQ(QFileInfo(prompts.seen[0].directory).absolutePath(), QDir::currentPath());
+
+    const QString path = t.file("aging.xlsx");
+    prompts.files.push_back(path);
+    w.export_button()->click();
+    EXPECT_EQ(prompts.last().kind, prompts::Kind::Information);
+    EXPECT_EQ(prompts.last().title, "Uspeh");
+    EXPECT_EQ(prompts.last().text, "Podaci su izveženi u:\n" + path);
+
+    const QString date_a = w.detail_model()->text(0, AgingDetailModel::DateIn);
+    const QString date_b = w.detail_model()->text(1, AgingDetailModel::DateIn);
+    const QStringList lines = read_workbook(path).trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 4) << lines.join('\n').toStdString();
+    EXPECT_EQ(lines[0], "Pregled po starosti: Starost;Količina;Vrednost;Procenat | 0-30 dana;3.00;3.00;0.1% | "
+                        "181-365 dana;0.00;0.00;0.0% | 31-90 dana;0.00;0.00;0.0% | 365+ dana;1500.00;3,000.00;99.9% | "
+                        "91-180 dana;0.00;0.00;0.0%");
+    EXPECT_EQ(lines[1], "Detaljna analiza: Artikal;Skladište;Lokacija;Lot;Količina;Cena;Valuta;Vrednost;Datum ulaza;Dana staro | "
+                        "A - Šraf;Glavno;;;1500.00;2.00;USD;3,000.00;" + date_a + ";400 | "
+                        "B - Ključ;Glavno;;L7;3.00;1.00;USD;3.00;" + date_b + ";5");
+    EXPECT_EQ(lines[2], "Dead Stock: Artikal;Skladište;Lokacija;Količina;Vrednost;Poslednji ulaz;Dana bez kretanja | "
+                        "A - Šraf;Glavno;;1500.00;3,000.00 USD;" + date_a + ";400");
+    EXPECT_EQ(lines[3], "header: True thin thin center top str");
+
+    // Only the summary has rows: a workbook of that one sheet.
+    t.db().execute_query("DELETE FROM stock_layers");
+    w.load_data();
+    const QString summary_only = t.file("summary.xlsx");
+    prompts.files.push_back(summary_only);
+    w.export_button()->click();
+    EXPECT_EQ(prompts.last().title, "Uspeh");
+    const QStringList sheets = read_workbook(summary_only).trimmed().split('\n');
+    ASSERT_EQ(sheets.size(), 2);  // the one sheet and the header style line
+    EXPECT_TRUE(sheets[0].startsWith("Pregled po starosti: Starost;"));
+
+    // A folder that does not exist: the failure box with the writer's reason.
+    prompts.files.push_back(t.file("missing/aging.xlsx"));
+    w.export_button()->click();
+    EXPECT_EQ(prompts.last().kind, prompts::Kind::Critical);
+    EXPECT_EQ(prompts.last().title, "Greška");
+    EXPECT_TRUE(prompts.last().text.startsWith("Greška pri izvozu:\n")) << prompts.last().text.toStdString();
+    EXPECT_FALSE(QFile::exists(t.file("missing/aging.xlsx")));
 }

@@ -1,0 +1,28 @@
+#pragma once
+// The aging report workbook: the three tables of the reports view as they are shown, each on
+// its own sheet, every cell the shown text.
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace tarvo {
+
+// One shown table: its column names and a reader of the cell texts.
+struct ShownTable {
+    QStringList header;
+    int row_count = 0;
+    std::function<QString(int row, int column)> cell;
+};
+
+inline const QString AGING_SUMMARY_SHEET = QStringLiteral("Pregled po starosti");
+inline const QString AGING_DETAIL_SHEET = QStringLiteral("Detaljna analiza");
+inline const QString AGING_DEAD_STOCK_SHEET = QStringLiteral("Dead Stock");
+
+// Writes the sheets "Pregled po starosti", "Detaljna analiza" and "Dead Stock", in this order,
+// each only when its table has rows. Empty texts stay empty cells. progress(rows written,
+// rows in all) is called now and then. Throws XlsxError (also when no table has rows).
+void write_aging_workbook(const QString& path, const ShownTable& summary, const ShownTable& detail,
+                          const ShownTable& dead_stock, const std::function<void(int, int)>& progress = {});
+
+}  // namespace tarvo
