@@ -1,11 +1,18 @@
 #include "ui/main_window.h"
 
+#include "core/bulk_delete.h"
+#include "core/console.h"
 #include "core/database.h"
+#include "core/integrity.h"
+#include "core/settings.h"
 #include "ui/aging_analysis_widget.h"
 #include "ui/placeholder_view.h"
+#include "ui/prompts.h"
+#include "ui/settings_view.h"
 #include "ui/stock_view.h"
 
 #include <QCloseEvent>
+#include <QSignalBlocker>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -76,6 +83,23 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::check_database_on_startup()
 {
+    // Warn, advise a backup, and let the start go on: nothing is repaired here.
+    const QString advice = QStringLiteral("\n\nPreporučuje se kreiranje backup-a i provera podataka.");
+    try {
+        const auto [file_ok, message] = tarvo::check_database_integrity(*database_);
+        if (!file_ok) {
+            prompts::warning(nullptr, QStringLiteral("Upozorenje - Integritet baze"),
+                             QStringLiteral("Baza podataka možda ima probleme sa integritetom!"), message + advice);
+        }
+        const auto [keys_ok, messages] = tarvo::check_foreign_keys(*database_);
+        if (!keys_ok) {
+            prompts::warning(nullptr, QStringLiteral("Upozorenje - Strani ključevi"),
+                             QStringLiteral("Pronađeni su problemi sa stranim ključevima!"),
+                             messages.join(QLatin1Char('\n')) + advice);
+        }
+    } catch (const std::exception& error) {
+        tarvo::console_line(QStringLiteral("Database integrity check error: ") + QString::fromUtf8(error.what()));
+    }
 }
 
 QString MainWindow::navigation_text(const QString& view_key) const
@@ -207,7 +231,16 @@ void MainWindow::create_views()
     reports_view_ = new AgingAnalysisWidget(database_.get(), view_stack_);
     view_stack_->addWidget(reports_view_);
     view_stack_->addWidget(new PlaceholderView(navigation_text(QStringLiteral("master_data")), view_stack_));
-    view_stack_->addWidget(new PlaceholderView(navigation_text(QStringLiteral("settings")), view_stack_));
+    view_stack_->addWidget(create_settings_view());
+}
+
+SettingsView* MainWindow::create_settings_view()
+{
+    settings_view_ = new SettingsView(this, *database_, localization_, view_stack_);
+    // The view's language combo mirrors the top bar's: a choice there is a choice here.
+    connect(settings_view_->language_combo(), QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            [this](int index) { language_combo_->setCurrentIndex(index); });
+    return settings_view_;
 }
 
 void MainWindow::show_view(const QString& view_key)
@@ -251,8 +284,29 @@ void MainWindow::load_stock_data()
     stock_view_->load_stock_data();
 }
 
+void MainWindow::load_stock_kpis()
+{
+    stock_view_->load_stock_data();
+}
+
 void MainWindow::load_settings()
 {
+    try {
+        const QHash<QString, QString> settings = tarvo::get_all_settings(*database_);
+        const auto language = settings.constFind(tarvo::SETTING_LANGUAGE);
+        if (language != settings.constEnd()) {
+            const int index = language_combo_->findData(language.value());
+            if (index >= 0) {
+                {
+                    const QSignalBlocker blocker(language_combo_);
+                    language_combo_->setCurrentIndex(index);
+                }
+                on_language_changed(index);
+            }
+        }
+    } catch (const std::exception&) {
+        // Without readable settings the window stays in Serbian.
+    }
 }
 
 void MainWindow::setup_auto_backup()
@@ -262,8 +316,23 @@ void MainWindow::setup_auto_backup()
 void MainWindow::on_language_changed(int index)
 {
     const QString code = language_combo_->itemData(index).toString();
+    if (code.isEmpty()) {
+        return;
+    }
+    current_language_ = code;
     localization_.set_language(code);
-    current_language_ = localization_.language();
+    if (settings_view_ != nullptr) {
+        const QSignalBlocker blocker(settings_view_->language_combo());
+        settings_view_->language_combo()->setCurrentIndex(index);
+    }
+    // The choice is kept for the next start.
+    try {
+        if (tarvo::get_setting(*database_, tarvo::SETTING_LANGUAGE) != std::optional<QString>(code)) {
+            tarvo::set_setting(*database_, tarvo::SETTING_LANGUAGE, code);
+        }
+    } catch (const tarvo::DatabaseError& error) {
+        tarvo::console_line(QStringLiteral("Error saving language setting: ") + error.message());
+    }
     refresh_ui_language();
 }
 
@@ -272,6 +341,86 @@ void MainWindow::refresh_ui_language()
     for (auto it = nav_buttons_.cbegin(); it != nav_buttons_.cend(); ++it) {
         it.value()->setText(navigation_text(it.key()));
     }
+}
+
+namespace {
+
+// Display names of the master tables in the delete-all texts.
+QString table_display_name(const QString& table)
+{
+    if (table == QLatin1String("items")) {
+        return QStringLiteral("artikle");
+    }
+    if (table == QLatin1String("warehouses")) {
+        return QStringLiteral("skladišta");
+    }
+    if (table == QLatin1String("locations")) {
+        return QStringLiteral("lokacije");
+    }
+    return QString();
+}
+
+}  // namespace
+
+void MainWindow::delete_all_data(const QString& table)
+{
+    const QString name = table_display_name(table);
+    if (name.isEmpty()) {
+        return;
+    }
+    if (!prompts::question(this, QStringLiteral("Potvrda brisanja"),
+                           QStringLiteral("Da li ste SIGURNI da želite da obrišete SVE ") + name +
+                               QStringLiteral("?\n\nOva akcija se NE MOŽE poništiti!"),
+                           false)) {
+        return;
+    }
+    try {
+        tarvo::delete_all_rows(*database_, table);
+        prompts::information(this, localization_.get(QStringLiteral("success")),
+                             localization_.get(QStringLiteral("all")) + QLatin1Char(' ') + name +
+                                 QStringLiteral(" su obrisani!"));
+        reload_master_list(table);
+    } catch (const std::exception& error) {
+        prompts::critical(this, QStringLiteral("Greška"),
+                          QStringLiteral("Greška pri brisanju:\n") + QString::fromUtf8(error.what()));
+    }
+}
+
+void MainWindow::reset_all_data()
+{
+    const QString title = QStringLiteral("⚠️ ") + localization_.get(QStringLiteral("confirm"));
+    const QString first = QStringList{localization_.get(QStringLiteral("confirm_reset")),
+                                      localization_.get(QStringLiteral("reset_warning")),
+                                      localization_.get(QStringLiteral("reset_note")),
+                                      localization_.get(QStringLiteral("reset_irreversible")),
+                                      localization_.get(QStringLiteral("reset_backup_note"))}
+                              .join(QStringLiteral("\n\n"));
+    if (!prompts::question(this, title, first, false)) {
+        return;
+    }
+    const QString second = localization_.get(QStringLiteral("confirm_reset")) + QStringLiteral("\n\n") +
+                           localization_.get(QStringLiteral("reset_irreversible"));
+    if (!prompts::question(this, title, second, false)) {
+        return;
+    }
+    try {
+        tarvo::reset_all_rows(*database_);
+        prompts::information(this, QStringLiteral("Uspeh"),
+                             QStringLiteral("Svi podaci su obrisani!\n\nAplikacija je resetovana na početno stanje.\n"
+                                            "Možete početi sa unosom novih podataka."));
+        reload_master_list(QStringLiteral("items"));
+        reload_master_list(QStringLiteral("warehouses"));
+        reload_master_list(QStringLiteral("locations"));
+        load_stock_data();
+        reports_view_->load_data();
+    } catch (const std::exception& error) {
+        prompts::critical(this, QStringLiteral("Greška"),
+                          QStringLiteral("Greška pri brisanju podataka:\n") + QString::fromUtf8(error.what()));
+    }
+}
+
+void MainWindow::reload_master_list(const QString& /*table*/)
+{
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

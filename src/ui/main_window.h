@@ -20,6 +20,7 @@ class QTextEdit;
 class QTimer;
 class StockView;
 class AgingAnalysisWidget;
+class SettingsView;
 
 namespace tarvo {
 class Database;
@@ -41,6 +42,12 @@ public:
 
     // Refreshes other views call after a change.
     void load_stock_data();
+    void load_stock_kpis();
+
+    // Empties "items", "warehouses" or "locations" after a question; reloads that list.
+    void delete_all_data(const QString& table);
+    // Empties every data table after two questions, keeping the settings; reloads every view.
+    void reset_all_data();
 
     // Entry points of the shell for the views and for tests.
     QStackedWidget* view_stack() const { return view_stack_; }
@@ -50,6 +57,7 @@ public:
     QWidget* details_pane() const { return details_pane_; }
     StockView* stock_view() const { return stock_view_; }
     AgingAnalysisWidget* reports_view() const { return reports_view_; }
+    SettingsView* settings_view() const { return settings_view_; }
     QTimer* auto_backup_timer() const { return auto_backup_timer_; }
 
     // View keys and their stack indices, in sidebar order.
@@ -65,11 +73,13 @@ private:
     QWidget* create_top_bar();
     QWidget* create_details_pane();
     void create_views();
+    SettingsView* create_settings_view();
     void load_settings();
     void setup_auto_backup();
     void on_language_changed(int index);
     void refresh_ui_language();
     QString navigation_text(const QString& view_key) const;
+    void reload_master_list(const QString& table);
 
     std::unique_ptr<tarvo::Database> database_;
     tarvo::Localization localization_;
@@ -83,5 +93,6 @@ private:
     QTextEdit* details_text_ = nullptr;
     StockView* stock_view_ = nullptr;
     AgingAnalysisWidget* reports_view_ = nullptr;
+    SettingsView* settings_view_ = nullptr;
     QTimer* auto_backup_timer_ = nullptr;
 };

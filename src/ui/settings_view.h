@@ -1,0 +1,44 @@
+#pragma once
+// The settings view: the system currency, the way to backup and restore, and the full reset.
+// Built once in the language of the start; the language switch does not relabel it.
+
+#include <QWidget>
+
+class QComboBox;
+class QPushButton;
+class MainWindow;
+namespace tarvo {
+class Database;
+class Localization;
+}
+
+class SettingsView : public QWidget {
+    Q_OBJECT
+public:
+    SettingsView(MainWindow* main_window, tarvo::Database& db, tarvo::Localization& l10n, QWidget* parent = nullptr);
+
+    // The stored system currency, "RSD" when none is stored or it cannot be read.
+    QString get_system_currency() const;
+    void load_system_settings();
+    void save_system_settings();
+    // A new choice takes effect only when saved.
+    void on_currency_changed(int index);
+    void open_backup_dialog();
+
+    QComboBox* currency_combo() const { return currency_combo_; }
+    // Mirrors the language choice of the top bar.
+    QComboBox* language_combo() const { return language_combo_; }
+    QPushButton* save_button() const { return save_button_; }
+    QPushButton* backup_button() const { return backup_button_; }
+    QPushButton* reset_button() const { return reset_button_; }
+
+private:
+    MainWindow* main_window_;
+    tarvo::Database& db_;
+    tarvo::Localization& l10n_;
+    QComboBox* currency_combo_ = nullptr;
+    QComboBox* language_combo_ = nullptr;
+    QPushButton* save_button_ = nullptr;
+    QPushButton* backup_button_ = nullptr;
+    QPushButton* reset_button_ = nullptr;
+};

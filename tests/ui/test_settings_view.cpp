@@ -1,0 +1,121 @@
+// The settings view: the system currency, its captions, and its language choice.
+
+#include "core/database.h"
+#include "core/settings.h"
+#include "qt_printers.h"
+#include "scripted_prompts.h"
+#include "temp_database.h"
+#include "ui/main_window.h"
+#include "ui/settings_view.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList captions(QWidget* view)
+{
+    QStringList texts;
+    for (QLabel* label : view->findChildren<QLabel*>()) {
+        texts << label->text();
+    }
+    for (QGroupBox* group : view->findChildren<QGroupBox*>()) {
+        texts << group->title();
+    }
+    for (QPushButton* button : view->findChildren<QPushButton*>()) {
+        texts << button->text();
+    }
+    texts.sort();
+    return texts;
+}
+
+}  // namespace
+
+TEST(SettingsView, StoredCurrencyAtStart)
+{
+    struct Case {
+        const char* stored;  // nullptr: no row
+        const char* shown;
+        const char* answered;
+    };
+    const Case cases[] = {
+        {nullptr, "RSD - Serbian Dinar", "RSD"},
+        {"EUR", "EUR - Euro", "EUR"},
+        {"XYZ", "USD - US Dollar", "XYZ"},  // not in the list: the first entry stays
+        {"", "RSD - Serbian Dinar", "RSD"},
+    };
+    for (const Case& c : cases) {
+        TempDatabase t;
+        if (c.stored != nullptr) {
+            tarvo::set_setting(t.db(), tarvo::SETTING_SYSTEM_CURRENCY, c.stored);
+        }
+        ScriptedPrompts prompts;
+        MainWindow window(t.path());
+        SettingsView* view = window.settings_view();
+        ASSERT_EQ(window.view_stack()->widget(5), view);
+        EXPECT_EQ(view->currency_combo()->count(), 11);
+        EXPECT_EQ(view->currency_combo()->itemText(0), "USD - US Dollar");
+        EXPECT_EQ(view->currency_combo()->currentText(), c.shown) << (c.stored ? c.stored : "none");
+        EXPECT_EQ(view->get_system_currency(), c.answered);
+    }
+}
+
+TEST(SettingsView, CurrencyIsStoredOnlyWhenSaved)
+{
+    TempDatabase t;
+    ScriptedPrompts prompts;
+    MainWindow window(t.path());
+    SettingsView* view = window.settings_view();
+
+    view->currency_combo()->setCurrentIndex(view->currency_combo()->findData("GBP"));
+    EXPECT_FALSE(tarvo::get_setting(t.db(), tarvo::SETTING_SYSTEM_CURRENCY).has_value());
+    EXPECT_TRUE(prompts.seen.empty());
+
+    view->currency_combo()->setCurrentIndex(view->currency_combo()->findData("EUR"));
+    view->save_button()->click();
+    EXPECT_EQ(tarvo::get_setting(t.db(), tarvo::SETTING_SYSTEM_CURRENCY).value_or(""), "EUR");
+    EXPECT_EQ(prompts.last().kind, prompts::Kind::Information);
+    EXPECT_EQ(prompts.last().title, "Uspeh");
+    EXPECT_EQ(prompts.last().text, "Podešavanja Uspešno sačuvano!");
+    EXPECT_EQ(view->get_system_currency(), "EUR");
+
+    // The store refuses: the stored value stays, the reason is shown.
+    t.db().execute_query("CREATE TRIGGER no_settings BEFORE INSERT ON settings BEGIN SELECT RAISE(ABORT, 'read-only settings'); END");
+    view->currency_combo()->setCurrentIndex(view->currency_combo()->findData("CHF"));
+    view->save_button()->click();
+    EXPECT_EQ(prompts.last().kind, prompts::Kind::Critical);
+    EXPECT_EQ(prompts.last().title, "Greška");
+    EXPECT_EQ(prompts.last().text, "Greška pri čuvanju podešavanja: read-only settings");
+    EXPECT_EQ(view->get_system_currency(), "EUR");
+}
+
+TEST(SettingsView, SerbianCaptionsInEveryLanguageAndAMirroredLanguageChoice)
+{
+    TempDatabase t;
+    ScriptedPrompts prompts;
+    MainWindow window(t.path());
+    SettingsView* view = window.settings_view();
+    const QStringList serbian = captions(view);
+    EXPECT_TRUE(serbian.contains("💾 Sačuvaj podešavanja"));
+    EXPECT_TRUE(serbian.contains("⚙️ Sistemska podešavanja"));
+    EXPECT_TRUE(serbian.contains("Jezik:"));
+    EXPECT_TRUE(serbian.contains("Valuta:"));
+    EXPECT_TRUE(serbian.contains("🗑️ Obriši sve podatke (Reset)"));
+    EXPECT_TRUE(serbian.contains("Upozorenje: Ova akcija će obrisati SVE podatke iz aplikacije!\n"
+                                 "Preporučuje se kreiranje backup-a pre brisanja."));
+
+    // Choosing English here is choosing it in the top bar; the view keeps its captions.
+    view->language_combo()->setCurrentIndex(1);
+    EXPECT_EQ(window.language_combo()->currentIndex(), 1);
+    EXPECT_EQ(window.current_language(), "en");
+    EXPECT_EQ(captions(view), serbian);
+
+    // And the other way round.
+    window.language_combo()->setCurrentIndex(3);
+    EXPECT_EQ(view->language_combo()->currentText(), "Deutsch");
+    EXPECT_EQ(window.localization().get("stock"), "Bestand");
+}
