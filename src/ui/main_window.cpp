@@ -6,6 +6,7 @@
 #include "core/integrity.h"
 #include "core/settings.h"
 #include "ui/aging_analysis_widget.h"
+#include "ui/documents_view.h"
 #include "ui/placeholder_view.h"
 #include "ui/prompts.h"
 #include "ui/settings_view.h"
@@ -226,7 +227,8 @@ void MainWindow::create_views()
     // Indices 0 to 5, in sidebar order.
     stock_view_ = new StockView(this, *database_, localization_, view_stack_);
     view_stack_->addWidget(stock_view_);
-    view_stack_->addWidget(new PlaceholderView(navigation_text(QStringLiteral("documents")), view_stack_));
+    documents_view_ = new DocumentsView(this, *database_, localization_, view_stack_);
+    view_stack_->addWidget(documents_view_);
     view_stack_->addWidget(new PlaceholderView(navigation_text(QStringLiteral("inventory")), view_stack_));
     reports_view_ = new AgingAnalysisWidget(database_.get(), view_stack_);
     view_stack_->addWidget(reports_view_);
@@ -289,6 +291,26 @@ void MainWindow::load_stock_kpis()
     stock_view_->load_stock_data();
 }
 
+void MainWindow::load_all_documents()
+{
+    documents_view_->load_all_documents();
+}
+
+bool MainWindow::open_entry_dialog()
+{
+    return documents_view_->open_entry_dialog();
+}
+
+bool MainWindow::open_exit_dialog()
+{
+    return documents_view_->open_exit_dialog();
+}
+
+bool MainWindow::open_transfer_dialog()
+{
+    return documents_view_->open_transfer_dialog();
+}
+
 void MainWindow::load_settings()
 {
     try {
@@ -341,6 +363,7 @@ void MainWindow::refresh_ui_language()
     for (auto it = nav_buttons_.cbegin(); it != nav_buttons_.cend(); ++it) {
         it.value()->setText(navigation_text(it.key()));
     }
+    documents_view_->refresh_language();
 }
 
 namespace {
@@ -411,6 +434,7 @@ void MainWindow::reset_all_data()
         reload_master_list(QStringLiteral("items"));
         reload_master_list(QStringLiteral("warehouses"));
         reload_master_list(QStringLiteral("locations"));
+        load_all_documents();
         load_stock_data();
         reports_view_->load_data();
     } catch (const std::exception& error) {

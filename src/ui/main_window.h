@@ -18,6 +18,7 @@ class QPushButton;
 class QStackedWidget;
 class QTextEdit;
 class QTimer;
+class DocumentsView;
 class StockView;
 class AgingAnalysisWidget;
 class SettingsView;
@@ -48,6 +49,12 @@ public:
     void delete_all_data(const QString& table);
     // Empties every data table after two questions, keeping the settings; reloads every view.
     void reset_all_data();
+    void load_all_documents();
+
+    // The posting forms, opened modally; true when the form posted its document.
+    bool open_entry_dialog();
+    bool open_exit_dialog();
+    bool open_transfer_dialog();
 
     // Entry points of the shell for the views and for tests.
     QStackedWidget* view_stack() const { return view_stack_; }
@@ -58,6 +65,7 @@ public:
     StockView* stock_view() const { return stock_view_; }
     AgingAnalysisWidget* reports_view() const { return reports_view_; }
     SettingsView* settings_view() const { return settings_view_; }
+    DocumentsView* documents_view() const { return documents_view_; }
     QTimer* auto_backup_timer() const { return auto_backup_timer_; }
 
     // View keys and their stack indices, in sidebar order.
@@ -94,5 +102,6 @@ private:
     StockView* stock_view_ = nullptr;
     AgingAnalysisWidget* reports_view_ = nullptr;
     SettingsView* settings_view_ = nullptr;
+    DocumentsView* documents_view_ = nullptr;
     QTimer* auto_backup_timer_ = nullptr;
 };

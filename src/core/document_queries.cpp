@@ -1,0 +1,53 @@
+#include "core/document_queries.h"
+
+#include "core/database.h"
+
+namespace tarvo {
+
+namespace {
+
+const char* const DOCUMENT_WITH_WAREHOUSES =
+    "SELECT d.*, wf.code AS wh_from_code, wf.name AS wh_from_name, wt.code AS wh_to_code, wt.name AS wh_to_name "
+    "FROM documents d "
+    "LEFT JOIN warehouses wf ON wf.id = d.wh_from "
+    "LEFT JOIN warehouses wt ON wt.id = d.wh_to";
+
+}  // namespace
+
+Rows get_documents(Database& db, const QString& doc_type)
+{
+    QString sql = QString::fromLatin1(DOCUMENT_WITH_WAREHOUSES);
+    Params params;
+    if (!doc_type.isEmpty()) {
+        sql += QStringLiteral(" WHERE d.doc_type = ?");
+        params << doc_type;
+    }
+    // Equal dates keep the newest document first.
+    sql += QStringLiteral(" ORDER BY d.date DESC, d.id DESC");
+    return db.execute_query(sql, params);
+}
+
+std::optional<Row> get_document(Database& db, qint64 doc_id)
+{
+    const Rows rows = db.execute_query(QString::fromLatin1(DOCUMENT_WITH_WAREHOUSES) + QStringLiteral(" WHERE d.id = ?"),
+                                       {doc_id});
+    if (rows.empty()) {
+        return std::nullopt;
+    }
+    return rows.front();
+}
+
+Rows get_document_lines(Database& db, qint64 doc_id)
+{
+    return db.execute_query(
+        QStringLiteral("SELECT dl.*, i.code AS item_code, i.name AS item_name, i.uom AS item_uom, "
+                       "lf.code AS loc_from_code, lt.code AS loc_to_code "
+                       "FROM doc_lines dl "
+                       "JOIN items i ON i.id = dl.item_id "
+                       "LEFT JOIN locations lf ON lf.id = dl.loc_from "
+                       "LEFT JOIN locations lt ON lt.id = dl.loc_to "
+                       "WHERE dl.doc_id = ? ORDER BY dl.id"),
+        {doc_id});
+}
+
+}  // namespace tarvo

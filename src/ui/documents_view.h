@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+
+class MainWindow;
+class DocumentsModel;
+class QComboBox;
+class QDialog;
+class QLabel;
+class QPushButton;
+class QTableView;
+
+namespace tarvo {
+class Database;
+class Localization;
+}
+
+// The documents view: the list of stock documents with its type filter, the buttons that start
+// new entries, exits and transfers, and per document viewing, PDF and deletion.
+class DocumentsView : public QWidget {
+    Q_OBJECT
+public:
+    DocumentsView(MainWindow* main_window, tarvo::Database& db, tarvo::Localization& l10n, QWidget* parent = nullptr);
+
+    void load_all_documents();
+
+    void create_entry();
+    void create_exit();
+    void create_transfer();
+    // Open a posting form modally; true when it posted. The stock view's quick actions use
+    // these as well.
+    bool open_entry_dialog();
+    bool open_exit_dialog();
+    bool open_transfer_dialog();
+
+    void view_document(qint64 doc_id, const QString& doc_type);
+    void print_document_pdf(qint64 doc_id, const QString& doc_type);
+    void delete_document(qint64 doc_id, const QString& doc_type);
+    void open_excel_dialog();
+
+    // Sets the texts that follow the language again.
+    void refresh_language();
+
+    // Runs every modal dialog this view opens; tests replace the modal exec().
+    using DialogRunner = std::function<int(QDialog&)>;
+    void set_dialog_runner(DialogRunner runner) { dialog_runner_ = std::move(runner); }
+
+    QComboBox* type_filter() const { return type_filter_; }
+    QTableView* table() const { return table_; }
+    DocumentsModel* model() const { return model_; }
+    QLabel* title_label() const { return title_label_; }
+    QPushButton* button(const QString& text) const;
+    // The "Pregled", "PDF" and "🗑️" buttons of a row, made when first needed.
+    QWidget* action_buttons(int row);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void init_ui();
+    int run_dialog(QDialog& dialog);
+    void create_visible_action_buttons();
+
+    MainWindow* main_window_;
+    tarvo::Database& db_;
+    tarvo::Localization& l10n_;
+    DialogRunner dialog_runner_;
+
+    QLabel* title_label_ = nullptr;
+    QComboBox* type_filter_ = nullptr;
+    QTableView* table_ = nullptr;
+    DocumentsModel* model_ = nullptr;
+};

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QDialog>
+#include <memory>
+
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTableWidget;
+
+namespace tarvo {
+class Database;
+class Localization;
+}
+
+// The receipt form: one ENTRY document, one line and one new stock layer per form line.
+class EntryDialog : public QDialog {
+    Q_OBJECT
+public:
+    // Without a localization the form uses a Serbian one of its own.
+    EntryDialog(QWidget* parent, tarvo::Database& db, tarvo::Localization* l10n = nullptr);
+    ~EntryDialog() override;
+
+    void load_warehouses();
+    void load_locations();
+    void add_item_line();
+    void save_entry();
+
+    QLineEdit* doc_no_input() const { return doc_no_input_; }
+    QDateEdit* date_input() const { return date_input_; }
+    QComboBox* warehouse_combo() const { return warehouse_combo_; }
+    QComboBox* location_combo() const { return location_combo_; }
+    QTableWidget* items_table() const { return items_table_; }
+    QPlainTextEdit* note_input() const { return note_input_; }
+    QPushButton* save_button() const { return save_button_; }
+
+    enum Column { ITEM, QUANTITY, PRICE, CURRENCY, LOT, EXPIRY, ACTIONS, COLUMN_COUNT };
+
+private:
+    void init_ui();
+    void _remove_entry_row(QPushButton* button);
+
+    tarvo::Database& db_;
+    std::unique_ptr<tarvo::Localization> own_l10n_;
+    tarvo::Localization& l10n_;
+
+    QLineEdit* doc_no_input_ = nullptr;
+    QDateEdit* date_input_ = nullptr;
+    QComboBox* warehouse_combo_ = nullptr;
+    QComboBox* location_combo_ = nullptr;
+    QTableWidget* items_table_ = nullptr;
+    QPlainTextEdit* note_input_ = nullptr;
+    QPushButton* save_button_ = nullptr;
+};

@@ -1,0 +1,63 @@
+#pragma once
+// Pieces the entry, exit and transfer forms share: the selectors of warehouses and locations,
+// the document date as stored, and settling a document number that is already taken.
+
+#include <QString>
+#include <QVariant>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QComboBox;
+class QPushButton;
+class QTableWidget;
+class QDateEdit;
+class QLineEdit;
+class QWidget;
+
+namespace tarvo {
+class Database;
+class Localization;
+struct IssueLine;
+}
+
+namespace posting_form {
+
+// The localization a form was given, or a Serbian one of its own kept in `own`.
+tarvo::Localization& localization_or_serbian(std::unique_ptr<tarvo::Localization>& own, tarvo::Localization* given);
+
+// Every warehouse by code as "code - name" with its id; the first is selected. A failed read
+// leaves what was added so far.
+void load_warehouses(QComboBox* combo, tarvo::Database& db);
+
+// "-- Bez lokacije --" (no value) first and selected, then the locations of the warehouse by
+// code, shown with their zone, row, level and bin. A failed read leaves what was added so far.
+void load_locations(QComboBox* combo, tarvo::Database& db, const QVariant& wh_id);
+
+// The selected location, or none for "-- Bez lokacije --".
+std::optional<qint64> selected_location(const QComboBox* combo);
+
+// The chosen day at local midnight as stored by the forms: YYYY-MM-DDT00:00:00.
+QString document_date(const QDateEdit* editor);
+
+// A lot as the forms store it: trimmed, NULL when nothing is left.
+QVariant trimmed_lot(const QString& text);
+
+// The number to post under: the typed one when free; when taken, a new one offered in a
+// question (and written into the field on Yes). Nothing when the user declines.
+std::optional<QString> settle_document_number(QWidget* parent, tarvo::Database& db, QLineEdit* field,
+                                              const QString& doc_type);
+
+// Line tables of issues and transfers: "Artikal", "Količina", "Lot", "Akcije" as plain cells;
+// the item id and the quantity are held with their cells, the lot is the cell's text.
+enum IssueColumn { ISSUE_ITEM, ISSUE_QUANTITY, ISSUE_LOT, ISSUE_ACTIONS, ISSUE_COLUMN_COUNT };
+void set_up_issue_table(QTableWidget* table);
+// Appends a line and returns its "Obriši" button for the form to connect.
+QPushButton* append_issue_line(QTableWidget* table, const QString& item_text, qint64 item_id, double qty,
+                               const QString& lot);
+// The lines as posted: item and quantity held with the cells, the lot as the cell shows it now.
+std::vector<tarvo::IssueLine> read_issue_lines(const QTableWidget* table);
+// Removes the row whose cell in `column` holds `widget`; nothing when there is none.
+void remove_row_of(QTableWidget* table, const QWidget* widget, int column);
+
+}  // namespace posting_form
