@@ -32,6 +32,7 @@ void DocumentViewDialog::init_ui()
 {
     setWindowTitle(l10n_.get(QStringLiteral("view")) + QLatin1Char(' ') + l10n_.get(QStringLiteral("document")).toLower());
     setMinimumSize(800, 600);
+    resize(900, 650);
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
     auto* layout = new QVBoxLayout(this);
 
@@ -110,6 +111,7 @@ void DocumentViewDialog::load_document()
             }
             ++row;
         }
+        lines_table_->resizeColumnsToContents();
     } catch (const tarvo::DatabaseError& error) {
         prompts::warning(this, QStringLiteral("Greška"), QStringLiteral("Greška pri učitavanju: ") + error.message());
     }

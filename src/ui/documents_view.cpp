@@ -130,6 +130,10 @@ void DocumentsView::load_all_documents()
         return;
     }
     model_->set_rows(std::move(rows));
+    // Sized from the rows on screen only, so a long list stays quick to load.
+    for (int column = 0; column < DocumentsModel::ACTIONS; ++column) {
+        table_->resizeColumnToContents(column);
+    }
     create_visible_action_buttons();
 }
 
@@ -163,6 +167,7 @@ QWidget* DocumentsView::action_buttons(int row)
     remove->setStyleSheet(QStringLiteral("background-color: #e74c3c; color: white;"));
     connect(remove, &QPushButton::clicked, this, [this, id, type] { delete_document(id, type); });
     layout->addWidget(remove);
+    layout->addStretch();
     table_->setIndexWidget(index, panel);
     return panel;
 }

@@ -34,6 +34,7 @@ void EntryDialog::init_ui()
 {
     setWindowTitle(l10n_.get(QStringLiteral("new_entry")));
     setMinimumSize(700, 500);
+    resize(1000, 600);
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
     auto* layout = new QVBoxLayout(this);
 
@@ -59,7 +60,14 @@ void EntryDialog::init_ui()
                                              QStringLiteral("Valuta"), QStringLiteral("Lot"), QStringLiteral("Rok trajanja"),
                                              QStringLiteral("Akcije")});
     items_table_->horizontalHeader()->setSectionResizeMode(ITEM, QHeaderView::Stretch);
-    layout->addWidget(items_table_);
+    items_table_->horizontalHeader()->setMinimumSectionSize(60);
+    items_table_->setColumnWidth(QUANTITY, 90);
+    items_table_->setColumnWidth(PRICE, 90);
+    items_table_->setColumnWidth(CURRENCY, 180);
+    items_table_->setColumnWidth(EXPIRY, 120);
+    items_table_->setColumnWidth(ACTIONS, 70);
+    items_table_->verticalHeader()->setDefaultSectionSize(34);
+    layout->addWidget(items_table_, 1);
 
     auto* add_button = new QPushButton(QStringLiteral("Dodaj stavku"), this);
     add_button->setAutoDefault(false);

@@ -33,6 +33,7 @@ void ExitDialog::init_ui()
 {
     setWindowTitle(l10n_.get(QStringLiteral("new_exit")));
     setMinimumSize(700, 500);
+    resize(800, 620);
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
     auto* layout = new QVBoxLayout(this);
 
@@ -59,7 +60,7 @@ void ExitDialog::init_ui()
     layout->addWidget(new QLabel(QStringLiteral("Stavke:"), this));
     items_table_ = new QTableWidget(0, posting_form::ISSUE_COLUMN_COUNT, this);
     posting_form::set_up_issue_table(items_table_);
-    layout->addWidget(items_table_);
+    layout->addWidget(items_table_, 1);
 
     auto* add_button = new QPushButton(QStringLiteral("Dodaj stavku"), this);
     add_button->setAutoDefault(false);

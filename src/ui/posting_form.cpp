@@ -121,6 +121,7 @@ void set_up_issue_table(QTableWidget* table)
     table->setHorizontalHeaderLabels(
         {QStringLiteral("Artikal"), QStringLiteral("Količina"), QStringLiteral("Lot"), QStringLiteral("Akcije")});
     table->horizontalHeader()->setSectionResizeMode(ISSUE_ITEM, QHeaderView::Stretch);
+    table->verticalHeader()->setDefaultSectionSize(34);
 }
 
 QPushButton* append_issue_line(QTableWidget* table, const QString& item_text, qint64 item_id, double qty,

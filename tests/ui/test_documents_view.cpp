@@ -1,0 +1,300 @@
+// The documents view inside the main window: the list and its filter, starting the posting
+// forms, the viewer, and deletion with its question and every message.
+
+#include "core/database.h"
+#include "core/posting.h"
+#include "qt_printers.h"
+#include "scripted_prompts.h"
+#include "temp_database.h"
+#include "ui/document_view_dialog.h"
+#include "ui/documents_model.h"
+#include "ui/documents_view.h"
+#include "ui/entry_dialog.h"
+#include "ui/exit_dialog.h"
+#include "ui/main_window.h"
+#include "ui/transfer_dialog.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTextEdit>
+#include <gtest/gtest.h>
+
+using namespace tarvo;
+
+namespace {
+
+// A file with two warehouses and a few documents of every kind, then the window on it.
+struct Fixture {
+    TempDatabase t;
+    qint64 w1 = t.add_warehouse("W1", "Glavno");
+    qint64 w2 = t.add_warehouse("W2", "Drugo");
+    qint64 l2 = t.add_location(w2, "L2");
+    qint64 item = t.add_item("A-1", "Vijak");
+    qint64 entry = 0, exit = 0, transfer = 0, correction = 0, count = 0;
+
+    Fixture()
+    {
+        Database& db = t.db();
+        EntryRequest e;
+        e.head.doc_no = "UL-1";
+        e.head.date = "2024-06-01T00:00:00";
+        e.head.note = "prvi";
+        e.wh_to = w1;
+        EntryLine line;
+        line.item_id = item;
+        line.qty = 10;
+        line.unit_price = 2.5;
+        line.lot = "K1";
+        e.lines = {line};
+        entry = post_entry(db, e).doc_id;
+
+        TransferRequest tr;
+        tr.head.doc_no = "TR-1";
+        tr.head.date = "2024-06-03T00:00:00";
+        tr.wh_from = w1;
+        tr.wh_to = w2;
+        tr.loc_to = l2;
+        IssueLine moved;
+        moved.item_id = item;
+        moved.qty = 4;
+        moved.lot = "K1";
+        tr.lines = {moved};
+        transfer = post_transfer(db, tr).doc_id;
+
+        ExitRequest x;
+        x.head.doc_no = "IZ-1";
+        x.head.date = "2024-06-02T00:00:00";
+        x.wh_from = w1;
+        IssueLine issued = moved;
+        issued.qty = 1;
+        x.lines = {issued};
+        exit = post_exit(db, x).doc_id;
+
+        correction = db.execute_insert("INSERT INTO documents (doc_type, doc_no, date) VALUES ('CORRECTION', 'KOR-1', '2024-05-01T00:00:00')");
+        count = db.execute_insert("INSERT INTO documents (doc_type, doc_no, date) VALUES ('COUNT', 'PO-1', '2024-05-02 10:00:00')");
+        window = std::make_unique<MainWindow>(t.path());
+        view = window->documents_view();
+    }
+
+    QStringList column(int c)
+    {
+        QStringList out;
+        for (int r = 0; r < view->model()->rowCount(); ++r) {
+            out << view->model()->index(r, c).data().toString();
+        }
+        return out;
+    }
+    int row_of(const QString& doc_no) { return column(DocumentsModel::DOC_NO).indexOf(doc_no); }
+    QPushButton* row_button(const QString& doc_no, const QString& text)
+    {
+        QWidget* panel = view->action_buttons(row_of(doc_no));
+        for (QPushButton* b : panel->findChildren<QPushButton*>()) {
+            if (b->text() == text) {
+                return b;
+            }
+        }
+        ADD_FAILURE() << "no button " << text.toStdString();
+        return nullptr;
+    }
+    qint64 documents() { return window->database().execute_query("SELECT COUNT(*) AS n FROM documents").front().integer("n"); }
+
+    std::unique_ptr<MainWindow> window;
+    DocumentsView* view = nullptr;
+};
+
+}  // namespace
+
+TEST(DocumentsView, ListsEveryDocumentNewestFirstAndFiltersByType)
+{
+    Fixture f;
+    EXPECT_EQ(f.window->view_stack()->widget(1), f.view);
+    EXPECT_EQ(f.view->title_label()->text(), QString::fromUtf8("📄 Dokumenti"));
+    const QAbstractItemModel* model = f.view->model();
+    QStringList headers;
+    for (int c = 0; c < model->columnCount(); ++c) {
+        headers << model->headerData(c, Qt::Horizontal).toString();
+    }
+    EXPECT_EQ(headers, QStringList({"Broj dokumenta", "Tip", "Datum", QString::fromUtf8("Iz skladišta"),
+                                    QString::fromUtf8("U skladište"), "Napomena", "Akcije"}));
+
+    // Dates compare as stored texts: the blank of a correction's time sorts before "T".
+    EXPECT_EQ(f.column(DocumentsModel::DOC_NO), QStringList({"TR-1", "IZ-1", "UL-1", "PO-1", "KOR-1"}));
+    EXPECT_EQ(f.column(DocumentsModel::TYPE), QStringList({"Transfer", "Izlaz", "Ulaz", "Popis", "Korekcija"}));
+    EXPECT_EQ(f.column(DocumentsModel::DATE), QStringList({"2024-06-03", "2024-06-02", "2024-06-01", "2024-05-02", "2024-05-01"}));
+    EXPECT_EQ(f.column(DocumentsModel::FROM_WAREHOUSE), QStringList({"W1 - Glavno", "W1 - Glavno", "", "", ""}));
+    EXPECT_EQ(f.column(DocumentsModel::TO_WAREHOUSE), QStringList({"W2 - Drugo", "", "W1 - Glavno", "", ""}));
+    EXPECT_EQ(f.column(DocumentsModel::NOTE), QStringList({"", "", "prvi", "", ""}));
+
+    QComboBox* filter = f.view->type_filter();
+    QStringList entries;
+    for (int i = 0; i < filter->count(); ++i) {
+        entries << filter->itemText(i);
+    }
+    EXPECT_EQ(entries, QStringList({"Svi dokumenti", "Ulaz", "Izlaz", "Transfer", "Korekcija", "Popis"}));
+    const struct {
+        const char* type;
+        QStringList numbers;
+    } cases[] = {{"EXIT", {"IZ-1"}}, {"COUNT", {"PO-1"}}, {"CORRECTION", {"KOR-1"}}};
+    for (const auto& c : cases) {
+        filter->setCurrentIndex(filter->findData(QString::fromLatin1(c.type)));
+        EXPECT_EQ(f.column(DocumentsModel::DOC_NO), c.numbers) << c.type;
+    }
+    f.window->database().execute_query("DELETE FROM doc_lines WHERE doc_id IN (SELECT id FROM documents WHERE doc_type = 'COUNT')");
+    f.window->database().execute_query("DELETE FROM documents WHERE doc_type = 'COUNT'");
+    filter->setCurrentIndex(filter->findData(QStringLiteral("COUNT")));
+    EXPECT_EQ(f.view->model()->rowCount(), 0);
+
+    // Each row's buttons as laid out.
+    filter->setCurrentIndex(0);
+    QPushButton* remove = f.row_button("UL-1", QString::fromUtf8("🗑️"));
+    EXPECT_EQ(remove->toolTip(), QString::fromUtf8("Obriši dokument"));
+    EXPECT_EQ(remove->maximumWidth(), 30);
+    EXPECT_EQ(f.row_button("UL-1", "PDF")->maximumWidth(), 60);
+    EXPECT_EQ(f.row_button("UL-1", "Pregled")->maximumWidth(), 80);
+}
+
+TEST(DocumentsView, NewDocumentButtonsReloadOnlyAfterAPosting)
+{
+    Fixture f;
+    ScriptedPrompts prompts;
+    QStringList opened;
+    bool post = false;
+    f.view->set_dialog_runner([&](QDialog& dialog) {
+        opened << dialog.windowTitle();
+        if (auto* entry = qobject_cast<EntryDialog*>(&dialog); entry != nullptr && post) {
+            entry->doc_no_input()->setText("UL-NOVI");
+            entry->add_item_line();
+            entry->save_entry();
+            return entry->result();
+        }
+        return int(QDialog::Rejected);
+    });
+    f.view->button("Novi izlaz")->click();
+    f.view->button("Novi transfer")->click();
+    f.view->button("Novi ulaz")->click();
+    EXPECT_EQ(opened, QStringList({"Novi izlaz", "Novi transfer", "Novi ulaz"}));
+    EXPECT_EQ(f.view->model()->rowCount(), 5);
+
+    post = true;
+    f.view->button("Novi ulaz")->click();
+    EXPECT_EQ(prompts.last().text, QString::fromUtf8("Ulaz je Uspešno sačuvano!"));
+    EXPECT_EQ(f.view->model()->rowCount(), 6);
+    EXPECT_TRUE(f.column(DocumentsModel::DOC_NO).contains("UL-NOVI"));
+    // The stock view's quick actions open the same forms through the window.
+    post = false;
+    EXPECT_FALSE(f.window->open_exit_dialog());
+    EXPECT_EQ(opened.last(), "Novi izlaz");
+}
+
+TEST(DocumentsView, ViewerShowsTheHeaderAndTheLines)
+{
+    Fixture f;
+    ScriptedPrompts prompts;
+    QString info;
+    QStringList cells;
+    QString title;
+    f.view->set_dialog_runner([&](QDialog& dialog) {
+        auto* viewer = qobject_cast<DocumentViewDialog*>(&dialog);
+        EXPECT_NE(viewer, nullptr);
+        title = viewer->windowTitle();
+        info = viewer->info_text()->toPlainText();
+        cells.clear();
+        QTableWidget* table = viewer->lines_table();
+        for (int c = 0; c < table->columnCount(); ++c) {
+            cells << table->horizontalHeaderItem(c)->text();
+        }
+        for (int r = 0; r < table->rowCount(); ++r) {
+            for (int c = 0; c < table->columnCount(); ++c) {
+                cells << table->item(r, c)->text();
+            }
+        }
+        return int(QDialog::Accepted);
+    });
+    f.row_button("TR-1", "Pregled")->click();
+    EXPECT_EQ(title, "Pregled dokument");
+    EXPECT_EQ(info, QString::fromUtf8("\nBroj dokumenta: TR-1\nTip: TRANSFER\nDatum: 2024-06-03\n"
+                                      "Iz skladišta: W1 - Glavno\nU skladište: W2 - Drugo\n"));
+    EXPECT_EQ(cells, QStringList({QString::fromUtf8("Šifra"), "Naziv", "Jedinica mere", "Lokacija", "Lot/Serija",
+                                  QString::fromUtf8("Količina"), "Cena", "A-1", "Vijak", "kom", "L2", "K1", "4.00", "2.50"}));
+
+    f.row_button("UL-1", "Pregled")->click();
+    EXPECT_EQ(info, QString::fromUtf8("\nBroj dokumenta: UL-1\nTip: ENTRY\nDatum: 2024-06-01\nU skladište: W1 - Glavno\nNapomena: prvi\n"));
+    EXPECT_TRUE(prompts.seen.empty());
+
+    f.view->view_document(999, "ENTRY");
+    EXPECT_EQ(prompts.last().kind, prompts::Kind::Warning);
+    EXPECT_EQ(prompts.last().title, QString::fromUtf8("Greška"));
+    EXPECT_EQ(prompts.last().text, QString::fromUtf8("Dokument nije pronađen!"));
+    EXPECT_EQ(info, QString());  // the viewer shows no data
+    EXPECT_EQ(cells.size(), 7);
+}
+
+TEST(DocumentsView, DeletionAsksReportsAndRefreshes)
+{
+    Fixture f;
+    ScriptedPrompts prompts;
+
+    // No: nothing changes.
+    f.row_button("UL-1", QString::fromUtf8("🗑️"))->click();
+    ASSERT_EQ(prompts.seen.size(), 1u);
+    EXPECT_EQ(prompts.last().kind, prompts::Kind::Question);
+    EXPECT_EQ(prompts.last().title, "Potvrda");
+    EXPECT_EQ(prompts.last().text, QString::fromUtf8("Da li ste sigurni da želite da obrišete? ulaz?\n\n"
+                                                     "Napomena: Sve povezane stavke i zalihe će takođe biti obrisane!"));
+    EXPECT_EQ(f.documents(), 5);
+
+    // Yes on an entry whose stock was issued and moved: refused, nothing changes.
+    prompts.answers = {true};
+    f.row_button("UL-1", QString::fromUtf8("🗑️"))->click();
+    EXPECT_EQ(prompts.last().kind, prompts::Kind::Warning);
+    EXPECT_EQ(prompts.last().title, QString::fromUtf8("Greška"));
+    EXPECT_EQ(prompts.last().text, QString::fromUtf8("Greška pri brisanju: Failed to reverse ENTRY document: Error "
+                                                     "reversing document: FOREIGN KEY constraint failed"));
+    EXPECT_EQ(f.documents(), 5);
+
+    // The exit, the transfer and then the entry go, each with its own word.
+    const struct {
+        const char* doc_no;
+        const char* word;
+        const char* done;
+    } cases[] = {
+        {"IZ-1", "izlaz", "Izlaz je Uspešno obrisano!"},
+        {"TR-1", "transfer", "Transfer je Uspešno obrisano!"},
+        {"UL-1", "ulaz", "Ulaz je Uspešno obrisano!"},
+        {"KOR-1", "korekcija", "Korekcija je Uspešno obrisano!"},
+        {"PO-1", "dokument", "Dokument je Uspešno obrisano!"},
+    };
+    qint64 left = 5;
+    for (const auto& c : cases) {
+        prompts.seen.clear();
+        prompts.answers = {true};
+        f.row_button(c.doc_no, QString::fromUtf8("🗑️"))->click();
+        ASSERT_EQ(prompts.seen.size(), 2u) << prompts.texts().join('\n').toStdString();
+        EXPECT_TRUE(prompts.seen[0].text.startsWith(QString::fromUtf8("Da li ste sigurni da želite da obrišete? ") +
+                                                    c.word + "?\n\n"));
+        EXPECT_EQ(prompts.last().kind, prompts::Kind::Information);
+        EXPECT_EQ(prompts.last().title, "Uspeh");
+        EXPECT_EQ(prompts.last().text, QString::fromUtf8(c.done));
+        EXPECT_EQ(f.documents(), --left);
+        EXPECT_EQ(f.row_of(c.doc_no), -1);  // the list was reloaded
+    }
+    EXPECT_EQ(f.window->database().execute_query("SELECT COUNT(*) AS n FROM stock_layers").front().integer("n"), 0);
+
+    prompts.answers = {true};
+    f.view->delete_document(999, "EXIT");
+    EXPECT_EQ(prompts.last().kind, prompts::Kind::Warning);
+    EXPECT_EQ(prompts.last().text, QString::fromUtf8("Dokument nije pronađen!"));
+}
+
+TEST(DocumentsView, TitleFollowsTheLanguage)
+{
+    Fixture f;
+    QComboBox* language = f.window->language_combo();
+    language->setCurrentIndex(language->findData(QStringLiteral("en")));
+    EXPECT_EQ(f.view->title_label()->text(), QString::fromUtf8("📄 Documents"));
+}
