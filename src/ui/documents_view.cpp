@@ -209,28 +209,37 @@ int DocumentsView::run_dialog(QDialog& dialog)
     return dialog_runner_ ? dialog_runner_(dialog) : dialog.exec();
 }
 
+bool DocumentsView::finished_posting(QDialog& form)
+{
+    if (run_dialog(form) != QDialog::Accepted) {
+        return false;
+    }
+    // Whoever opened the form, the new document belongs in this list.
+    load_all_documents();
+    return true;
+}
+
 bool DocumentsView::open_entry_dialog()
 {
     EntryDialog dialog(main_window_, db_, &l10n_);
-    return run_dialog(dialog) == QDialog::Accepted;
+    return finished_posting(dialog);
 }
 
 bool DocumentsView::open_exit_dialog()
 {
     ExitDialog dialog(main_window_, db_, &l10n_);
-    return run_dialog(dialog) == QDialog::Accepted;
+    return finished_posting(dialog);
 }
 
 bool DocumentsView::open_transfer_dialog()
 {
     TransferDialog dialog(main_window_, db_, &l10n_);
-    return run_dialog(dialog) == QDialog::Accepted;
+    return finished_posting(dialog);
 }
 
 void DocumentsView::create_entry()
 {
     if (open_entry_dialog()) {
-        load_all_documents();
         main_window_->load_stock_data();
     }
 }
@@ -238,7 +247,6 @@ void DocumentsView::create_entry()
 void DocumentsView::create_exit()
 {
     if (open_exit_dialog()) {
-        load_all_documents();
         main_window_->load_stock_data();
     }
 }
@@ -246,7 +254,6 @@ void DocumentsView::create_exit()
 void DocumentsView::create_transfer()
 {
     if (open_transfer_dialog()) {
-        load_all_documents();
         main_window_->load_stock_data();
     }
 }

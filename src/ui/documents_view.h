@@ -28,8 +28,8 @@ public:
     void create_entry();
     void create_exit();
     void create_transfer();
-    // Open a posting form modally; true when it posted. The stock view's quick actions use
-    // these as well.
+    // Open a posting form modally; true when it posted (the list is then reloaded). The stock
+    // view's quick actions use these as well.
     bool open_entry_dialog();
     bool open_exit_dialog();
     bool open_transfer_dialog();
@@ -61,6 +61,7 @@ protected:
 private:
     void init_ui();
     int run_dialog(QDialog& dialog);
+    bool finished_posting(QDialog& form);
     void create_visible_action_buttons();
 
     MainWindow* main_window_;

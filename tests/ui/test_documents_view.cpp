@@ -185,10 +185,21 @@ TEST(DocumentsView, NewDocumentButtonsReloadOnlyAfterAPosting)
     EXPECT_EQ(prompts.last().text, QString::fromUtf8("Ulaz je Uspešno sačuvano!"));
     EXPECT_EQ(f.view->model()->rowCount(), 6);
     EXPECT_TRUE(f.column(DocumentsModel::DOC_NO).contains("UL-NOVI"));
-    // The stock view's quick actions open the same forms through the window.
+    // The stock view's quick actions open the same forms through the window, and a posting
+    // made there shows in this list too.
     post = false;
     EXPECT_FALSE(f.window->open_exit_dialog());
     EXPECT_EQ(opened.last(), "Novi izlaz");
+    post = true;
+    f.view->set_dialog_runner([&](QDialog& dialog) {
+        auto* entry = qobject_cast<EntryDialog*>(&dialog);
+        entry->doc_no_input()->setText("UL-IZ-ZALIHA");
+        entry->add_item_line();
+        entry->save_entry();
+        return entry->result();
+    });
+    EXPECT_TRUE(f.window->open_entry_dialog());
+    EXPECT_TRUE(f.column(DocumentsModel::DOC_NO).contains("UL-IZ-ZALIHA"));
 }
 
 TEST(DocumentsView, ViewerShowsTheHeaderAndTheLines)
