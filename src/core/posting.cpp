@@ -35,6 +35,10 @@ qint64 insert_document(Database& db, const QString& doc_type, const DocumentHead
 std::vector<OpenLayer> covering_layers(Database& db, int row, const IssueLine& line, qint64 wh_id,
                                        const std::optional<qint64>& loc_id)
 {
+    if (!(line.qty > 0)) {
+        // The forms never send it; other callers get a refusal instead of a line priced 0/0.
+        throw DatabaseError(QStringLiteral("Količina mora biti veća od 0 u redu %1").arg(row));
+    }
     std::vector<OpenLayer> layers = select_fifo_layers(db, line.item_id, wh_id, loc_id, normalize_lot(line.lot));
     const double available = available_quantity(layers);
     if (line.qty > available + QTY_EPSILON) {

@@ -221,6 +221,25 @@ TEST(ExitPosting, LaterLinesSeeEarlierOnesAndExactIssueEmptiesLayers)
     EXPECT_EQ(count_of(f.t, "stock_layers"), 2);
 }
 
+TEST(ExitPosting, QuantityMustBePositive)
+{
+    Fixture f;
+    add_layer_on(f.t, f.item, f.w1, QVariant(), QVariant(), 4, 7, DAY);
+    for (const double qty : {0.0, -1.0}) {
+        ExitRequest request;
+        request.head = head("IZ-1");
+        request.wh_from = f.w1;
+        request.lines = {issue(f.item, 1), issue(f.item, qty)};
+        try {
+            post_exit(f.t.db(), request);
+            ADD_FAILURE() << "posted";
+        } catch (const DatabaseError& e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8("Količina mora biti veća od 0 u redu 2"));
+        }
+    }
+    EXPECT_EQ(count_of(f.t, "documents"), 0);
+}
+
 TEST(ExitPosting, EqualReceiptDatesGoByLowerIdFirst)
 {
     Fixture f;
