@@ -280,3 +280,24 @@ TEST(AgingAnalysisWidget, ExportWritesTheShownTables)
     EXPECT_TRUE(prompts.last().text.startsWith("Greška pri izvozu:\n")) << prompts.last().text.toStdString();
     EXPECT_FALSE(QFile::exists(t.file("missing/aging.xlsx")));
 }
+
+// A load asked for while one runs (here: by a table refill) is dropped, not run inside it.
+TEST(AgingAnalysisWidget, LoadDuringALoadIsDropped)
+{
+    TempDatabase t;
+    ScriptedPrompts prompts;
+    t.add_layer(t.add_item("A"), t.add_warehouse("W1"), QVariant(), QVariant(), 1, 1, 0, 3);
+    AgingAnalysisWidget w(&t.db());
+    int resets = 0;
+    bool loading_seen = true;
+    QObject::connect(w.detail_model(), &QAbstractItemModel::modelReset, &w, [&] {
+        ++resets;
+        loading_seen = loading_seen && w.is_loading();
+        w.load_data();
+    });
+    w.load_data();
+    EXPECT_EQ(resets, 1);
+    EXPECT_TRUE(loading_seen);
+    EXPECT_FALSE(w.is_loading());
+    EXPECT_EQ(w.detail_model()->rowCount(), 1);
+}
