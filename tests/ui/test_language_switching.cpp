@@ -4,9 +4,11 @@
 #include "qt_printers.h"
 #include "scripted_prompts.h"
 #include "temp_database.h"
+#include "ui/documents_view.h"
 #include "ui/main_window.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -63,6 +65,7 @@ TEST(LanguageSwitching, EnglishRelabelsAndSurvivesARestart)
         EXPECT_EQ(window.current_language(), "en");
         EXPECT_EQ(window.localization().language(), "en");
         EXPECT_EQ(navigation_texts(window), ENGLISH_NAVIGATION);
+        EXPECT_EQ(window.documents_view()->title_label()->text(), "📄 Documents");
         EXPECT_EQ(tarvo::get_setting(t.db(), tarvo::SETTING_LANGUAGE).value_or(""), "en");
     }
     {
@@ -71,8 +74,10 @@ TEST(LanguageSwitching, EnglishRelabelsAndSurvivesARestart)
         EXPECT_EQ(window.language_combo()->currentText(), "English");
         EXPECT_EQ(navigation_texts(window), ENGLISH_NAVIGATION);
         // Back to Serbian restores the texts, and is kept as well.
+        EXPECT_EQ(window.documents_view()->title_label()->text(), "📄 Documents");
         window.language_combo()->setCurrentIndex(0);
         EXPECT_EQ(navigation_texts(window), SERBIAN_NAVIGATION);
+        EXPECT_EQ(window.documents_view()->title_label()->text(), "📄 Dokumenti");
     }
     EXPECT_EQ(tarvo::get_setting(t.db(), tarvo::SETTING_LANGUAGE).value_or(""), "sr");
     EXPECT_TRUE(prompts.seen.empty());
