@@ -1,0 +1,136 @@
+#include "cli_app.h"
+
+#include "cli_command.h"
+#include "core/config.h"
+#include "core/console.h"
+#include "core/database.h"
+
+#include <cstdio>
+
+namespace {
+
+const QString PROGRAM = QStringLiteral("tarvo-ims-cli");
+
+void write_to(std::FILE* stream, const QString& text)
+{
+    const QByteArray bytes = (text + QLatin1Char('\n')).toUtf8();
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+const std::vector<CliCommand>& all_commands()
+{
+    static const std::vector<CliCommand> commands = [] {
+        std::vector<CliCommand> list;
+        for (auto group : {maintenance_commands, posting_commands, document_commands, report_commands}) {
+            for (CliCommand& command : group()) {
+                list.push_back(std::move(command));
+            }
+        }
+        return list;
+    }();
+    return commands;
+}
+
+QString general_usage()
+{
+    QString text = QStringLiteral("Usage: %1 [--db PATH] COMMAND [ARGUMENTS]\n\nCommands:\n").arg(PROGRAM);
+    for (const CliCommand& command : all_commands()) {
+        text += QStringLiteral("  %1  %2\n").arg(command.name.leftJustified(16), command.summary);
+    }
+    text += QStringLiteral(
+                "\n--db PATH    the database file (default: %1 beside the executable)\n"
+                "Run \"%2 COMMAND --help\" for the arguments of a command.\n"
+                "Exit status: 0 done, 1 the operation failed, 2 usage error.")
+                .arg(tarvo::DB_NAME, PROGRAM);
+    return text;
+}
+
+QString command_usage(const CliCommand& command)
+{
+    return QStringLiteral("Usage: %1 [--db PATH] %2 %3").arg(PROGRAM, command.name, command.synopsis).trimmed();
+}
+
+int usage_error(const QString& message, const QString& usage)
+{
+    print_err(QStringLiteral("%1: %2").arg(PROGRAM, message));
+    print_err(usage);
+    return 2;
+}
+
+// The command named by the first one or two words; the words it consumed are removed.
+const CliCommand* find_command(QStringList& words)
+{
+    for (const CliCommand& command : all_commands()) {
+        const QStringList name = command.name.split(QLatin1Char(' '));
+        if (words.size() >= name.size() && words.mid(0, name.size()) == name) {
+            words.erase(words.begin(), words.begin() + name.size());
+            return &command;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void print_out(const QString& text)
+{
+    write_to(stdout, text);
+}
+
+void print_err(const QString& text)
+{
+    write_to(stderr, text);
+}
+
+int run_cli(QStringList words)
+{
+    // Standard output is for results other programs read; the core's diagnostic lines go with
+    // the messages.
+    tarvo::set_console_sink(print_err);
+    QString db_path;
+    try {
+        db_path = take_database_option(words);
+    } catch (const CliUsageError& error) {
+        return usage_error(error.message(), general_usage());
+    }
+    if (words.isEmpty()) {
+        return usage_error(QStringLiteral("no command given"), general_usage());
+    }
+    if (words.constFirst() == QLatin1String("--help") || words.constFirst() == QLatin1String("help")) {
+        print_out(general_usage());
+        return 0;
+    }
+    const QString first_word = words.constFirst();
+    const CliCommand* command = find_command(words);
+    if (command == nullptr) {
+        return usage_error(QStringLiteral("unknown command \"%1\"").arg(first_word), general_usage());
+    }
+
+    CliContext context;
+    context.db_path = db_path.isEmpty() ? tarvo::DB_PATH() : db_path;
+    try {
+        context.args = CliArgs::parse(words, command->options);
+    } catch (const CliUsageError& error) {
+        return usage_error(error.message(), command_usage(*command));
+    }
+    if (context.args.help()) {
+        QString text = command_usage(*command);
+        if (!command->details.isEmpty()) {
+            text += QStringLiteral("\n\n") + command->details;
+        }
+        print_out(text);
+        return 0;
+    }
+    try {
+        return command->run(context);
+    } catch (const CliUsageError& error) {
+        return usage_error(error.message(), command_usage(*command));
+    } catch (const CliFailure& failure) {
+        print_err(failure.message());
+        return 1;
+    } catch (const tarvo::DatabaseError& error) {
+        print_err(error.message());
+        return 1;
+    }
+}

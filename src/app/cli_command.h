@@ -1,0 +1,48 @@
+#pragma once
+// One command of tarvo-ims-cli: its name, its usage, its options and what it runs. Commands
+// report a failed operation by throwing CliFailure (exit 1) and a malformed command line by
+// throwing CliUsageError (exit 2).
+
+#include "cli_args.h"
+
+#include <QString>
+#include <stdexcept>
+#include <vector>
+
+namespace tarvo {
+class Database;
+}
+
+// An operation that failed; the message is what the window's box would say.
+class CliFailure : public std::runtime_error {
+public:
+    explicit CliFailure(const QString& message) : std::runtime_error(message.toStdString()), message_(message) {}
+    const QString& message() const { return message_; }
+
+private:
+    QString message_;
+};
+
+struct CliContext {
+    QString db_path;
+    CliArgs args;
+};
+
+struct CliCommand {
+    QString name;      // one or two words: "check", "post entry"
+    QString synopsis;  // the arguments after the name
+    QString summary;   // one line for the list of commands
+    QString details;   // shown by --help under the synopsis; may be empty
+    std::vector<CliOption> options;
+    int (*run)(const CliContext& context) = nullptr;  // returns the exit status
+};
+
+// Lines on standard output and standard error, UTF-8, each ended by a line break.
+void print_out(const QString& text);
+void print_err(const QString& text);
+
+// Command groups, each defined beside its commands.
+std::vector<CliCommand> maintenance_commands();
+std::vector<CliCommand> posting_commands();
+std::vector<CliCommand> document_commands();
+std::vector<CliCommand> report_commands();

@@ -1,0 +1,60 @@
+#include "cli_lookup.h"
+
+#include "cli_command.h"
+#include "core/database.h"
+
+#include <QDate>
+
+std::unique_ptr<tarvo::Database> open_database(const QString& path)
+{
+    try {
+        return std::make_unique<tarvo::Database>(path);
+    } catch (const tarvo::DatabaseError& error) {
+        throw CliFailure(QStringLiteral("Baza podataka se ne može otvoriti: %1\n%2").arg(path, error.message()));
+    }
+}
+
+qint64 warehouse_id_by_code(tarvo::Database& db, const QString& code)
+{
+    const tarvo::Rows rows = db.execute_query(QStringLiteral("SELECT id FROM warehouses WHERE code = ?"), {code});
+    if (rows.empty()) {
+        throw CliFailure(QStringLiteral("Skladište \"%1\" nije pronađeno!").arg(code));
+    }
+    return rows.front().integer(QStringLiteral("id"));
+}
+
+std::optional<qint64> location_id_by_code(tarvo::Database& db, qint64 wh_id, const QString& code)
+{
+    if (code.isEmpty()) {
+        return std::nullopt;
+    }
+    const tarvo::Rows rows =
+        db.execute_query(QStringLiteral("SELECT id FROM locations WHERE wh_id = ? AND code = ?"), {wh_id, code});
+    if (rows.empty()) {
+        throw CliFailure(QStringLiteral("Lokacija \"%1\" nije pronađena u izabranom skladištu!").arg(code));
+    }
+    return rows.front().integer(QStringLiteral("id"));
+}
+
+qint64 item_id_by_code(tarvo::Database& db, const QString& code)
+{
+    const tarvo::Rows rows = db.execute_query(QStringLiteral("SELECT id FROM items WHERE code = ?"), {code});
+    if (rows.empty()) {
+        throw CliFailure(QStringLiteral("Artikal \"%1\" nije pronađen!").arg(code));
+    }
+    return rows.front().integer(QStringLiteral("id"));
+}
+
+QString day_text(const QString& date, const QString& what)
+{
+    const QDate day = QDate::fromString(date, QStringLiteral("yyyy-MM-dd"));
+    if (!day.isValid()) {
+        throw CliUsageError(QStringLiteral("%1 must be a date YYYY-MM-DD, not \"%2\"").arg(what, date));
+    }
+    return day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("T00:00:00");
+}
+
+QString today_text()
+{
+    return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("T00:00:00");
+}

@@ -1,0 +1,274 @@
+// The command-line companion, run as its own process on a temporary database: posting, deleting,
+// reading stock back, the checks, and its exit statuses.
+
+#include "core/database.h"
+#include "damaged_files.h"
+#include "temp_database.h"
+
+#include <QProcess>
+#include <gtest/gtest.h>
+
+using namespace tarvo;
+
+namespace {
+
+struct CliResult {
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+CliResult run_cli(const QStringList& args)
+{
+    QProcess process;
+    process.start(QStringLiteral(TARVO_CLI_PATH), args);
+    process.waitForFinished(60000);
+    CliResult result;
+    result.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    result.out = QString::fromUtf8(process.readAllStandardOutput());
+    result.err = QString::fromUtf8(process.readAllStandardError());
+    return result;
+}
+
+// Items A and B, warehouse W1 without locations, warehouse W2 with location L1.
+class CliTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        t.add_item("A", "Artikal A");
+        t.add_item("B", "Artikal B");
+        t.add_warehouse("W1", "Glavno");
+        t.add_location(t.add_warehouse("W2", "Drugo"), "L1");
+    }
+
+    CliResult cli(QStringList args)
+    {
+        args.prepend(t.path());
+        args.prepend("--db");
+        return run_cli(args);
+    }
+
+    // Runs a command that must succeed and returns its standard output.
+    QString ok(const QStringList& args)
+    {
+        const CliResult result = cli(args);
+        EXPECT_EQ(result.status, 0) << args.join(' ').toStdString() << ": " << result.err.toStdString();
+        EXPECT_EQ(result.err, "");
+        return result.out;
+    }
+
+    qint64 count(const QString& table) { return t.db().execute_query("SELECT COUNT(*) AS n FROM " + table).front().integer("n"); }
+
+    TempDatabase t;
+};
+
+const QString HEADER = "item_id\titem_code\titem_name\twh_id\twh_name\tloc_id\tloc_code\tlot\tqty\tavg_cost\tcurrency\t"
+                       "first_date_in\tlast_date_in\n";
+
+TEST_F(CliTest, ScriptedDocumentsLeaveTheFifoStockWorkedOutByHand)
+{
+    // Two receipts of A on one day (5 at 10 first, then 10 at 20) and B under a lot, in euros.
+    EXPECT_EQ(ok({"post", "entry", "--warehouse", "W1", "--date", "2025-01-10", "--number", "UL-1", "--line", "A,5,10",
+                  "--line", "A,10,20", "--line", "B,4,3.5,EUR,LOT1"}),
+              "UL-1\n");
+    // Issue 8: the whole first layer (5) and 3 of the second; 7 at 20 stay.
+    EXPECT_EQ(ok({"post", "exit", "--warehouse", "W1", "--date", "2025-01-12", "--number", "IZ-1", "--line", "A,8"}),
+              "IZ-1\n");
+    // Move 4 of the remaining 7 to W2/L1; they keep cost 20 and take the transfer's date.
+    EXPECT_EQ(ok({"post", "transfer", "--from-warehouse", "W1", "--to-warehouse", "W2", "--to-location", "L1", "--date",
+                  "2025-01-15", "--number", "TR-1", "--line", "A,4"}),
+              "TR-1\n");
+    // A later receipt at 30; an issue of B's lot without a typed number gets the form's proposal.
+    ok({"post", "entry", "--warehouse", "W1", "--date", "2025-02-01", "--line", "A,6,30"});
+    const QString exit_b = ok({"post", "exit", "--warehouse", "W1", "--line", "B,1.25,LOT1"}).trimmed();
+    EXPECT_TRUE(exit_b.startsWith("IZ-")) << exit_b.toStdString();
+
+    EXPECT_EQ(ok({"stock"}),
+              HEADER + "1\tA\tArtikal A\t1\tGlavno\t\t\t\t9\t25\tUSD\t2025-01-10T00:00:00\t2025-02-01T00:00:00\n"
+                       "1\tA\tArtikal A\t2\tDrugo\t1\tL1\t\t4\t20\tUSD\t2025-01-15T00:00:00\t2025-01-15T00:00:00\n"
+                       "2\tB\tArtikal B\t1\tGlavno\t\t\tLOT1\t2.75\t3.5\tEUR\t2025-01-10T00:00:00\t2025-01-10T00:00:00\n");
+    EXPECT_EQ(ok({"stock", "--warehouse", "W2"}),
+              HEADER + "1\tA\tArtikal A\t2\tDrugo\t1\tL1\t\t4\t20\tUSD\t2025-01-15T00:00:00\t2025-01-15T00:00:00\n");
+
+    // Deleting the lot issue gives B back; deleting the transfer brings the 4 back to W1.
+    EXPECT_EQ(ok({"delete-document", exit_b}), "Izlaz je Uspešno obrisano!\n");
+    EXPECT_EQ(ok({"delete-document", "TR-1"}), "Transfer je Uspešno obrisano!\n");
+    const QString after_deletions =
+        HEADER + "1\tA\tArtikal A\t1\tGlavno\t\t\t\t13\t25\tUSD\t2025-01-10T00:00:00\t2025-02-01T00:00:00\n"
+                 "2\tB\tArtikal B\t1\tGlavno\t\t\tLOT1\t4\t3.5\tEUR\t2025-01-10T00:00:00\t2025-01-10T00:00:00\n";
+    EXPECT_EQ(ok({"stock"}), after_deletions);
+
+    // The first receipt's stock was issued: its deletion is refused and nothing changes.
+    const CliResult refused = cli({"delete-document", "UL-1"});
+    EXPECT_EQ(refused.status, 1);
+    // Diagnostic lines of the reversal may come first; the failure is the last line.
+    EXPECT_TRUE(refused.err.trimmed().section('\n', -1).startsWith("Greška pri brisanju: Failed to reverse ENTRY document: "))
+        << refused.err.toStdString();
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(ok({"stock"}), after_deletions);
+    EXPECT_EQ(count("documents"), 3);
+}
+
+TEST_F(CliTest, ShortageFailsWithTheFormsTextAndWritesNothing)
+{
+    ok({"post", "entry", "--warehouse", "W1", "--line", "A,5,10"});
+    const QString before = ok({"stock"});
+    // The first line takes 1, so the second sees only 4 of the 5.
+    const CliResult result = cli({"post", "exit", "--warehouse", "W1", "--line", "A,1", "--line", "A,4.5"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "Greška pri čuvanju: Nedovoljno zaliha za artikal u redu 2. Dostupno: 4.00, Traženo: 4.50\n");
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(count("documents"), 1);
+    EXPECT_EQ(count("doc_lines"), 1);
+    EXPECT_EQ(ok({"stock"}), before);
+
+    // A transfer short on its only line is refused the same way.
+    const CliResult transfer = cli({"post", "transfer", "--from-warehouse", "W1", "--from-location", "", "--to-warehouse",
+                                    "W2", "--line", "A,6"});
+    EXPECT_EQ(transfer.status, 1);
+    EXPECT_EQ(transfer.err, "Greška pri čuvanju: Nedovoljno zaliha za artikal u redu 1. Dostupno: 5.00, Traženo: 6.00\n");
+    EXPECT_EQ(count("documents"), 1);
+}
+
+TEST_F(CliTest, RefusedDocumentsExitOneWithTheWindowsWords)
+{
+    ok({"post", "entry", "--warehouse", "W1", "--line", "A,5,10"});
+    const struct {
+        QStringList args;
+        QString message;
+    } cases[] = {
+        {{"post", "entry", "--line", "A,1,1"}, "Izaberite skladište!"},
+        {{"post", "entry", "--warehouse", "W1"}, "Dodajte bar jednu stavku!"},
+        {{"post", "entry", "--warehouse", "W1", "--number", "  ", "--line", "A,1,1"}, "Broj dokumenta je obavezan!"},
+        {{"post", "exit", "--line", "A,1"}, "Izaberite skladište!"},
+        {{"post", "transfer", "--from-warehouse", "W1", "--line", "A,1"}, "Izaberite oba skladišta!"},
+        {{"post", "transfer", "--from-warehouse", "W1", "--to-warehouse", "W1", "--line", "A,1"},
+         "Lokacije moraju biti različite za transfer u istom skladištu!"},
+        {{"post", "entry", "--warehouse", "W9", "--line", "A,1,1"}, "Skladište \"W9\" nije pronađeno!"},
+        {{"post", "entry", "--warehouse", "W1", "--location", "L1", "--line", "A,1,1"},
+         "Lokacija \"L1\" nije pronađena u izabranom skladištu!"},
+        {{"post", "exit", "--warehouse", "W1", "--line", "A,1", "--line", "Z,1"}, "Artikal \"Z\" nije pronađen!"},
+        {{"delete-document", "IZ-404"}, "Dokument nije pronađen!"},
+        {{"stock", "--warehouse", "W9"}, "Skladište \"W9\" nije pronađeno!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const CliResult result = cli(c.args);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, c.message + "\n");
+        EXPECT_EQ(result.out, "");
+    }
+    EXPECT_EQ(count("documents"), 1);
+    EXPECT_EQ(count("stock_layers"), 1);
+}
+
+TEST_F(CliTest, TakenNumberIsRefusedUnlessANewOneMayBeTaken)
+{
+    EXPECT_EQ(ok({"post", "entry", "--warehouse", "W1", "--number", "UL-7", "--line", "A,1,1"}), "UL-7\n");
+    const CliResult taken = cli({"post", "entry", "--warehouse", "W1", "--number", " UL-7 ", "--line", "A,1,1"});
+    EXPECT_EQ(taken.status, 1);
+    EXPECT_EQ(taken.err, "Broj dokumenta \"UL-7\" već postoji u sistemu.\n");
+    EXPECT_EQ(count("documents"), 1);
+
+    const QString renumbered =
+        ok({"post", "entry", "--warehouse", "W1", "--number", "UL-7", "--new-number-if-taken", "--line", "A,1,1"}).trimmed();
+    EXPECT_TRUE(renumbered.startsWith("UL-")) << renumbered.toStdString();
+    EXPECT_NE(renumbered, "UL-7");
+    EXPECT_EQ(t.db().execute_query("SELECT COUNT(*) AS n FROM documents WHERE doc_no = ?", {renumbered}).front().integer("n"), 1);
+
+    // Proposed numbers of runs within one second move on by themselves.
+    const QString first = ok({"post", "exit", "--warehouse", "W1", "--line", "A,0.5"});
+    const QString second = ok({"post", "exit", "--warehouse", "W1", "--line", "A,0.5"});
+    EXPECT_NE(first, second);
+    EXPECT_EQ(count("documents"), 4);
+}
+
+TEST_F(CliTest, UsageErrorsExitTwoWithUsageAndWriteNothing)
+{
+    const QStringList cases[] = {
+        {},
+        {"frobnicate"},
+        {"post"},
+        {"post", "entry", "--warehouse", "W1", "--colour", "red", "--line", "A,1,1"},
+        {"post", "entry", "--warehouse"},
+        {"post", "entry", "--warehouse", "W1", "--warehouse", "W2", "--line", "A,1,1"},
+        {"post", "entry", "--warehouse", "W1", "--line", "A,1"},
+        {"post", "entry", "--warehouse", "W1", "--line", "A,abc,1"},
+        {"post", "entry", "--warehouse", "W1", "--line", "A,0,1"},
+        {"post", "entry", "--warehouse", "W1", "--line", "A,1000000,1"},
+        {"post", "entry", "--warehouse", "W1", "--line", "A,1.005,1"},
+        {"post", "entry", "--warehouse", "W1", "--line", "A,1,-1"},
+        {"post", "entry", "--warehouse", "W1", "--line", "A,1,1,XYZ"},
+        {"post", "entry", "--warehouse", "W1", "--line", "A,1,1,EUR,L,2025-02-30"},
+        {"post", "entry", "--warehouse", "W1", "--date", "14.03.2025", "--line", "A,1,1"},
+        {"post", "exit", "--warehouse", "W1", "--line", "A,1,L,extra"},
+        {"post", "exit", "--warehouse", "W1", "--new-number-if-taken=yes", "--line", "A,1"},
+        {"delete-document"},
+        {"delete-document", "UL-1", "UL-2"},
+        {"stock", "extra"},
+        {"check", "--db"},
+    };
+    for (const QStringList& args : cases) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        const CliResult result = cli(args);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_TRUE(result.err.startsWith("tarvo-ims-cli: ")) << result.err.toStdString();
+        EXPECT_TRUE(result.err.contains("Usage: tarvo-ims-cli")) << result.err.toStdString();
+        EXPECT_EQ(result.out, "");
+    }
+    EXPECT_EQ(count("documents"), 0);
+}
+
+TEST_F(CliTest, EveryCommandHasHelp)
+{
+    const CliResult general = run_cli({"--help"});
+    ASSERT_EQ(general.status, 0);
+    QStringList commands;
+    bool listing = false;
+    for (const QString& line : general.out.split('\n')) {
+        if (line == "Commands:") {
+            listing = true;
+        } else if (listing && line.startsWith("  ")) {
+            commands << line.mid(2, 16).trimmed();
+        } else {
+            listing = false;
+        }
+    }
+    EXPECT_TRUE(commands.contains("post transfer"));
+    EXPECT_TRUE(commands.contains("stock"));
+    for (const QString& command : commands) {
+        SCOPED_TRACE(command.toStdString());
+        const CliResult help = run_cli(command.split(' ') << "--help");
+        EXPECT_EQ(help.status, 0);
+        EXPECT_TRUE(help.out.startsWith("Usage: tarvo-ims-cli [--db PATH] " + command)) << help.out.toStdString();
+        EXPECT_EQ(help.err, "");
+    }
+}
+
+TEST_F(CliTest, CheckReportsTheStartupChecks)
+{
+    const CliResult healthy = cli({"check"});
+    EXPECT_EQ(healthy.status, 0);
+    EXPECT_EQ(healthy.out, "Database integrity check passed\nForeign key check passed\n");
+
+    const qint64 gone = t.add_item("GONE");
+    t.add_layer(gone, 1, QVariant(), QVariant(), 1, 1);
+    t.db().execute_query("PRAGMA foreign_keys = OFF");
+    t.db().execute_query("DELETE FROM items WHERE id = ?", {gone});
+    t.db().execute_query("PRAGMA foreign_keys = ON");
+    const CliResult orphans = cli({"check"});
+    EXPECT_EQ(orphans.status, 1);
+    EXPECT_EQ(orphans.out, "Database integrity check passed\n");
+    EXPECT_EQ(orphans.err, "Pronađeni su problemi sa stranim ključevima!\nFound 1 orphan stock_layers records\n\n"
+                           "Preporučuje se kreiranje backup-a i provera podataka.\n");
+
+    t.db().close();
+    break_an_index(t.path());
+    const CliResult damaged = cli({"check"});
+    EXPECT_EQ(damaged.status, 1);
+    EXPECT_TRUE(damaged.err.startsWith("Baza podataka možda ima probleme sa integritetom!\n"
+                                       "Database integrity check failed: "))
+        << damaged.err.toStdString();
+}
+
+}  // namespace

@@ -1,0 +1,85 @@
+// The checks every posting form makes before writing, in their order.
+
+#include "core/posting_checks.h"
+
+#include <gtest/gtest.h>
+
+using namespace tarvo;
+
+namespace {
+
+DocumentHead head(const QString& doc_no)
+{
+    DocumentHead head;
+    head.doc_no = doc_no;
+    return head;
+}
+
+}  // namespace
+
+TEST(PostingChecks, EntryAndExitCheckNumberThenWarehouseThenLines)
+{
+    const struct {
+        QString doc_no;
+        qint64 wh;
+        int lines;
+        QString problem;
+    } cases[] = {
+        {"", 0, 0, "Broj dokumenta je obavezan!"},
+        {"UL-1", 0, 0, "Izaberite skladište!"},
+        {"UL-1", 3, 0, "Dodajte bar jednu stavku!"},
+        {"UL-1", 3, 2, ""},
+    };
+    for (const auto& c : cases) {
+        EntryRequest entry;
+        entry.head = head(c.doc_no);
+        entry.wh_to = c.wh;
+        entry.lines.resize(c.lines);
+        EXPECT_EQ(entry_form_problem(entry), c.problem);
+
+        ExitRequest exit;
+        exit.head = head(c.doc_no);
+        exit.wh_from = c.wh;
+        exit.lines.resize(c.lines);
+        EXPECT_EQ(exit_form_problem(exit), c.problem);
+    }
+}
+
+TEST(PostingChecks, TransferNeedsTwoWarehousesAndTwoPlaces)
+{
+    const std::optional<qint64> none;
+    const struct {
+        QString doc_no;
+        qint64 wh_from;
+        std::optional<qint64> loc_from;
+        qint64 wh_to;
+        std::optional<qint64> loc_to;
+        int lines;
+        QString problem;
+    } cases[] = {
+        {"", 1, none, 2, none, 1, "Broj dokumenta je obavezan!"},
+        {"TR-1", 0, none, 2, none, 1, "Izaberite oba skladišta!"},
+        {"TR-1", 1, none, 0, none, 1, "Izaberite oba skladišta!"},
+        // Same warehouse: both without location, or the same location, is no move at all.
+        {"TR-1", 1, none, 1, none, 1, "Lokacije moraju biti različite za transfer u istom skladištu!"},
+        {"TR-1", 1, 5, 1, 5, 1, "Lokacije moraju biti različite za transfer u istom skladištu!"},
+        {"TR-1", 1, 5, 1, 6, 0, "Dodajte bar jednu stavku!"},
+        {"TR-1", 1, none, 1, 6, 1, ""},
+        {"TR-1", 1, none, 2, none, 1, ""},
+    };
+    for (const auto& c : cases) {
+        TransferRequest transfer;
+        transfer.head = head(c.doc_no);
+        transfer.wh_from = c.wh_from;
+        transfer.loc_from = c.loc_from;
+        transfer.wh_to = c.wh_to;
+        transfer.loc_to = c.loc_to;
+        transfer.lines.resize(c.lines);
+        EXPECT_EQ(transfer_form_problem(transfer), c.problem);
+    }
+}
+
+TEST(PostingChecks, TakenNumberText)
+{
+    EXPECT_EQ(document_number_taken_text("UL-7"), "Broj dokumenta \"UL-7\" već postoji u sistemu.");
+}
