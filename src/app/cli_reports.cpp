@@ -1,7 +1,9 @@
 // stock: the current stock groups as plain tab-separated text for other programs.
+// aging: the reports view's workbook.
 
 #include "cli_command.h"
 #include "cli_lookup.h"
+#include "core/aging_export.h"
 #include "core/database.h"
 #include "core/stock_queries.h"
 
@@ -49,15 +51,17 @@ QString cell(const QVariant& value)
     return text;
 }
 
+qint64 chosen_warehouse(Database& db, const CliArgs& args)
+{
+    return args.has(QStringLiteral("warehouse")) ? warehouse_id_by_code(db, args.value(QStringLiteral("warehouse"))) : 0;
+}
+
 int run_stock(const CliContext& context)
 {
     const CliArgs& args = context.args;
     args.expect_positional(0, 0);
     const std::unique_ptr<Database> db = open_database(context.db_path);
-    const qint64 wh_id = args.has(QStringLiteral("warehouse"))
-                             ? warehouse_id_by_code(*db, args.value(QStringLiteral("warehouse")))
-                             : 0;
-    Rows rows = get_current_stock(*db, 0, wh_id);
+    Rows rows = get_current_stock(*db, 0, chosen_warehouse(*db, args));
     // A fixed order (item, warehouse, location, lot) keeps the output comparable between runs.
     std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
         const auto key = [](const Row& row) {
@@ -78,6 +82,25 @@ int run_stock(const CliContext& context)
     return 0;
 }
 
+int run_aging(const CliContext& context)
+{
+    const CliArgs& args = context.args;
+    args.expect_positional(0, 0);
+    const QString path = args.value(QStringLiteral("xlsx"));
+    if (path.isEmpty()) {
+        throw CliUsageError(QStringLiteral("--xlsx FILE is required"));
+    }
+    const std::unique_ptr<Database> db = open_database(context.db_path);
+    const qint64 wh_id = chosen_warehouse(*db, args);
+    try {
+        write_aging_report(*db, wh_id, path);
+    } catch (const DatabaseError& error) {
+        throw CliFailure(QStringLiteral("Greška pri izvozu:\n") + error.message());
+    }
+    print_out(path);
+    return 0;
+}
+
 }  // namespace
 
 std::vector<CliCommand> report_commands()
@@ -88,5 +111,10 @@ std::vector<CliCommand> report_commands()
          QStringLiteral("One line per item, warehouse, location and lot that holds stock, after a header line of\n"
                         "the field names of the stock export. Numbers are plain decimals; an empty field has no value."),
          {{QStringLiteral("warehouse")}}, run_stock},
+        {QStringLiteral("aging"), QStringLiteral("[--warehouse CODE] --xlsx FILE"),
+         QStringLiteral("the aging report workbook"),
+         QStringLiteral("Writes the workbook of the reports view: age summary, layer list and dead stock (more than\n"
+                        "180 days without a receipt), of one warehouse or all. Prints the path written."),
+         {{QStringLiteral("warehouse")}, {QStringLiteral("xlsx")}}, run_aging},
     };
 }

@@ -1,5 +1,6 @@
 #include "core/aging_export.h"
 
+#include "core/aging_table_texts.h"
 #include "core/xlsx_writer.h"
 
 namespace tarvo {
@@ -38,6 +39,24 @@ void write_aging_workbook(const QString& path, const ShownTable& summary, const 
     if (progress) {
         progress(total, total);
     }
+}
+
+void write_aging_report(Database& db, qint64 wh_id, const QString& path)
+{
+    const AgingReport report = compute_aging_report(db, wh_id);
+    const std::vector<AgingSummaryRow> summary_rows = report.summary();
+    const std::vector<DeadStockRow> dead_rows = get_dead_stock(db, wh_id);
+    const auto count = [](const auto& rows) { return static_cast<int>(rows.size()); };
+    const ShownTable summary{aging_summary_headers(), count(summary_rows), [&summary_rows](int row, int column) {
+                                 return aging_summary_cells(summary_rows[static_cast<size_t>(row)]).value(column);
+                             }};
+    const ShownTable detail{aging_detail_headers(), count(report.details), [&report](int row, int column) {
+                                return aging_detail_cell(report.details[static_cast<size_t>(row)], column);
+                            }};
+    const ShownTable dead{dead_stock_headers(), count(dead_rows), [&dead_rows](int row, int column) {
+                              return dead_stock_cell(dead_rows[static_cast<size_t>(row)], column);
+                          }};
+    write_aging_workbook(path, summary, detail, dead);
 }
 
 }  // namespace tarvo

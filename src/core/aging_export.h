@@ -8,6 +8,8 @@
 
 namespace tarvo {
 
+class Database;
+
 // One shown table: its column names and a reader of the cell texts.
 struct ShownTable {
     QStringList header;
@@ -24,5 +26,9 @@ inline const QString AGING_DEAD_STOCK_SHEET = QStringLiteral("Dead Stock");
 // rows in all) is called now and then. Throws XlsxError (also when no table has rows).
 void write_aging_workbook(const QString& path, const ShownTable& summary, const ShownTable& detail,
                           const ShownTable& dead_stock, const std::function<void(int, int)>& progress = {});
+
+// The workbook of one warehouse (0: all) read afresh, as the reports view shows it with every
+// group of dead stock ("Sve grupe"). Throws DatabaseError or XlsxError.
+void write_aging_report(Database& db, qint64 wh_id, const QString& path);
 
 }  // namespace tarvo

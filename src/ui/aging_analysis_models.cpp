@@ -1,9 +1,6 @@
 #include "ui/aging_analysis_models.h"
 
-#include "core/formatting.h"
-
-using tarvo::format_money;
-using tarvo::format_quantity;
+#include "core/aging_table_texts.h"
 
 AgingDetailModel::AgingDetailModel(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -16,41 +13,12 @@ void AgingDetailModel::set_rows(std::vector<tarvo::AgingDetailRow> rows)
 
 const QStringList& AgingDetailModel::headers()
 {
-    static const QStringList names = {
-        QStringLiteral("Artikal"),  QStringLiteral("Skladište"), QStringLiteral("Lokacija"),    QStringLiteral("Lot"),
-        QStringLiteral("Količina"), QStringLiteral("Cena"),      QStringLiteral("Valuta"),      QStringLiteral("Vrednost"),
-        QStringLiteral("Datum ulaza"), QStringLiteral("Dana staro"),
-    };
-    return names;
+    return tarvo::aging_detail_headers();
 }
 
 QString AgingDetailModel::text(int row, int column) const
 {
-    const tarvo::AgingDetailRow& r = rows_.at(static_cast<std::size_t>(row));
-    switch (column) {
-    case Item:
-        return r.item_code + QStringLiteral(" - ") + r.item_name;
-    case Warehouse:
-        return r.wh_name;
-    case Location:
-        return r.loc_code;
-    case Lot:
-        return r.lot;
-    case Quantity:
-        return format_quantity(r.qty);
-    case Cost:
-        return format_quantity(r.unit_cost);
-    case Currency:
-        return r.currency;
-    case Value:
-        return format_money(r.value());
-    case DateIn:
-        return r.date_in.left(10);
-    case DaysOld:
-        return QString::number(r.days);
-    default:
-        return QString();
-    }
+    return tarvo::aging_detail_cell(rows_.at(static_cast<std::size_t>(row)), column);
 }
 
 int AgingDetailModel::rowCount(const QModelIndex& parent) const
@@ -90,37 +58,16 @@ void DeadStockModel::set_rows(std::vector<tarvo::DeadStockRow> rows)
 
 const QStringList& DeadStockModel::headers()
 {
-    static const QStringList names = {
-        QStringLiteral("Artikal"),  QStringLiteral("Skladište"),      QStringLiteral("Lokacija"),
-        QStringLiteral("Količina"), QStringLiteral("Vrednost"),       QStringLiteral("Poslednji ulaz"),
-        QStringLiteral("Dana bez kretanja"), QStringLiteral("Akcija"),
-    };
+    static const QStringList names = tarvo::dead_stock_headers() + QStringList{QStringLiteral("Akcija")};
     return names;
 }
 
 QString DeadStockModel::text(int row, int column) const
 {
-    const tarvo::DeadStockRow& r = rows_.at(static_cast<std::size_t>(row));
-    switch (column) {
-    case Item:
-        return r.item_code + QStringLiteral(" - ") + r.item_name;
-    case Warehouse:
-        return r.wh_name;
-    case Location:
-        return r.loc_code;
-    case Quantity:
-        return format_quantity(r.qty);
-    case Value:
-        return format_money(r.value()) + QLatin1Char(' ') + r.currency;
-    case LastReceipt:
-        return r.last_date_in.left(10);
-    case DaysIdle:
-        return QString::number(r.whole_days_idle());
-    case Action:
+    if (column == Action) {
         return QStringLiteral("Akcija");
-    default:
-        return QString();
     }
+    return tarvo::dead_stock_cell(rows_.at(static_cast<std::size_t>(row)), column);
 }
 
 int DeadStockModel::rowCount(const QModelIndex& parent) const

@@ -2,10 +2,10 @@
 
 #include "core/aging_analysis.h"
 #include "core/aging_export.h"
+#include "core/aging_table_texts.h"
 #include "core/config.h"
 #include "core/console.h"
 #include "core/database.h"
-#include "core/formatting.h"
 #include "ui/aging_analysis_models.h"
 #include "ui/prompts.h"
 
@@ -110,8 +110,7 @@ void AgingAnalysisWidget::init_ui()
     auto* summary_group = new QGroupBox(QStringLiteral("Pregled po starosti"), this);
     auto* summary_layout = new QVBoxLayout(summary_group);
     summary_table_ = new QTableWidget(0, 4, summary_group);
-    summary_table_->setHorizontalHeaderLabels(
-        {QStringLiteral("Starost"), QStringLiteral("Količina"), QStringLiteral("Vrednost"), QStringLiteral("Procenat")});
+    summary_table_->setHorizontalHeaderLabels(tarvo::aging_summary_headers());
     summary_table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     summary_table_->verticalHeader()->setVisible(false);
     summary_table_->horizontalHeader()->setStretchLastSection(true);
@@ -217,10 +216,9 @@ void AgingAnalysisWidget::load_data()
         summary_table_->setRowCount(static_cast<int>(summary.size()));
         for (int r = 0; r < static_cast<int>(summary.size()); ++r) {
             const tarvo::AgingSummaryRow& row = summary[static_cast<std::size_t>(r)];
-            const QString cells[] = {row.key + QStringLiteral(" dana"), tarvo::format_quantity(row.qty),
-                                     tarvo::format_money(row.value), tarvo::format_percent(row.percent)};
-            for (int c = 0; c < 4; ++c) {
-                summary_table_->setItem(r, c, new QTableWidgetItem(cells[c]));
+            const QStringList cells = tarvo::aging_summary_cells(row);
+            for (int c = 0; c < cells.size(); ++c) {
+                summary_table_->setItem(r, c, new QTableWidgetItem(cells.at(c)));
             }
         }
         detail_model_->set_rows(std::move(report.details));

@@ -30,6 +30,24 @@ CliResult run_cli(const QStringList& args)
     return result;
 }
 
+// Every sheet of a workbook as read by openpyxl: "== name" and then one tab-joined line per row
+// (empty cells empty).
+QString workbook_text(const QString& path)
+{
+    const QString script = QStringLiteral(
+        "import sys, openpyxl\n"
+        "wb = openpyxl.load_workbook(sys.argv[1])\n"
+        "for ws in wb.worksheets:\n"
+        "    print('== ' + ws.title)\n"
+        "    for row in ws.iter_rows(values_only=True):\n"
+        "        print('\\t'.join('' if v is None else str(v) for v in row))\n");
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, path});
+    python.waitForFinished(60000);
+    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    return QString::fromUtf8(python.readAllStandardOutput());
+}
+
 // Items A and B, warehouse W1 without locations, warehouse W2 with location L1.
 class CliTest : public ::testing::Test {
 protected:
@@ -243,6 +261,38 @@ TEST_F(CliTest, EveryCommandHasHelp)
         EXPECT_TRUE(help.out.startsWith("Usage: tarvo-ims-cli [--db PATH] " + command)) << help.out.toStdString();
         EXPECT_EQ(help.err, "");
     }
+}
+
+TEST_F(CliTest, AgingWritesTheReportsWorkbook)
+{
+    // A at W1 received 200 days ago (dead stock), B at W2/L1 ten days ago.
+    t.add_layer(1, 1, QVariant(), QVariant(), 2, 1500, 0, 200.5);
+    t.add_layer(2, 2, 1, "LOT9", 3, 5, 0, 10.5, "EUR");
+    const QString all = t.file("aging.xlsx");
+    EXPECT_EQ(ok({"aging", "--xlsx", all}), all + "\n");
+    const QString text = workbook_text(all);
+    EXPECT_TRUE(text.startsWith("== Pregled po starosti\nStarost\tKoličina\tVrednost\tProcenat\n"
+                                "0-30 dana\t3.00\t15.00\t0.5%\n181-365 dana\t2.00\t3,000.00\t99.5%\n"))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains("== Detaljna analiza\nArtikal\tSkladište\tLokacija\tLot\tKoličina\tCena\tValuta\tVrednost\t"
+                              "Datum ulaza\tDana staro\nA - Artikal A\tGlavno\t\t\t2.00\t1500.00\tUSD\t3,000.00\t"))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains("\t200\n"));
+    EXPECT_TRUE(text.contains("== Dead Stock\nArtikal\tSkladište\tLokacija\tKoličina\tVrednost\tPoslednji ulaz\t"
+                              "Dana bez kretanja\nA - Artikal A\tGlavno\t\t2.00\t3,000.00 USD\t"))
+        << text.toStdString();
+
+    // Only W2: no dead stock, so no such sheet.
+    const QString second = t.file("w2.xlsx");
+    ok({"aging", "--warehouse", "W2", "--xlsx", second});
+    const QString w2 = workbook_text(second);
+    EXPECT_TRUE(w2.contains("B - Artikal B\tDrugo\tL1\tLOT9\t3.00\t5.00\tEUR\t15.00\t")) << w2.toStdString();
+    EXPECT_FALSE(w2.contains("Dead Stock"));
+
+    const CliResult unwritable = cli({"aging", "--xlsx", t.file("missing/dir/x.xlsx")});
+    EXPECT_EQ(unwritable.status, 1);
+    EXPECT_TRUE(unwritable.err.startsWith("Greška pri izvozu:\n")) << unwritable.err.toStdString();
+    EXPECT_EQ(cli({"aging"}).status, 2);
 }
 
 TEST_F(CliTest, CheckReportsTheStartupChecks)
