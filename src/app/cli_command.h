@@ -45,4 +45,5 @@ void print_err(const QString& text);
 std::vector<CliCommand> maintenance_commands();
 std::vector<CliCommand> posting_commands();
 std::vector<CliCommand> document_commands();
+std::vector<CliCommand> exchange_commands();
 std::vector<CliCommand> report_commands();

@@ -5,6 +5,7 @@
 #include "cli_lookup.h"
 #include "core/aging_export.h"
 #include "core/database.h"
+#include "core/excel_import_export.h"
 #include "core/stock_queries.h"
 
 #include <algorithm>
@@ -12,13 +13,6 @@
 using namespace tarvo;
 
 namespace {
-
-// The fields of the stock export, in its order; the header line of the text output.
-const QStringList STOCK_FIELDS{
-    QStringLiteral("item_id"), QStringLiteral("item_code"), QStringLiteral("item_name"), QStringLiteral("wh_id"),
-    QStringLiteral("wh_name"), QStringLiteral("loc_id"),    QStringLiteral("loc_code"),  QStringLiteral("lot"),
-    QStringLiteral("qty"),     QStringLiteral("avg_cost"),  QStringLiteral("currency"),  QStringLiteral("first_date_in"),
-    QStringLiteral("last_date_in")};
 
 // Plain decimals without exponent or grouping, at most six decimals, no trailing zeros, so that
 // the sums of two-decimal quantities read as typed (3, not 2.9999999999999996).
@@ -56,10 +50,37 @@ qint64 chosen_warehouse(Database& db, const CliArgs& args)
     return args.has(QStringLiteral("warehouse")) ? warehouse_id_by_code(db, args.value(QStringLiteral("warehouse"))) : 0;
 }
 
+// The stock view's export: every stock group, whatever the filters.
+int export_stock(const CliContext& context)
+{
+    if (context.args.has(QStringLiteral("warehouse"))) {
+        throw CliUsageError(QStringLiteral("--xlsx writes the stock of every warehouse; leave out --warehouse"));
+    }
+    if (!spreadsheet_support().available) {
+        throw CliFailure(QStringLiteral("Greška pri izvozu: ") + spreadsheet_support().reason);
+    }
+    const QString path = context.args.value(QStringLiteral("xlsx"));
+    const std::unique_ptr<Database> db = open_database(context.db_path);
+    int written = 0;
+    try {
+        written = export_current_stock(*db, path);
+    } catch (const DatabaseError& error) {
+        throw CliFailure(QStringLiteral("Greška pri izvozu: ") + error.message());
+    }
+    if (written == 0) {
+        throw CliFailure(QStringLiteral("Nema podataka za izvoz!"));
+    }
+    print_out(path);
+    return 0;
+}
+
 int run_stock(const CliContext& context)
 {
     const CliArgs& args = context.args;
     args.expect_positional(0, 0);
+    if (args.has(QStringLiteral("xlsx"))) {
+        return export_stock(context);
+    }
     const std::unique_ptr<Database> db = open_database(context.db_path);
     Rows rows = get_current_stock(*db, 0, chosen_warehouse(*db, args));
     // A fixed order (item, warehouse, location, lot) keeps the output comparable between runs.
@@ -70,10 +91,10 @@ int run_stock(const CliContext& context)
         };
         return key(a) < key(b);
     });
-    QString text = STOCK_FIELDS.join(QLatin1Char('\t'));
+    QString text = current_stock_export_columns().join(QLatin1Char('\t'));
     for (const Row& row : rows) {
         QStringList cells;
-        for (const QString& field : STOCK_FIELDS) {
+        for (const QString& field : current_stock_export_columns()) {
             cells << cell(row.value(field));
         }
         text += QLatin1Char('\n') + cells.join(QLatin1Char('\t'));
@@ -106,11 +127,12 @@ int run_aging(const CliContext& context)
 std::vector<CliCommand> report_commands()
 {
     return {
-        {QStringLiteral("stock"), QStringLiteral("[--warehouse CODE]"),
+        {QStringLiteral("stock"), QStringLiteral("[--warehouse CODE] [--xlsx FILE]"),
          QStringLiteral("the current stock groups, tab-separated"),
          QStringLiteral("One line per item, warehouse, location and lot that holds stock, after a header line of\n"
-                        "the field names of the stock export. Numbers are plain decimals; an empty field has no value."),
-         {{QStringLiteral("warehouse")}}, run_stock},
+                        "the field names of the stock export. Numbers are plain decimals; an empty field has no value.\n"
+                        "With --xlsx FILE: the stock export workbook of every warehouse instead; prints the path."),
+         {{QStringLiteral("warehouse")}, {QStringLiteral("xlsx")}}, run_stock},
         {QStringLiteral("aging"), QStringLiteral("[--warehouse CODE] --xlsx FILE"),
          QStringLiteral("the aging report workbook"),
          QStringLiteral("Writes the workbook of the reports view: age summary, layer list and dead stock (more than\n"

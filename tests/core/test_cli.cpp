@@ -5,6 +5,7 @@
 #include "damaged_files.h"
 #include "temp_database.h"
 
+#include <QFile>
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -293,6 +294,37 @@ TEST_F(CliTest, AgingWritesTheReportsWorkbook)
     EXPECT_EQ(unwritable.status, 1);
     EXPECT_TRUE(unwritable.err.startsWith("Greška pri izvozu:\n")) << unwritable.err.toStdString();
     EXPECT_EQ(cli({"aging"}).status, 2);
+}
+
+TEST_F(CliTest, TablesAndStockGoToWorkbooks)
+{
+    const QString items = t.file("items.xlsx");
+    EXPECT_EQ(ok({"export", "items", items}), items + "\n");
+    const QString items_text = workbook_text(items);
+    EXPECT_TRUE(items_text.startsWith("== Sheet1\nid\tcode\tname\t")) << items_text.toStdString();
+    EXPECT_TRUE(items_text.contains("\n1\tA\tArtikal A\tMAT\tkom\t")) << items_text.toStdString();
+    EXPECT_TRUE(items_text.contains("\n2\tB\tArtikal B\tMAT\tkom\t")) << items_text.toStdString();
+
+    const CliResult empty = cli({"export", "inventory_counts", t.file("counts.xlsx")});
+    EXPECT_EQ(empty.status, 1);
+    EXPECT_EQ(empty.err, "Greška pri izvozu:\nExport failed: No data to export\n");
+    EXPECT_FALSE(QFile::exists(t.file("counts.xlsx")));
+
+    const QString stock = t.file("stock.xlsx");
+    const CliResult no_stock = cli({"stock", "--xlsx", stock});
+    EXPECT_EQ(no_stock.status, 1);
+    EXPECT_EQ(no_stock.err, "Nema podataka za izvoz!\n");
+    EXPECT_FALSE(QFile::exists(stock));
+
+    ok({"post", "entry", "--warehouse", "W2", "--location", "L1", "--date", "2025-03-01", "--line", "B,2.5,4,RSD,L7"});
+    EXPECT_EQ(ok({"stock", "--xlsx", stock}), stock + "\n");
+    EXPECT_EQ(workbook_text(stock),
+              "== Sheet1\n" + HEADER + "2\tB\tArtikal B\t2\tDrugo\t1\tL1\tL7\t2.5\t4\tRSD\t2025-03-01T00:00:00\t"
+                                      "2025-03-01T00:00:00\n");
+
+    EXPECT_EQ(cli({"export", "stock_layers", t.file("x.xlsx")}).status, 2);
+    EXPECT_EQ(cli({"export", "items"}).status, 2);
+    EXPECT_EQ(cli({"stock", "--warehouse", "W1", "--xlsx", stock}).status, 2);
 }
 
 TEST_F(CliTest, CheckReportsTheStartupChecks)
