@@ -5,6 +5,7 @@
 #include "core/document_numbers.h"
 #include "core/localization.h"
 #include "core/posting.h"
+#include "core/posting_checks.h"
 #include "ui/posting_form.h"
 #include "ui/prompts.h"
 
@@ -162,17 +163,14 @@ void EntryDialog::_remove_entry_row(QPushButton* button)
 
 void EntryDialog::save_entry()
 {
-    const QString error_title = QStringLiteral("Greška");
-    if (doc_no_input_->text().trimmed().isEmpty()) {
-        prompts::warning(this, error_title, QStringLiteral("Broj dokumenta je obavezan!"));
-        return;
-    }
-    if (warehouse_combo_->currentIndex() < 0) {
-        prompts::warning(this, error_title, QStringLiteral("Izaberite skladište!"));
-        return;
-    }
-    if (items_table_->rowCount() == 0) {
-        prompts::warning(this, error_title, QStringLiteral("Dodajte bar jednu stavku!"));
+    // The checks every way of posting shares; only their presence matters for the lines here.
+    tarvo::EntryRequest form;
+    form.head.doc_no = doc_no_input_->text().trimmed();
+    form.wh_to = warehouse_combo_->currentIndex() < 0 ? 0 : warehouse_combo_->currentData().toLongLong();
+    form.lines.resize(static_cast<std::size_t>(items_table_->rowCount()));
+    const QString problem = tarvo::entry_form_problem(form);
+    if (!problem.isEmpty()) {
+        prompts::warning(this, QStringLiteral("Greška"), problem);
         return;
     }
 

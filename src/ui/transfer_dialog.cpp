@@ -4,6 +4,7 @@
 #include "core/document_numbers.h"
 #include "core/localization.h"
 #include "core/posting.h"
+#include "core/posting_checks.h"
 #include "core/stock_queries.h"
 #include "ui/item_picker_dialog.h"
 #include "ui/posting_form.h"
@@ -144,25 +145,21 @@ void TransferDialog::_remove_transfer_row(QPushButton* button)
 
 void TransferDialog::save_transfer()
 {
-    const QString error_title = QStringLiteral("Greška");
-    if (doc_no_input_->text().trimmed().isEmpty()) {
-        prompts::warning(this, error_title, QStringLiteral("Broj dokumenta je obavezan!"));
-        return;
-    }
-    if (from_warehouse_combo_->currentIndex() < 0 || to_warehouse_combo_->currentIndex() < 0) {
-        prompts::warning(this, error_title, QStringLiteral("Izaberite oba skladišta!"));
-        return;
-    }
-    const qint64 wh_from = from_warehouse_combo_->currentData().toLongLong();
-    const qint64 wh_to = to_warehouse_combo_->currentData().toLongLong();
+    const qint64 wh_from = from_warehouse_combo_->currentIndex() < 0 ? 0 : from_warehouse_combo_->currentData().toLongLong();
+    const qint64 wh_to = to_warehouse_combo_->currentIndex() < 0 ? 0 : to_warehouse_combo_->currentData().toLongLong();
     const std::optional<qint64> loc_from = posting_form::selected_location(from_location_combo_);
     const std::optional<qint64> loc_to = posting_form::selected_location(to_location_combo_);
-    if (wh_from == wh_to && loc_from == loc_to) {
-        prompts::warning(this, error_title, QStringLiteral("Lokacije moraju biti različite za transfer u istom skladištu!"));
-        return;
-    }
-    if (items_table_->rowCount() == 0) {
-        prompts::warning(this, error_title, QStringLiteral("Dodajte bar jednu stavku!"));
+    // The checks every way of posting shares; only their presence matters for the lines here.
+    tarvo::TransferRequest form;
+    form.head.doc_no = doc_no_input_->text().trimmed();
+    form.wh_from = wh_from;
+    form.loc_from = loc_from;
+    form.wh_to = wh_to;
+    form.loc_to = loc_to;
+    form.lines.resize(static_cast<std::size_t>(items_table_->rowCount()));
+    const QString problem = tarvo::transfer_form_problem(form);
+    if (!problem.isEmpty()) {
+        prompts::warning(this, QStringLiteral("Greška"), problem);
         return;
     }
 
