@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Builds the whole project with AddressSanitizer and UndefinedBehaviorSanitizer into
+# ./build-asan (or $TARVO_ASAN_BUILD_DIR) and runs every test there.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${TARVO_ASAN_BUILD_DIR:-$root/build-asan}
+"$root/scripts/setup.sh"
+TARVO_BUILD_DIR=$build "$root/scripts/build.sh" -DTARVO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+cd "$build"
+# Qt and fontconfig keep some allocations for the life of the process; leaks are not what
+# this run looks for, memory errors and undefined behaviour are.
+export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:strict_string_checks=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)"

@@ -1,0 +1,137 @@
+// Another process holds the write lock of the file: a posting waits for the busy time-out, fails
+// with SQLite's own "database is locked", writes nothing, and goes through once the lock is gone.
+
+#include "core/posting.h"
+#include "temp_database.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+using namespace tarvo;
+
+namespace {
+
+// The other process: holds BEGIN IMMEDIATE (with a row written) until told to let go.
+class LockHolder {
+public:
+    explicit LockHolder(const QString& path)
+    {
+        process_.setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/crash_worker"));
+        process_.setArguments({QStringLiteral("hold"), path});
+        process_.start();
+    }
+    ~LockHolder()
+    {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished(10000);
+        }
+    }
+    // Waits for the line; false when the process ended or stayed silent.
+    bool wait_for(const QByteArray& line)
+    {
+        while (!output_.contains(line + '\n')) {
+            if (process_.state() == QProcess::NotRunning || !process_.waitForReadyRead(20000)) {
+                output_ += process_.readAllStandardOutput();
+                return output_.contains(line + '\n');
+            }
+            output_ += process_.readAllStandardOutput();
+        }
+        return true;
+    }
+    void release()
+    {
+        process_.write("go\n");
+        process_.closeWriteChannel();
+    }
+    QString errors() { return QString::fromUtf8(process_.readAllStandardError()); }
+
+private:
+    QProcess process_;
+    QByteArray output_;
+};
+
+qint64 count(Database& db, const char* table)
+{
+    return db.execute_query(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))).front().value(0).toLongLong();
+}
+
+EntryRequest one_line_entry(qint64 item, qint64 wh, const QString& doc_no)
+{
+    EntryRequest request;
+    request.head.doc_no = doc_no;
+    request.head.date = QStringLiteral("2026-01-01T00:00:00");
+    request.wh_to = wh;
+    EntryLine line;
+    line.item_id = item;
+    line.qty = 5;
+    line.unit_price = 2;
+    request.lines.push_back(line);
+    return request;
+}
+
+}  // namespace
+
+TEST(WriteLock, PostingWaitsFailsCleanlyAndSucceedsAfterRelease)
+{
+    TempDatabase t;
+    const qint64 item = t.add_item(QStringLiteral("A"));
+    const qint64 wh = t.add_warehouse(QStringLiteral("W1"));
+    const qint64 layer = t.add_layer(item, wh, QVariant(), QVariant(), 10, 1);
+
+    LockHolder holder(t.path());
+    ASSERT_TRUE(holder.wait_for("LOCKED")) << holder.errors().toStdString();
+
+    // Each kind of posting meets the lock the same way.
+    ExitRequest exit_request;
+    exit_request.head.doc_no = QStringLiteral("IZ-1");
+    exit_request.head.date = QStringLiteral("2026-01-02T00:00:00");
+    exit_request.wh_from = wh;
+    exit_request.lines.push_back({item, 4, QVariant()});
+    const std::function<void()> postings[] = {
+        [&] { post_entry(t.db(), one_line_entry(item, wh, QStringLiteral("UL-1"))); },
+        [&] { post_exit(t.db(), exit_request); },
+    };
+    for (const auto& post : postings) {
+        QElapsedTimer waited;
+        waited.start();
+        try {
+            post();
+            ADD_FAILURE() << "posting went through while the file was locked";
+        } catch (const DatabaseError& error) {
+            EXPECT_EQ(error.message(), QStringLiteral("database is locked"));
+        }
+        // It waited for the other process before giving up (busy time-out of 5 s).
+        EXPECT_GE(waited.elapsed(), 4500);
+        EXPECT_EQ(t.db().transaction_depth(), 0);
+    }
+
+    // Nothing was written, and the connection still reads.
+    EXPECT_EQ(count(t.db(), "documents"), 0);
+    EXPECT_EQ(count(t.db(), "doc_lines"), 0);
+    EXPECT_EQ(count(t.db(), "stock_layers"), 1);
+    EXPECT_EQ(t.db().execute_query(QStringLiteral("SELECT qty_out FROM stock_layers WHERE id = ?"), {layer})
+                  .front()
+                  .value(0)
+                  .toDouble(),
+              0.0);
+
+    holder.release();
+    ASSERT_TRUE(holder.wait_for("RELEASED")) << holder.errors().toStdString();
+
+    // The same postings now go through on the same connection.
+    for (const auto& post : postings) {
+        EXPECT_NO_THROW(post());
+    }
+    EXPECT_EQ(count(t.db(), "documents"), 2);
+    EXPECT_EQ(count(t.db(), "stock_layers"), 2);
+    EXPECT_EQ(count(t.db(), "stock_consumptions"), 1);
+    // The other process's uncommitted row never reached the file.
+    EXPECT_EQ(t.db().execute_query(QStringLiteral("SELECT COUNT(*) FROM settings WHERE key = 'lock_holder'"))
+                  .front()
+                  .value(0)
+                  .toLongLong(),
+              0);
+}

@@ -1,0 +1,234 @@
+// A child process for the reliability tests; it only ever ends by being killed or by its bound.
+//
+//   crash_worker post <db> <prefix> <seed>
+//       Posts entries, exits and transfers and deletes documents in a loop through the core
+//       functions. After each commit it writes one line to stdout and flushes it:
+//         POSTED <doc_no> <lines> <layers created>
+//         DELETING <doc_no>        (before the deletion starts)
+//         DELETED <doc_no>         (after it committed)
+//         KEPT <doc_no> / REFUSED  (a deletion or posting refused and rolled back)
+//   crash_worker hold <db>
+//       Takes the write lock (BEGIN IMMEDIATE), writes "LOCKED", and keeps it until stdin
+//       closes or a line arrives, then rolls back and writes "RELEASED".
+
+#include "core/database.h"
+#include "core/posting.h"
+#include "core/reversal.h"
+#include "core/row.h"
+#include "core/stock_queries.h"
+
+#include <QCoreApplication>
+#include <QString>
+#include <cstdio>
+#include <iostream>
+#include <random>
+#include <string>
+
+using namespace tarvo;
+
+namespace {
+
+// Without a parent the loop still ends; the tests always kill it long before.
+constexpr int MAX_OPERATIONS = 5000;
+
+void report(const QString& line)
+{
+    std::fputs(line.toUtf8().constData(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+class Worker {
+public:
+    Worker(Database& db, QString prefix, unsigned seed) : db_(db), prefix_(std::move(prefix)), random_(seed) {}
+
+    void run()
+    {
+        for (int i = 0; i < MAX_OPERATIONS; ++i) {
+            const int pick = uniform(0, 99);
+            if (pick < 35) {
+                post_one_entry();
+            } else if (pick < 60) {
+                post_one_issue(false);
+            } else if (pick < 85) {
+                post_one_issue(true);
+            } else {
+                delete_one();
+            }
+        }
+    }
+
+private:
+    int uniform(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
+
+    QString next_number(const char* type)
+    {
+        return QStringLiteral("%1-%2-%3").arg(QLatin1String(type), prefix_).arg(++count_);
+    }
+
+    qint64 random_id(const char* table)
+    {
+        const Rows rows = db_.execute_query(
+            QStringLiteral("SELECT id FROM %1 ORDER BY random() LIMIT 1").arg(QLatin1String(table)));
+        return rows.empty() ? 0 : rows.front().value(0).toLongLong();
+    }
+
+    // A location of the warehouse, or none.
+    std::optional<qint64> random_location(qint64 wh)
+    {
+        const Rows rows = db_.execute_query(
+            QStringLiteral("SELECT id FROM locations WHERE wh_id = ? ORDER BY random() LIMIT 1"), {wh});
+        if (rows.empty() || uniform(0, 2) == 0) {
+            return std::nullopt;
+        }
+        return rows.front().value(0).toLongLong();
+    }
+
+    void post_one_entry()
+    {
+        EntryRequest request;
+        request.head.doc_no = next_number("UL");
+        request.head.date = QStringLiteral("2026-01-01T00:00:00");
+        request.wh_to = random_id("warehouses");
+        request.loc_to = random_location(request.wh_to);
+        const int lines = uniform(1, 3);
+        for (int i = 0; i < lines; ++i) {
+            EntryLine line;
+            line.item_id = random_id("items");
+            line.qty = uniform(1, 200) * 0.1;
+            line.unit_price = uniform(0, 1000) * 0.01;
+            line.lot = uniform(0, 3) == 0 ? QVariant(QStringLiteral("L%1").arg(uniform(1, 2))) : QVariant();
+            request.lines.push_back(line);
+        }
+        const PostedDocument posted = post_entry(db_, request);
+        report(QStringLiteral("POSTED %1 %2 %3").arg(request.head.doc_no).arg(posted.line_ids.size()).arg(lines));
+    }
+
+    // An exit or transfer of part or all of what some open layers hold.
+    void post_one_issue(bool transfer)
+    {
+        const int wanted = uniform(1, 3);
+        std::vector<IssueLine> lines;
+        qint64 wh = 0;
+        std::optional<qint64> loc;
+        for (int i = 0; i < wanted; ++i) {
+            // Every line of one document takes from the same warehouse and location.
+            const Rows rows = wh == 0
+                ? db_.execute_query(QStringLiteral("SELECT item_id, wh_id, loc_id, lot, qty_in - qty_out AS left FROM "
+                                                   "stock_layers sl WHERE ") + QStringLiteral(TARVO_OPEN_LAYER("sl")) +
+                                    QStringLiteral(" ORDER BY random() LIMIT 1"))
+                : db_.execute_query(QStringLiteral("SELECT item_id, wh_id, loc_id, lot, qty_in - qty_out AS left FROM "
+                                                   "stock_layers sl WHERE ") + QStringLiteral(TARVO_OPEN_LAYER("sl")) +
+                                        QStringLiteral(" AND wh_id = ? AND loc_id IS ? ORDER BY random() LIMIT 1"),
+                                    {wh, loc ? QVariant(*loc) : QVariant()});
+            if (rows.empty()) {
+                break;
+            }
+            const Row& layer = rows.front();
+            wh = layer.integer(QStringLiteral("wh_id"));
+            loc = layer.is_null(QStringLiteral("loc_id")) ? std::nullopt
+                                                          : std::optional<qint64>(layer.integer(QStringLiteral("loc_id")));
+            IssueLine line;
+            line.item_id = layer.integer(QStringLiteral("item_id"));
+            line.lot = layer.value(QStringLiteral("lot"));
+            const double left = layer.real(QStringLiteral("left"));
+            // Sometimes the whole remainder (the layer empties), sometimes a part, sometimes
+            // more than one layer's worth.
+            const int how = uniform(0, 2);
+            line.qty = how == 0 ? left : how == 1 ? left * uniform(1, 9) * 0.1 : left + uniform(1, 30) * 0.1;
+            lines.push_back(line);
+        }
+        if (lines.empty()) {
+            return;
+        }
+        try {
+            if (transfer) {
+                TransferRequest request;
+                request.head.doc_no = next_number("TR");
+                request.head.date = QStringLiteral("2026-02-01T00:00:00");
+                request.wh_from = wh;
+                request.loc_from = loc;
+                request.wh_to = random_id("warehouses");
+                request.loc_to = random_location(request.wh_to);
+                request.lines = lines;
+                const PostedDocument posted = post_transfer(db_, request);
+                const Rows created = db_.execute_query(
+                    QStringLiteral("SELECT COUNT(*) FROM stock_layers WHERE source_doc_id = ?"), {posted.doc_id});
+                report(QStringLiteral("POSTED %1 %2 %3")
+                           .arg(request.head.doc_no)
+                           .arg(posted.line_ids.size())
+                           .arg(created.front().value(0).toLongLong()));
+            } else {
+                ExitRequest request;
+                request.head.doc_no = next_number("IZ");
+                request.head.date = QStringLiteral("2026-03-01T00:00:00");
+                request.wh_from = wh;
+                request.loc_from = loc;
+                request.cost_method = uniform(0, 1) == 0 ? CostMethod::Fifo : CostMethod::Average;
+                request.lines = lines;
+                const PostedDocument posted = post_exit(db_, request);
+                report(QStringLiteral("POSTED %1 %2 0").arg(request.head.doc_no).arg(posted.line_ids.size()));
+            }
+        } catch (const StockShortageError&) {
+            report(QStringLiteral("REFUSED"));
+        }
+    }
+
+    void delete_one()
+    {
+        const Rows rows =
+            db_.execute_query(QStringLiteral("SELECT id, doc_no, doc_type FROM documents ORDER BY random() LIMIT 1"));
+        if (rows.empty()) {
+            return;
+        }
+        const Row& doc = rows.front();
+        const QString doc_no = doc.text(QStringLiteral("doc_no"));
+        report(QStringLiteral("DELETING ") + doc_no);
+        const DocumentDeletion deletion =
+            delete_document(db_, doc.integer(QStringLiteral("id")), doc.text(QStringLiteral("doc_type")));
+        report((deletion.status == DocumentDeletion::Status::Deleted ? QStringLiteral("DELETED ")
+                                                                      : QStringLiteral("KEPT ")) +
+               doc_no);
+    }
+
+    Database& db_;
+    QString prefix_;
+    std::mt19937 random_;
+    int count_ = 0;
+};
+
+int hold_lock(Database& db)
+{
+    db.begin_transaction();
+    db.execute_query(QStringLiteral("INSERT INTO settings (key, value) VALUES ('lock_holder', 'x')"));
+    report(QStringLiteral("LOCKED"));
+    std::string line;
+    std::getline(std::cin, line);
+    db.rollback_transaction();
+    report(QStringLiteral("RELEASED"));
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    try {
+        if (args.size() == 5 && args[1] == QLatin1String("post")) {
+            Database db(args[2]);
+            Worker(db, args[3], args[4].toUInt()).run();
+            return 0;
+        }
+        if (args.size() == 3 && args[1] == QLatin1String("hold")) {
+            Database db(args[2]);
+            return hold_lock(db);
+        }
+    } catch (const DatabaseError& error) {
+        std::fprintf(stderr, "crash_worker: %s\n", qPrintable(error.message()));
+        return 2;
+    }
+    std::fprintf(stderr, "usage: crash_worker post <db> <prefix> <seed> | hold <db>\n");
+    return 64;
+}
