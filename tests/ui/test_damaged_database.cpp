@@ -60,9 +60,9 @@ TEST(DamagedDatabase, StartReportsOnceAndNeverWritesTheFile)
     const Case cases[] = {
         // Cut inside the first page: no header page to read.
         {"truncated inside the first page", [](const QByteArray& good) { return good.left(1000); }, Outcome::FailureBox},
-        // Cut halfway: the schema is there, the pages of the items table are not.
+        // Cut halfway: the schema is there, pages it points at are not.
         {"truncated halfway", [](const QByteArray& good) { return good.left((good.size() / PAGE / 2) * PAGE + 123); },
-         Outcome::IntegrityWarning},
+         Outcome::FailureBox},
         // One page of the items table overwritten with noise.
         {"damaged page",
          [](const QByteArray& good) {
@@ -97,7 +97,10 @@ TEST(DamagedDatabase, StartReportsOnceAndNeverWritesTheFile)
 
         ScriptedPrompts prompts;
         std::unique_ptr<MainWindow> window = open_main_window(path);
-        ASSERT_FALSE(prompts.seen.empty()) << "the damage went unreported";
+        if (prompts.seen.empty()) {
+            ADD_FAILURE() << "the damage went unreported";
+            continue;
+        }
         const prompts::Request& first = prompts.seen.front();
         if (c.outcome == Outcome::FailureBox) {
             EXPECT_EQ(window, nullptr);
