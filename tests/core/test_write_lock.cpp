@@ -2,56 +2,15 @@
 // with SQLite's own "database is locked", writes nothing, and goes through once the lock is gone.
 
 #include "core/posting.h"
+#include "lock_holder.h"
 #include "temp_database.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 using namespace tarvo;
 
 namespace {
-
-// The other process: holds BEGIN IMMEDIATE (with a row written) until told to let go.
-class LockHolder {
-public:
-    explicit LockHolder(const QString& path)
-    {
-        process_.setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/crash_worker"));
-        process_.setArguments({QStringLiteral("hold"), path});
-        process_.start();
-    }
-    ~LockHolder()
-    {
-        if (process_.state() != QProcess::NotRunning) {
-            process_.kill();
-            process_.waitForFinished(10000);
-        }
-    }
-    // Waits for the line; false when the process ended or stayed silent.
-    bool wait_for(const QByteArray& line)
-    {
-        while (!output_.contains(line + '\n')) {
-            if (process_.state() == QProcess::NotRunning || !process_.waitForReadyRead(20000)) {
-                output_ += process_.readAllStandardOutput();
-                return output_.contains(line + '\n');
-            }
-            output_ += process_.readAllStandardOutput();
-        }
-        return true;
-    }
-    void release()
-    {
-        process_.write("go\n");
-        process_.closeWriteChannel();
-    }
-    QString errors() { return QString::fromUtf8(process_.readAllStandardError()); }
-
-private:
-    QProcess process_;
-    QByteArray output_;
-};
 
 qint64 count(Database& db, const char* table)
 {
