@@ -114,7 +114,10 @@ TEST(DamagedDatabase, StartReportsOnceAndNeverWritesTheFile)
             EXPECT_EQ(first.kind, prompts::Kind::Warning);
             EXPECT_EQ(first.title, QStringLiteral("Upozorenje - Integritet baze"));
             EXPECT_EQ(first.text, QString::fromUtf8("Baza podataka možda ima probleme sa integritetom!"));
-            EXPECT_TRUE(first.informative.startsWith(QStringLiteral("Database integrity check failed: ")))
+            EXPECT_EQ(prompts.seen.size(), 1u) << prompts.texts().join(" | ").toStdString();
+            // SQLite's check either lists the damage or stops at it.
+            EXPECT_TRUE(first.informative.startsWith(QStringLiteral("Database integrity check failed: ")) ||
+                        first.informative.startsWith(QStringLiteral("Error checking database integrity: ")))
                 << first.informative.toStdString();
             EXPECT_TRUE(first.informative.endsWith(
                 QString::fromUtf8("\n\nPreporučuje se kreiranje backup-a i provera podataka.")))
