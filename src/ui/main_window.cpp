@@ -7,10 +7,14 @@
 #include "core/settings.h"
 #include "ui/aging_analysis_widget.h"
 #include "ui/documents_view.h"
+#include "ui/items_tab.h"
+#include "ui/locations_tab.h"
+#include "ui/master_data_view.h"
 #include "ui/placeholder_view.h"
 #include "ui/prompts.h"
 #include "ui/settings_view.h"
 #include "ui/stock_view.h"
+#include "ui/warehouses_tab.h"
 
 #include <QCloseEvent>
 #include <QSignalBlocker>
@@ -232,7 +236,8 @@ void MainWindow::create_views()
     view_stack_->addWidget(new PlaceholderView(navigation_text(QStringLiteral("inventory")), view_stack_));
     reports_view_ = new AgingAnalysisWidget(database_.get(), view_stack_);
     view_stack_->addWidget(reports_view_);
-    view_stack_->addWidget(new PlaceholderView(navigation_text(QStringLiteral("master_data")), view_stack_));
+    master_data_view_ = new MasterDataView(this, *database_, localization_, view_stack_);
+    view_stack_->addWidget(master_data_view_);
     view_stack_->addWidget(create_settings_view());
 }
 
@@ -288,6 +293,27 @@ void MainWindow::load_stock_data()
 
 void MainWindow::load_stock_kpis()
 {
+    stock_view_->load_stock_kpis();
+}
+
+void MainWindow::load_items()
+{
+    master_data_view_->items_tab()->load_items();
+}
+
+void MainWindow::load_warehouses()
+{
+    master_data_view_->warehouses_tab()->load_warehouses();
+}
+
+void MainWindow::load_locations()
+{
+    master_data_view_->locations_tab()->load_locations();
+}
+
+void MainWindow::refresh_stock_warehouse_filter()
+{
+    stock_view_->reset_warehouse_filter();
     stock_view_->load_stock_data();
 }
 
@@ -309,6 +335,21 @@ bool MainWindow::open_exit_dialog()
 bool MainWindow::open_transfer_dialog()
 {
     return documents_view_->open_transfer_dialog();
+}
+
+void MainWindow::open_label_dialog(const StockLabelChoice& /*choice*/)
+{
+    show_not_available();
+}
+
+void MainWindow::open_excel_dialog(const QString& /*table_name*/)
+{
+    show_not_available();
+}
+
+void MainWindow::show_not_available()
+{
+    prompts::information(this, QStringLiteral("Informacija"), QStringLiteral("Ova funkcija još nije dostupna."));
 }
 
 void MainWindow::load_settings()
@@ -360,10 +401,13 @@ void MainWindow::on_language_changed(int index)
 
 void MainWindow::refresh_ui_language()
 {
+    stock_view_->retranslate_ui();
+    master_data_view_->retranslate_ui();
     for (auto it = nav_buttons_.cbegin(); it != nav_buttons_.cend(); ++it) {
         it.value()->setText(navigation_text(it.key()));
     }
     documents_view_->refresh_language();
+    stock_view_->load_stock_data();
 }
 
 namespace {
@@ -443,8 +487,15 @@ void MainWindow::reset_all_data()
     }
 }
 
-void MainWindow::reload_master_list(const QString& /*table*/)
+void MainWindow::reload_master_list(const QString& table)
 {
+    if (table == QLatin1String("items")) {
+        load_items();
+    } else if (table == QLatin1String("warehouses")) {
+        load_warehouses();
+    } else if (table == QLatin1String("locations")) {
+        load_locations();
+    }
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

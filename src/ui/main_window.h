@@ -22,6 +22,8 @@ class DocumentsView;
 class StockView;
 class AgingAnalysisWidget;
 class SettingsView;
+class MasterDataView;
+struct StockLabelChoice;
 
 namespace tarvo {
 class Database;
@@ -55,6 +57,18 @@ public:
     bool open_entry_dialog();
     bool open_exit_dialog();
     bool open_transfer_dialog();
+    void load_items();
+    void load_warehouses();
+    void load_locations();
+    // The stock view's warehouse filter starts again from "Sva skladišta" and the stock reloads.
+    void refresh_stock_warehouse_filter();
+
+    // Dialogs the views open through the window.
+    void open_label_dialog(const StockLabelChoice& choice);
+    // The spreadsheet dialog of one table ("items", "warehouses", "locations", ...).
+    void open_excel_dialog(const QString& table_name);
+    // Tells the user that a function is not part of this build yet.
+    void show_not_available();
 
     // Entry points of the shell for the views and for tests.
     QStackedWidget* view_stack() const { return view_stack_; }
@@ -66,6 +80,7 @@ public:
     AgingAnalysisWidget* reports_view() const { return reports_view_; }
     SettingsView* settings_view() const { return settings_view_; }
     DocumentsView* documents_view() const { return documents_view_; }
+    MasterDataView* master_data_view() const { return master_data_view_; }
     QTimer* auto_backup_timer() const { return auto_backup_timer_; }
 
     // View keys and their stack indices, in sidebar order.
@@ -103,5 +118,6 @@ private:
     AgingAnalysisWidget* reports_view_ = nullptr;
     SettingsView* settings_view_ = nullptr;
     DocumentsView* documents_view_ = nullptr;
+    MasterDataView* master_data_view_ = nullptr;
     QTimer* auto_backup_timer_ = nullptr;
 };

@@ -1,26 +1,132 @@
 #pragma once
+// The stock view: filters, the three key-figure cards, the details box with the selected
+// item's stock by location, the stock table and the action panel.
 
+#include <QString>
 #include <QWidget>
+#include <optional>
 
-class QLineEdit;
 class MainWindow;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+class QTableWidget;
+class StockTableModel;
+
 namespace tarvo {
 class Database;
 class Localization;
 }
 
-// The stock view: filters, key figures, the stock table and its actions.
+// What the label button hands to the label dialog: the texts of the selected stock row.
+struct StockLabelChoice {
+    QString code;
+    QString name;
+    QString warehouse;
+    QString location;
+    QString lot;
+    double quantity = 0;
+};
+
 class StockView : public QWidget {
     Q_OBJECT
 public:
     StockView(MainWindow* main_window, tarvo::Database& db, tarvo::Localization& l10n, QWidget* parent = nullptr);
 
-    QLineEdit* search_field() const { return search_input_; }
+    // A card: a frame "kpiCard" with the labels "kpiTitle", "kpiValue" and "kpiUnit".
+    static QWidget* create_kpi_card(const QString& title, const QString& value, const QString& unit,
+                                    QWidget* parent = nullptr);
+    // Sets a card's value, and its unit when one is given.
+    static void set_kpi_card(QWidget* card, const QString& value, const QString& unit = QString());
+
     void load_stock_data();
+    void load_stock_kpis();
+    void on_stock_row_selected();
+    void load_stock_details(qint64 item_id, qint64 wh_id);
+    void load_warehouses_to_stock_filter();
+    // Empties the warehouse filter, puts back "Sva skladišta" and the warehouses (no reload).
+    void reset_warehouse_filter();
+
+    void quick_entry_from_stock();
+    void quick_exit_from_stock();
+    void quick_transfer_from_stock();
+    void quick_label_from_stock();
+    // The texts of the selected row as the label dialog takes them; none without a selection
+    // or with an empty item text.
+    std::optional<StockLabelChoice> label_choice_for_selection() const;
+    void export_stock_table_to_excel();
+    void export_locations_to_excel();
+
+    // Texts built from text keys, in the current language.
+    void retranslate_ui();
+
+    QLineEdit* search_field() const { return search_input_; }
+    QComboBox* warehouse_filter() const { return warehouse_filter_; }
+    QComboBox* type_filter() const { return type_filter_; }
+    QCheckBox* pallet_check() const { return pallet_check_; }
+    QCheckBox* bulk_check() const { return bulk_check_; }
+    QComboBox* age_filter() const { return age_filter_; }
+    QPushButton* refresh_button() const { return refresh_button_; }
+    QWidget* total_value_card() const { return total_value_card_; }
+    QWidget* dead_stock_card() const { return dead_stock_card_; }
+    QWidget* below_min_card() const { return below_min_card_; }
+    QGroupBox* details_box() const { return details_box_; }
+    QLabel* details_age_label() const { return details_age_label_; }
+    QTableWidget* locations_table() const { return locations_table_; }
+    QTableView* stock_table() const { return stock_table_; }
+    StockTableModel* stock_model() const { return stock_model_; }
+    QPushButton* entry_button() const { return entry_button_; }
+    QPushButton* exit_button() const { return exit_button_; }
+    QPushButton* transfer_button() const { return transfer_button_; }
+    QPushButton* label_button() const { return label_button_; }
+    QPushButton* export_button() const { return export_button_; }
+    QPushButton* locations_export_button() const { return locations_export_button_; }
 
 private:
+    QWidget* create_filter_row();
+    QWidget* create_card_row();
+    QGroupBox* create_details_box();
+    QWidget* create_table_area();
+    QWidget* create_action_panel();
+    void on_details_toggled(bool checked);
+    QString currency_name(const QString& code) const;
+
     MainWindow* main_window_;
     tarvo::Database& db_;
     tarvo::Localization& l10n_;
+
+    QLabel* search_label_ = nullptr;
     QLineEdit* search_input_ = nullptr;
+    QLabel* warehouse_label_ = nullptr;
+    QComboBox* warehouse_filter_ = nullptr;
+    QLabel* type_label_ = nullptr;
+    QComboBox* type_filter_ = nullptr;
+    QCheckBox* pallet_check_ = nullptr;
+    QCheckBox* bulk_check_ = nullptr;
+    QLabel* aging_label_ = nullptr;
+    QComboBox* age_filter_ = nullptr;
+    QPushButton* refresh_button_ = nullptr;
+
+    QWidget* total_value_card_ = nullptr;
+    QWidget* dead_stock_card_ = nullptr;
+    QWidget* below_min_card_ = nullptr;
+
+    QGroupBox* details_box_ = nullptr;
+    QLabel* details_age_label_ = nullptr;
+    QLabel* stock_by_location_label_ = nullptr;
+    QPushButton* locations_export_button_ = nullptr;
+    QTableWidget* locations_table_ = nullptr;
+
+    QTableView* stock_table_ = nullptr;
+    StockTableModel* stock_model_ = nullptr;
+    QPushButton* export_button_ = nullptr;
+
+    QPushButton* entry_button_ = nullptr;
+    QPushButton* exit_button_ = nullptr;
+    QPushButton* transfer_button_ = nullptr;
+    QPushButton* label_button_ = nullptr;
 };

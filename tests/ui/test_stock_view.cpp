@@ -1,0 +1,374 @@
+// The stock view driven as a user would: cards, table, filters, details, actions and failures.
+
+#include "core/console.h"
+#include "core/database.h"
+#include "qt_printers.h"
+#include "scripted_prompts.h"
+#include "temp_database.h"
+#include "ui/main_window.h"
+#include "ui/stock_table_model.h"
+#include "ui/stock_view.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList combo_texts(QComboBox* combo)
+{
+    QStringList texts;
+    for (int i = 0; i < combo->count(); ++i) {
+        texts << combo->itemText(i);
+    }
+    return texts;
+}
+
+QString card_text(QWidget* card, const char* label)
+{
+    return card->findChild<QLabel*>(QLatin1String(label))->text();
+}
+
+// "value unit" of a card.
+QString card(QWidget* card)
+{
+    return card_text(card, "kpiValue") + QLatin1Char(' ') + card_text(card, "kpiUnit");
+}
+
+struct ConsoleCapture {
+    QStringList lines;
+    ConsoleCapture()
+    {
+        tarvo::set_console_sink([this](const QString& line) { lines << line; });
+    }
+    ~ConsoleCapture() { tarvo::set_console_sink({}); }
+};
+
+class StockViewTest : public ::testing::Test {
+protected:
+    // Opens the window on the fixture's file, after the fixture has written its rows.
+    StockView& open()
+    {
+        window = std::make_unique<MainWindow>(t.path());
+        view = window->stock_view();
+        view->load_stock_data();
+        return *view;
+    }
+
+    QStringList rows(int columns = StockTableModel::ColumnCount) const
+    {
+        QStringList result;
+        StockTableModel* model = view->stock_model();
+        for (int r = 0; r < model->rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < columns; ++c) {
+                cells << model->index(r, c).data().toString();
+            }
+            result << cells.join(QStringLiteral(" | "));
+        }
+        return result;
+    }
+
+    QStringList items_shown() const
+    {
+        QStringList result;
+        for (const QString& row : rows(1)) {
+            result << row.section(QStringLiteral(" - "), 0, 0);
+        }
+        return result;
+    }
+
+    QStringList location_rows() const
+    {
+        QStringList result;
+        QTableWidget* table = view->locations_table();
+        for (int r = 0; r < table->rowCount(); ++r) {
+            result << table->item(r, 0)->text() + QStringLiteral(" | ") + table->item(r, 1)->text() + QStringLiteral(" | ") +
+                          table->item(r, 2)->text();
+        }
+        result.sort();
+        return result;
+    }
+
+    TempDatabase t;
+    ScriptedPrompts prompts;
+    std::unique_ptr<MainWindow> window;
+    StockView* view = nullptr;
+};
+
+}  // namespace
+
+TEST_F(StockViewTest, EmptyDatabaseShowsAnEmptyTableAndZeroCards)
+{
+    t.add_warehouse("W2", "Drugo");
+    t.add_warehouse("W1", "Prvo");
+    open();
+    EXPECT_EQ(view->stock_model()->rowCount(), 0);
+    EXPECT_EQ(card(view->total_value_card()), "0 Srpski dinar");
+    EXPECT_EQ(card(view->dead_stock_card()), "0 Srpski dinar");
+    EXPECT_EQ(card(view->below_min_card()), "0 artikala");
+    EXPECT_EQ(card_text(view->total_value_card(), "kpiTitle"), "Ukupna vrednost");
+    EXPECT_EQ(card_text(view->dead_stock_card(), "kpiTitle"), "Dead Stock");
+    EXPECT_EQ(card_text(view->below_min_card(), "kpiTitle"), "Ispod minimuma");
+    EXPECT_EQ(view->total_value_card()->objectName(), "kpiCard");
+    EXPECT_TRUE(prompts.seen.empty()) << prompts.texts().join("\n").toStdString();
+
+    // Filters and their entries.
+    EXPECT_EQ(combo_texts(view->warehouse_filter()), QStringList({"Sva skladišta", "W1 - Prvo", "W2 - Drugo"}));
+    EXPECT_FALSE(view->warehouse_filter()->itemData(0).isValid());
+    EXPECT_EQ(combo_texts(view->type_filter()),
+              QStringList({"Svi tipovi", "Materijal", "Osnovno sredstvo", "Gotov proizvod", "Alat i sitan inventar",
+                           "Poluproizvod", "Trgovačka roba"}));
+    EXPECT_EQ(view->type_filter()->itemData(4).toString(), "TOOL");
+    EXPECT_EQ(combo_texts(view->age_filter()),
+              QStringList({"Sve starosti", "0-30 dana", "31-90 dana", "91-180 dana", "181-365 dana", "365+ dana"}));
+    EXPECT_EQ(view->age_filter()->itemData(5).toString(), "365+");
+    EXPECT_EQ(view->pallet_check()->text(), "Paletna");
+    EXPECT_EQ(view->bulk_check()->text(), "Rasuta");
+    EXPECT_EQ(view->search_field()->placeholderText(), "Pretraga...");
+    EXPECT_EQ(view->refresh_button()->text(), "🔄 Osveži podatke");
+
+    // Table, details box and action panel.
+    QStringList headers;
+    for (int c = 0; c < StockTableModel::ColumnCount; ++c) {
+        headers << view->stock_model()->headerData(c, Qt::Horizontal).toString();
+    }
+    EXPECT_EQ(headers, QStringList({"Artikal", "Tip", "Skladište", "Lokacija", "Lot", "Količina", "Vrednost", "Starost",
+                                    "Last Movement"}));
+    EXPECT_EQ(view->details_box()->title(), "📊 Pregled u realnom vremenu");
+    EXPECT_EQ(view->details_age_label()->text(), "Starost: -");
+    EXPECT_EQ(view->locations_table()->horizontalHeaderItem(0)->text(), "Lokacija");
+    EXPECT_EQ(view->locations_table()->horizontalHeaderItem(2)->text(), "Vrednost");
+    EXPECT_EQ(view->entry_button()->text(), "📥 Ulaz");
+    EXPECT_EQ(view->exit_button()->text(), "📤 Izlaz");
+    EXPECT_EQ(view->transfer_button()->text(), "🔄 Transfer");
+    EXPECT_EQ(view->label_button()->text(), "🏷️ Etikete");
+    EXPECT_EQ(view->export_button()->text(), "📊 Izvezi u Excel");
+}
+
+// 100 x 2 EUR and 50 x 1 RSD add up to 250 in the system currency; EUR alone shows as EUR.
+TEST_F(StockViewTest, CardsFollowTheWorkedExamples)
+{
+    const qint64 wh = t.add_warehouse("W");
+    const qint64 a = t.add_item("A");
+    const qint64 dead = t.add_item("OLD");
+    const qint64 low = t.add_item("LOW");
+    t.db().execute_query(QStringLiteral("UPDATE items SET min_qty = 10 WHERE id = ?"), {low});
+    t.add_layer(a, wh, {}, {}, 100, 2, 0, 1, "EUR");
+    open();
+    EXPECT_EQ(card(view->total_value_card()), "200 Evro");
+    EXPECT_EQ(card(view->dead_stock_card()), "0 Evro");
+
+    t.add_layer(low, wh, {}, {}, 5, 0, 0, 1, "RSD");
+    t.add_layer(low, wh, {}, {}, 100, 0, 0, 1, "RSD");
+    t.add_layer(dead, wh, {}, {}, 50, 1, 0, 181, "RSD");
+    view->load_stock_data();
+    EXPECT_EQ(card(view->total_value_card()), "250 Srpski dinar");
+    EXPECT_EQ(card(view->dead_stock_card()), "50 Srpski dinar");
+    EXPECT_EQ(card(view->below_min_card()), "1 artikala");
+
+    // Yesterday's receipt of the old item into the same warehouse ends its dead stock.
+    t.add_layer(dead, wh, {}, {}, 1, 1, 0, 1, "RSD");
+    t.db().execute_query(QStringLiteral("INSERT INTO settings (key, value) VALUES ('system_currency', 'USD')"));
+    view->load_stock_data();
+    EXPECT_EQ(card(view->dead_stock_card()), "0 Američki dolar");
+
+    // Big figures: whole units with commas.
+    t.add_layer(a, wh, {}, {}, 1234567, 1, 0, 1, "EUR");
+    view->refresh_button()->click();
+    EXPECT_EQ(card_text(view->total_value_card(), "kpiValue"), "1,234,818");
+}
+
+TEST_F(StockViewTest, RowsShowFormattedGroups)
+{
+    const qint64 wh = t.add_warehouse("W1", "Glavno");
+    const qint64 loc = t.add_location(wh, "A1");
+    const qint64 bolt = t.add_item("A-1", "Bolt", "TOOL");
+    t.add_layer(bolt, wh, loc, "L1", 1, 1000, 0, 12.5, "EUR");
+    t.add_layer(bolt, wh, loc, "L1", 1233.5, 3000, 0, 2, "EUR");
+    t.add_layer(bolt, wh, {}, "None", 2, 1.25, 0, 0);
+    t.db().execute_query(QStringLiteral("INSERT INTO stock_layers (item_id, wh_id, qty_in, unit_cost, currency, date_in) "
+                                        "VALUES (?, ?, 3, 1, NULL, '2024-02-03T00:00:00')"),
+                         {bolt, wh});
+    open();
+    const QString today = t.db().execute_query("SELECT date('now') AS d").front().text("d");
+    const QString two_days_ago = t.db().execute_query("SELECT date('now', '-2 days') AS d").front().text("d");
+    const QStringList shown = rows();
+    ASSERT_EQ(shown.size(), 3);
+    // No location first; its two lots in either order.
+    QStringList unlocated = shown.mid(0, 2);
+    unlocated.sort();
+    EXPECT_TRUE(unlocated[0].startsWith("A-1 - Bolt | Alat i sitan inventar | Glavno |  |  | 3.00 | 3.00 USD | "))
+        << unlocated[0].toStdString();
+    EXPECT_TRUE(unlocated[0].endsWith(" dana | 2024-02-03")) << unlocated[0].toStdString();
+    EXPECT_EQ(unlocated[1], "A-1 - Bolt | Alat i sitan inventar | Glavno |  | None | 2.00 | 2.50 USD | 0 dana | " + today);
+    // 1234.50 at the average of 1000 and 3000.
+    EXPECT_EQ(shown[2], "A-1 - Bolt | Alat i sitan inventar | Glavno | A1 | L1 | 1234.50 | 2,469,000.00 EUR | 12 dana | " +
+                            two_days_ago);
+    const QVariantList record = view->stock_model()->index(2, 0).data(StockTableModel::RecordRole).toList();
+    EXPECT_EQ(record, QVariantList({bolt, wh, loc}));
+    EXPECT_FALSE(view->stock_model()->index(0, 0).data(StockTableModel::RecordRole).toList().at(2).isValid());
+}
+
+TEST_F(StockViewTest, EveryFilterReloadsAtOnce)
+{
+    const qint64 w1 = t.add_warehouse("W1", "Prvo");
+    const qint64 w2 = t.add_warehouse("W2", "Drugo");
+    const qint64 rack = t.add_location(w1, "R-50");
+    const qint64 bolt = t.add_item("BOLT", "Bolt", "MAT");
+    const qint64 nut = t.add_item("NUT", "Nut 50", "FG");
+    const qint64 pipe = t.add_item("PIPE", "Pipe", "FG");
+    t.db().execute_query(QStringLiteral("UPDATE items SET pallet_flag = 1 WHERE id = ?"), {pipe});
+    t.db().execute_query(QStringLiteral("UPDATE items SET bulk_flag = 1 WHERE id IN (?, ?)"), {pipe, nut});
+    t.add_layer(bolt, w1, rack, {}, 1, 1, 0, 30.0 - 1.0 / 1440);  // a minute short of 30 days
+    t.add_layer(nut, w2, {}, {}, 1, 1, 0, 30.0 + 3.0 / 24);       // three hours past 30 days
+    t.add_layer(pipe, w2, {}, "x50", 1, 1, 0, 400);
+    open();
+    EXPECT_EQ(items_shown(), QStringList({"BOLT", "NUT", "PIPE"}));
+
+    QTest::keyClicks(view->search_field(), "50%");
+    EXPECT_EQ(items_shown(), QStringList({"BOLT", "NUT", "PIPE"}));  // location code, name, lot
+    view->search_field()->clear();
+    QTest::keyClicks(view->search_field(), "pi");
+    EXPECT_EQ(items_shown(), QStringList({"PIPE"}));
+    view->search_field()->clear();
+
+    view->warehouse_filter()->setCurrentIndex(view->warehouse_filter()->findData(w2));
+    EXPECT_EQ(items_shown(), QStringList({"NUT", "PIPE"}));
+    view->warehouse_filter()->setCurrentIndex(0);
+
+    view->type_filter()->setCurrentIndex(view->type_filter()->findData(QStringLiteral("FG")));
+    EXPECT_EQ(items_shown(), QStringList({"NUT", "PIPE"}));
+    view->bulk_check()->setChecked(true);
+    EXPECT_EQ(items_shown(), QStringList({"NUT", "PIPE"}));
+    view->pallet_check()->setChecked(true);
+    EXPECT_EQ(items_shown(), QStringList({"PIPE"}));
+    view->pallet_check()->setChecked(false);
+    view->bulk_check()->setChecked(false);
+    view->type_filter()->setCurrentIndex(0);
+
+    const struct {
+        const char* age;
+        QStringList items;
+    } ages[] = {{"0-30", {"BOLT"}}, {"31-90", {"NUT"}}, {"91-180", {}}, {"181-365", {}}, {"365+", {"PIPE"}}};
+    for (const auto& age : ages) {
+        view->age_filter()->setCurrentIndex(view->age_filter()->findData(QString::fromLatin1(age.age)));
+        EXPECT_EQ(items_shown(), age.items) << age.age;
+    }
+    // The cards never follow the filters.
+    EXPECT_EQ(card_text(view->total_value_card(), "kpiValue"), "3");
+}
+
+TEST_F(StockViewTest, GlobalSearchFeedsTheStockSearch)
+{
+    const qint64 wh = t.add_warehouse("W");
+    t.add_layer(t.add_item("ABC-1"), wh, {}, {}, 1, 1);
+    t.add_layer(t.add_item("XYZ-2"), wh, {}, {}, 1, 1);
+    open();
+    window->show_view("settings");
+    QTest::keyClicks(window->global_search_field(), "abc");
+    EXPECT_EQ(window->view_stack()->currentWidget(), view);
+    EXPECT_EQ(view->search_field()->text(), "abc");
+    EXPECT_EQ(items_shown(), QStringList({"ABC-1"}));
+    window->global_search_field()->clear();
+    EXPECT_EQ(view->search_field()->text(), "abc");
+    EXPECT_EQ(items_shown(), QStringList({"ABC-1"}));
+}
+
+TEST_F(StockViewTest, SelectingARowShowsTheItemsWholeWarehouse)
+{
+    const qint64 w1 = t.add_warehouse("W1");
+    const qint64 w2 = t.add_warehouse("W2");
+    const qint64 a1 = t.add_location(w1, "A1");
+    const qint64 a2 = t.add_location(w1, "A2");
+    const qint64 item = t.add_item("A");
+    t.add_layer(item, w1, a1, {}, 10, 2, 0, 40, "EUR");
+    t.add_layer(item, w1, a2, "L", 4, 1.5, 0, 3, "RSD");
+    t.add_layer(item, w1, {}, {}, 1500, 1000, 0, 3, "RSD");
+    // Half a day off whole days, so that a local time zone within 12 hours of UTC reads 3.
+    t.add_layer(item, w2, {}, {}, 7, 1, 0, 3.5);
+    open();
+    view->stock_table()->selectRow(1);  // the row at A1; the details show the whole of W1
+    EXPECT_EQ(location_rows(),
+              QStringList({"A1 | 10.00 | 20.00 EUR", "A2 | 4.00 | 6.00 RSD", "Bez lokacije | 1500.00 | 1,500,000.00 RSD"}));
+    EXPECT_TRUE(view->details_age_label()->text().startsWith("Starost: ")) << view->details_age_label()->text().toStdString();
+    EXPECT_TRUE(view->details_age_label()->text().endsWith(" dana"));
+
+    view->stock_table()->selectRow(3);
+    EXPECT_EQ(location_rows(), QStringList({"Bez lokacije | 7.00 | 7.00 USD"}));
+    EXPECT_EQ(view->details_age_label()->text(), "Starost: 3 dana");
+
+    view->stock_table()->clearSelection();
+    EXPECT_EQ(view->details_age_label()->text(), "Starost: -");
+    EXPECT_EQ(view->locations_table()->rowCount(), 0);
+
+    // Collapsing the box limits its height; opening it again lifts the limit.
+    view->details_box()->setChecked(false);
+    EXPECT_EQ(view->details_box()->maximumHeight(), 260);
+    view->details_box()->setChecked(true);
+    EXPECT_EQ(view->details_box()->maximumHeight(), QWIDGETSIZE_MAX);
+}
+
+TEST_F(StockViewTest, LabelButtonTakesTheSelectedRow)
+{
+    const qint64 wh = t.add_warehouse("W1", "Glavno");
+    const qint64 loc = t.add_location(wh, "A1");
+    t.add_layer(t.add_item("A-1", "Bolt"), wh, loc, "L7", 12.5, 1);
+    t.add_layer(t.add_item("B", "Nut - big"), wh, {}, {}, 3, 1);
+    open();
+    view->label_button()->click();
+    ASSERT_EQ(prompts.seen.size(), 1u);
+    EXPECT_EQ(prompts.last().kind, prompts::Kind::Warning);
+    EXPECT_EQ(prompts.last().title, "Upozorenje");
+    EXPECT_EQ(prompts.last().text, "Izaberite artikal za etiketu!");
+    EXPECT_FALSE(view->label_choice_for_selection().has_value());
+
+    view->stock_table()->selectRow(0);
+    std::optional<StockLabelChoice> choice = view->label_choice_for_selection();
+    ASSERT_TRUE(choice.has_value());
+    EXPECT_EQ(choice->code, "A-1");
+    EXPECT_EQ(choice->name, "Bolt");
+    EXPECT_EQ(choice->warehouse, "Glavno");
+    EXPECT_EQ(choice->location, "A1");
+    EXPECT_EQ(choice->lot, "L7");
+    EXPECT_DOUBLE_EQ(choice->quantity, 12.5);
+
+    view->stock_table()->selectRow(1);
+    choice = view->label_choice_for_selection();
+    EXPECT_EQ(choice->code, "B");  // split at the first " - "
+    EXPECT_EQ(choice->name, "Nut - big");
+    EXPECT_EQ(choice->location, "");
+}
+
+TEST_F(StockViewTest, FailuresAreReportedAsThePartsSay)
+{
+    const qint64 wh = t.add_warehouse("W");
+    t.add_layer(t.add_item("A"), wh, {}, {}, 2, 3, 0, 1, "RSD");
+    open();
+    ASSERT_EQ(card_text(view->total_value_card(), "kpiValue"), "6");
+    ASSERT_EQ(view->stock_model()->rowCount(), 1);
+
+    ConsoleCapture console;
+    t.db().execute_script(QStringLiteral("DROP TABLE stock_layers"));
+    view->load_stock_data();
+    EXPECT_EQ(console.lines, QStringList({"Error loading stock KPIs: no such table: stock_layers"}));
+    ASSERT_EQ(prompts.seen.size(), 1u);
+    EXPECT_EQ(prompts.last().kind, prompts::Kind::Warning);
+    EXPECT_EQ(prompts.last().title, "Greška");
+    EXPECT_EQ(prompts.last().text, "Greška pri učitavanju zaliha: no such table: stock_layers");
+    // Both keep what they showed.
+    EXPECT_EQ(card_text(view->total_value_card(), "kpiValue"), "6");
+    EXPECT_EQ(view->stock_model()->rowCount(), 1);
+
+    view->load_stock_details(1, wh);
+    EXPECT_EQ(console.lines.last(), "Error loading stock details: no such table: stock_layers");
+    EXPECT_EQ(prompts.seen.size(), 1u);
+}
