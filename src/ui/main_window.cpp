@@ -7,6 +7,7 @@
 #include "core/settings.h"
 #include "ui/aging_analysis_widget.h"
 #include "ui/documents_view.h"
+#include "ui/inventory_count_widget.h"
 #include "ui/placeholder_view.h"
 #include "ui/prompts.h"
 #include "ui/settings_view.h"
@@ -229,7 +230,13 @@ void MainWindow::create_views()
     view_stack_->addWidget(stock_view_);
     documents_view_ = new DocumentsView(this, *database_, localization_, view_stack_);
     view_stack_->addWidget(documents_view_);
-    view_stack_->addWidget(new PlaceholderView(navigation_text(QStringLiteral("inventory")), view_stack_));
+    inventory_view_ = new InventoryCountWidget(this, *database_, &localization_);
+    // A count's corrections post documents and move stock.
+    connect(inventory_view_, &InventoryCountWidget::stock_changed, this, [this] {
+        load_all_documents();
+        load_stock_data();
+    });
+    view_stack_->addWidget(inventory_view_);
     reports_view_ = new AgingAnalysisWidget(database_.get(), view_stack_);
     view_stack_->addWidget(reports_view_);
     view_stack_->addWidget(new PlaceholderView(navigation_text(QStringLiteral("master_data")), view_stack_));

@@ -22,6 +22,7 @@ class DocumentsView;
 class StockView;
 class AgingAnalysisWidget;
 class SettingsView;
+class InventoryCountWidget;
 
 namespace tarvo {
 class Database;
@@ -66,6 +67,7 @@ public:
     AgingAnalysisWidget* reports_view() const { return reports_view_; }
     SettingsView* settings_view() const { return settings_view_; }
     DocumentsView* documents_view() const { return documents_view_; }
+    InventoryCountWidget* inventory_view() const { return inventory_view_; }
     QTimer* auto_backup_timer() const { return auto_backup_timer_; }
 
     // View keys and their stack indices, in sidebar order.
@@ -103,5 +105,6 @@ private:
     AgingAnalysisWidget* reports_view_ = nullptr;
     SettingsView* settings_view_ = nullptr;
     DocumentsView* documents_view_ = nullptr;
+    InventoryCountWidget* inventory_view_ = nullptr;
     QTimer* auto_backup_timer_ = nullptr;
 };
