@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
+#include <algorithm>
 #include <charconv>
 
 namespace {
@@ -16,6 +17,8 @@ namespace {
 constexpr int BUTTON_MARGIN = 2;
 constexpr int BUTTON_SPACING = 2;
 constexpr int BUTTON_MAX_WIDTH = 30;
+// Wide enough for 999999.00 and the arrows.
+constexpr int COUNTED_BOX_MIN_WIDTH = 110;
 const QColor DELETE_BUTTON_COLOR(0xe7, 0x4c, 0x3c);
 
 QString lot_text(const QVariant& lot)
@@ -279,7 +282,11 @@ void CountLinesDelegate::paint_counted_box(QPainter* painter, const QStyleOption
         box.palette.setCurrentColorGroup(QPalette::Disabled);
     }
     style->drawComplexControl(QStyle::CC_SpinBox, &box, painter, option.widget);
-    const QRect field = style->subControlRect(QStyle::CC_SpinBox, &box, QStyle::SC_SpinBoxEditField, option.widget);
+    QRect field = style->subControlRect(QStyle::CC_SpinBox, &box, QStyle::SC_SpinBoxEditField, option.widget);
+    // Styles give sub-control rectangles relative to the control's own origin.
+    if (!box.rect.contains(field.center())) {
+        field.translate(box.rect.topLeft());
+    }
     painter->save();
     painter->setPen(box.palette.color(editable ? QPalette::Active : QPalette::Disabled, QPalette::Text));
     painter->drawText(field.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter, index.data().toString());
@@ -298,7 +305,7 @@ void CountLinesDelegate::paint_buttons(QPainter* painter, const QStyleOptionView
         button.text = text;
         button.state = enabled ? (QStyle::State_Enabled | QStyle::State_Raised) : QStyle::State_Raised;
         if (red) {
-            button.palette.setColor(QPalette::Button, DELETE_BUTTON_COLOR);
+            button.palette.setColor(QPalette::Button, enabled ? DELETE_BUTTON_COLOR : DELETE_BUTTON_COLOR.lighter(160));
             button.palette.setColor(QPalette::ButtonText, Qt::white);
         }
         if (!enabled) {
@@ -308,6 +315,17 @@ void CountLinesDelegate::paint_buttons(QPainter* painter, const QStyleOptionView
     };
     draw(edit_button_rect(option.rect), QStringLiteral("✏️"), false);
     draw(delete_button_rect(option.rect), QStringLiteral("🗑️"), true);
+}
+
+QSize CountLinesDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    if (index.column() == CountLinesModel::CountedQty) {
+        size.setWidth(std::max(size.width(), COUNTED_BOX_MIN_WIDTH));
+    } else if (index.column() == CountLinesModel::Actions) {
+        size.setWidth(std::max(size.width(), delete_button_rect(QRect(0, 0, 0, size.height())).right() + 1 + BUTTON_MARGIN));
+    }
+    return size;
 }
 
 QWidget* CountLinesDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const

@@ -103,8 +103,6 @@ void InventoryCountWidget::init_ui()
                                  QAbstractItemView::AnyKeyPressed);
     lines_view_->horizontalHeader()->setStretchLastSection(true);
     lines_view_->verticalHeader()->setDefaultSectionSize(30);
-    lines_view_->setColumnWidth(CountLinesModel::Item, 180);
-    lines_view_->setColumnWidth(CountLinesModel::CountedQty, 120);
     lines_view_->setMouseTracking(true);
     splitter->addWidget(lines_view_);
     splitter->addWidget(create_count_details_panel());
@@ -141,6 +139,7 @@ QWidget* InventoryCountWidget::create_header()
     count_combo_ = new QComboBox(header);
     count_combo_->setObjectName(QStringLiteral("count_list"));
     count_combo_->setMinimumWidth(320);
+    count_combo_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     connect(count_combo_, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &InventoryCountWidget::load_count_lines);
     row->addWidget(count_combo_);
@@ -217,7 +216,8 @@ QWidget* InventoryCountWidget::create_button_row()
         &InventoryCountWidget::create_correction);
     add(unlock_button_, QStringLiteral("unlock_count"), QStringLiteral("🔓 ") + l10n_.get(QStringLiteral("unlock_count")),
         &InventoryCountWidget::unlock_count);
-    unlock_button_->setStyleSheet(QStringLiteral("background-color: #f39c12; color: white;"));
+    unlock_button_->setStyleSheet(QStringLiteral("QPushButton { background-color: #f39c12; color: white; } "
+                                                 "QPushButton:disabled { background-color: #f8d49a; }"));
     add(delete_button_, QStringLiteral("delete_count"), QStringLiteral("🗑️ ") + l10n_.get(QStringLiteral("delete_count")),
         &InventoryCountWidget::delete_count);
     delete_button_->setStyleSheet(QStringLiteral("background-color: #e74c3c; color: white;"));
@@ -324,6 +324,10 @@ void InventoryCountWidget::load_count_lines()
         model_->clear();
         prompts::warning(this, l10n_.get(QStringLiteral("error")),
                          l10n_.get(QStringLiteral("error_loading")) + QStringLiteral(": ") + error.message());
+    }
+    // Only the rows in sight are measured, so this stays quick for long counts.
+    for (int column = 0; column < CountLinesModel::Actions; ++column) {
+        lines_view_->resizeColumnToContents(column);
     }
     on_count_line_selected();
 }
