@@ -33,7 +33,7 @@ QString format_variance(double value)
     if (value == 0.0) {
         return QStringLiteral("0.00");
     }
-    return QString::asprintf("%+.2f", value);
+    return tarvo::format_signed(value);
 }
 
 QString format_plain_decimal(double value)
