@@ -249,6 +249,18 @@ LineVariance recalc_count_line(Database& db, qint64 line_id, std::optional<doubl
     }
 }
 
+std::vector<LineVariance> recalc_count_lines(Database& db, const std::vector<CountedLine>& lines)
+{
+    std::vector<LineVariance> results;
+    results.reserve(lines.size());
+    TransactionGuard transaction(db);
+    for (const CountedLine& line : lines) {
+        results.push_back(recalc_count_line(db, line.line_id, line.counted_qty));
+    }
+    transaction.commit();
+    return results;
+}
+
 void mark_count_closed(Database& db, qint64 count_id)
 {
     db.execute_query(QStringLiteral("UPDATE inventory_counts SET status = 'CLOSED', date_close = CURRENT_TIMESTAMP "

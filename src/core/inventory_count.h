@@ -115,6 +115,14 @@ double count_unit_cost(Database& db, qint64 item_id, qint64 wh_id, std::optional
 // console and gives (0, 0).
 LineVariance recalc_count_line(Database& db, qint64 line_id, std::optional<double> counted_qty);
 
+struct CountedLine {
+    qint64 line_id = 0;
+    double counted_qty = 0;
+};
+// recalc_count_line for many lines, written in one transaction (one sync instead of one per
+// line). Results in the order given.
+std::vector<LineVariance> recalc_count_lines(Database& db, const std::vector<CountedLine>& lines);
+
 // Sets CLOSED with the closing time when the count exists and is not closed yet.
 void mark_count_closed(Database& db, qint64 count_id);
 // Sets OPEN and clears the closing time.

@@ -425,9 +425,10 @@ void InventoryCountWidget::calculate_variances()
         return;
     }
     try {
+        const std::vector<tarvo::LineVariance> results = store_table_lines();
         for (int row = 0; row < model_->rowCount(); ++row) {
-            const tarvo::LineVariance result = recalc_count_line(model_->line_id(row), model_->box_value(row));
-            model_->set_variance_cells(row, result.variance, result.value);
+            model_->set_variance_cells(row, results[static_cast<std::size_t>(row)].variance,
+                                       results[static_cast<std::size_t>(row)].value);
         }
     } catch (const tarvo::DatabaseError& error) {
         prompts::warning(this, QStringLiteral("Greška"), QStringLiteral("Greška pri izračunavanju: ") + error.message());
@@ -435,6 +436,16 @@ void InventoryCountWidget::calculate_variances()
     }
     refresh_details_if_shown();
     prompts::information(this, QStringLiteral("Uspeh"), QStringLiteral("Razlike su izračunate!"));
+}
+
+std::vector<tarvo::LineVariance> InventoryCountWidget::store_table_lines()
+{
+    std::vector<tarvo::CountedLine> lines;
+    lines.reserve(static_cast<std::size_t>(model_->rowCount()));
+    for (int row = 0; row < model_->rowCount(); ++row) {
+        lines.push_back({model_->line_id(row), model_->box_value(row)});
+    }
+    return tarvo::recalc_count_lines(db_, lines);
 }
 
 void InventoryCountWidget::refresh_all_system_qty()
@@ -614,9 +625,7 @@ void InventoryCountWidget::close_count()
             return;
         }
         // What the table shows is what gets posted.
-        for (int row = 0; row < model_->rowCount(); ++row) {
-            recalc_count_line(model_->line_id(row), model_->box_value(row));
-        }
+        store_table_lines();
         // Documents posted earlier by "Kreiraj korekciju" already hold these differences.
         bool posted_before = false;
         try {

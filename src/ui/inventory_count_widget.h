@@ -84,6 +84,8 @@ private:
     void show_no_count();
     void refresh_details_if_shown();
     CorrectionEnd run_correction();
+    // Recomputes and stores every row with its box value, in one transaction.
+    std::vector<tarvo::LineVariance> store_table_lines();
     int run_dialog(QDialog& dialog);
     QString format_shortfall(const tarvo::CountShortfall& shortfall) const;
 

@@ -249,3 +249,23 @@ TEST_F(CountFixture, CountListIsNewestFirst)
     EXPECT_EQ(counts[0].doc_no, "POP-NEW");
     EXPECT_EQ(counts[1].date_start, "2023-01-02T00:00:00");
 }
+
+TEST_F(CountFixture, ManyLinesAreRecomputedTogether)
+{
+    const qint64 count_id = new_count(false);
+    t.add_layer(item, wh, QVariant(), QVariant(), 1, 2);
+    const qint64 a = add_line(count_id, 10, 4);
+    const qint64 b = add_line(count_id, 3, std::nullopt);
+    QStringList console;
+    set_console_sink([&console](const QString& line) { console << line; });
+    const auto results = recalc_count_lines(t.db(), {{a, 12}, {9999, 1}, {b, 1}});
+    set_console_sink(nullptr);
+    ASSERT_EQ(results.size(), 3u);
+    EXPECT_DOUBLE_EQ(results[0].value, 4);
+    EXPECT_DOUBLE_EQ(results[1].variance, 0);  // missing: (0, 0), the others still stored
+    EXPECT_DOUBLE_EQ(results[2].variance, -2);
+    EXPECT_DOUBLE_EQ(line_row(a).real("counted_qty"), 12);
+    EXPECT_DOUBLE_EQ(line_row(b).real("variance_value"), -4);
+    EXPECT_EQ(console, QStringList{"Warning: count line 9999 not found"});
+    EXPECT_EQ(t.db().transaction_depth(), 0);
+}
