@@ -10,6 +10,7 @@
 #include "ui/items_tab.h"
 #include "ui/locations_tab.h"
 #include "ui/master_data_view.h"
+#include "ui/inventory_count_widget.h"
 #include "ui/placeholder_view.h"
 #include "ui/prompts.h"
 #include "ui/settings_view.h"
@@ -233,7 +234,13 @@ void MainWindow::create_views()
     view_stack_->addWidget(stock_view_);
     documents_view_ = new DocumentsView(this, *database_, localization_, view_stack_);
     view_stack_->addWidget(documents_view_);
-    view_stack_->addWidget(new PlaceholderView(navigation_text(QStringLiteral("inventory")), view_stack_));
+    inventory_view_ = new InventoryCountWidget(this, *database_, &localization_);
+    // A count's corrections post documents and move stock.
+    connect(inventory_view_, &InventoryCountWidget::stock_changed, this, [this] {
+        load_all_documents();
+        load_stock_data();
+    });
+    view_stack_->addWidget(inventory_view_);
     reports_view_ = new AgingAnalysisWidget(database_.get(), view_stack_);
     view_stack_->addWidget(reports_view_);
     master_data_view_ = new MasterDataView(this, *database_, localization_, view_stack_);

@@ -24,6 +24,7 @@ class AgingAnalysisWidget;
 class SettingsView;
 class MasterDataView;
 struct StockLabelChoice;
+class InventoryCountWidget;
 
 namespace tarvo {
 class Database;
@@ -81,6 +82,7 @@ public:
     SettingsView* settings_view() const { return settings_view_; }
     DocumentsView* documents_view() const { return documents_view_; }
     MasterDataView* master_data_view() const { return master_data_view_; }
+    InventoryCountWidget* inventory_view() const { return inventory_view_; }
     QTimer* auto_backup_timer() const { return auto_backup_timer_; }
 
     // View keys and their stack indices, in sidebar order.
@@ -119,5 +121,6 @@ private:
     SettingsView* settings_view_ = nullptr;
     DocumentsView* documents_view_ = nullptr;
     MasterDataView* master_data_view_ = nullptr;
+    InventoryCountWidget* inventory_view_ = nullptr;
     QTimer* auto_backup_timer_ = nullptr;
 };

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+class QPushButton;
+namespace tarvo {
+class Database;
+class Localization;
+}
+
+// Opens a new count for one warehouse, optionally loaded with one line per item, location and
+// lot that the warehouse holds.
+class InventoryCountDialog : public QDialog {
+    Q_OBJECT
+public:
+    InventoryCountDialog(QWidget* parent, tarvo::Database& db, tarvo::Localization& l10n);
+
+    void load_warehouses();
+    // Stores the count and its lines and closes as accepted; stays open on any refusal.
+    void create_count();
+
+    QLineEdit* number_field() const { return number_edit_; }
+    QComboBox* warehouse_combo() const { return warehouse_combo_; }
+    QDateEdit* date_field() const { return date_edit_; }
+    QCheckBox* blind_check() const { return blind_check_; }
+    QCheckBox* load_stock_check() const { return load_stock_check_; }
+    QPushButton* save_button() const { return save_button_; }
+
+private:
+    tarvo::Database& db_;
+    tarvo::Localization& l10n_;
+    QLineEdit* number_edit_ = nullptr;
+    QComboBox* warehouse_combo_ = nullptr;
+    QDateEdit* date_edit_ = nullptr;
+    QCheckBox* blind_check_ = nullptr;
+    QCheckBox* load_stock_check_ = nullptr;
+    QPushButton* save_button_ = nullptr;
+};

@@ -1,0 +1,340 @@
+// Posting a count's differences as one ENTRY and one EXIT, and deleting a count with the stock
+// effect of its documents.
+
+#include "core/count_correction.h"
+#include "core/database.h"
+#include "core/inventory_count.h"
+#include "core/reversal.h"
+#include "temp_database.h"
+
+#include <gtest/gtest.h>
+
+using namespace tarvo;
+using Outcome = CountCorrectionResult::Outcome;
+
+namespace {
+
+struct CorrectionFixture : ::testing::Test {
+    TempDatabase t;
+    qint64 wh = t.add_warehouse("W1");
+    qint64 item = t.add_item("A100");
+    qint64 loc = t.add_location(wh, "A1");
+    qint64 count_id = create_count(t.db(), {"POP-1", wh, QDate(2024, 3, 5), false, false});
+
+    // A line as the view leaves it: counted and system quantity with the variance stored.
+    qint64 add_line(double system_qty, double counted, QVariant loc_id = QVariant(), QVariant lot = QVariant(),
+                    qint64 item_id = 0)
+    {
+        const qint64 line = t.db().execute_insert(
+            "INSERT INTO inventory_lines (count_id, item_id, loc_id, lot, system_qty, counted_qty) VALUES (?, ?, ?, ?, ?, ?)",
+            {count_id, item_id == 0 ? item : item_id, loc_id, lot, system_qty, counted});
+        recalc_count_line(t.db(), line, std::nullopt);
+        return line;
+    }
+    Rows query(const QString& sql, const Params& params = {}) { return t.db().execute_query(sql, params); }
+    int scalar(const QString& sql, const Params& params = {}) { return query(sql, params).front().value(0).toInt(); }
+    Row layer(qint64 id) { return query("SELECT * FROM stock_layers WHERE id = ?", {id}).front(); }
+};
+
+}  // namespace
+
+TEST_F(CorrectionFixture, SurplusIsPricedAtTheMeanOfTheWarehouseInDollars)
+{
+    // No layer at the line's place and lot; the item's only open layers lie elsewhere.
+    const qint64 other = t.add_location(wh, "B1");
+    t.add_layer(item, wh, other, QVariant(), 1, 4, 0, 10, "EUR");
+    t.add_layer(item, wh, QVariant(), "L7", 50, 6, 0, 5, "EUR");
+    const qint64 line = add_line(0, 5, loc, "L1");
+
+    const CountCorrectionResult result = post_count_correction(t.db(), count_id);
+    ASSERT_EQ(result.outcome, Outcome::Posted);
+    ASSERT_EQ(result.documents.size(), 1u);
+    EXPECT_EQ(result.documents[0].doc_type, "ENTRY");
+    EXPECT_TRUE(result.documents[0].doc_no.startsWith("UL-")) << qPrintable(result.documents[0].doc_no);
+    EXPECT_TRUE(result.shortfalls.empty());
+
+    const Row doc = query("SELECT * FROM documents").front();
+    EXPECT_EQ(doc.text("doc_no"), result.documents[0].doc_no);
+    EXPECT_EQ(doc.integer("wh_to"), wh);
+    EXPECT_TRUE(doc.is_null("wh_from"));
+    EXPECT_EQ(doc.text("note"), "Ulaz iz popisa POP-1");
+    EXPECT_EQ(doc.integer("source_count_id"), count_id);
+    EXPECT_EQ(doc.text("created_by"), "SYSTEM");
+    EXPECT_EQ(doc.text("date").size(), 19);  // the database's timestamp, not a chosen day
+
+    const Row doc_line = query("SELECT * FROM doc_lines").front();
+    EXPECT_EQ(doc_line.integer("loc_to"), loc);
+    EXPECT_EQ(doc_line.text("lot"), "L1");
+    EXPECT_DOUBLE_EQ(doc_line.real("qty"), 5);
+    EXPECT_DOUBLE_EQ(doc_line.real("unit_price"), 5);
+    EXPECT_EQ(doc_line.text("currency"), "USD");
+
+    const Row created = query("SELECT * FROM stock_layers WHERE source_doc_id IS NOT NULL").front();
+    EXPECT_EQ(created.integer("loc_id"), loc);
+    EXPECT_EQ(created.text("lot"), "L1");
+    EXPECT_DOUBLE_EQ(created.real("qty_in"), 5);
+    EXPECT_DOUBLE_EQ(created.real("qty_out"), 0);
+    EXPECT_DOUBLE_EQ(created.real("unit_cost"), 5);
+    EXPECT_EQ(created.text("currency"), "USD");
+    EXPECT_EQ(created.text("date_in"), doc.text("date"));
+    EXPECT_TRUE(created.is_null("expiry_date"));
+    EXPECT_EQ(created.integer("source_line_id"), doc_line.integer("id"));
+
+    // The posted values are frozen on the count line.
+    const Row frozen = query("SELECT * FROM inventory_lines WHERE id = ?", {line}).front();
+    EXPECT_DOUBLE_EQ(frozen.real("variance_qty"), 5);
+    EXPECT_DOUBLE_EQ(frozen.real("variance_value"), 25);
+}
+
+TEST_F(CorrectionFixture, SurplusOfAnItemWithoutStockCostsNothing)
+{
+    add_line(0, 3);
+    post_count_correction(t.db(), count_id);
+    const Row created = query("SELECT * FROM stock_layers").front();
+    EXPECT_DOUBLE_EQ(created.real("unit_cost"), 0);
+    EXPECT_EQ(created.text("currency"), "USD");
+}
+
+TEST_F(CorrectionFixture, ShortageConsumesOldestFirstAndIsRecorded)
+{
+    const qint64 older = t.add_layer(item, wh, loc, QVariant(), 5, 10, 0, 20);
+    const qint64 newer = t.add_layer(item, wh, loc, QVariant(), 4, 20, 0, 10);
+    add_line(9, 2, loc);
+
+    const CountCorrectionResult result = post_count_correction(t.db(), count_id);
+    ASSERT_EQ(result.outcome, Outcome::Posted);
+    ASSERT_EQ(result.documents.size(), 1u);
+    EXPECT_EQ(result.documents[0].doc_type, "EXIT");
+    EXPECT_TRUE(result.documents[0].doc_no.startsWith("IZ-"));
+    const Row doc = query("SELECT * FROM documents").front();
+    EXPECT_EQ(doc.integer("wh_from"), wh);
+    EXPECT_EQ(doc.text("note"), "Izlaz iz popisa POP-1");
+
+    const Row exit_line = query("SELECT * FROM doc_lines").front();
+    EXPECT_EQ(exit_line.integer("loc_from"), loc);
+    EXPECT_DOUBLE_EQ(exit_line.real("qty"), 7);
+    EXPECT_DOUBLE_EQ(exit_line.real("unit_price"), 15);  // the line's cost, not that of the layers taken
+    EXPECT_DOUBLE_EQ(layer(older).real("qty_out"), 5);
+    EXPECT_DOUBLE_EQ(layer(newer).real("qty_out"), 2);
+    EXPECT_EQ(layer(older).integer("source_line_id"), exit_line.integer("id"));
+    EXPECT_EQ(layer(newer).integer("source_line_id"), exit_line.integer("id"));
+    EXPECT_EQ(query("SELECT layer_id, qty FROM stock_consumptions ORDER BY id").size(), 2u);
+    EXPECT_DOUBLE_EQ(query("SELECT SUM(qty) FROM stock_consumptions").front().value(0).toDouble(), 7);
+}
+
+TEST_F(CorrectionFixture, ShortageBeyondTheStockIsPostedWholeAndReported)
+{
+    const qint64 a = t.add_layer(item, wh, QVariant(), QVariant(), 2, 1, 0, 3);
+    const qint64 b = t.add_layer(item, wh, QVariant(), "", 4, 1, 0, 2);
+    add_line(10, 0);
+
+    const CountCorrectionResult result = post_count_correction(t.db(), count_id);
+    ASSERT_EQ(result.shortfalls.size(), 1u);
+    EXPECT_DOUBLE_EQ(result.shortfalls[0].missing, 4);
+    EXPECT_EQ(result.shortfalls[0].item_id, item);
+    EXPECT_FALSE(result.shortfalls[0].loc_id);
+    EXPECT_FALSE(result.shortfalls[0].lot.isValid());
+    EXPECT_DOUBLE_EQ(layer(a).real("qty_out"), 2);
+    EXPECT_DOUBLE_EQ(layer(b).real("qty_out"), 4);
+    EXPECT_DOUBLE_EQ(query("SELECT qty FROM doc_lines").front().real("qty"), 10);
+}
+
+// Only the layers of exactly the line's place and lot serve a shortage.
+TEST_F(CorrectionFixture, ShortageTakesOnlyFromTheLinesPlaceAndLot)
+{
+    struct Case {
+        const char* name;
+        QVariant line_loc, line_lot, layer_loc, layer_lot;
+        double expected_taken;
+    };
+    const QVariant none;
+    const std::vector<Case> cases{
+        {"location line, layer without location", loc, none, none, none, 0},
+        {"line without location, layer at a location", none, none, loc, none, 0},
+        {"line without lot, layer with a lot", none, none, none, "L1", 0},
+        {"line without lot, layer with None", none, none, none, "None", 3},
+        {"line lot with blanks, layer lot trimmed", loc, " L1 ", loc, "L1", 3},
+        {"lots differ in case", loc, "l1", loc, "L1", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* table : {"stock_consumptions", "stock_layers", "doc_lines", "documents", "inventory_lines"}) {
+            query(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+        }
+        const qint64 layer_id = t.add_layer(item, wh, c.layer_loc, c.layer_lot, 10, 1);
+        add_line(3, 0, c.line_loc, c.line_lot);
+        const CountCorrectionResult result = post_count_correction(t.db(), count_id);
+        EXPECT_DOUBLE_EQ(layer(layer_id).real("qty_out"), c.expected_taken);
+        EXPECT_EQ(result.shortfalls.size(), c.expected_taken == 0 ? 1u : 0u);
+    }
+}
+
+TEST_F(CorrectionFixture, SurplusesAndShortagesGoIntoOneDocumentEach)
+{
+    const qint64 second = t.add_item("B200");
+    t.add_layer(item, wh, QVariant(), QVariant(), 10, 2);
+    t.add_layer(second, wh, loc, QVariant(), 10, 3);
+    add_line(10, 12);
+    add_line(10, 7, loc, QVariant(), second);
+    add_line(10, 11, loc, QVariant(), second);
+    add_line(10, 10.005);  // within 0.01: not posted
+
+    const CountCorrectionResult result = post_count_correction(t.db(), count_id);
+    ASSERT_EQ(result.documents.size(), 2u);
+    EXPECT_EQ(result.documents[0].doc_type, "ENTRY");
+    EXPECT_EQ(result.documents[1].doc_type, "EXIT");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM doc_lines WHERE doc_id = ?", {result.documents[0].id}), 2);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM doc_lines WHERE doc_id = ?", {result.documents[1].id}), 1);
+    EXPECT_NE(result.documents[0].doc_no, result.documents[1].doc_no);
+}
+
+TEST_F(CorrectionFixture, NothingBeyondTheThresholdPostsNothing)
+{
+    t.add_layer(item, wh, QVariant(), QVariant(), 10, 2);
+    const qint64 line = add_line(10, 10.01);
+    EXPECT_EQ(post_count_correction(t.db(), count_id).outcome, Outcome::NoVariances);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM documents"), 0);
+    EXPECT_EQ(t.db().transaction_depth(), 0);
+
+    // A stored variance that no longer holds once recomputed: frozen, then nothing to post.
+    query("UPDATE inventory_lines SET variance_qty = 3 WHERE id = ?", {line});
+    EXPECT_EQ(post_count_correction(t.db(), count_id).outcome, Outcome::NothingPosted);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM documents"), 0);
+    EXPECT_NEAR(query("SELECT variance_qty FROM inventory_lines").front().real("variance_qty"), 0.01, 1e-9);
+}
+
+// The variance is recomputed from the stored quantities, and the cost from the line's place
+// whatever the lot.
+TEST_F(CorrectionFixture, PostedValuesAreFrozenFromStoredQuantities)
+{
+    t.add_layer(item, wh, loc, "L1", 10, 8);
+    t.add_layer(item, wh, loc, "L2", 10, 4);
+    const qint64 line = add_line(0, 0, loc, "L9");
+    query("UPDATE inventory_lines SET counted_qty = 2, variance_qty = 99, variance_value = 1 WHERE id = ?", {line});
+    post_count_correction(t.db(), count_id);
+    const Row frozen = query("SELECT * FROM inventory_lines WHERE id = ?", {line}).front();
+    EXPECT_DOUBLE_EQ(frozen.real("variance_qty"), 2);
+    EXPECT_DOUBLE_EQ(frozen.real("variance_value"), 12);
+    EXPECT_DOUBLE_EQ(query("SELECT unit_cost FROM stock_layers WHERE source_doc_id IS NOT NULL").front().real("unit_cost"), 6);
+}
+
+TEST_F(CorrectionFixture, PostsOnceWhileItsDocumentsExist)
+{
+    t.add_layer(item, wh, QVariant(), QVariant(), 10, 2);
+    add_line(10, 12);
+    add_line(10, 4);
+    const CountCorrectionResult first = post_count_correction(t.db(), count_id);
+    ASSERT_EQ(first.outcome, Outcome::Posted);
+
+    const CountCorrectionResult second = post_count_correction(t.db(), count_id);
+    EXPECT_EQ(second.outcome, Outcome::AlreadyPosted);
+    ASSERT_EQ(second.documents.size(), 2u);
+    EXPECT_EQ(second.documents[0].doc_no, first.documents[0].doc_no);
+    EXPECT_EQ(second.documents[1].doc_no, first.documents[1].doc_no);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM documents"), 2);
+    EXPECT_EQ(count_correction_documents(t.db(), count_id).size(), 2u);
+
+    // Once the documents are deleted, the count can post afresh.
+    t.db().begin_transaction();
+    for (const CountDocument& document : first.documents) {
+        ASSERT_TRUE(reverse_document(t.db(), document.id).ok);
+    }
+    t.db().commit_transaction();
+    EXPECT_EQ(post_count_correction(t.db(), count_id).outcome, Outcome::Posted);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM documents"), 2);
+    EXPECT_DOUBLE_EQ(query("SELECT SUM(qty_in - qty_out) FROM stock_layers").front().value(0).toDouble(), 10 + 2 - 6);
+}
+
+TEST_F(CorrectionFixture, AFailedPostingLeavesNothingBehind)
+{
+    t.add_layer(item, wh, QVariant(), QVariant(), 10, 2);
+    add_line(10, 12);
+    const qint64 shortage = add_line(10, 4);
+    query("UPDATE inventory_lines SET counted_qty = 1 WHERE id = ?", {shortage});  // to be frozen, then undone
+    query("CREATE TRIGGER refuse_exit BEFORE INSERT ON documents WHEN NEW.doc_type = 'EXIT' "
+          "BEGIN SELECT RAISE(ABORT, 'exit refused'); END");
+    try {
+        post_count_correction(t.db(), count_id);
+        FAIL() << "the posting went through";
+    } catch (const DatabaseError& error) {
+        EXPECT_EQ(error.message(), "exit refused");
+    }
+    EXPECT_EQ(t.db().transaction_depth(), 0);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM documents"), 0);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM stock_layers"), 1);
+    EXPECT_DOUBLE_EQ(query("SELECT variance_qty FROM inventory_lines WHERE id = ?", {shortage}).front().real("variance_qty"), -6);
+}
+
+TEST_F(CorrectionFixture, DeletingAPostedCountGivesTheStockBackExactly)
+{
+    const qint64 older = t.add_layer(item, wh, loc, QVariant(), 5, 10, 1, 20);
+    const qint64 newer = t.add_layer(item, wh, loc, QVariant(), 4, 20, 0, 10);
+    const qint64 other = t.add_layer(item, wh, QVariant(), QVariant(), 3, 7);
+    const QString before = query("SELECT group_concat(id || ':' || qty_in || ':' || qty_out || ':' || "
+                                 "IFNULL(source_line_id, '-'), ' ') FROM stock_layers").front().value(0).toString();
+    add_line(8, 1, loc);        // takes 4 and 3
+    add_line(3, 5);             // brings 2 in
+    ASSERT_EQ(post_count_correction(t.db(), count_id).outcome, Outcome::Posted);
+    mark_count_closed(t.db(), count_id);
+    EXPECT_DOUBLE_EQ(layer(older).real("qty_out"), 5);
+    EXPECT_DOUBLE_EQ(layer(newer).real("qty_out"), 3);
+
+    delete_count(t.db(), count_id);
+    const QString after = query("SELECT group_concat(id || ':' || qty_in || ':' || qty_out || ':' || "
+                                "IFNULL(source_line_id, '-'), ' ') FROM stock_layers").front().value(0).toString();
+    EXPECT_EQ(after, before);
+    EXPECT_DOUBLE_EQ(layer(other).real("qty_out"), 0);
+    for (const char* table : {"documents", "doc_lines", "stock_consumptions", "inventory_lines", "inventory_counts"}) {
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))), 0) << table;
+    }
+}
+
+TEST_F(CorrectionFixture, DeletingAnOpenCountWithoutDocumentsRemovesOnlyItself)
+{
+    const qint64 keep = create_count(t.db(), {"POP-2", wh, QDate(2024, 3, 6), false, false});
+    t.add_layer(item, wh, QVariant(), QVariant(), 3, 7);
+    add_line(3, 5);
+    t.db().execute_query("INSERT INTO inventory_lines (count_id, item_id, system_qty) VALUES (?, ?, 1)", {keep, item});
+    delete_count(t.db(), count_id);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM inventory_counts"), 1);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM inventory_lines WHERE count_id = ?", {keep}), 1);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM stock_layers"), 1);
+}
+
+// A later posting of the count may consume what an earlier one brought in: undone newest first.
+TEST_F(CorrectionFixture, DeletingUndoesTheNewestDocumentFirst)
+{
+    t.add_layer(item, wh, QVariant(), QVariant(), 2, 1, 0, 30);
+    add_line(0, 3);                        // surplus 3: a new layer
+    add_line(4, 0);                        // shortage 4: the old 2 and 2 of the new layer
+    post_count_correction(t.db(), count_id);
+    EXPECT_DOUBLE_EQ(query("SELECT qty_out FROM stock_layers WHERE source_doc_id IS NOT NULL").front().real("qty_out"), 2);
+    delete_count(t.db(), count_id);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM stock_layers"), 1);
+    EXPECT_DOUBLE_EQ(query("SELECT qty_out FROM stock_layers").front().real("qty_out"), 0);
+}
+
+TEST_F(CorrectionFixture, ACorrectionThatCannotBeReversedKeepsEverything)
+{
+    add_line(0, 4);
+    const CountCorrectionResult posted = post_count_correction(t.db(), count_id);
+    // Stock the correction brought in is issued by another document.
+    const qint64 doc = t.db().execute_insert(
+        "INSERT INTO documents (doc_type, doc_no, date, wh_from) VALUES ('EXIT', 'IZ-X', '2024-01-01T00:00:00', ?)", {wh});
+    const qint64 line = t.db().execute_insert("INSERT INTO doc_lines (doc_id, item_id, qty) VALUES (?, ?, 1)", {doc, item});
+    query("UPDATE stock_layers SET qty_out = 1, source_line_id = ?", {line});
+
+    try {
+        delete_count(t.db(), count_id);
+        FAIL() << "the count was deleted";
+    } catch (const DatabaseError& error) {
+        EXPECT_EQ(error.message(), QStringLiteral("Failed to reverse ENTRY document %1: Error reversing document: "
+                                                  "FOREIGN KEY constraint failed")
+                                       .arg(posted.documents[0].id));
+    }
+    EXPECT_EQ(t.db().transaction_depth(), 0);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM inventory_counts"), 1);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM inventory_lines"), 1);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM documents"), 2);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM stock_layers"), 1);
+}

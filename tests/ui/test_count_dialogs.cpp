@@ -1,0 +1,274 @@
+// The new count dialog and the count line dialog, filled and saved as a user would.
+
+#include "core/database.h"
+#include "core/inventory_count.h"
+#include "qt_printers.h"
+#include "scripted_prompts.h"
+#include "temp_database.h"
+#include "ui/count_line_dialog.h"
+#include "ui/inventory_count_dialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace tarvo;
+using prompts::Kind;
+
+namespace {
+
+struct Dialogs : ::testing::Test {
+    TempDatabase t;
+    ScriptedPrompts prompts;
+    Localization l10n{QStringLiteral("sr")};
+    qint64 wh = 0;
+    qint64 other_wh = 0;
+    qint64 item = 0;
+    qint64 loc = 0;
+
+    Dialogs()
+    {
+        TransactionGuard transaction(t.db());  // one commit keeps the fixture quick
+        other_wh = t.add_warehouse("W9", "Daleko");
+        wh = t.add_warehouse("W1", "Glavno");
+        item = t.add_item("A100", "Vijak");
+        loc = t.add_location(wh, "A1");
+        t.db().execute_query("UPDATE locations SET zone = '2', level = '3' WHERE id = ?", {loc});
+        const qint64 b7 = t.add_location(wh, "B7");
+        t.db().execute_query("UPDATE locations SET zone = '1', row = '4', level = '2', bin = '15' WHERE id = ?", {b7});
+        t.add_location(wh, "0-PLAIN");
+        t.add_location(other_wh, "X1");
+        transaction.commit();
+    }
+
+    qint64 count(bool blind = false) { return create_count(t.db(), {"POP-1", wh, QDate(2024, 3, 5), blind, false}); }
+    int scalar(const QString& sql, const Params& params = {}) { return t.db().execute_query(sql, params).front().value(0).toInt(); }
+};
+
+QStringList combo_texts(QComboBox* combo)
+{
+    QStringList texts;
+    for (int i = 0; i < combo->count(); ++i) {
+        texts << combo->itemText(i);
+    }
+    return texts;
+}
+
+QStringList form_labels(QDialog& dialog)
+{
+    QStringList labels;
+    auto* form = dialog.findChild<QFormLayout*>();
+    for (int r = 0; r < form->rowCount(); ++r) {
+        if (auto* item = form->itemAt(r, QFormLayout::LabelRole)) {
+            labels << qobject_cast<QLabel*>(item->widget())->text();
+        }
+    }
+    return labels;
+}
+
+}  // namespace
+
+TEST_F(Dialogs, NewCountDialogStartsWithTheProposedValues)
+{
+    InventoryCountDialog dialog(nullptr, t.db(), l10n);
+    EXPECT_EQ(dialog.windowTitle(), "Novi popis");
+    EXPECT_EQ(dialog.minimumWidth(), 400);
+    EXPECT_EQ(form_labels(dialog), QStringList({"Broj dokumenta:", "Skladište:", "Datum:"}));
+    EXPECT_TRUE(QRegularExpression("^POP-\\d{8}-\\d{6}$").match(dialog.number_field()->text()).hasMatch());
+    EXPECT_EQ(combo_texts(dialog.warehouse_combo()), QStringList({"W1 - Glavno", "W9 - Daleko"}));
+    EXPECT_EQ(dialog.warehouse_combo()->currentData().toLongLong(), wh);
+    EXPECT_EQ(dialog.date_field()->date(), QDate::currentDate());
+    EXPECT_TRUE(dialog.date_field()->calendarPopup());
+    EXPECT_EQ(dialog.blind_check()->text(), "Slepi popis");
+    EXPECT_FALSE(dialog.blind_check()->isChecked());
+    EXPECT_EQ(dialog.load_stock_check()->text(), "Automatski učitaj zalihe za izabrano skladište");
+    EXPECT_EQ(dialog.load_stock_check()->toolTip(), "Kreira stavke popisa iz trenutnih zaliha (Artikal+Lokacija+Lot).");
+    EXPECT_TRUE(dialog.load_stock_check()->isChecked());
+    EXPECT_EQ(dialog.save_button()->text(), "Sačuvaj");
+}
+
+TEST_F(Dialogs, NewCountIsStoredAsChosen)
+{
+    t.add_layer(item, wh, loc, QVariant(), 5, 1);
+    InventoryCountDialog dialog(nullptr, t.db(), l10n);
+    dialog.number_field()->setText("  POP-7 ");
+    dialog.date_field()->setDate(QDate(2024, 2, 29));
+    dialog.blind_check()->setChecked(true);
+    dialog.load_stock_check()->setChecked(false);
+    dialog.save_button()->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(prompts.last().kind, Kind::Information);
+    EXPECT_EQ(prompts.last().title, "Uspeh");
+    EXPECT_EQ(prompts.last().text, "Popis je kreiran!");
+    const Row stored = t.db().execute_query("SELECT * FROM inventory_counts").front();
+    EXPECT_EQ(stored.text("doc_no"), "POP-7");
+    EXPECT_EQ(stored.integer("wh_id"), wh);
+    EXPECT_EQ(stored.text("date_start"), "2024-02-29T00:00:00");
+    EXPECT_EQ(stored.integer("mode_blind"), 1);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM inventory_lines"), 0);
+}
+
+TEST_F(Dialogs, NewCountRefusals)
+{
+    t.add_layer(item, wh, loc, QVariant(), 5, 1);
+    count();  // takes POP-1
+    struct Case {
+        const char* name;
+        QString number;
+        bool no_warehouse;
+        Kind kind;
+        QString title;
+        QString text;
+    };
+    const std::vector<Case> cases{
+        {"blank number", "   ", false, Kind::Warning, "Greška", "Popunite sva polja!"},
+        {"no warehouse", "POP-2", true, Kind::Warning, "Greška", "Popunite sva polja!"},
+        {"number in use", "POP-1", false, Kind::Critical, "Greška", "Greška: UNIQUE constraint failed: inventory_counts.doc_no"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InventoryCountDialog dialog(nullptr, t.db(), l10n);
+        dialog.number_field()->setText(c.number);
+        if (c.no_warehouse) {
+            dialog.warehouse_combo()->clear();
+        }
+        dialog.save_button()->click();
+        EXPECT_NE(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(prompts.last().kind, c.kind);
+        EXPECT_EQ(prompts.last().title, c.title);
+        EXPECT_EQ(prompts.last().text, c.text);
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM inventory_counts"), 1);
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM inventory_lines"), 0);
+    }
+}
+
+TEST_F(Dialogs, LineDialogListsTheCountsLocationsWithTheirParts)
+{
+    CountLineDialog dialog(nullptr, t.db(), count(), std::nullopt, &l10n);
+    EXPECT_EQ(dialog.windowTitle(), "Dodaj stavku");
+    EXPECT_EQ(dialog.minimumWidth(), 400);
+    EXPECT_EQ(form_labels(dialog),
+              QStringList({"Artikal:", "Lokacija:", "Lot:", "Sistemska količina:", "Zatečena količina:"}));
+    EXPECT_EQ(dialog.save_button()->text(), "Dodaj");
+    EXPECT_EQ(dialog.lot_field()->placeholderText(), "Opcionalno (ako se koristi LOT)");
+    EXPECT_EQ(combo_texts(dialog.location_combo()),
+              QStringList({"-- Bez lokacije --", "0-PLAIN", "A1 (Z2-N3)", "B7 (Z1-R4-N2-15)"}));
+    EXPECT_FALSE(dialog.location_combo()->itemData(0).isValid());
+    EXPECT_EQ(combo_texts(dialog.item_combo()), QStringList{"A100 - Vijak"});
+    EXPECT_EQ(dialog.counted_box()->maximum(), 999999);
+}
+
+// The label shows the strict stock of the chosen item, place and lot at this moment.
+TEST_F(Dialogs, SystemQuantityFollowsItemLocationAndLot)
+{
+    TransactionGuard transaction(t.db());
+    t.add_layer(item, wh, loc, "L1", 12, 1);
+    t.add_layer(item, wh, loc, QVariant(), 3, 1);
+    t.add_layer(item, wh, loc, "None", 0.5, 1);
+    t.add_layer(item, wh, QVariant(), QVariant(), 7, 1);
+    t.add_layer(item, other_wh, QVariant(), QVariant(), 100, 1);
+    const qint64 count_id = count();
+    transaction.commit();
+    CountLineDialog dialog(nullptr, t.db(), count_id, std::nullopt, &l10n);
+    EXPECT_EQ(dialog.system_qty_label()->text(), "7.00");
+    dialog.location_combo()->setCurrentIndex(dialog.location_combo()->findData(loc));
+    EXPECT_EQ(dialog.system_qty_label()->text(), "3.50");
+    QTest::keyClicks(dialog.lot_field(), " L1");
+    EXPECT_EQ(dialog.system_qty_label()->text(), "12.00");
+    dialog.lot_field()->setText("L2");
+    EXPECT_EQ(dialog.system_qty_label()->text(), "0.00");
+}
+
+TEST_F(Dialogs, NewLineTakesTheSnapshotAndItsVariance)
+{
+    t.add_layer(item, wh, loc, "L1", 12, 2);
+    const qint64 count_id = count();
+    CountLineDialog dialog(nullptr, t.db(), count_id, std::nullopt, &l10n);
+    dialog.location_combo()->setCurrentIndex(dialog.location_combo()->findData(loc));
+    dialog.lot_field()->setText(" L1 ");
+    dialog.counted_box()->setValue(10);
+    dialog.save_button()->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(prompts.last().title, "Uspeh");
+    EXPECT_EQ(prompts.last().text, "Stavka je dodata!");
+    const Row line = t.db().execute_query("SELECT * FROM inventory_lines").front();
+    EXPECT_EQ(line.integer("loc_id"), loc);
+    EXPECT_EQ(line.text("lot"), "L1");
+    EXPECT_DOUBLE_EQ(line.real("system_qty"), 12);
+    EXPECT_DOUBLE_EQ(line.real("counted_qty"), 10);
+    EXPECT_DOUBLE_EQ(line.real("variance_qty"), -2);
+    EXPECT_DOUBLE_EQ(line.real("variance_value"), -4);
+}
+
+TEST_F(Dialogs, EditedLineKeepsItsSnapshot)
+{
+    const qint64 second = t.add_item("B200", "Matica");
+    t.add_layer(second, wh, QVariant(), QVariant(), 50, 3);
+    const qint64 count_id = count();
+    const qint64 line_id = t.db().execute_insert(
+        "INSERT INTO inventory_lines (count_id, item_id, loc_id, lot, system_qty, counted_qty) VALUES (?, ?, ?, 'L1', 12, 11)",
+        {count_id, item, loc});
+    CountLineDialog dialog(nullptr, t.db(), count_id, line_id, &l10n);
+    EXPECT_EQ(dialog.windowTitle(), "Uredi stavku");
+    EXPECT_EQ(dialog.save_button()->text(), "Sačuvaj");
+    EXPECT_EQ(dialog.item_combo()->currentData().toLongLong(), item);
+    EXPECT_EQ(dialog.location_combo()->currentData().toLongLong(), loc);
+    EXPECT_EQ(dialog.lot_field()->text(), "L1");
+    EXPECT_DOUBLE_EQ(dialog.counted_box()->value(), 11);
+    EXPECT_EQ(dialog.system_qty_label()->text(), "0.00");  // today's stock there, not the snapshot
+
+    dialog.item_combo()->setCurrentIndex(dialog.item_combo()->findData(second));
+    dialog.location_combo()->setCurrentIndex(0);
+    dialog.lot_field()->clear();
+    EXPECT_EQ(dialog.system_qty_label()->text(), "50.00");
+    dialog.counted_box()->setValue(20);
+    dialog.save_button()->click();
+    EXPECT_EQ(prompts.last().text, "Stavka je ažurirana!");
+    const Row line = t.db().execute_query("SELECT * FROM inventory_lines").front();
+    EXPECT_EQ(line.integer("item_id"), second);
+    EXPECT_TRUE(line.is_null("loc_id"));
+    EXPECT_TRUE(line.is_null("lot"));
+    EXPECT_DOUBLE_EQ(line.real("system_qty"), 12);
+    EXPECT_DOUBLE_EQ(line.real("variance_qty"), 8);
+    EXPECT_DOUBLE_EQ(line.real("variance_value"), 24);
+}
+
+TEST_F(Dialogs, LineDialogRefusals)
+{
+    const qint64 count_id = count();
+    {
+        // The count vanished while the dialog was open: nothing is stored, nothing is said.
+        CountLineDialog dialog(nullptr, t.db(), count_id, std::nullopt, &l10n);
+        t.db().execute_query("DELETE FROM inventory_counts");
+        dialog.save_button()->click();
+        EXPECT_NE(dialog.result(), QDialog::Accepted);
+        EXPECT_TRUE(prompts.seen.empty());
+    }
+    const qint64 live = count();
+    {
+        t.db().execute_query("CREATE TRIGGER refuse BEFORE INSERT ON inventory_lines BEGIN SELECT RAISE(ABORT, 'no lines'); END");
+        CountLineDialog dialog(nullptr, t.db(), live, std::nullopt, &l10n);
+        dialog.save_button()->click();
+        EXPECT_NE(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(prompts.last().kind, Kind::Critical);
+        EXPECT_EQ(prompts.last().title, "Greška");
+        EXPECT_EQ(prompts.last().text, "Greška: no lines");
+    }
+    {
+        t.db().execute_query("DELETE FROM items");
+        CountLineDialog dialog(nullptr, t.db(), live, std::nullopt, &l10n);
+        dialog.save_button()->click();
+        EXPECT_NE(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(prompts.last().kind, Kind::Warning);
+        EXPECT_EQ(prompts.last().title, "Greška");
+        EXPECT_EQ(prompts.last().text, "Izaberite stavku artikal!");
+    }
+}
