@@ -44,14 +44,39 @@ int page_count(const QString& pdf)
     return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
-QString text(const QString& pdf, int page)
+namespace {
+QString pdftotext(const QString& pdf, int page, bool layout)
 {
     QStringList args;
+    if (layout) {
+        args << QStringLiteral("-layout");
+    }
     if (page > 0) {
         args << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l") << QString::number(page);
     }
     args << QStringLiteral("-enc") << QStringLiteral("UTF-8") << pdf << QStringLiteral("-");
     return QString::fromUtf8(run(QStringLiteral("pdftotext"), args).out);
+}
+}  // namespace
+
+QString text(const QString& pdf, int page)
+{
+    return pdftotext(pdf, page, false);
+}
+
+QStringList page_texts(const QString& pdf)
+{
+    // pdftotext ends every page with a form feed.
+    QStringList pages = text(pdf).split(QLatin1Char('\f'));
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty()) {
+        pages.removeLast();
+    }
+    return pages;
+}
+
+QString layout_text(const QString& pdf, int page)
+{
+    return pdftotext(pdf, page, true);
 }
 
 bool check(const QString& pdf, QString* report)

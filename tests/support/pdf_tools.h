@@ -24,6 +24,10 @@ void write_file(const QString& path, const QByteArray& bytes);
 int page_count(const QString& pdf);
 // The text of one page (1-based), or of all pages for page 0, in reading order.
 QString text(const QString& pdf, int page = 0);
+// The text of every page, one entry per page.
+QStringList page_texts(const QString& pdf);
+// The same with the physical layout kept (table rows stay on one line).
+QString layout_text(const QString& pdf, int page = 0);
 // `qpdf --check` passes.
 bool check(const QString& pdf, QString* report = nullptr);
 
