@@ -28,8 +28,10 @@ ItemSelectionDialog::ItemSelectionDialog(QWidget* parent, tarvo::Database& db, t
     table_->setHorizontalHeaderLabels({QStringLiteral("Artikal"), QStringLiteral("Skladište"), QStringLiteral("Lokacija"),
                                        QStringLiteral("Lot"), QStringLiteral("Količina"), QStringLiteral("Akcija")});
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     table_->horizontalHeader()->setSectionResizeMode(ITEM, QHeaderView::Stretch);
     layout->addWidget(table_);
+    resize(760, 420);
 
     auto* buttons = new QHBoxLayout();
     buttons->addStretch();
@@ -81,8 +83,9 @@ void ItemSelectionDialog::select_item()
         return item != nullptr ? item->text() : QString();
     };
     const QString quantity_text = cell(QUANTITY);
+    // A decimal comma reads as a point, as in the stock view.
     bool ok = false;
-    const double quantity = quantity_text.trimmed().toDouble(&ok);
+    const double quantity = QString(quantity_text).replace(QLatin1Char(','), QLatin1Char('.')).trimmed().toDouble(&ok);
     if (!ok || !std::isfinite(quantity)) {
         prompts::warning(this, QStringLiteral("Upozorenje"), QStringLiteral("Količina nije ispravan broj: ") + quantity_text);
         return;

@@ -52,6 +52,7 @@ LabelPrinterWidget::LabelPrinterWidget(tarvo::Database& db, tarvo::Localization*
     table_ = new QTableWidget(0, COLUMN_COUNT, list_group);
     table_->setHorizontalHeaderLabels({text("item", "Artikal"), text("warehouse", "Skladište"), text("location", "Lokacija"),
                                        text("lot", "Lot/Serija"), text("quantity", "Količina"), text("actions", "Akcije")});
+    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     table_->horizontalHeader()->setSectionResizeMode(ITEM, QHeaderView::Stretch);
     list_layout->addWidget(table_);
     add_button_ = new QPushButton(QStringLiteral("Dodaj ") + text("item", "Artikal").toLower(), list_group);
