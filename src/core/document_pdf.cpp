@@ -1,6 +1,8 @@
 #include "core/document_pdf.h"
 
 #include "core/database.h"
+#include "core/document_queries.h"
+#include "core/formatting.h"
 #include "core/pdf_canvas.h"
 
 namespace tarvo {
@@ -10,11 +12,6 @@ namespace {
 constexpr double MM = 72.0 / 25.4;
 const QColor LIGHT_GREY(0xD3, 0xD3, 0xD3);
 const QColor GRID_GREY(0x80, 0x80, 0x80);
-
-QString number(double v)
-{
-    return QString::number(v, 'f', 2);
-}
 
 QString warehouse_text(const QString& code, const QString& name)
 {
@@ -105,9 +102,9 @@ PdfTable lines_table(const DocumentPdfData& d)
                                {line.uom, body},
                                {line.location_code, body},
                                {line.lot, body},
-                               {number(line.qty), figure},
-                               {number(line.unit_price), figure},
-                               {number(value), figure}},
+                               {format_quantity(line.qty), figure},
+                               {format_quantity(line.unit_price), figure},
+                               {format_quantity(value), figure}},
                               false});
     }
 
@@ -116,7 +113,7 @@ PdfTable lines_table(const DocumentPdfData& d)
         footer.cells.push_back({QString(), total});
     }
     footer.cells[6] = {QStringLiteral("UKUPNO:"), total_figure};
-    footer.cells[8] = {number(sum), total_figure};
+    footer.cells[8] = {format_quantity(sum), total_figure};
     footer.keep_with_previous = true;
     table.rows.push_back(footer);
     return table;
@@ -143,43 +140,29 @@ QString document_pdf_title(const QString& doc_type)
 
 std::optional<DocumentPdfData> read_document_pdf_data(Database& db, qint64 doc_id)
 {
-    const Rows docs = db.execute_query(
-        QStringLiteral("SELECT d.doc_no, d.date, d.note, d.created_by, d.wh_from, d.wh_to, "
-                       "wf.code AS wh_from_code, wf.name AS wh_from_name, wt.code AS wh_to_code, wt.name AS wh_to_name "
-                       "FROM documents d "
-                       "LEFT JOIN warehouses wf ON wf.id = d.wh_from "
-                       "LEFT JOIN warehouses wt ON wt.id = d.wh_to "
-                       "WHERE d.id = ?"),
-        {doc_id});
-    if (docs.empty()) {
+    const std::optional<Row> r = get_document(db, doc_id);
+    if (!r) {
         return std::nullopt;
     }
-    const Row& r = docs.front();
     DocumentPdfData d;
-    d.doc_no = r.text(QStringLiteral("doc_no"));
-    d.date = r.text(QStringLiteral("date"));
-    d.note = r.text(QStringLiteral("note"));
-    d.created_by = r.text(QStringLiteral("created_by"));
-    d.has_wh_from = !r.is_null(QStringLiteral("wh_from"));
-    d.wh_from_code = r.text(QStringLiteral("wh_from_code"));
-    d.wh_from_name = r.text(QStringLiteral("wh_from_name"));
-    d.has_wh_to = !r.is_null(QStringLiteral("wh_to"));
-    d.wh_to_code = r.text(QStringLiteral("wh_to_code"));
-    d.wh_to_name = r.text(QStringLiteral("wh_to_name"));
+    d.doc_no = r->text(QStringLiteral("doc_no"));
+    d.date = r->text(QStringLiteral("date"));
+    d.note = r->text(QStringLiteral("note"));
+    d.created_by = r->text(QStringLiteral("created_by"));
+    d.has_wh_from = !r->is_null(QStringLiteral("wh_from"));
+    d.wh_from_code = r->text(QStringLiteral("wh_from_code"));
+    d.wh_from_name = r->text(QStringLiteral("wh_from_name"));
+    d.has_wh_to = !r->is_null(QStringLiteral("wh_to"));
+    d.wh_to_code = r->text(QStringLiteral("wh_to_code"));
+    d.wh_to_name = r->text(QStringLiteral("wh_to_name"));
 
-    db.for_each_row(QStringLiteral("SELECT i.code AS item_code, i.name AS item_name, i.uom, "
-                                   "COALESCE(lt.code, lf.code) AS loc_code, dl.lot, dl.qty, dl.unit_price "
-                                   "FROM doc_lines dl "
-                                   "JOIN items i ON i.id = dl.item_id "
-                                   "LEFT JOIN locations lf ON lf.id = dl.loc_from "
-                                   "LEFT JOIN locations lt ON lt.id = dl.loc_to "
-                                   "WHERE dl.doc_id = ? ORDER BY dl.id"),
-                    {doc_id}, [&d](const Row& line) {
-                        d.lines.push_back({line.text(QStringLiteral("item_code")), line.text(QStringLiteral("item_name")),
-                                           line.text(QStringLiteral("uom")), line.text(QStringLiteral("loc_code")),
-                                           line.text(QStringLiteral("lot")), line.real(QStringLiteral("qty")),
-                                           line.real(QStringLiteral("unit_price"))});
-                    });
+    for (const Row& line : get_document_lines(db, doc_id)) {
+        const QString location = line.is_null(QStringLiteral("loc_to_code")) ? line.text(QStringLiteral("loc_from_code"))
+                                                                              : line.text(QStringLiteral("loc_to_code"));
+        d.lines.push_back({line.text(QStringLiteral("item_code")), line.text(QStringLiteral("item_name")),
+                           line.text(QStringLiteral("item_uom")), location, line.text(QStringLiteral("lot")),
+                           line.real(QStringLiteral("qty")), line.real(QStringLiteral("unit_price"))});
+    }
     return d;
 }
 

@@ -1,5 +1,6 @@
 #include "core/label_pdf.h"
 
+#include "core/formatting.h"
 #include "core/pdf_canvas.h"
 #include "core/qr_code.h"
 
@@ -17,7 +18,7 @@ constexpr double LABEL_QR_SIZE = 80;
 LabelLine label_line_from_item(const LabelItem& item)
 {
     return {item.code + QStringLiteral(" - ") + item.name, item.warehouse, item.location, item.lot,
-            QString::number(item.quantity, 'f', 2)};
+            format_quantity(item.quantity)};
 }
 
 QString generate_label_data(const LabelLine& line)

@@ -1,6 +1,7 @@
 #include "ui/item_selection_dialog.h"
 
 #include "core/database.h"
+#include "core/formatting.h"
 #include "core/localization.h"
 #include "core/stock_queries.h"
 #include "ui/prompts.h"
@@ -63,7 +64,7 @@ void ItemSelectionDialog::load_stock()
             row.text(QStringLiteral("wh_name")),
             row.text(QStringLiteral("loc_code")),
             row.text(QStringLiteral("lot")),
-            QString::number(row.real(QStringLiteral("qty")), 'f', 2),
+            tarvo::format_quantity(row.real(QStringLiteral("qty"))),
         };
         for (int c = 0; c < 5; ++c) {
             table_->setItem(r, c, new QTableWidgetItem(texts[c]));

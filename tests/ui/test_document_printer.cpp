@@ -5,8 +5,12 @@
 #include "scripted_prompts.h"
 #include "temp_database.h"
 #include "ui/document_printer.h"
+#include "ui/documents_model.h"
+#include "ui/documents_view.h"
+#include "ui/main_window.h"
 
 #include <QFile>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -85,4 +89,27 @@ TEST_F(DocumentPrinterTest, FailuresAreReported)
     printer.print_document(doc, QStringLiteral("EXIT"));
     EXPECT_EQ(prompts.last().kind, prompts::Kind::Critical);
     EXPECT_EQ(prompts.last().text, QStringLiteral("Greška pri generisanju PDF-a:\nno such table: doc_lines"));
+}
+
+// The "PDF" button of a row in the documents view runs this flow for its document.
+TEST_F(DocumentPrinterTest, DocumentsViewButtonPrintsItsRow)
+{
+    MainWindow window(t.path());
+    DocumentsView* view = window.documents_view();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->model()->rowCount(), 1);
+    QPushButton* pdf = nullptr;
+    for (QPushButton* b : view->action_buttons(0)->findChildren<QPushButton*>()) {
+        if (b->text() == QLatin1String("PDF")) {
+            pdf = b;
+        }
+    }
+    ASSERT_NE(pdf, nullptr);
+    const QString path = t.file(QStringLiteral("iz.pdf"));
+    prompts.files.push_back(path);
+    pdf->click();
+    EXPECT_EQ(prompts.seen.front().directory, QStringLiteral("IZ-20240305-101500.pdf"));
+    EXPECT_EQ(prompts.last().text, QStringLiteral("PDF dokument je sačuvan: ") + path);
+    REQUIRE_TOOL("pdftotext");
+    EXPECT_TRUE(pdf_tools::text(path).contains(QStringLiteral("OTPREMNICA / DELIVERY NOTE")));
 }
