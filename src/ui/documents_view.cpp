@@ -4,6 +4,7 @@
 #include "core/document_queries.h"
 #include "core/localization.h"
 #include "core/reversal.h"
+#include "ui/document_printer.h"
 #include "ui/document_view_dialog.h"
 #include "ui/documents_model.h"
 #include "ui/entry_dialog.h"
@@ -266,10 +267,7 @@ void DocumentsView::view_document(qint64 doc_id, const QString& doc_type)
 
 void DocumentsView::print_document_pdf(qint64 doc_id, const QString& doc_type)
 {
-    // Hook for the delivery-note PDF: replaced by the document printer.
-    Q_UNUSED(doc_id);
-    Q_UNUSED(doc_type);
-    prompts::information(this, QStringLiteral("Info"), QStringLiteral("PDF dokumenta još nije dostupan."));
+    DocumentPrinter(db_).print_document(doc_id, doc_type);
 }
 
 void DocumentsView::open_excel_dialog()

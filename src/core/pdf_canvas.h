@@ -1,0 +1,138 @@
+#pragma once
+// A small drawing layer over libharu: A4 portrait pages addressed in points from the bottom-left
+// corner, text in Helvetica / Helvetica-Bold, tables with per-cell styles that flow over page
+// breaks, and PNG images. Latin texts (Serbian letters included) use the standard fonts with the
+// Central European code page, so nothing is embedded; a text that code page cannot hold is drawn
+// with an embedded Unicode font instead of losing its letters.
+
+#include <QByteArray>
+#include <QColor>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace tarvo {
+
+// Any failure of the PDF writer; message() says what went wrong in plain words.
+class PdfError : public std::runtime_error {
+public:
+    explicit PdfError(const QString& message) : std::runtime_error(message.toStdString()), message_(message) {}
+    const QString& message() const { return message_; }
+
+private:
+    QString message_;
+};
+
+enum class PdfFont { Helvetica, HelveticaBold };
+enum class HAlign { Left, Center, Right };
+enum class VAlign { Top, Middle, Bottom };
+
+// Unicode fonts used for texts outside the Central European code page.
+extern const char* const UNICODE_FONT_PATH;
+extern const char* const UNICODE_BOLD_FONT_PATH;
+
+struct CellStyle {
+    PdfFont font = PdfFont::Helvetica;
+    double size = 10;
+    HAlign align = HAlign::Left;
+    VAlign valign = VAlign::Top;
+    QColor background;  // an invalid colour paints no background
+    QColor grid_color = Qt::black;
+    double grid_width = 0.5;  // 0 draws no grid around the cell
+};
+
+struct PdfTable {
+    struct Cell {
+        QString text;
+        CellStyle style;
+    };
+    struct Row {
+        std::vector<Cell> cells;
+        // A row that must not begin a page part on its own (a total under its lines).
+        bool keep_with_previous = false;
+    };
+
+    std::vector<double> column_widths;  // points
+    std::vector<Row> rows;
+    int header_rows = 0;  // repeated at the top of every continued part
+    double min_row_height = 0;
+    double padding_x = 3;
+    double padding_y = 3;
+    double leading = 1.2;  // line distance as a multiple of the font size
+
+    double width() const;
+};
+
+// Where a table may run: rows never reach below `bottom`; a continuation starts at `fresh_top`
+// of a new page. With keep_whole, a table that does not fit here but fits on a fresh page moves
+// there as a whole instead of being split.
+struct TableFlow {
+    double bottom = 50;
+    double fresh_top = 0;
+    bool keep_whole = true;
+};
+
+class PdfCanvas {
+public:
+    static constexpr double A4_WIDTH = 595.276;
+    static constexpr double A4_HEIGHT = 841.89;
+
+    // Starts a document with one empty A4 portrait page.
+    PdfCanvas();
+    ~PdfCanvas();
+    PdfCanvas(const PdfCanvas&) = delete;
+    PdfCanvas& operator=(const PdfCanvas&) = delete;
+
+    double width() const;
+    double height() const;
+    int page_count() const { return page_count_; }
+    void new_page();
+
+    // One line of text with its baseline starting at (x, y). Line breaks and tabs print as blanks.
+    void draw_text(double x, double y, const QString& text, PdfFont font, double size);
+    // As draw_text, but a text wider than max_width is drawn smaller (down to min_size) and,
+    // if still too wide, cut with an ellipsis, so that it never runs past max_width.
+    void draw_text_fitted(double x, double y, const QString& text, PdfFont font, double size, double max_width,
+                          double min_size = 6);
+    double text_width(const QString& text, PdfFont font, double size);
+    // Breaks a text into lines no wider than max_width: at blanks where possible, inside a word
+    // only when the word alone is too wide. Line breaks in the text are kept.
+    QStringList wrap_text(const QString& text, PdfFont font, double size, double max_width);
+
+    // A PNG image fitted into the box w × h with its lower-left corner at (x, y), aspect kept and
+    // centred in the box. The same bytes drawn again reuse one image in the file.
+    void draw_png(const QByteArray& png, double x, double y, double w, double h);
+
+    // Laid-out height of the whole table on one page.
+    double table_height(const PdfTable& table);
+    // Draws the table with its top-left corner at (x, top), continuing on new pages with the
+    // header rows repeated. Returns the y of the lower edge of the last part drawn.
+    double draw_table(const PdfTable& table, double x, double top, const TableFlow& flow);
+
+    // The finished file.
+    QByteArray to_bytes();
+    // Writes the finished file, replacing an existing one only when the whole file was written.
+    void save(const QString& path);
+    static void save_bytes(const QByteArray& bytes, const QString& path);
+
+private:
+    struct ResolvedFont;
+    struct TableLayout;
+
+    void check(const char* what);
+    ResolvedFont resolve(const QString& text, PdfFont font);
+    double measure(const ResolvedFont& f, const QString& text, double size);
+    void show_text(const ResolvedFont& f, double x, double y, const QString& text, double size);
+    TableLayout layout_table(const PdfTable& table, double max_row_height);
+    void draw_rows(const PdfTable& table, const TableLayout& layout, const std::vector<int>& rows, double x, double top);
+    void set_fill(const QColor& c);
+    void set_stroke(const QColor& c);
+
+    struct Handle;
+    std::unique_ptr<Handle> h_;
+    int page_count_ = 0;
+};
+
+}  // namespace tarvo
