@@ -238,9 +238,12 @@ bool BackupRestoreManager::restore_backup(const QString& backup_path, const Copy
     }
     check_no_open_transaction("Restore failed: ");
 
-    // From here the program's connection is closed; every way out opens it again.
+    // From here the program's connection is closed; every way out opens it again. Closed
+    // first once more: anything that ran while the bytes were copied (a timer during the
+    // progress display) may have opened it on the file that was being replaced.
     const auto reopen = [this] {
         if (connection_ != nullptr) {
+            connection_->close();
             connection_->init_database();
         }
     };

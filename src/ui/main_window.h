@@ -8,11 +8,13 @@
 
 #include <QMainWindow>
 #include <QMap>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
 
 class QComboBox;
+class QDialog;
 class QLineEdit;
 class QPushButton;
 class QStackedWidget;
@@ -56,6 +58,18 @@ public:
     bool open_exit_dialog();
     bool open_transfer_dialog();
 
+    // The backup dialog of the settings view. After a restore every view is built again from
+    // the restored file, as at start.
+    void open_backup_dialog();
+    // The daily check of the automatic backup (the timer's timeout).
+    void check_auto_backup();
+
+    // Runs the modal dialogs the window opens; tests replace it to drive them without a nested
+    // event loop. The default is QDialog::exec().
+    using DialogRunner = std::function<int(QDialog&)>;
+    void set_dialog_runner(DialogRunner runner) { dialog_runner_ = std::move(runner); }
+    int run_dialog(QDialog& dialog);
+
     // Entry points of the shell for the views and for tests.
     QStackedWidget* view_stack() const { return view_stack_; }
     QLineEdit* global_search_field() const { return search_input_; }
@@ -84,6 +98,7 @@ private:
     SettingsView* create_settings_view();
     void load_settings();
     void setup_auto_backup();
+    void reload_after_restore();
     void on_language_changed(int index);
     void refresh_ui_language();
     QString navigation_text(const QString& view_key) const;
@@ -104,4 +119,5 @@ private:
     SettingsView* settings_view_ = nullptr;
     DocumentsView* documents_view_ = nullptr;
     QTimer* auto_backup_timer_ = nullptr;
+    DialogRunner dialog_runner_;
 };

@@ -127,7 +127,9 @@ TEST(BackupRestore, RestoreBringsTheBackupBack)
     t.add_warehouse("W2");
     const QByteArray replaced = bytes_of(t.path());
 
-    EXPECT_TRUE(manager.restore_backup(backup));
+    // A read during the copy (a timer while the progress shows) must not keep the
+    // connection on the replaced file.
+    EXPECT_TRUE(manager.restore_backup(backup, [&](qint64, qint64) { t.db().execute_query("SELECT COUNT(*) FROM warehouses"); }));
     EXPECT_TRUE(t.db().is_open());
     EXPECT_EQ(warehouse_codes(t.db()), QStringList({"W1"}));
     t.add_warehouse("W3");  // the connection works on the restored file
