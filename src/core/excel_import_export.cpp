@@ -492,6 +492,22 @@ ImportResult ExcelImportExport::import_from_excel(const QString& table, const QS
     return result;
 }
 
+QString import_summary(const ImportResult& result)
+{
+    constexpr int SHOWN_ERRORS = 10;
+    QString text = QStringLiteral("Uvoz završen!\n");
+    text += QStringLiteral("Dodato: %1 zapisa\n").arg(result.added);
+    text += QStringLiteral("Ažurirano: %1 zapisa\n").arg(result.updated);
+    if (!result.errors.isEmpty()) {
+        text += QStringLiteral("\nGreške (%1):\n").arg(result.errors.size());
+        text += result.errors.mid(0, SHOWN_ERRORS).join(QLatin1Char('\n'));
+        if (result.errors.size() > SHOWN_ERRORS) {
+            text += QStringLiteral("\n... i još %1 grešaka").arg(result.errors.size() - SHOWN_ERRORS);
+        }
+    }
+    return text;
+}
+
 const QStringList& current_stock_export_columns()
 {
     static const QStringList columns = {
@@ -503,8 +519,11 @@ const QStringList& current_stock_export_columns()
     return columns;
 }
 
-int export_current_stock(Database& db, const QString& path)
+int export_current_stock(Database& db, const QString& path, const ExcelProgress& progress)
 {
+    if (progress) {
+        progress(0, 0);
+    }
     const Rows rows = get_current_stock(db);
     if (rows.empty()) {
         return 0;
@@ -512,12 +531,17 @@ int export_current_stock(Database& db, const QString& path)
     const QStringList& columns = current_stock_export_columns();
     XlsxWriter writer(path);
     writer.add_sheet(DEFAULT_SHEET_NAME, columns);
+    const auto total = static_cast<qint64>(rows.size());
+    qint64 done = 0;
     for (const Row& row : rows) {
         QVariantList values;
         for (const QString& column : columns) {
             values << row.value(column);
         }
         writer.add_row(values);
+        if (progress && ++done % PROGRESS_EVERY == 0) {
+            progress(done, total);
+        }
     }
     writer.finish();
     return static_cast<int>(rows.size());

@@ -59,13 +59,16 @@ private:
     Database& db_;
 };
 
+// The summary an import shows: the counts, then the first ten error texts and how many more.
+QString import_summary(const ImportResult& result);
+
 // The fields of the stock export, in order.
 const QStringList& current_stock_export_columns();
 
 // The stock view's export: the current stock of every item, warehouse, location and lot,
 // whatever the view filters. Returns the number of rows written; with no stock it writes
 // nothing and returns 0. Throws DatabaseError (XlsxError when writing fails).
-int export_current_stock(Database& db, const QString& path);
+int export_current_stock(Database& db, const QString& path, const ExcelProgress& progress = {});
 
 // A real number as the import's error texts show it: the shortest exact digits, always with a
 // decimal point or an exponent (-3.0, 2.5, 1e-07, 1e+16).

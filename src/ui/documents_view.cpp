@@ -8,6 +8,7 @@
 #include "ui/document_view_dialog.h"
 #include "ui/documents_model.h"
 #include "ui/entry_dialog.h"
+#include "ui/excel_import_export_dialog.h"
 #include "ui/exit_dialog.h"
 #include "ui/main_window.h"
 #include "ui/prompts.h"
@@ -272,8 +273,9 @@ void DocumentsView::print_document_pdf(qint64 doc_id, const QString& doc_type)
 
 void DocumentsView::open_excel_dialog()
 {
-    // Hook for the spreadsheet dialog with the table "documents"; it reloads this list afterwards.
-    prompts::information(this, QStringLiteral("Info"), QStringLiteral("Izvoz u Excel još nije dostupan."));
+    // The spreadsheet dialog with "documents" chosen; an import may have added documents.
+    ExcelImportExportDialog dialog(this, db_, QStringLiteral("documents"));
+    run_dialog(dialog);
     load_all_documents();
 }
 

@@ -1,11 +1,13 @@
 #include "ui/main_window.h"
 
+#include "core/backup_restore.h"
 #include "core/bulk_delete.h"
 #include "core/console.h"
 #include "core/database.h"
 #include "core/integrity.h"
 #include "core/settings.h"
 #include "ui/aging_analysis_widget.h"
+#include "ui/backup_dialog.h"
 #include "ui/documents_view.h"
 #include "ui/items_tab.h"
 #include "ui/locations_tab.h"
@@ -20,6 +22,7 @@
 #include <QCloseEvent>
 #include <QSignalBlocker>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -59,6 +62,10 @@ QWidget#sidebar QPushButton {
 QWidget#sidebar QPushButton:hover { background-color: #3498db; }
 QWidget#sidebar QPushButton:pressed { background-color: #2980b9; }
 )";
+
+constexpr int AUTO_BACKUP_PERIOD_MS = 24 * 60 * 60 * 1000;
+constexpr int AUTO_BACKUP_RETRY_MS = 60 * 1000;
+constexpr int AUTO_BACKUP_MESSAGE_MS = 5000;
 
 }  // namespace
 
@@ -381,6 +388,96 @@ void MainWindow::load_settings()
 
 void MainWindow::setup_auto_backup()
 {
+    try {
+        if (tarvo::get_setting(*database_, tarvo::SETTING_BACKUP_AUTO_ENABLED).value_or(QString()) != QLatin1String("1")) {
+            return;  // this run has no timer
+        }
+        auto_backup_timer_ = new QTimer(this);
+        auto_backup_timer_->setInterval(AUTO_BACKUP_PERIOD_MS);
+        connect(auto_backup_timer_, &QTimer::timeout, this, &MainWindow::check_auto_backup);
+        auto_backup_timer_->start();
+    } catch (const tarvo::DatabaseError&) {
+        // Unreadable settings: no automatic backup this run.
+    }
+}
+
+void MainWindow::check_auto_backup()
+{
+    try {
+        tarvo::BackupRestoreManager manager(database_->path(), database_.get());
+        if (tarvo::get_setting(*database_, tarvo::SETTING_BACKUP_AUTO_ENABLED).value_or(QString()) != QLatin1String("1")) {
+            return;
+        }
+        // A change is being saved (a long import repaints the window while it runs): never copy
+        // the file in the middle of it; look again shortly.
+        if (database_->transaction_depth() > 0) {
+            QTimer::singleShot(AUTO_BACKUP_RETRY_MS, this, &MainWindow::check_auto_backup);
+            return;
+        }
+        const std::vector<tarvo::BackupEntry> backups = manager.list_backups();
+        int interval = tarvo::DEFAULT_BACKUP_INTERVAL_DAYS;
+        if (!backups.empty()) {
+            const std::optional<QString> stored = tarvo::get_setting(*database_, tarvo::SETTING_BACKUP_INTERVAL);
+            if (stored) {
+                bool ok = false;
+                interval = stored->trimmed().toInt(&ok);
+                if (!ok) {
+                    throw tarvo::DatabaseError(QStringLiteral("backup_interval is not a whole number: '%1'").arg(*stored));
+                }
+            }
+        }
+        const tarvo::AutoBackupDue due = tarvo::auto_backup_due(backups, interval, QDateTime::currentDateTime());
+        if (due == tarvo::AutoBackupDue::No) {
+            return;
+        }
+        const bool first = due == tarvo::AutoBackupDue::First;
+        try {
+            const QString path = manager.create_backup();
+            statusBar()->showMessage((first ? QStringLiteral("Prvi auto backup kreiran: ") : QStringLiteral("Auto backup kreiran: "))
+                                         + QFileInfo(path).fileName(),
+                                     AUTO_BACKUP_MESSAGE_MS);
+        } catch (const tarvo::DatabaseError& e) {
+            statusBar()->showMessage((first ? QStringLiteral("Greška pri kreiranju prvog backup-a: ")
+                                            : QStringLiteral("Greška pri auto backup-u: "))
+                                         + e.message(),
+                                     AUTO_BACKUP_MESSAGE_MS);
+        }
+    } catch (const tarvo::DatabaseError& e) {
+        tarvo::console_line(QStringLiteral("Auto backup error: ") + e.message());
+    }
+}
+
+int MainWindow::run_dialog(QDialog& dialog)
+{
+    return dialog_runner_ ? dialog_runner_(dialog) : dialog.exec();
+}
+
+void MainWindow::open_backup_dialog()
+{
+    BackupDialog dialog(this, *database_);
+    run_dialog(dialog);
+    if (dialog.restored()) {
+        // Every view still shows (and keeps ids from) the replaced file. Build them again from
+        // the restored one once the button that opened the dialog has returned.
+        QTimer::singleShot(0, this, &MainWindow::reload_after_restore);
+    }
+}
+
+void MainWindow::reload_after_restore()
+{
+    if (auto_backup_timer_ != nullptr) {
+        auto_backup_timer_->stop();
+        auto_backup_timer_->deleteLater();
+        auto_backup_timer_ = nullptr;
+    }
+    // The start sequence again, on the connection the restore reopened; the window stays where
+    // the user put it.
+    const QByteArray geometry = saveGeometry();
+    check_database_on_startup();
+    init_ui();
+    restoreGeometry(geometry);
+    load_settings();
+    setup_auto_backup();
 }
 
 void MainWindow::on_language_changed(int index)

@@ -8,11 +8,13 @@
 
 #include <QMainWindow>
 #include <QMap>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
 
 class QComboBox;
+class QDialog;
 class QLineEdit;
 class QPushButton;
 class QStackedWidget;
@@ -71,6 +73,18 @@ public:
     // Tells the user that a function is not part of this build yet.
     void show_not_available();
 
+    // The backup dialog of the settings view. After a restore every view is built again from
+    // the restored file, as at start.
+    void open_backup_dialog();
+    // The daily check of the automatic backup (the timer's timeout).
+    void check_auto_backup();
+
+    // Runs the modal dialogs the window opens; tests replace it to drive them without a nested
+    // event loop. The default is QDialog::exec().
+    using DialogRunner = std::function<int(QDialog&)>;
+    void set_dialog_runner(DialogRunner runner) { dialog_runner_ = std::move(runner); }
+    int run_dialog(QDialog& dialog);
+
     // Entry points of the shell for the views and for tests.
     QStackedWidget* view_stack() const { return view_stack_; }
     QLineEdit* global_search_field() const { return search_input_; }
@@ -101,6 +115,7 @@ private:
     SettingsView* create_settings_view();
     void load_settings();
     void setup_auto_backup();
+    void reload_after_restore();
     void on_language_changed(int index);
     void refresh_ui_language();
     QString navigation_text(const QString& view_key) const;
@@ -123,4 +138,5 @@ private:
     MasterDataView* master_data_view_ = nullptr;
     InventoryCountWidget* inventory_view_ = nullptr;
     QTimer* auto_backup_timer_ = nullptr;
+    DialogRunner dialog_runner_;
 };

@@ -154,5 +154,5 @@ void SettingsView::on_currency_changed(int /*index*/)
 
 void SettingsView::open_backup_dialog()
 {
-    prompts::information(this, QStringLiteral("Info"), QStringLiteral("Backup i Restore će uskoro biti dostupan."));
+    main_window_->open_backup_dialog();
 }

@@ -1,0 +1,16 @@
+#pragma once
+// The stock view's two exports: the whole current stock, and the stock-by-location table as
+// it is shown.
+
+class QAbstractItemModel;
+class QWidget;
+
+namespace tarvo {
+class Database;
+}
+
+// Every item, warehouse, location and lot in stock, whatever the view's filters.
+void export_stock_table_to_excel(QWidget* parent, tarvo::Database& db);
+
+// The first three columns of the model (Lokacija, Količina, Vrednost) as their shown texts.
+void export_locations_to_excel(QWidget* parent, const QAbstractItemModel* model);

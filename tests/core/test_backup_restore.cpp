@@ -1,0 +1,241 @@
+// Backups as checked byte copies, restores that are all or nothing, the list, and the rule of
+// the daily automatic backup.
+
+#include "core/backup_restore.h"
+#include "temp_database.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+using tarvo::AutoBackupDue;
+using tarvo::BackupEntry;
+using tarvo::BackupRestoreManager;
+using tarvo::DatabaseError;
+
+namespace {
+
+QByteArray bytes_of(const QString& path)
+{
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+    return f.readAll();
+}
+
+void write_file(const QString& path, const QByteArray& content)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(content);
+}
+
+QStringList files_in(const QString& dir)
+{
+    return QDir(dir).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+QString failure_of(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const DatabaseError& e) {
+        return e.message();
+    }
+    return QString();
+}
+
+QStringList warehouse_codes(tarvo::Database& db)
+{
+    QStringList codes;
+    for (const tarvo::Row& row : db.execute_query("SELECT code FROM warehouses ORDER BY id")) {
+        codes << row.text("code");
+    }
+    return codes;
+}
+
+}  // namespace
+
+TEST(BackupRestore, BackupIsACheckedCopyKeepingTimesAndPermissions)
+{
+    TempDatabase t;
+    t.add_warehouse("W1");
+    QFile::setPermissions(t.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+    BackupRestoreManager manager(t.path(), &t.db());
+    EXPECT_EQ(manager.backup_dir(), QDir(t.dir_path()).filePath("backups"));
+    EXPECT_TRUE(QDir(manager.backup_dir()).exists());
+
+    qint64 last_done = 0;
+    const QString path = manager.create_backup(QString(), [&](qint64 done, qint64 total) {
+        EXPECT_EQ(total, QFileInfo(t.path()).size());
+        last_done = done;
+    });
+    EXPECT_EQ(last_done, QFileInfo(t.path()).size());
+    EXPECT_EQ(QFileInfo(path).absolutePath(), manager.backup_dir());
+    EXPECT_TRUE(QFileInfo(path).fileName().contains(QRegularExpression("^tarvo_ims_backup_\\d{8}_\\d{6}\\.db$"))) << path.toStdString();
+    EXPECT_EQ(bytes_of(path), bytes_of(t.path()));
+    EXPECT_EQ(QFileInfo(path).lastModified(), QFileInfo(t.path()).lastModified());
+    EXPECT_EQ(QFileInfo(path).permissions(), QFileInfo(t.path()).permissions());
+    EXPECT_EQ(files_in(manager.backup_dir()), QStringList({QFileInfo(path).fileName()}));
+
+    // An explicit target is overwritten.
+    const QString target = t.file("copy.db");
+    write_file(target, "old");
+    EXPECT_EQ(manager.create_backup(target), target);
+    EXPECT_EQ(bytes_of(target), bytes_of(t.path()));
+}
+
+TEST(BackupRestore, BackupFailures)
+{
+    TempDatabase t;
+    BackupRestoreManager manager(t.path(), &t.db());
+
+    // Never while a change is being written.
+    t.db().begin_transaction();
+    t.add_warehouse("W1");
+    EXPECT_EQ(failure_of([&] { manager.create_backup(); }),
+              "Backup failed: a change is still being saved; try again when it is finished");
+    t.db().rollback_transaction();
+
+    const QString missing = t.file("gone/tarvo_ims.db");
+    BackupRestoreManager no_file(missing);
+    EXPECT_EQ(failure_of([&] { no_file.create_backup(); }),
+              "Backup failed: Database file not found: " + missing + "\nPlease create some data first before creating backup.");
+
+    const QString text = t.file("text/tarvo_ims.db");
+    QDir().mkpath(t.file("text"));
+    write_file(text, QByteArray("this is not a database, only text.").repeated(40));
+    BackupRestoreManager not_database(text);
+    EXPECT_EQ(failure_of([&] { not_database.create_backup(); }),
+              "Backup failed: Database file is corrupted or invalid: file is not a database");
+
+    EXPECT_TRUE(files_in(manager.backup_dir()).isEmpty());
+    EXPECT_TRUE(files_in(not_database.backup_dir()).isEmpty());
+}
+
+// A restore puts the backup's data in place of the file, on the program's own connection,
+// and keeps one pre-restore copy of the replaced file, which the list does not show.
+TEST(BackupRestore, RestoreBringsTheBackupBack)
+{
+    TempDatabase t;
+    t.add_warehouse("W1");
+    BackupRestoreManager manager(t.path(), &t.db());
+    const QString backup = manager.create_backup();
+    t.add_warehouse("W2");
+    const QByteArray replaced = bytes_of(t.path());
+
+    // A read during the copy (a timer while the progress shows) must not keep the
+    // connection on the replaced file.
+    EXPECT_TRUE(manager.restore_backup(backup, [&](qint64, qint64) { t.db().execute_query("SELECT COUNT(*) FROM warehouses"); }));
+    EXPECT_TRUE(t.db().is_open());
+    EXPECT_EQ(warehouse_codes(t.db()), QStringList({"W1"}));
+    t.add_warehouse("W3");  // the connection works on the restored file
+    EXPECT_EQ(warehouse_codes(t.db()), QStringList({"W1", "W3"}));
+
+    const QStringList pre_restore = QDir(manager.backup_dir()).entryList({"tarvo_ims_pre_restore_*.db"}, QDir::Files);
+    ASSERT_EQ(pre_restore.size(), 1);
+    EXPECT_EQ(bytes_of(QDir(manager.backup_dir()).filePath(pre_restore.front())), replaced);
+    const std::vector<BackupEntry> listed = manager.list_backups();
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed.front().path, backup);
+}
+
+// Files that are not databases change nothing: no pre-restore copy, the file as it was, the
+// connection open on it.
+TEST(BackupRestore, RefusedRestoresChangeNothing)
+{
+    TempDatabase t;
+    t.add_warehouse("W1");
+    BackupRestoreManager manager(t.path(), &t.db());
+    const QByteArray before = bytes_of(t.path());
+
+    const QString text = t.file("notes.db");
+    write_file(text, QByteArray("plain text, not a database\n").repeated(100));
+    EXPECT_EQ(failure_of([&] { manager.restore_backup(text); }), "Restore failed: file is not a database");
+    const QString missing = t.file("missing.db");
+    EXPECT_EQ(failure_of([&] { manager.restore_backup(missing); }), "Restore failed: Backup file not found: " + missing);
+
+    // A database the program cannot work on (its items table lacks columns the program
+    // indexes) is put back out again after the copy.
+    const QString foreign = t.file("foreign.db");
+    {
+        QFile::remove(foreign);
+        sqlite3* handle = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(foreign).constData(), &handle), SQLITE_OK);
+        sqlite3_exec(handle, "CREATE TABLE items (id INTEGER PRIMARY KEY, label TEXT)", nullptr, nullptr, nullptr);
+        sqlite3_close(handle);
+    }
+    const QString reason = failure_of([&] { manager.restore_backup(foreign); });
+    EXPECT_TRUE(reason.startsWith("Restore failed: the restored file cannot be used: ")) << reason.toStdString();
+
+    EXPECT_EQ(bytes_of(t.path()), before);
+    EXPECT_TRUE(t.db().is_open());
+    EXPECT_EQ(warehouse_codes(t.db()), QStringList({"W1"}));
+    EXPECT_EQ(QDir(manager.backup_dir()).entryList({"tarvo_ims_pre_restore_*.db"}, QDir::Files).size(), 1)
+        << "only the restore that got as far as copying made a pre-restore copy";
+
+    t.db().begin_transaction();
+    EXPECT_EQ(failure_of([&] { manager.restore_backup(foreign); }),
+              "Restore failed: a change is still being saved; try again when it is finished");
+    t.db().rollback_transaction();
+}
+
+// An empty file is an empty database: it replaces the file and gets the schema afresh.
+TEST(BackupRestore, RestoreOfEmptyFileGivesAFreshSchema)
+{
+    TempDatabase t;
+    t.add_warehouse("W1");
+    BackupRestoreManager manager(t.path(), &t.db());
+    const QString empty = t.file("empty.db");
+    write_file(empty, QByteArray());
+    EXPECT_TRUE(manager.restore_backup(empty));
+    EXPECT_TRUE(warehouse_codes(t.db()).isEmpty());
+    EXPECT_EQ(t.db().execute_query("SELECT COUNT(*) FROM items").front().value(0).toInt(), 0);
+}
+
+TEST(BackupRestore, ListShowsOnlyBackupsNewestFirst)
+{
+    TempDatabase t;
+    BackupRestoreManager manager(t.path());
+    const QString dir = manager.backup_dir();
+    write_file(QDir(dir).filePath("tarvo_ims_backup_20240101_000000.db"), "a");
+    write_file(QDir(dir).filePath("tarvo_ims_pre_restore_20240102_000000.db"), "b");
+    write_file(QDir(dir).filePath("other.db"), "c");
+    write_file(QDir(dir).filePath("tarvo_ims_backup_20240103_000000.db.txt"), "d");
+    write_file(QDir(dir).filePath("tarvo_ims_backup_20240104_000000.db"), QByteArray(52428, 'x'));
+    const std::vector<BackupEntry> entries = manager.list_backups();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].name, "tarvo_ims_backup_20240104_000000.db");
+    EXPECT_EQ(entries[0].size, 52428);
+    EXPECT_EQ(entries[0].path, QDir(dir).filePath(entries[0].name));
+    EXPECT_TRUE(entries[0].created.isValid());
+    EXPECT_EQ(entries[1].name, "tarvo_ims_backup_20240101_000000.db");
+    EXPECT_EQ(BackupRestoreManager::backup_file_name(QDateTime(QDate(2025, 3, 14), QTime(9, 30, 5))),
+              "tarvo_ims_backup_20250314_093005.db");
+}
+
+TEST(BackupRestore, DailyCheckRule)
+{
+    const QDateTime now(QDate(2025, 3, 14), QTime(12, 0, 0));
+    const auto entry = [&](qint64 seconds_old) { return BackupEntry{"p", "n", 1, now.addSecs(-seconds_old)}; };
+    const qint64 day = 86400;
+    struct Case {
+        std::vector<BackupEntry> backups;
+        int interval;
+        AutoBackupDue due;
+    };
+    const std::vector<Case> cases = {
+        {{}, 7, AutoBackupDue::First},
+        {{entry(7 * day - 3600)}, 7, AutoBackupDue::No},  // 6 days 23 hours
+        {{entry(7 * day)}, 7, AutoBackupDue::IntervalReached},
+        {{entry(30 * day), entry(2 * day)}, 7, AutoBackupDue::No},  // the newest counts, wherever it is listed
+        {{entry(day)}, 1, AutoBackupDue::IntervalReached},
+        {{entry(-day)}, 1, AutoBackupDue::No},  // a clock set back
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        EXPECT_EQ(tarvo::auto_backup_due(cases[i].backups, cases[i].interval, now), cases[i].due) << "case " << i;
+    }
+}

@@ -1,0 +1,251 @@
+// The spreadsheet dialog driven through its widgets: export, import with both options, the
+// summary with at most ten errors, and the failure boxes.
+
+#include "core/excel_import_export.h"
+#include "core/xlsx_reader.h"
+#include "core/xlsx_writer.h"
+#include "scripted_prompts.h"
+#include "temp_database.h"
+#include "ui/documents_model.h"
+#include "ui/documents_view.h"
+#include "ui/excel_import_export_dialog.h"
+#include "ui/main_window.h"
+
+#include <QComboBox>
+#include <QDate>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTextEdit>
+#include <gtest/gtest.h>
+
+using prompts::Kind;
+
+namespace {
+
+QStringList texts_of_children(QWidget& parent)
+{
+    QStringList texts;
+    for (auto* group : parent.findChildren<QGroupBox*>()) {
+        texts << group->title();
+    }
+    for (auto* label : parent.findChildren<QLabel*>()) {
+        texts << label->text();
+    }
+    for (auto* button : parent.findChildren<QPushButton*>()) {
+        texts << button->text();
+    }
+    return texts;
+}
+
+QStringList combo_items(QComboBox* combo)
+{
+    QStringList items;
+    for (int i = 0; i < combo->count(); ++i) {
+        items << combo->itemText(i);
+    }
+    return items;
+}
+
+int count_rows(tarvo::Database& db, const QString& table)
+{
+    return db.execute_query("SELECT COUNT(*) FROM " + table).front().value(0).toInt();
+}
+
+}  // namespace
+
+TEST(ExcelImportExportDialog, LayoutAndPreselection)
+{
+    TempDatabase t;
+    ExcelImportExportDialog dialog(nullptr, t.db(), "locations");
+    EXPECT_EQ(dialog.windowTitle(), "Excel Import/Export");
+    EXPECT_EQ(dialog.minimumWidth(), 700);
+    EXPECT_EQ(combo_items(dialog.table_combo()), tarvo::excel_tables());
+    EXPECT_EQ(dialog.table_combo()->currentText(), "locations");
+    EXPECT_EQ(combo_items(dialog.option_combo()), QStringList({"Dodaj nove zapise", "Ažuriraj postojeće (po šifri)"}));
+    EXPECT_EQ(dialog.option_combo()->currentIndex(), 0);
+    EXPECT_TRUE(dialog.results_text()->isReadOnly());
+    EXPECT_EQ(dialog.results_text()->maximumHeight(), 150);
+    const QStringList texts = texts_of_children(dialog);
+    for (const char* text : {"Izaberi tabelu", "Tabela:", "Izvezi u Excel", "Uvezi iz Excel-a", "Izaberi Excel fajl", "Opcija:",
+                             "Rezultati:", "Zatvori"}) {
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(text))) << text;
+    }
+
+    ExcelImportExportDialog unknown(nullptr, t.db(), "stock_layers");
+    EXPECT_EQ(unknown.table_combo()->currentText(), "items");
+    unknown.close_button()->click();
+    EXPECT_EQ(unknown.result(), QDialog::Accepted);
+}
+
+TEST(ExcelImportExportDialog, ExportWritesTheChosenTable)
+{
+    TempDatabase t;
+    ScriptedPrompts prompts;
+    t.add_warehouse("W1", "Glavno");
+    ExcelImportExportDialog dialog(nullptr, t.db(), "items");
+    dialog.table_combo()->setCurrentText("warehouses");
+
+    dialog.export_button()->click();  // cancelled file dialog: nothing happens
+    ASSERT_EQ(prompts.seen.size(), 1u);
+    const prompts::Request& save = prompts.seen[0];
+    EXPECT_EQ(save.kind, Kind::SaveFile);
+    EXPECT_EQ(save.title, "Sačuvaj Excel fajl");
+    EXPECT_EQ(save.directory, "warehouses_export_" + QDate::currentDate().toString("yyyyMMdd") + ".xlsx");
+    EXPECT_EQ(save.filter, "Excel Files (*.xlsx);;All Files (*.*)");
+    EXPECT_TRUE(dialog.results_text()->toPlainText().isEmpty());
+
+    const QString path = t.file("out.xlsx");
+    prompts.files.push_back(path);
+    dialog.export_button()->click();
+    EXPECT_EQ(prompts.last().kind, Kind::Information);
+    EXPECT_EQ(prompts.last().title, "Uspeh");
+    EXPECT_EQ(prompts.last().text, "Podaci su izveženi u:\n" + path);
+    EXPECT_EQ(dialog.results_text()->toPlainText(), "Izvoz uspešan!\nFajl: " + path);
+    const tarvo::XlsxTable sheet = tarvo::read_xlsx(path);
+    EXPECT_EQ(sheet.header, QStringList({"id", "code", "name", "address", "created_at"}));
+    ASSERT_EQ(sheet.records.size(), 1u);
+    EXPECT_EQ(sheet.records[0].cells[2], QVariant("Glavno"));
+
+    // An empty table: the failure box, the result area, and no file.
+    const QString empty = t.file("empty.xlsx");
+    prompts.files.push_back(empty);
+    dialog.table_combo()->setCurrentText("documents");
+    dialog.export_button()->click();
+    EXPECT_EQ(prompts.last().kind, Kind::Critical);
+    EXPECT_EQ(prompts.last().title, "Greška");
+    EXPECT_EQ(prompts.last().text, "Greška pri izvozu:\nExport failed: No data to export");
+    EXPECT_EQ(dialog.results_text()->toPlainText(), "Greška: Export failed: No data to export");
+    EXPECT_FALSE(QFile::exists(empty));
+}
+
+// Twelve refused records among good ones: the summary lists ten and counts the other two.
+TEST(ExcelImportExportDialog, ImportSummaryShowsTenErrors)
+{
+    TempDatabase t;
+    ScriptedPrompts prompts;
+    t.add_warehouse("W0");
+    std::vector<QVariantList> records;
+    for (int i = 0; i < 12; ++i) {
+        records.push_back({"W0", "dup", QVariant()});
+    }
+    records.push_back({"W1", "novo", "Adresa"});
+    records.push_back({"W2", "novo 2", QVariant()});
+    const QString path = t.file("dups.xlsx");
+    tarvo::write_xlsx(path, {"code", "name", "address"}, records);
+
+    ExcelImportExportDialog dialog(nullptr, t.db(), "warehouses");
+    prompts.files.push_back(path);
+    dialog.import_button()->click();
+    const prompts::Request& open = prompts.seen.front();
+    EXPECT_EQ(open.kind, Kind::OpenFile);
+    EXPECT_EQ(open.title, "Izaberi Excel fajl");
+    EXPECT_EQ(open.filter, "Excel Files (*.xlsx *.xls);;All Files (*.*)");
+
+    QString expected = "Uvoz završen!\nDodato: 2 zapisa\nAžurirano: 0 zapisa\n\nGreške (12):\n";
+    QStringList shown;
+    for (int row = 2; row <= 11; ++row) {
+        shown << QString("Row %1: UNIQUE constraint failed: warehouses.code").arg(row);
+    }
+    expected += shown.join('\n') + "\n... i još 2 grešaka";
+    EXPECT_EQ(prompts.last().kind, Kind::Information);
+    EXPECT_EQ(prompts.last().title, "Uspeh");
+    EXPECT_EQ(prompts.last().text, expected);
+    EXPECT_EQ(dialog.results_text()->toPlainText(), expected);
+    EXPECT_EQ(count_rows(t.db(), "warehouses"), 3);
+}
+
+TEST(ExcelImportExportDialog, ImportOptionsAndFailures)
+{
+    TempDatabase t;
+    ScriptedPrompts prompts;
+    t.add_warehouse("W1", "Staro");
+    const QString path = t.file("warehouses.xlsx");
+    tarvo::write_xlsx(path, {"code", "name", "address"}, {{"W1", "Novo", "Adresa"}});
+    ExcelImportExportDialog dialog(nullptr, t.db(), "warehouses");
+
+    dialog.import_button()->click();  // cancelled
+    EXPECT_EQ(prompts.count(Kind::Information) + prompts.count(Kind::Critical), 0u);
+
+    // Adding the same code: every row fails, nothing changes.
+    prompts.files.push_back(path);
+    dialog.import_button()->click();
+    EXPECT_EQ(prompts.last().kind, Kind::Critical);
+    EXPECT_EQ(prompts.last().text,
+              "Greška pri uvozu:\nImport failed: Import transaction failed: All rows failed to import. Transaction rolled back.");
+    EXPECT_EQ(dialog.results_text()->toPlainText(),
+              "Greška: Import failed: Import transaction failed: All rows failed to import. Transaction rolled back.");
+
+    dialog.option_combo()->setCurrentIndex(1);
+    prompts.files.push_back(path);
+    dialog.import_button()->click();
+    EXPECT_EQ(prompts.last().text, "Uvoz završen!\nDodato: 0 zapisa\nAžurirano: 1 zapisa\n");
+    EXPECT_EQ(t.db().execute_query("SELECT name FROM warehouses").front().text("name"), "Novo");
+
+    const QString items = t.file("items.xlsx");
+    tarvo::write_xlsx(items, {"code", "name", "type", "uom", "pallet_flag", "bulk_flag", "group_id", "min_qty", "max_qty",
+                              "standard_packaging"},
+                      {{"A", "a", "MAT", "kom", 0, 0, QVariant(), 0, 0, QVariant()}});
+    dialog.table_combo()->setCurrentText("items");
+    prompts.files.push_back(items);
+    dialog.import_button()->click();
+    EXPECT_EQ(prompts.last().text, "Greška pri uvozu:\nImport failed: Missing required columns: barcode");
+    EXPECT_EQ(dialog.results_text()->toPlainText(), "Greška: Import failed: Missing required columns: barcode");
+    EXPECT_EQ(count_rows(t.db(), "items"), 0);
+    EXPECT_TRUE(dialog.isModal());
+}
+
+TEST(ExcelImportExportDialog, SummaryWithFewErrors)
+{
+    tarvo::ImportResult result;
+    result.added = 3;
+    result.errors = QStringList({"Row 3: Invalid numeric value in min_qty (abc)", "Row 3: Invalid numeric value in min_qty",
+                                 "Row 5: Invalid numeric value in min_qty (abc)", "Row 5: Invalid numeric value in min_qty"});
+    EXPECT_EQ(tarvo::import_summary(result),
+              "Uvoz završen!\nDodato: 3 zapisa\nAžurirano: 0 zapisa\n\nGreške (4):\n"
+              "Row 3: Invalid numeric value in min_qty (abc)\nRow 3: Invalid numeric value in min_qty\n"
+              "Row 5: Invalid numeric value in min_qty (abc)\nRow 5: Invalid numeric value in min_qty");
+    result.errors.clear();
+    for (int i = 0; i < 10; ++i) {
+        result.errors << "e";
+    }
+    EXPECT_FALSE(tarvo::import_summary(result).contains("i još"));
+}
+
+// The documents view's export button opens the dialog with "documents" chosen; what the
+// dialog imported shows in the list once it closes.
+TEST(ExcelImportExportDialog, OpenedFromTheDocumentsView)
+{
+    TempDatabase t;
+    ScriptedPrompts prompts;
+    const QString path = t.file("documents.xlsx");
+    tarvo::write_xlsx(path, {"doc_type", "doc_no", "date", "wh_from", "wh_to", "note", "source_count_id", "created_by"},
+                      {{"ENTRY", "UL-IMPORT-1", "2025-02-01T00:00:00", QVariant(), QVariant(), "uvoz", QVariant(), QVariant()}});
+    MainWindow window(t.path());
+    DocumentsView* view = window.documents_view();
+    QString preselected;
+    view->set_dialog_runner([&](QDialog& dialog) {
+        auto& excel = dynamic_cast<ExcelImportExportDialog&>(dialog);
+        preselected = excel.table_combo()->currentText();
+        prompts.files.push_back(path);
+        excel.import_button()->click();
+        excel.close_button()->click();
+        return excel.result();
+    });
+    QPushButton* button = nullptr;
+    for (QPushButton* b : view->findChildren<QPushButton*>()) {
+        if (b->text() == "Izvezi u Excel") {
+            button = b;
+        }
+    }
+    ASSERT_NE(button, nullptr);
+    button->click();
+    EXPECT_EQ(preselected, "documents");
+    EXPECT_EQ(prompts.last().text, "Uvoz završen!\nDodato: 1 zapisa\nAžurirano: 0 zapisa\n");
+    QStringList numbers;
+    for (int r = 0; r < view->model()->rowCount(); ++r) {
+        numbers << view->model()->index(r, DocumentsModel::DOC_NO).data().toString();
+    }
+    EXPECT_TRUE(numbers.contains("UL-IMPORT-1")) << numbers.join(", ").toStdString();
+}
