@@ -466,3 +466,42 @@ TEST(DocumentDeletion, CorrectionTakesTheDocumentsOfItsCount)
     EXPECT_EQ(left.front().integer("id"), unrelated.doc_id);
     EXPECT_DOUBLE_EQ(f.db.execute_query("SELECT SUM(qty_out) AS s FROM stock_layers").front().real("s"), 0);
 }
+
+// A file from before consumption was recorded gets the empty table when opened; what it posted
+// earlier reverses through the links, what is posted now is recorded.
+TEST(Reversal, OlderFileGetsTheTableAndKeepsWorking)
+{
+    Fixture f;
+    ConsoleCapture console;
+    const qint64 layer = f.layer_on(f.item, f.w1, QVariant(), 10, 4, "2024-01-01T00:00:00");
+    // An issue of 3 as the earlier release wrote it: qty_out and the link, nothing else.
+    const qint64 old_exit = f.db.execute_insert("INSERT INTO documents (doc_type, doc_no, date, wh_from) VALUES ('EXIT', 'IZ-OLD', ?, ?)",
+                                                {DAY, f.w1});
+    const qint64 old_line = f.db.execute_insert("INSERT INTO doc_lines (doc_id, item_id, qty) VALUES (?, ?, 3)", {old_exit, f.item});
+    f.db.execute_query("UPDATE stock_layers SET qty_out = 3, source_line_id = ? WHERE id = ?", {old_line, layer});
+    f.db.execute_script("DROP TABLE stock_consumptions");
+    f.t.reopen();
+    Database& db = f.t.db();  // f.db named the connection that was closed
+    EXPECT_EQ(db.execute_query("SELECT COUNT(*) AS n FROM stock_consumptions").front().integer("n"), 0);
+
+    ExitRequest r;
+    r.head.doc_no = "IZ-NEW";
+    r.head.date = DAY;
+    r.wh_from = f.w1;
+    IssueLine line;
+    line.item_id = f.item;
+    line.qty = 2;
+    r.lines = {line};
+    const PostedDocument fresh = post_exit(db, r);
+    const Rows records = db.execute_query("SELECT layer_id, qty, previous_line_id FROM stock_consumptions");
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].integer("previous_line_id"), old_line);
+
+    // The new issue goes first and gives the link back; then the old one finds its layer.
+    EXPECT_EQ(delete_document(db, old_exit, "EXIT").status, DocumentDeletion::Status::Failed);
+    EXPECT_EQ(delete_document(db, fresh.doc_id, "EXIT").status, DocumentDeletion::Status::Deleted);
+    EXPECT_EQ(delete_document(db, old_exit, "EXIT").status, DocumentDeletion::Status::Deleted);
+    const Row after = db.execute_query("SELECT qty_out, source_line_id FROM stock_layers WHERE id = ?", {layer}).front();
+    EXPECT_EQ(after.real("qty_out"), 0.0);
+    EXPECT_TRUE(after.is_null("source_line_id"));
+}
