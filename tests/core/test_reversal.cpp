@@ -19,12 +19,15 @@ const QString DAY = QStringLiteral("2024-06-01T00:00:00");
 struct Fixture {
     TempDatabase t;
     Database& db = t.db();
+    // The fixture rows go in with one commit (a commit per row costs a disk sync each).
+    bool begun = (t.db().begin_transaction(), true);
     qint64 item = t.add_item("A-1");
     qint64 item2 = t.add_item("B-2");
     qint64 w1 = t.add_warehouse("W1");
     qint64 w2 = t.add_warehouse("W2");
     qint64 l2 = t.add_location(w2, "L2");
     int numbers = 0;
+    bool committed = (t.db().commit_transaction(), true);
 
     DocumentHead head(const QString& date = DAY)
     {
@@ -290,10 +293,12 @@ TEST(Reversal, EveryOrderOfDeletionEndsWithTheLayersAsBefore)
     };
     ASSERT_TRUE(check_records());
 
+    // Each order runs inside a savepoint of one transaction and is undone afterwards.
     std::vector<int> order{0, 1, 2, 3, 4, 5};
     int orders = 0;
+    f.db.begin_transaction();
     do {
-        f.db.begin_transaction();
+        f.db.execute_script("SAVEPOINT one_order");
         std::vector<int> pending = order;
         while (!pending.empty()) {
             std::vector<int> refused;
@@ -317,9 +322,10 @@ TEST(Reversal, EveryOrderOfDeletionEndsWithTheLayersAsBefore)
         EXPECT_EQ(f.layers_snapshot(), initial) << "order " << order[0] << order[1] << order[2] << order[3] << order[4] << order[5];
         EXPECT_EQ(f.count("stock_consumptions"), 0);
         EXPECT_EQ(f.count("doc_lines"), 0);
-        f.db.rollback_transaction();
+        f.db.execute_script("ROLLBACK TO one_order; RELEASE one_order");
         ++orders;
     } while (std::next_permutation(order.begin(), order.end()));
+    f.db.rollback_transaction();
     EXPECT_EQ(orders, 720);
     EXPECT_EQ(f.count("documents"), 6);
 }
