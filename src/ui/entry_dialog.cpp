@@ -161,14 +161,37 @@ void EntryDialog::_remove_entry_row(QPushButton* button)
     posting_form::remove_row_of(items_table_, button, ACTIONS);
 }
 
+tarvo::EntryRequest EntryDialog::read_request() const
+{
+    tarvo::EntryRequest request;
+    request.head.doc_no = doc_no_input_->text().trimmed();
+    request.head.date = posting_form::document_date(date_input_);
+    request.head.note = note_input_->toPlainText();
+    request.wh_to = warehouse_combo_->currentData().toLongLong();
+    request.loc_to = posting_form::selected_location(location_combo_);
+    for (int row = 0; row < items_table_->rowCount(); ++row) {
+        tarvo::EntryLine line;
+        const QVariant item = static_cast<QComboBox*>(items_table_->cellWidget(row, ITEM))->currentData();
+        if (item.isValid()) {
+            line.item_id = item.toLongLong();
+        }
+        line.qty = static_cast<QDoubleSpinBox*>(items_table_->cellWidget(row, QUANTITY))->value();
+        line.unit_price = static_cast<QDoubleSpinBox*>(items_table_->cellWidget(row, PRICE))->value();
+        line.currency = static_cast<QComboBox*>(items_table_->cellWidget(row, CURRENCY))->currentData().toString();
+        line.lot = posting_form::trimmed_lot(static_cast<QLineEdit*>(items_table_->cellWidget(row, LOT))->text());
+        line.expiry_date =
+            static_cast<QDateEdit*>(items_table_->cellWidget(row, EXPIRY))->date().toString(QStringLiteral("yyyy-MM-dd")) +
+            QStringLiteral("T00:00:00");
+        request.lines.push_back(line);
+    }
+    return request;
+}
+
 void EntryDialog::save_entry()
 {
-    // The checks every way of posting shares; only their presence matters for the lines here.
-    tarvo::EntryRequest form;
-    form.head.doc_no = doc_no_input_->text().trimmed();
-    form.wh_to = warehouse_combo_->currentIndex() < 0 ? 0 : warehouse_combo_->currentData().toLongLong();
-    form.lines.resize(static_cast<std::size_t>(items_table_->rowCount()));
-    const QString problem = tarvo::entry_form_problem(form);
+    // Every value is read from the editors now, with the warehouse and location chosen now.
+    tarvo::EntryRequest request = read_request();
+    const QString problem = tarvo::entry_form_problem(request);
     if (!problem.isEmpty()) {
         prompts::warning(this, QStringLiteral("Greška"), problem);
         return;
@@ -180,28 +203,7 @@ void EntryDialog::save_entry()
         if (!doc_no) {
             return;
         }
-        tarvo::EntryRequest request;
         request.head.doc_no = *doc_no;
-        request.head.date = posting_form::document_date(date_input_);
-        request.head.note = note_input_->toPlainText();
-        request.wh_to = warehouse_combo_->currentData().toLongLong();
-        request.loc_to = posting_form::selected_location(location_combo_);
-        for (int row = 0; row < items_table_->rowCount(); ++row) {
-            tarvo::EntryLine line;
-            const QVariant item = static_cast<QComboBox*>(items_table_->cellWidget(row, ITEM))->currentData();
-            if (item.isValid()) {
-                line.item_id = item.toLongLong();
-            }
-            line.qty = static_cast<QDoubleSpinBox*>(items_table_->cellWidget(row, QUANTITY))->value();
-            line.unit_price = static_cast<QDoubleSpinBox*>(items_table_->cellWidget(row, PRICE))->value();
-            line.currency = static_cast<QComboBox*>(items_table_->cellWidget(row, CURRENCY))->currentData().toString();
-            line.lot = posting_form::trimmed_lot(static_cast<QLineEdit*>(items_table_->cellWidget(row, LOT))->text());
-            line.expiry_date =
-                static_cast<QDateEdit*>(items_table_->cellWidget(row, EXPIRY))->date().toString(QStringLiteral("yyyy-MM-dd")) +
-                QStringLiteral("T00:00:00");
-            request.lines.push_back(line);
-        }
-
         tarvo::TransactionGuard transaction(db_);
         tarvo::post_entry(db_, request);
         transaction.commit();

@@ -13,6 +13,7 @@ class QTableWidget;
 namespace tarvo {
 class Database;
 class Localization;
+struct EntryRequest;
 }
 
 // The receipt form: one ENTRY document, one line and one new stock layer per form line.
@@ -40,6 +41,7 @@ public:
 
 private:
     void init_ui();
+    tarvo::EntryRequest read_request() const;
     void _remove_entry_row(QPushButton* button);
 
     tarvo::Database& db_;

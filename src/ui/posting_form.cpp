@@ -4,6 +4,7 @@
 #include "core/document_numbers.h"
 #include "core/localization.h"
 #include "core/posting.h"
+#include "core/posting_checks.h"
 #include "ui/prompts.h"
 
 #include <QComboBox>
@@ -105,9 +106,8 @@ std::optional<QString> settle_document_number(QWidget* parent, tarvo::Database& 
         return typed;
     }
     const QString proposed = tarvo::generate_unique_document_number(db, doc_type, typed);
-    const QString text = QStringLiteral("Broj dokumenta \"%1\" već postoji u sistemu.\n\n"
-                                        "Da li želite da koristite novi broj: \"%2\"?")
-                             .arg(typed, proposed);
+    const QString text = tarvo::document_number_taken_text(typed) +
+                         QStringLiteral("\n\nDa li želite da koristite novi broj: \"") + proposed + QStringLiteral("\"?");
     if (!prompts::question(parent, QStringLiteral("Broj dokumenta već postoji"), text)) {
         return std::nullopt;
     }

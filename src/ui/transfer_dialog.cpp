@@ -145,19 +145,16 @@ void TransferDialog::_remove_transfer_row(QPushButton* button)
 
 void TransferDialog::save_transfer()
 {
-    const qint64 wh_from = from_warehouse_combo_->currentIndex() < 0 ? 0 : from_warehouse_combo_->currentData().toLongLong();
-    const qint64 wh_to = to_warehouse_combo_->currentIndex() < 0 ? 0 : to_warehouse_combo_->currentData().toLongLong();
-    const std::optional<qint64> loc_from = posting_form::selected_location(from_location_combo_);
-    const std::optional<qint64> loc_to = posting_form::selected_location(to_location_combo_);
-    // The checks every way of posting shares; only their presence matters for the lines here.
-    tarvo::TransferRequest form;
-    form.head.doc_no = doc_no_input_->text().trimmed();
-    form.wh_from = wh_from;
-    form.loc_from = loc_from;
-    form.wh_to = wh_to;
-    form.loc_to = loc_to;
-    form.lines.resize(static_cast<std::size_t>(items_table_->rowCount()));
-    const QString problem = tarvo::transfer_form_problem(form);
+    tarvo::TransferRequest request;
+    request.head.doc_no = doc_no_input_->text().trimmed();
+    request.head.date = posting_form::document_date(date_input_);
+    request.head.note = note_input_->toPlainText();
+    request.wh_from = from_warehouse_combo_->currentData().toLongLong();
+    request.loc_from = posting_form::selected_location(from_location_combo_);
+    request.wh_to = to_warehouse_combo_->currentData().toLongLong();
+    request.loc_to = posting_form::selected_location(to_location_combo_);
+    request.lines = posting_form::read_issue_lines(items_table_);
+    const QString problem = tarvo::transfer_form_problem(request);
     if (!problem.isEmpty()) {
         prompts::warning(this, QStringLiteral("Greška"), problem);
         return;
@@ -169,16 +166,7 @@ void TransferDialog::save_transfer()
         if (!doc_no) {
             return;
         }
-        tarvo::TransferRequest request;
         request.head.doc_no = *doc_no;
-        request.head.date = posting_form::document_date(date_input_);
-        request.head.note = note_input_->toPlainText();
-        request.wh_from = wh_from;
-        request.loc_from = loc_from;
-        request.wh_to = wh_to;
-        request.loc_to = loc_to;
-        request.lines = posting_form::read_issue_lines(items_table_);
-
         tarvo::TransactionGuard transaction(db_);
         tarvo::post_transfer(db_, request);
         transaction.commit();

@@ -54,12 +54,15 @@ IssueLine issue(qint64 item, double qty, QVariant lot = QVariant())
 
 struct Fixture {
     TempDatabase t;
+    // The fixture rows go in with one commit (a commit per row costs a disk sync each).
+    bool begun = (t.db().begin_transaction(), true);
     qint64 item = t.add_item("A-1", "Vijak");
     qint64 item2 = t.add_item("B-2", "Matica");
     qint64 w1 = t.add_warehouse("W1");
     qint64 w2 = t.add_warehouse("W2");
     qint64 l1 = t.add_location(w1, "L1");
     qint64 l2 = t.add_location(w2, "L2");
+    bool committed = (t.db().commit_transaction(), true);
 };
 
 }  // namespace

@@ -19,12 +19,15 @@ const QString DAY = QStringLiteral("2024-06-01T00:00:00");
 struct Fixture {
     TempDatabase t;
     Database& db = t.db();
+    // The fixture rows go in with one commit (a commit per row costs a disk sync each).
+    bool begun = (t.db().begin_transaction(), true);
     qint64 item = t.add_item("A-1");
     qint64 item2 = t.add_item("B-2");
     qint64 w1 = t.add_warehouse("W1");
     qint64 w2 = t.add_warehouse("W2");
     qint64 l2 = t.add_location(w2, "L2");
     int numbers = 0;
+    bool committed = (t.db().commit_transaction(), true);
 
     DocumentHead head(const QString& date = DAY)
     {
@@ -290,10 +293,12 @@ TEST(Reversal, EveryOrderOfDeletionEndsWithTheLayersAsBefore)
     };
     ASSERT_TRUE(check_records());
 
+    // Each order runs inside a savepoint of one transaction and is undone afterwards.
     std::vector<int> order{0, 1, 2, 3, 4, 5};
     int orders = 0;
+    f.db.begin_transaction();
     do {
-        f.db.begin_transaction();
+        f.db.execute_script("SAVEPOINT one_order");
         std::vector<int> pending = order;
         while (!pending.empty()) {
             std::vector<int> refused;
@@ -317,9 +322,10 @@ TEST(Reversal, EveryOrderOfDeletionEndsWithTheLayersAsBefore)
         EXPECT_EQ(f.layers_snapshot(), initial) << "order " << order[0] << order[1] << order[2] << order[3] << order[4] << order[5];
         EXPECT_EQ(f.count("stock_consumptions"), 0);
         EXPECT_EQ(f.count("doc_lines"), 0);
-        f.db.rollback_transaction();
+        f.db.execute_script("ROLLBACK TO one_order; RELEASE one_order");
         ++orders;
     } while (std::next_permutation(order.begin(), order.end()));
+    f.db.rollback_transaction();
     EXPECT_EQ(orders, 720);
     EXPECT_EQ(f.count("documents"), 6);
 }
@@ -465,4 +471,43 @@ TEST(DocumentDeletion, CorrectionTakesTheDocumentsOfItsCount)
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(left.front().integer("id"), unrelated.doc_id);
     EXPECT_DOUBLE_EQ(f.db.execute_query("SELECT SUM(qty_out) AS s FROM stock_layers").front().real("s"), 0);
+}
+
+// A file from before consumption was recorded gets the empty table when opened; what it posted
+// earlier reverses through the links, what is posted now is recorded.
+TEST(Reversal, OlderFileGetsTheTableAndKeepsWorking)
+{
+    Fixture f;
+    ConsoleCapture console;
+    const qint64 layer = f.layer_on(f.item, f.w1, QVariant(), 10, 4, "2024-01-01T00:00:00");
+    // An issue of 3 as the earlier release wrote it: qty_out and the link, nothing else.
+    const qint64 old_exit = f.db.execute_insert("INSERT INTO documents (doc_type, doc_no, date, wh_from) VALUES ('EXIT', 'IZ-OLD', ?, ?)",
+                                                {DAY, f.w1});
+    const qint64 old_line = f.db.execute_insert("INSERT INTO doc_lines (doc_id, item_id, qty) VALUES (?, ?, 3)", {old_exit, f.item});
+    f.db.execute_query("UPDATE stock_layers SET qty_out = 3, source_line_id = ? WHERE id = ?", {old_line, layer});
+    f.db.execute_script("DROP TABLE stock_consumptions");
+    f.t.reopen();
+    Database& db = f.t.db();  // f.db named the connection that was closed
+    EXPECT_EQ(db.execute_query("SELECT COUNT(*) AS n FROM stock_consumptions").front().integer("n"), 0);
+
+    ExitRequest r;
+    r.head.doc_no = "IZ-NEW";
+    r.head.date = DAY;
+    r.wh_from = f.w1;
+    IssueLine line;
+    line.item_id = f.item;
+    line.qty = 2;
+    r.lines = {line};
+    const PostedDocument fresh = post_exit(db, r);
+    const Rows records = db.execute_query("SELECT layer_id, qty, previous_line_id FROM stock_consumptions");
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].integer("previous_line_id"), old_line);
+
+    // The new issue goes first and gives the link back; then the old one finds its layer.
+    EXPECT_EQ(delete_document(db, old_exit, "EXIT").status, DocumentDeletion::Status::Failed);
+    EXPECT_EQ(delete_document(db, fresh.doc_id, "EXIT").status, DocumentDeletion::Status::Deleted);
+    EXPECT_EQ(delete_document(db, old_exit, "EXIT").status, DocumentDeletion::Status::Deleted);
+    const Row after = db.execute_query("SELECT qty_out, source_line_id FROM stock_layers WHERE id = ?", {layer}).front();
+    EXPECT_EQ(after.real("qty_out"), 0.0);
+    EXPECT_TRUE(after.is_null("source_line_id"));
 }

@@ -30,6 +30,8 @@ namespace {
 struct Fixture {
     TempDatabase t;
     Database& db = t.db();
+    // The fixture rows go in with one commit (a commit per row costs a disk sync each).
+    bool begun = (t.db().begin_transaction(), true);
     qint64 w1 = t.add_warehouse("W1", "Glavno");
     qint64 w2 = t.add_warehouse("W2", "Drugo");
     qint64 l1 = db.execute_insert("INSERT INTO locations (wh_id, code, zone, row, level, bin) VALUES (?, 'L1', 'Z', 'R1', NULL, 'B3')", {w1});
@@ -37,6 +39,7 @@ struct Fixture {
     qint64 l2 = t.add_location(w2, "L2");
     qint64 item = t.add_item("A-1", "Vijak");
     qint64 item2 = t.add_item("B-2", "Matica");
+    bool committed = (t.db().commit_transaction(), true);
 
     qint64 count(const char* table)
     {
