@@ -175,6 +175,16 @@ CREATE INDEX IF NOT EXISTS idx_stock_layers_item ON stock_layers(item_id, wh_id)
 CREATE INDEX IF NOT EXISTS idx_stock_layers_date ON stock_layers(date_in);
 CREATE INDEX IF NOT EXISTS idx_doc_lines_doc ON doc_lines(doc_id);
 CREATE INDEX IF NOT EXISTS idx_locations_wh ON locations(wh_id);
+CREATE INDEX IF NOT EXISTS idx_stock_layers_open ON stock_layers(item_id, wh_id, loc_id) WHERE qty_out < qty_in;
+CREATE INDEX IF NOT EXISTS idx_documents_date ON documents(date, id);
+)SQL";
+
+// Reversal and document deletion find layers by the line or document that made them; these
+// columns may come from an upgrade, so the indexes follow it.
+const char* const CREATE_SOURCE_INDEXES = R"SQL(
+CREATE INDEX IF NOT EXISTS idx_stock_layers_source_line ON stock_layers(source_line_id);
+CREATE INDEX IF NOT EXISTS idx_stock_layers_source_doc ON stock_layers(source_doc_id);
+CREATE INDEX IF NOT EXISTS idx_documents_source_count ON documents(source_count_id);
 )SQL";
 
 // Each upgrade step is best effort: a file that refuses it keeps working without the column.
@@ -228,6 +238,8 @@ void create_schema(Database& db)
             db.execute_script(QStringLiteral("ALTER TABLE documents ADD COLUMN source_count_id INTEGER"));
         }
     });
+
+    try_upgrade([&] { db.execute_script(QString::fromUtf8(CREATE_SOURCE_INDEXES)); });
 
     // Files written before this table existed get it empty; their consumptions fall back to
     // the source_line_id links.
