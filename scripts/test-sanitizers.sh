@@ -11,4 +11,5 @@ cd "$build"
 # this run looks for, memory errors and undefined behaviour are.
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)"
+# TARVO_SANITIZER_TESTS narrows the run to the tests whose names match a ctest regex.
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)" ${TARVO_SANITIZER_TESTS:+-R "$TARVO_SANITIZER_TESTS"}
