@@ -9,6 +9,8 @@
 #include "ui/aging_analysis_widget.h"
 #include "ui/backup_dialog.h"
 #include "ui/documents_view.h"
+#include "ui/excel_import_export_dialog.h"
+#include "ui/label_printer_dialog.h"
 #include "ui/items_tab.h"
 #include "ui/locations_tab.h"
 #include "ui/master_data_view.h"
@@ -351,14 +353,23 @@ bool MainWindow::open_transfer_dialog()
     return documents_view_->open_transfer_dialog();
 }
 
-void MainWindow::open_label_dialog(const StockLabelChoice& /*choice*/)
+void MainWindow::open_label_dialog(const StockLabelChoice& choice)
 {
-    show_not_available();
+    // The label dialog keeps a Serbian localization of its own.
+    const tarvo::LabelItem item{choice.code, choice.name, choice.warehouse, choice.location, choice.lot, choice.quantity};
+    LabelPrinterDialog dialog(this, *database_, item);
+    dialog.exec();
 }
 
-void MainWindow::open_excel_dialog(const QString& /*table_name*/)
+void MainWindow::open_excel_dialog(const QString& table_name)
 {
-    show_not_available();
+    ExcelImportExportDialog dialog(this, *database_, table_name);
+    dialog.exec();
+    // An import may have added or changed master data and stock.
+    load_items();
+    load_warehouses();
+    load_locations();
+    load_stock_data();
 }
 
 void MainWindow::show_not_available()

@@ -1,4 +1,5 @@
 #include "ui/stock_view.h"
+#include "ui/stock_excel_export.h"
 
 #include "core/config.h"
 #include "core/console.h"
@@ -506,10 +507,10 @@ std::optional<StockLabelChoice> StockView::label_choice_for_selection() const
 
 void StockView::export_stock_table_to_excel()
 {
-    main_window_->show_not_available();
+    ::export_stock_table_to_excel(this, db_);
 }
 
 void StockView::export_locations_to_excel()
 {
-    main_window_->show_not_available();
+    ::export_locations_to_excel(this, locations_table_->model());
 }
