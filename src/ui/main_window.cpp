@@ -358,13 +358,13 @@ void MainWindow::open_label_dialog(const StockLabelChoice& choice)
     // The label dialog keeps a Serbian localization of its own.
     const tarvo::LabelItem item{choice.code, choice.name, choice.warehouse, choice.location, choice.lot, choice.quantity};
     LabelPrinterDialog dialog(this, *database_, item);
-    dialog.exec();
+    run_dialog(dialog);
 }
 
 void MainWindow::open_excel_dialog(const QString& table_name)
 {
     ExcelImportExportDialog dialog(this, *database_, table_name);
-    dialog.exec();
+    run_dialog(dialog);
     // An import may have added or changed master data and stock.
     load_items();
     load_warehouses();
@@ -516,13 +516,20 @@ void MainWindow::on_language_changed(int index)
 
 void MainWindow::refresh_ui_language()
 {
-    stock_view_->retranslate_ui();
-    master_data_view_->retranslate_ui();
-    for (auto it = nav_buttons_.cbegin(); it != nav_buttons_.cend(); ++it) {
-        it.value()->setText(navigation_text(it.key()));
+    // A failure stops the relabelling at that widget; the language itself stays switched.
+    try {
+        stock_view_->retranslate_ui();
+        stock_view_->retranslate_table_headers();
+        documents_view_->refresh_language();
+        master_data_view_->retranslate_ui();
+        for (auto it = nav_buttons_.cbegin(); it != nav_buttons_.cend(); ++it) {
+            it.value()->setText(navigation_text(it.key()));
+        }
+        // Item types, currency names and units in the table and the cards follow the language.
+        stock_view_->load_stock_data();
+    } catch (const std::exception& error) {
+        tarvo::console_line(QStringLiteral("Error refreshing UI language: ") + QString::fromUtf8(error.what()));
     }
-    documents_view_->refresh_language();
-    stock_view_->load_stock_data();
 }
 
 namespace {

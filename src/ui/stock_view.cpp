@@ -346,6 +346,13 @@ void StockView::retranslate_ui()
     label_button_->setText(QStringLiteral("🏷️ ") + text("labels"));
 }
 
+void StockView::retranslate_table_headers()
+{
+    const auto text = [this](const char* key) { return l10n_.get(QLatin1String(key)); };
+    stock_model_->set_headers({text("item"), text("type"), text("warehouse"), text("location"), text("lot"),
+                               text("quantity"), text("value"), text("aging"), text("last_movement")});
+}
+
 QString StockView::currency_name(const QString& code) const
 {
     return l10n_.get_currency_name(code);

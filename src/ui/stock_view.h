@@ -63,6 +63,8 @@ public:
 
     // Texts built from text keys, in the current language.
     void retranslate_ui();
+    // The table keeps the headers it was built with until the first language switch.
+    void retranslate_table_headers();
 
     QLineEdit* search_field() const { return search_input_; }
     QComboBox* warehouse_filter() const { return warehouse_filter_; }

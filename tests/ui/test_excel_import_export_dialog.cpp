@@ -9,7 +9,11 @@
 #include "ui/documents_model.h"
 #include "ui/documents_view.h"
 #include "ui/excel_import_export_dialog.h"
+#include "ui/items_tab.h"
 #include "ui/main_window.h"
+#include "ui/master_data_view.h"
+#include "ui/record_list_model.h"
+#include "ui/stock_view.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -17,6 +21,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTableView>
 #include <QTextEdit>
 #include <gtest/gtest.h>
 
@@ -248,4 +253,67 @@ TEST(ExcelImportExportDialog, OpenedFromTheDocumentsView)
         numbers << view->model()->index(r, DocumentsModel::DOC_NO).data().toString();
     }
     EXPECT_TRUE(numbers.contains("UL-IMPORT-1")) << numbers.join(", ").toStdString();
+}
+
+// The items tab's import button opens the dialog with "items" chosen and the list shows what
+// was imported; the stock view's export buttons write their workbooks.
+TEST(ExcelImportExportDialog, OpenedFromTheItemsTabAndTheStockView)
+{
+    TempDatabase t;
+    ScriptedPrompts prompts;
+    const QString items = t.file("items.xlsx");
+    tarvo::write_xlsx(items, {"code", "name", "type", "uom", "pallet_flag", "bulk_flag", "group_id", "barcode", "min_qty", "max_qty",
+                              "standard_packaging"},
+                      {{"UVOZ-1", "Uvezeni artikal", "MAT", "kom", "da", 0, QVariant(), QVariant(), 0, 0, QVariant()}});
+    MainWindow window(t.path());
+    QString preselected;
+    window.set_dialog_runner([&](QDialog& dialog) {
+        auto& excel = dynamic_cast<ExcelImportExportDialog&>(dialog);
+        preselected = excel.table_combo()->currentText();
+        prompts.files.push_back(items);
+        excel.import_button()->click();
+        excel.close_button()->click();
+        return excel.result();
+    });
+    ItemsTab* tab = window.master_data_view()->items_tab();
+    QPushButton* import = nullptr;
+    for (QPushButton* b : tab->findChildren<QPushButton*>()) {
+        if (b->text() == "Uvezi iz Excel-a") {
+            import = b;
+        }
+    }
+    ASSERT_NE(import, nullptr);
+    import->click();
+    EXPECT_EQ(preselected, "items");
+    EXPECT_EQ(prompts.last().text, "Uvoz završen!\nDodato: 1 zapisa\nAžurirano: 0 zapisa\n");
+    QStringList shown;
+    for (int r = 0; r < tab->model()->rowCount(); ++r) {
+        for (int c = 0; c < tab->model()->columnCount(); ++c) {
+            shown << tab->model()->index(r, c).data().toString();
+        }
+    }
+    EXPECT_TRUE(shown.contains("UVOZ-1")) << shown.join(", ").toStdString();
+
+    const qint64 wh = t.add_warehouse("W1");
+    const qint64 loc = t.add_location(wh, "A-01");
+    const qint64 item = t.db().execute_query("SELECT id FROM items WHERE code = 'UVOZ-1'").front().integer("id");
+    t.add_layer(item, wh, loc, QVariant(), 3, 2);
+    StockView* stock = window.stock_view();
+    stock->load_stock_data();
+    const QString stock_file = t.file("stock.xlsx");
+    prompts.files.push_back(stock_file);
+    stock->export_button()->click();
+    EXPECT_EQ(prompts.last().text, "Podaci su izveženi u Excel!");
+    EXPECT_EQ(tarvo::read_xlsx(stock_file).records.size(), 1u);
+
+    stock->load_stock_details(item, wh);
+    const QString locations_file = t.file("locations.xlsx");
+    prompts.files.push_back(locations_file);
+    stock->locations_export_button()->click();
+    EXPECT_EQ(prompts.last().text, "Podaci su izveženi u Excel!");
+    const tarvo::XlsxTable by_location = tarvo::read_xlsx(locations_file);
+    EXPECT_EQ(by_location.header, QStringList({"Lokacija", "Količina", "Vrednost"}));
+    ASSERT_EQ(by_location.records.size(), 1u);
+    EXPECT_EQ(by_location.records[0].cells[0], QVariant("A-01"));
+    EXPECT_EQ(by_location.records[0].cells[1], QVariant("3.00"));
 }

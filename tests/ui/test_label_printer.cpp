@@ -9,6 +9,8 @@
 #include "ui/item_selection_dialog.h"
 #include "ui/label_printer_dialog.h"
 #include "ui/label_printer_widget.h"
+#include "ui/main_window.h"
+#include "ui/stock_view.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -16,6 +18,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTableView>
 #include <QTableWidget>
 #include <gtest/gtest.h>
 
@@ -343,4 +346,36 @@ TEST_F(ItemSelectionTest, UnreadableStockLeavesTheListEmpty)
     ItemSelectionDialog dialog(nullptr, t.db(), sr);
     EXPECT_EQ(dialog.table()->rowCount(), 0);
     EXPECT_TRUE(prompts.seen.empty());
+}
+
+// The stock view's label button opens the dialog with the selected row, in Serbian even when
+// the window shows English.
+TEST_F(LabelPrinterTest, StockViewLabelButtonOpensTheDialogWithTheRow)
+{
+    const qint64 wh = t.add_warehouse(QStringLiteral("W1"), QStringLiteral("Glavno"));
+    const qint64 loc = t.add_location(wh, QStringLiteral("A1"));
+    t.add_layer(t.add_item(QStringLiteral("A-1"), QStringLiteral("Bolt - M8")), wh, loc, QStringLiteral("L7"), 12.5, 1);
+    MainWindow window(t.path());
+    window.language_combo()->setCurrentIndex(window.language_combo()->findData(QStringLiteral("en")));
+    ASSERT_EQ(window.current_language(), QStringLiteral("en"));
+    StockView* view = window.stock_view();
+    view->load_stock_data();
+    view->stock_table()->selectRow(0);
+
+    QStringList seen;
+    window.set_dialog_runner([&seen](QDialog& dialog) {
+        auto* labels = qobject_cast<LabelPrinterDialog*>(&dialog);
+        if (labels == nullptr) {
+            ADD_FAILURE() << "not the label dialog";
+            return int(QDialog::Rejected);
+        }
+        seen << labels->windowTitle() << row_texts(labels->widget()->table(), 0)
+             << labels->widget()->kind_combo()->itemText(0) << texts_of<QGroupBox>(labels->widget()).first();
+        return int(QDialog::Accepted);
+    });
+    view->label_button()->click();
+    EXPECT_EQ(seen, QStringList({QStringLiteral("Štampa etikete"), QStringLiteral("A-1 - Bolt - M8"), QStringLiteral("Glavno"),
+                                 QStringLiteral("A1"), QStringLiteral("L7"), QStringLiteral("12.50"), QStringLiteral("Paleta"),
+                                 QStringLiteral("Tip etikete")}));
+    EXPECT_TRUE(prompts.seen.empty()) << prompts.texts().join(QLatin1Char('\n')).toStdString();
 }
