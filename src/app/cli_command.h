@@ -45,5 +45,6 @@ void print_err(const QString& text);
 std::vector<CliCommand> maintenance_commands();
 std::vector<CliCommand> posting_commands();
 std::vector<CliCommand> document_commands();
+std::vector<CliCommand> printing_commands();
 std::vector<CliCommand> exchange_commands();
 std::vector<CliCommand> report_commands();

@@ -1,4 +1,5 @@
 // export: one table of the database to a workbook, as the spreadsheet dialog writes it.
+// import: a workbook's first sheet into a table, as the spreadsheet dialog reads it.
 
 #include "cli_command.h"
 #include "cli_lookup.h"
@@ -21,7 +22,7 @@ QString offered_table(const QString& table)
 void require_spreadsheet_support()
 {
     if (!spreadsheet_support().available) {
-        throw CliFailure(spreadsheet_support().reason);
+        throw CliFailure(missing_support_text(spreadsheet_support().reason));
     }
 }
 
@@ -40,6 +41,31 @@ int run_export(const CliContext& context)
     return 0;
 }
 
+// The summary goes to standard output whenever the import went through, since the rows it
+// counts are saved. Rejected rows make the status 1 so that a script notices them without
+// reading the summary; the rows that went in stay in, as in the window.
+int run_import(const CliContext& context)
+{
+    context.args.expect_positional(2, 2);
+    const QString table = offered_table(context.args.positional().at(0));
+    const QString path = context.args.positional().at(1);
+    const bool update_existing = context.args.has(QStringLiteral("update"));
+    require_spreadsheet_support();
+    const std::unique_ptr<Database> db = open_database(context.db_path);
+    ImportResult result;
+    try {
+        result = ExcelImportExport(*db).import_from_excel(table, path, update_existing);
+    } catch (const DatabaseError& error) {
+        throw CliFailure(QStringLiteral("Greška pri uvozu:\n") + error.message());
+    }
+    QString summary = import_summary(result);
+    if (summary.endsWith(QLatin1Char('\n'))) {
+        summary.chop(1);  // print_out ends the last line itself
+    }
+    print_out(summary);
+    return result.errors.isEmpty() ? 0 : 1;
+}
+
 }  // namespace
 
 std::vector<CliCommand> exchange_commands()
@@ -49,5 +75,15 @@ std::vector<CliCommand> exchange_commands()
          QStringLiteral("TABLE is one of: %1.\nEvery row and column of the table; prints the path written.")
              .arg(excel_tables().join(QStringLiteral(", "))),
          {}, run_export},
+        {QStringLiteral("import"), QStringLiteral("TABLE FILE.xlsx [--update]"),
+         QStringLiteral("import a workbook into a table"),
+         QStringLiteral("TABLE is one of: %1.\n"
+                        "Adds the records of the workbook's first sheet (row 1 names the columns) in one transaction;\n"
+                        "with --update, a record whose code exists already updates that row instead.\n"
+                        "Prints the summary: records added, records updated, and the rows refused with the reason.\n"
+                        "Exit status 0 when every row went in; 1 when rows were refused (the others are saved, as the\n"
+                        "summary says) or when nothing could be imported (then nothing changes).")
+             .arg(excel_tables().join(QStringLiteral(", "))),
+         {{QStringLiteral("update"), false}}, run_import},
     };
 }

@@ -1,9 +1,15 @@
 // check: the start-up checks of the database file, with the window's warnings.
+// backup, restore: the backup dialog's whole-file copy and its restore.
 
 #include "cli_command.h"
 #include "cli_lookup.h"
+#include "core/backup_restore.h"
 #include "core/database.h"
 #include "core/integrity.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 
 using namespace tarvo;
 
@@ -34,6 +40,55 @@ int run_check(const CliContext& context)
     return status;
 }
 
+// A folder as TARGET receives a backup file named as the backups folder's are.
+QString backup_target(const QString& given)
+{
+    if (!given.isEmpty() && QFileInfo(given).isDir()) {
+        return QDir(given).filePath(BackupRestoreManager::backup_file_name(QDateTime::currentDateTime()));
+    }
+    return given;
+}
+
+int run_backup(const CliContext& context)
+{
+    context.args.expect_positional(0, 1);
+    const QString target = backup_target(context.args.positional().value(0));
+    // Taken without opening the database: a backup must not create or upgrade the file.
+    if (!QFileInfo::exists(context.db_path)) {
+        throw CliFailure(QStringLiteral("Baza podataka još nije kreirana.\n"
+                                        "Molimo unesite neke podatke (artikle, skladišta) pre kreiranja backup-a."));
+    }
+    BackupRestoreManager manager(context.db_path);
+    try {
+        print_out(manager.create_backup(target));
+    } catch (const DatabaseError& error) {
+        throw CliFailure(QStringLiteral("Greška pri kreiranju backup-a:\n") + error.message()
+                         + QStringLiteral("\n\nProverite da li baza podataka postoji:\n") + manager.db_path());
+    }
+    return 0;
+}
+
+// The restore runs on an open connection, as in the window, so that the restored file is
+// opened (and brought to the current schema) before the command reports success; a file
+// that cannot be opened is replaced by the pre-restore copy again.
+int run_restore(const CliContext& context)
+{
+    context.args.expect_positional(1, 1);
+    const QString backup = context.args.positional().constFirst();
+    const std::unique_ptr<Database> db = open_database(context.db_path);
+    BackupRestoreManager manager(db->path(), db.get());
+    try {
+        manager.restore_backup(backup);
+    } catch (const DatabaseError& error) {
+        throw CliFailure(QStringLiteral("Greška pri učitavanju backup-a:\n") + error.message());
+    }
+    if (!manager.last_pre_restore_path().isEmpty()) {
+        print_out(manager.last_pre_restore_path());
+    }
+    print_out(manager.db_path());
+    return 0;
+}
+
 }  // namespace
 
 std::vector<CliCommand> maintenance_commands()
@@ -43,5 +98,18 @@ std::vector<CliCommand> maintenance_commands()
          QStringLiteral("Runs SQLite's integrity check and the check for ledger rows that point at missing rows.\n"
                         "Passed checks are reported on standard output, problems on standard error (exit 1)."),
          {}, run_check},
+        {QStringLiteral("backup"), QStringLiteral("[TARGET]"), QStringLiteral("copy the database file to a backup"),
+         QStringLiteral("Copies the database file to TARGET (a file, or a folder to put a new backup file in), or\n"
+                        "without TARGET to a new file in the folder \"%1\" beside the database. The copy is checked\n"
+                        "by opening it as a database. Prints the path written.")
+             .arg(BACKUP_FOLDER_NAME),
+         {}, run_backup},
+        {QStringLiteral("restore"), QStringLiteral("FILE"), QStringLiteral("replace the database file with a backup"),
+         QStringLiteral("Checks that FILE is a database, copies the current database file aside into the folder\n"
+                        "\"%1\" (%2...), then replaces the database file with FILE. It asks no question: the\n"
+                        "copy aside is the way back. Prints the copy's path, then the database file's path.\n"
+                        "When anything fails, the database file stays as it was.")
+             .arg(BACKUP_FOLDER_NAME, PRE_RESTORE_FILE_PREFIX),
+         {}, run_restore},
     };
 }

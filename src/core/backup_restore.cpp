@@ -227,6 +227,7 @@ QString BackupRestoreManager::create_backup(const QString& target, const CopyPro
 
 bool BackupRestoreManager::restore_backup(const QString& backup_path, const CopyProgress& progress)
 {
+    last_pre_restore_path_.clear();
     if (!QFileInfo::exists(backup_path)) {
         throw DatabaseError(RESTORE_FAILED + QStringLiteral("Backup file not found: ") + backup_path);
     }
@@ -285,6 +286,7 @@ bool BackupRestoreManager::restore_backup(const QString& backup_path, const Copy
         }
         throw DatabaseError(RESTORE_FAILED + QStringLiteral("the restored file cannot be used: ") + reason);
     }
+    last_pre_restore_path_ = pre_restore;
     return true;
 }
 

@@ -52,6 +52,10 @@ public:
     // Returns true. Throws DatabaseError "Restore failed: <reason>".
     bool restore_backup(const QString& backup_path, const CopyProgress& progress = {});
 
+    // The pre-restore copy the last successful restore wrote; empty when there was no file to
+    // copy aside (or no restore yet).
+    const QString& last_pre_restore_path() const { return last_pre_restore_path_; }
+
     // Backup files (not pre-restore copies), newest first.
     std::vector<BackupEntry> list_backups() const;
 
@@ -65,6 +69,7 @@ private:
     QString db_path_;
     QString backup_dir_;
     Database* connection_;
+    QString last_pre_restore_path_;
 };
 
 enum class AutoBackupDue { No, First, IntervalReached };

@@ -241,6 +241,14 @@ const SpreadsheetSupport& spreadsheet_support()
     return support;
 }
 
+QString missing_support_text(const QString& reason)
+{
+    return QStringLiteral("Rad sa Excel fajlovima nije dostupan: %1\n\n"
+                          "Instalirajte biblioteke libxlsxwriter i libzip "
+                          "(Debian: sudo apt-get install libxlsxwriter4 libzip4) i ponovo pokrenite program.")
+        .arg(reason);
+}
+
 QString float_text(double value)
 {
     if (std::isnan(value)) {

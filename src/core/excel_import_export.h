@@ -24,6 +24,9 @@ struct SpreadsheetSupport {
 };
 const SpreadsheetSupport& spreadsheet_support();
 
+// What the user is told when workbooks cannot be handled here: the reason and how to mend it.
+QString missing_support_text(const QString& reason);
+
 struct ImportResult {
     int added = 0;
     int updated = 0;  // one per sheet record, however many rows its code matched

@@ -21,6 +21,12 @@ LabelLine label_line_from_item(const LabelItem& item)
             format_quantity(item.quantity)};
 }
 
+LabelItem label_item_from_stock_row(const Row& row)
+{
+    return {row.text(QStringLiteral("item_code")), row.text(QStringLiteral("item_name")), row.text(QStringLiteral("wh_name")),
+            row.text(QStringLiteral("loc_code")),  row.text(QStringLiteral("lot")),       row.real(QStringLiteral("qty"))};
+}
+
 QString generate_label_data(const LabelLine& line)
 {
     return QStringList{QStringLiteral("ITEM"), line.item,     QStringLiteral("WH"),  line.warehouse,

@@ -1,6 +1,8 @@
 #pragma once
 // Warehouse labels: the QR payload of a stock line and the label PDF (three labels a page).
 
+#include "core/row.h"
+
 #include <QByteArray>
 #include <QString>
 #include <functional>
@@ -28,6 +30,9 @@ struct LabelLine {
 };
 
 LabelLine label_line_from_item(const LabelItem& item);
+
+// The label item of one current-stock group (a row of get_current_stock).
+LabelItem label_item_from_stock_row(const Row& row);
 
 // ITEM|<item>|WH|<warehouse>|LOC|<location>|LOT|<lot>|QTY|<quantity>; values are not escaped.
 QString generate_label_data(const LabelLine& line);

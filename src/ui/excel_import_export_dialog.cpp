@@ -73,10 +73,7 @@ ExcelImportExportDialog::ExcelImportExportDialog(QWidget* parent, tarvo::Databas
 
 QString ExcelImportExportDialog::missing_support_text(const QString& reason)
 {
-    return QStringLiteral("Rad sa Excel fajlovima nije dostupan: %1\n\n"
-                          "Instalirajte biblioteke libxlsxwriter i libzip "
-                          "(Debian: sudo apt-get install libxlsxwriter4 libzip4) i ponovo pokrenite program.")
-        .arg(reason);
+    return tarvo::missing_support_text(reason);
 }
 
 bool ExcelImportExportDialog::check_support()

@@ -1,7 +1,6 @@
 #include "ui/item_selection_dialog.h"
 
 #include "core/database.h"
-#include "core/formatting.h"
 #include "core/localization.h"
 #include "core/stock_queries.h"
 #include "ui/prompts.h"
@@ -59,13 +58,8 @@ void ItemSelectionDialog::load_stock()
     table_->setRowCount(static_cast<int>(rows.size()));
     int r = 0;
     for (const tarvo::Row& row : rows) {
-        const QString texts[] = {
-            row.text(QStringLiteral("item_code")) + QStringLiteral(" - ") + row.text(QStringLiteral("item_name")),
-            row.text(QStringLiteral("wh_name")),
-            row.text(QStringLiteral("loc_code")),
-            row.text(QStringLiteral("lot")),
-            tarvo::format_quantity(row.real(QStringLiteral("qty"))),
-        };
+        const tarvo::LabelLine line = tarvo::label_line_from_item(tarvo::label_item_from_stock_row(row));
+        const QString texts[] = {line.item, line.warehouse, line.location, line.lot, line.quantity};
         for (int c = 0; c < 5; ++c) {
             table_->setItem(r, c, new QTableWidgetItem(texts[c]));
         }

@@ -3,9 +3,12 @@
 
 #include "core/database.h"
 #include "damaged_files.h"
+#include "pdf_tools.h"
 #include "temp_database.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -47,6 +50,11 @@ QString workbook_text(const QString& path)
     python.waitForFinished(60000);
     EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
     return QString::fromUtf8(python.readAllStandardOutput());
+}
+
+QString test_data(const char* name)
+{
+    return QDir(qEnvironmentVariable("TARVO_TEST_DATA")).filePath(QString::fromLatin1(name));
 }
 
 // Items A and B, warehouse W1 without locations, warehouse W2 with location L1.
@@ -226,6 +234,17 @@ TEST_F(CliTest, UsageErrorsExitTwoWithUsageAndWriteNothing)
         {"delete-document", "UL-1", "UL-2"},
         {"stock", "extra"},
         {"check", "--db"},
+        {"import", "items"},
+        {"import", "stock_layers", "x.xlsx"},
+        {"import", "items", "x.xlsx", "--update=yes"},
+        {"backup", "a.db", "b.db"},
+        {"restore"},
+        {"pdf", "UL-1"},
+        {"labels"},
+        {"labels", "x.pdf", "--kind", "crate"},
+        {"labels", "x.pdf", "--copies", "0"},
+        {"labels", "x.pdf", "--copies", "101"},
+        {"labels", "x.pdf", "--copies", "2.5"},
     };
     for (const QStringList& args : cases) {
         SCOPED_TRACE(args.join(' ').toStdString());
@@ -351,6 +370,224 @@ TEST_F(CliTest, CheckReportsTheStartupChecks)
     EXPECT_TRUE(damaged.err.startsWith("Baza podataka možda ima probleme sa integritetom!\n"
                                        "Database integrity check failed: "))
         << damaged.err.toStdString();
+}
+
+TEST_F(CliTest, ImportPrintsTheDialogsSummaryAndKeepsTheGoodRows)
+{
+    // Row 3's code A exists, row 4 has a word for a number: the other two go in, and the
+    // rejected rows make the status 1.
+    const QString items = test_data("openpyxl_items_import.xlsx");
+    const CliResult added = cli({"import", "items", items});
+    EXPECT_EQ(added.status, 1);
+    EXPECT_EQ(added.out, "Uvoz završen!\nDodato: 2 zapisa\nAžurirano: 0 zapisa\n\nGreške (3):\n"
+                         "Row 3: UNIQUE constraint failed: items.code\n"
+                         "Row 4: Invalid numeric value in min_qty (mnogo)\nRow 4: Invalid numeric value in min_qty\n");
+    EXPECT_EQ(added.err, "");
+    const auto item = [this](const QString& code) {
+        const Rows rows = t.db().execute_query(
+            "SELECT name, uom, pallet_flag, bulk_flag, barcode, min_qty, max_qty, standard_packaging FROM items WHERE code = ?",
+            {code});
+        if (rows.empty()) {
+            return QString("(none)");
+        }
+        QStringList fields;
+        for (int i = 0; i < 8; ++i) {
+            fields << rows.front().value(i).toString();
+        }
+        return fields.join('|');
+    };
+    EXPECT_EQ(item("C-1"), "Čekić 500 g|kom|0|0|8600001|2|20|kutija 10");
+    EXPECT_EQ(item("E-5"), "Šraf M6|kg|0|1|8600005|0.25|100|");
+    EXPECT_EQ(item("A"), "Artikal A|kom|0|0||0|0|");
+    EXPECT_EQ(item("D-4"), "(none)");
+
+    // With --update the three good rows all find their code.
+    const CliResult updated = cli({"import", "items", items, "--update"});
+    EXPECT_EQ(updated.status, 1);
+    EXPECT_EQ(updated.out, "Uvoz završen!\nDodato: 0 zapisa\nAžurirano: 3 zapisa\n\nGreške (2):\n"
+                           "Row 4: Invalid numeric value in min_qty (mnogo)\nRow 4: Invalid numeric value in min_qty\n");
+    EXPECT_EQ(item("A"), "Artikal A novo|kom|1|0||1.5|0|");
+    EXPECT_EQ(count("items"), 4);
+
+    // A clean workbook with headers in other letter case: status 0.
+    const CliResult warehouses = cli({"--db", t.path(), "import", "--update", "warehouses",
+                                      test_data("openpyxl_warehouses_import.xlsx")});
+    EXPECT_EQ(warehouses.status, 0) << warehouses.err.toStdString();
+    EXPECT_EQ(warehouses.out, "Uvoz završen!\nDodato: 1 zapisa\nAžurirano: 1 zapisa\n");
+    const Rows w1 = t.db().execute_query("SELECT name, address FROM warehouses WHERE code = 'W1'");
+    EXPECT_EQ(w1.front().text("name"), "Glavno skladište");
+    EXPECT_EQ(w1.front().text("address"), "Novi Sad");
+    EXPECT_EQ(count("warehouses"), 3);
+}
+
+TEST_F(CliTest, FailedImportChangesNothing)
+{
+    const struct {
+        QStringList args;
+        QString message;
+    } cases[] = {
+        // Every code exists now and the last row is refused: the whole transaction goes back.
+        {{"import", "items", test_data("openpyxl_items_import.xlsx")},
+         "Greška pri uvozu:\nImport failed: Import transaction failed: All rows failed to import. Transaction rolled back."},
+        {{"import", "items", test_data("openpyxl_sheet_order.xlsx")},
+         "Greška pri uvozu:\nImport failed: Missing required columns: type, uom, pallet_flag, bulk_flag, group_id, barcode, "
+         "min_qty, max_qty, standard_packaging"},
+        {{"import", "warehouses", test_data("openpyxl_header_only.xlsx")}, "Greška pri uvozu:\nImport failed: Excel file is empty"},
+        {{"import", "warehouses", t.file("missing.xlsx")}, "Greška pri uvozu:\nImport failed: File not found: " + t.file("missing.xlsx")},
+    };
+    // C-1 and E-5 join A; D-4 is refused.
+    EXPECT_EQ(cli({"import", "items", test_data("openpyxl_items_import.xlsx"), "--update"}).status, 1);
+    ok({"export", "items", t.file("before.xlsx")});
+    const QString items_before = workbook_text(t.file("before.xlsx"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const CliResult result = cli(c.args);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, c.message + "\n");
+        EXPECT_EQ(result.out, "");
+    }
+    ok({"export", "items", t.file("after.xlsx")});
+    EXPECT_EQ(workbook_text(t.file("after.xlsx")), items_before);
+    EXPECT_EQ(count("warehouses"), 2);
+}
+
+TEST_F(CliTest, RestoringAnOlderBackupBringsItsStateBack)
+{
+    ok({"post", "entry", "--warehouse", "W1", "--number", "UL-1", "--line", "A,5,10"});
+    const QString stock_at_backup = ok({"stock"});
+
+    const QString backup = ok({"backup"}).trimmed();
+    const QString backups = QFileInfo(t.path()).absoluteDir().filePath("backups");
+    EXPECT_EQ(QFileInfo(backup).absolutePath(), backups);
+    EXPECT_TRUE(QFileInfo(backup).fileName().startsWith("tarvo_ims_backup_")) << backup.toStdString();
+    EXPECT_EQ(QFileInfo(backup).size(), QFileInfo(t.path()).size());
+    // A named file, and a folder that receives a backup file of its own name.
+    EXPECT_EQ(ok({"backup", t.file("nightly.db")}), t.file("nightly.db") + "\n");
+    ASSERT_TRUE(QDir().mkpath(t.file("copies")));
+    const QString in_folder = ok({"backup", t.file("copies")}).trimmed();
+    EXPECT_EQ(QFileInfo(in_folder).absolutePath(), QFileInfo(t.file("copies")).absoluteFilePath());
+    EXPECT_TRUE(QFileInfo(in_folder).fileName().startsWith("tarvo_ims_backup_"));
+
+    ok({"post", "exit", "--warehouse", "W1", "--number", "IZ-1", "--line", "A,2"});
+    ASSERT_NE(ok({"stock"}), stock_at_backup);
+
+    t.db().close();
+    const QStringList written = ok({"restore", backup}).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(written.size(), 2);
+    EXPECT_EQ(QFileInfo(written.at(0)).absolutePath(), backups);
+    EXPECT_TRUE(QFileInfo(written.at(0)).fileName().startsWith("tarvo_ims_pre_restore_")) << written.at(0).toStdString();
+    EXPECT_EQ(written.at(1), QFileInfo(t.path()).absoluteFilePath());
+    t.reopen();
+
+    // The exit is gone with its stock effect; the copy taken aside still has it.
+    EXPECT_EQ(ok({"stock"}), stock_at_backup);
+    EXPECT_EQ(count("documents"), 1);
+    EXPECT_EQ(ok({"check"}), "Database integrity check passed\nForeign key check passed\n");
+    Database aside(written.at(0));
+    EXPECT_EQ(aside.execute_query("SELECT COUNT(*) AS n FROM documents WHERE doc_no = 'IZ-1'").front().integer("n"), 1);
+}
+
+TEST_F(CliTest, RefusedBackupsAndRestoresChangeNothing)
+{
+    ok({"post", "entry", "--warehouse", "W1", "--line", "A,5,10"});
+    const QString stock = ok({"stock"});
+    const QString text_file = t.file("notes.db");
+    {
+        QFile file(text_file);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("plain text, not a database file at all, long enough to have a header\n");
+    }
+    const QString db_path = QFileInfo(t.path()).absoluteFilePath();
+    const struct {
+        QStringList args;
+        QString message;
+    } cases[] = {
+        {{"restore", text_file}, "Greška pri učitavanju backup-a:\nRestore failed: file is not a database"},
+        {{"restore", t.file("gone.db")}, "Greška pri učitavanju backup-a:\nRestore failed: Backup file not found: " + t.file("gone.db")},
+        {{"backup", t.file("missing/dir/x.db")},
+         "Greška pri kreiranju backup-a:\nBackup failed: Cannot write to " + QFileInfo(t.file("missing/dir/x.db")).absolutePath()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const CliResult result = cli(c.args);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_TRUE(result.err.startsWith(c.message)) << result.err.toStdString();
+        EXPECT_EQ(result.out, "");
+    }
+    EXPECT_TRUE(cli({"backup", t.file("missing/dir/x.db")})
+                    .err.endsWith("\n\nProverite da li baza podataka postoji:\n" + db_path + "\n"));
+    EXPECT_EQ(ok({"stock"}), stock);
+    EXPECT_TRUE(QDir(QFileInfo(db_path).absoluteDir().filePath("backups")).entryList(QDir::Files).isEmpty());
+
+    // A database that does not exist yet is not created by a backup.
+    const CliResult none = run_cli({"--db", t.file("none.db"), "backup"});
+    EXPECT_EQ(none.status, 1);
+    EXPECT_EQ(none.err, "Baza podataka još nije kreirana.\n"
+                        "Molimo unesite neke podatke (artikle, skladišta) pre kreiranja backup-a.\n");
+    EXPECT_FALSE(QFile::exists(t.file("none.db")));
+}
+
+TEST_F(CliTest, PdfOfADocumentReadsBack)
+{
+    REQUIRE_TOOL("pdftotext");
+    ok({"post", "entry", "--warehouse", "W2", "--location", "L1", "--date", "2025-03-01", "--number", "UL-9", "--note",
+        "Prva isporuka", "--line", "A,5,10", "--line", "B,2.5,4,EUR,L7"});
+    const QString path = t.file("ul9.pdf");
+    EXPECT_EQ(ok({"pdf", "UL-9", path}), path + "\n");
+    const QString text = pdf_tools::layout_text(path);
+    EXPECT_TRUE(text.contains("DOKUMENT O PRIMENI ROBE")) << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegExp("Broj dokumenta:\\s+UL-9\\n"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegExp("U skladište:\\s+W2 - Drugo\\n"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegExp("\\n\\s*2\\s+B\\s+Artikal B\\s+kom\\s+L1\\s+L7\\s+2\\.50\\s+4\\.00\\s+10\\.00\\n")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegExp("UKUPNO:\\s+60\\.00"))) << text.toStdString();
+    EXPECT_EQ(pdf_tools::page_count(path), 1);
+    if (pdf_tools::available("qpdf")) {
+        QString report;
+        EXPECT_TRUE(pdf_tools::check(path, &report)) << report.toStdString();
+    }
+
+    const CliResult unknown = cli({"pdf", "UL-404", t.file("x.pdf")});
+    EXPECT_EQ(unknown.status, 1);
+    EXPECT_EQ(unknown.err, "Dokument nije pronađen!\n");
+    EXPECT_FALSE(QFile::exists(t.file("x.pdf")));
+    const CliResult unwritable = cli({"pdf", "UL-9", t.file("missing/dir/x.pdf")});
+    EXPECT_EQ(unwritable.status, 1);
+    EXPECT_TRUE(unwritable.err.startsWith("Greška pri generisanju PDF-a:\n")) << unwritable.err.toStdString();
+}
+
+TEST_F(CliTest, LabelsForTheMatchingStockGroups)
+{
+    REQUIRE_TOOL("pdftotext");
+    // Three stock groups: A at W1, B's lot at W1, A at W2/L1.
+    ok({"post", "entry", "--warehouse", "W1", "--line", "A,5,10", "--line", "B,2.5,4,EUR,L7"});
+    ok({"post", "entry", "--warehouse", "W2", "--location", "L1", "--line", "A,4,10"});
+
+    const QString all = t.file("all.pdf");
+    EXPECT_EQ(ok({"labels", all, "--copies", "2"}), all + "\n");
+    EXPECT_EQ(pdf_tools::page_count(all), 2);  // six labels, three to a page
+    EXPECT_EQ(pdf_tools::text(all).count("Paleta Etiketa"), 6);
+
+    const QString one = t.file("one.pdf");
+    ok({"labels", "--kind", "bin", "--warehouse", "W2", one});
+    EXPECT_EQ(pdf_tools::page_count(one), 1);
+    const QString one_text = pdf_tools::text(one);
+    EXPECT_EQ(one_text.count("Bin Etiketa"), 1) << one_text.toStdString();
+    EXPECT_TRUE(one_text.contains("Artikal: A - Artikal A")) << one_text.toStdString();
+    if (pdf_tools::available("pdftoppm") && pdf_tools::available("zbarimg")) {
+        EXPECT_EQ(pdf_tools::decode_qr(one, 1), QStringList{"ITEM|A - Artikal A|WH|Drugo|LOC|L1|LOT||QTY|4.00"});
+        const QString lot = t.file("lot.pdf");
+        ok({"labels", lot, "--item", "B", "--kind", "box"});
+        EXPECT_EQ(pdf_tools::decode_qr(lot, 1), QStringList{"ITEM|B - Artikal B|WH|Glavno|LOC||LOT|L7|QTY|2.50"});
+    }
+
+    const CliResult none = cli({"labels", t.file("none.pdf"), "--warehouse", "W2", "--item", "B"});
+    EXPECT_EQ(none.status, 1);
+    EXPECT_EQ(none.err, "Nema zaliha za izabrane etikete!\n");
+    EXPECT_FALSE(QFile::exists(t.file("none.pdf")));
+    const CliResult unknown = cli({"labels", t.file("none.pdf"), "--item", "Z"});
+    EXPECT_EQ(unknown.status, 1);
+    EXPECT_EQ(unknown.err, "Artikal \"Z\" nije pronađen!\n");
 }
 
 }  // namespace

@@ -43,3 +43,24 @@ wb.save("openpyxl_sheet_order.xlsx")
 wb = openpyxl.Workbook()
 wb.active.append(["code", "name", "address"])
 wb.save("openpyxl_header_only.xlsx")
+
+# Master data as another program writes it, for the command-line import: items with a code
+# that exists in the test database (row 3) and a number that is not one (row 4).
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.title = "Artikli"
+ws.append(["code", "name", "type", "uom", "pallet_flag", "bulk_flag", "group_id", "barcode", "min_qty", "max_qty",
+           "standard_packaging"])
+ws.append(["C-1", "Čekić 500 g", "MAT", "kom", 0, 0, None, "8600001", 2, 20, "kutija 10"])
+ws.append(["A", "Artikal A novo", "MAT", "kom", True, 0, None, None, 1.5, 0, None])
+ws.append(["D-4", "Loše", "MAT", "kom", 0, 0, None, None, "mnogo", 0, None])
+ws.append(["E-5", "Šraf M6", "MAT", "kg", False, True, None, "8600005", 0.25, 100, None])
+wb.save("openpyxl_items_import.xlsx")
+
+# Warehouses with differently written headers: one code exists, one is new.
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.append(["Code", "Name", "Address"])
+ws.append(["W1", "Glavno skladište", "Novi Sad"])
+ws.append(["W3", "Treće", None])
+wb.save("openpyxl_warehouses_import.xlsx")
