@@ -145,6 +145,20 @@ void copy_file_keeping_times(const QString& from, const QString& to, const CopyP
     copy.setAutoRemove(false);  // it has become the target
 }
 
+// A path in dir for a copy named for this moment that replaces no file: a second copy within
+// the same second gets "_2", "_3", ... instead of overwriting the first (a pre-restore copy
+// may be the only way back).
+QString unused_copy_path(const QString& dir, const QString& prefix)
+{
+    const QString name = BackupRestoreManager::backup_file_name(QDateTime::currentDateTime(), prefix);
+    const QString stem = name.left(name.size() - 3);  // without ".db"
+    QString path = QDir(dir).filePath(name);
+    for (int n = 2; QFileInfo::exists(path); ++n) {
+        path = QDir(dir).filePath(stem + QLatin1Char('_') + QString::number(n) + QStringLiteral(".db"));
+    }
+    return path;
+}
+
 QDateTime created_time(const QFileInfo& info)
 {
     QDateTime created = info.birthTime();
@@ -188,7 +202,7 @@ void BackupRestoreManager::check_no_open_transaction(const char* failure_prefix)
 QString BackupRestoreManager::create_backup(const QString& target, const CopyProgress& progress)
 {
     check_no_open_transaction("Backup failed: ");
-    const QString path = target.isEmpty() ? QDir(backup_dir_).filePath(backup_file_name(QDateTime::currentDateTime())) : target;
+    const QString path = target.isEmpty() ? unused_copy_path(backup_dir_, BACKUP_FILE_PREFIX) : target;
     try {
         ensure_backup_dir();
         if (!QFileInfo::exists(db_path_)) {
@@ -255,7 +269,7 @@ bool BackupRestoreManager::restore_backup(const QString& backup_path, const Copy
     try {
         ensure_backup_dir();
         if (QFileInfo::exists(db_path_)) {
-            pre_restore = QDir(backup_dir_).filePath(backup_file_name(QDateTime::currentDateTime(), PRE_RESTORE_FILE_PREFIX));
+            pre_restore = unused_copy_path(backup_dir_, PRE_RESTORE_FILE_PREFIX);
             copy_file_keeping_times(db_path_, pre_restore, {});
         }
         copy_file_keeping_times(backup_path, db_path_, progress);

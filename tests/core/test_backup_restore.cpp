@@ -183,6 +183,39 @@ TEST(BackupRestore, RefusedRestoresChangeNothing)
     t.db().rollback_transaction();
 }
 
+// Copies named for the same second keep their own files: files already named for now and
+// the next seconds stay as they are, and the new copies get names of their own.
+TEST(BackupRestore, CopiesOfOneSecondReplaceNoEarlierCopy)
+{
+    TempDatabase t;
+    t.add_warehouse("W1");
+    BackupRestoreManager manager(t.path(), &t.db());
+    const QDateTime now = QDateTime::currentDateTime();
+    QStringList taken;
+    for (int s = 0; s < 10; ++s) {
+        for (const QString& prefix : {tarvo::BACKUP_FILE_PREFIX, tarvo::PRE_RESTORE_FILE_PREFIX}) {
+            taken << QDir(manager.backup_dir()).filePath(BackupRestoreManager::backup_file_name(now.addSecs(s), prefix));
+            write_file(taken.back(), "earlier copy");
+        }
+    }
+    const QString backup = manager.create_backup();
+    EXPECT_FALSE(taken.contains(backup)) << backup.toStdString();
+    EXPECT_TRUE(QFileInfo(backup).fileName().startsWith("tarvo_ims_backup_")) << backup.toStdString();
+    EXPECT_TRUE(backup.endsWith("_2.db")) << backup.toStdString();
+
+    t.add_warehouse("W2");
+    const QByteArray replaced = bytes_of(t.path());
+    ASSERT_TRUE(manager.restore_backup(backup));
+    const QString aside = manager.last_pre_restore_path();
+    EXPECT_FALSE(taken.contains(aside)) << aside.toStdString();
+    EXPECT_TRUE(QFileInfo(aside).fileName().startsWith("tarvo_ims_pre_restore_")) << aside.toStdString();
+    EXPECT_EQ(bytes_of(aside), replaced);
+    for (const QString& path : taken) {
+        EXPECT_EQ(bytes_of(path), "earlier copy") << path.toStdString();
+    }
+    EXPECT_EQ(warehouse_codes(t.db()), QStringList({"W1"}));
+}
+
 // An empty file is an empty database: it replaces the file and gets the schema afresh.
 TEST(BackupRestore, RestoreOfEmptyFileGivesAFreshSchema)
 {
