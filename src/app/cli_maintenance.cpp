@@ -7,8 +7,6 @@
 #include "core/database.h"
 #include "core/integrity.h"
 
-#include <QDateTime>
-#include <QDir>
 #include <QFileInfo>
 
 using namespace tarvo;
@@ -40,11 +38,11 @@ int run_check(const CliContext& context)
     return status;
 }
 
-// A folder as TARGET receives a backup file named as the backups folder's are.
+// A folder as TARGET receives a new backup file named as the backups folder's are.
 QString backup_target(const QString& given)
 {
     if (!given.isEmpty() && QFileInfo(given).isDir()) {
-        return QDir(given).filePath(BackupRestoreManager::backup_file_name(QDateTime::currentDateTime()));
+        return BackupRestoreManager::unused_copy_path(given);
     }
     return given;
 }

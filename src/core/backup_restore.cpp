@@ -145,20 +145,6 @@ void copy_file_keeping_times(const QString& from, const QString& to, const CopyP
     copy.setAutoRemove(false);  // it has become the target
 }
 
-// A path in dir for a copy named for this moment that replaces no file: a second copy within
-// the same second gets "_2", "_3", ... instead of overwriting the first (a pre-restore copy
-// may be the only way back).
-QString unused_copy_path(const QString& dir, const QString& prefix)
-{
-    const QString name = BackupRestoreManager::backup_file_name(QDateTime::currentDateTime(), prefix);
-    const QString stem = name.left(name.size() - 3);  // without ".db"
-    QString path = QDir(dir).filePath(name);
-    for (int n = 2; QFileInfo::exists(path); ++n) {
-        path = QDir(dir).filePath(stem + QLatin1Char('_') + QString::number(n) + QStringLiteral(".db"));
-    }
-    return path;
-}
-
 QDateTime created_time(const QFileInfo& info)
 {
     QDateTime created = info.birthTime();
@@ -181,6 +167,18 @@ BackupRestoreManager::BackupRestoreManager(const QString& db_path, Database* con
 QString BackupRestoreManager::backup_file_name(const QDateTime& moment, const QString& prefix)
 {
     return prefix + moment.toString(QStringLiteral("yyyyMMdd_HHmmss")) + QStringLiteral(".db");
+}
+
+QString BackupRestoreManager::unused_copy_path(const QString& dir, const QString& prefix)
+{
+    // A pre-restore copy may be the only way back: never write over an earlier one.
+    const QString name = backup_file_name(QDateTime::currentDateTime(), prefix);
+    const QString stem = name.left(name.size() - 3);  // without ".db"
+    QString path = QDir(dir).filePath(name);
+    for (int n = 2; QFileInfo::exists(path); ++n) {
+        path = QDir(dir).filePath(stem + QLatin1Char('_') + QString::number(n) + QStringLiteral(".db"));
+    }
+    return path;
 }
 
 void BackupRestoreManager::ensure_backup_dir() const

@@ -61,6 +61,9 @@ public:
 
     // "tarvo_ims_backup_20250314_093005.db" for that moment.
     static QString backup_file_name(const QDateTime& moment, const QString& prefix = BACKUP_FILE_PREFIX);
+    // A path in dir named for the current moment that replaces no file: a second copy within
+    // the same second gets "_2", "_3", ... before ".db".
+    static QString unused_copy_path(const QString& dir, const QString& prefix = BACKUP_FILE_PREFIX);
 
 private:
     void ensure_backup_dir() const;

@@ -467,6 +467,9 @@ TEST_F(CliTest, RestoringAnOlderBackupBringsItsStateBack)
     const QString in_folder = ok({"backup", t.file("copies")}).trimmed();
     EXPECT_EQ(QFileInfo(in_folder).absolutePath(), QFileInfo(t.file("copies")).absoluteFilePath());
     EXPECT_TRUE(QFileInfo(in_folder).fileName().startsWith("tarvo_ims_backup_"));
+    const QString again = ok({"backup", t.file("copies")}).trimmed();  // most likely within the same second
+    EXPECT_NE(again, in_folder);
+    EXPECT_EQ(QDir(t.file("copies")).entryList(QDir::Files).size(), 2);
 
     ok({"post", "exit", "--warehouse", "W1", "--number", "IZ-1", "--line", "A,2"});
     ASSERT_NE(ok({"stock"}), stock_at_backup);
