@@ -1,176 +1,222 @@
-// Times the program's own loads and postings on a generated database, each beside the same
-// SQL run straight through SQLite (prepare, step every row, finalize), and reports the median,
-// the ratio and the peak memory as a table and as JSON.
+// Times the program's own loads and postings on a generated database, each read beside the
+// same SQL run straight through SQLite (prepare, step every row, finalize), and reports the
+// median, the ratio and the peak memory as a table and as JSON.
+//
+// Views are the real widgets under the offscreen platform. Start-up and the memory of the
+// program on the stock view are measured in fresh processes (this program started again with
+// --probe-startup), so that the other scenarios' memory does not count.
 
-#include "core/aging_analysis.h"
+#include "bench_support.h"
+
+#include "core/count_correction.h"
 #include "core/database.h"
-#include "core/document_queries.h"
+#include "core/document_pdf.h"
+#include "core/excel_import_export.h"
+#include "core/inventory_count.h"
+#include "core/localization.h"
 #include "core/posting.h"
 #include "core/reversal.h"
-#include "core/stock_kpis.h"
-#include "core/stock_queries.h"
-#include "core/stock_table.h"
+#include "core/xlsx_writer.h"
+#include "ui/aging_analysis_widget.h"
+#include "ui/documents_view.h"
+#include "ui/main_window.h"
+#include "ui/startup.h"
+#include "ui/stock_table_model.h"
+#include "ui/stock_view.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDate>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
-#include <QTextStream>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <sqlite3.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
-#include <optional>
-#include <string>
-#include <vector>
+
+using bench::Result;
+using bench::time_ms;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+struct Options {
+    QString db_path;
+    QString doubled_path;  // the same database with its consumed history doubled
+    QString json_path = QStringLiteral("bench-results.json");
+    int runs = 7;
+    bool probe_startup = false;
+    bool show_sql = false;  // each read's statements with their bare time
+    QString only;           // run only the groups whose name contains this (startup, stock, lists, ...)
 
-double elapsed_ms(Clock::time_point start)
+    bool wanted(const char* group) const { return only.isEmpty() || QLatin1String(group).contains(only); }
+};
+
+void process_events_for(int ms)
 {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
 }
 
-double median(std::vector<double> values)
+// In a fresh process: the main window opened and shown (integrity check included), then the
+// loads it starts by itself; prints the milliseconds to the first shown window, to the loaded
+// stock view, and the peak memory in kB.
+int probe_startup(const QString& path, bench::Clock::time_point process_start)
 {
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-long peak_rss_kb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return 0;
+    std::unique_ptr<MainWindow> window = open_main_window(path);
+    if (!window) {
+        return 1;
     }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:")) {
-            return line.mid(6).trimmed().split(' ').front().toLong();
-        }
+    window->show();
+    QCoreApplication::processEvents();
+    const double shown_ms = bench::elapsed_ms(process_start);
+    // The stock view and the reports load 100 ms after they are built.
+    QElapsedTimer waited;
+    waited.start();
+    while (window->stock_view()->stock_model()->rowCount() == 0 && waited.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
+    const double loaded_ms = bench::elapsed_ms(process_start);
+    process_events_for(300);
+    std::printf("%.3f %.3f %ld\n", shown_ms, loaded_ms, bench::peak_rss_kb());
     return 0;
 }
 
-// Records the statements (with their bound values) the program runs on a connection.
-struct StatementLog {
-    std::vector<std::string> statements;
+QString change_text(double before, double after)
+{
+    return QStringLiteral("%1%2 % against the generated history")
+        .arg(after >= before ? QStringLiteral("+") : QString())
+        .arg(before > 0 ? (after - before) / before * 100.0 : 0.0, 0, 'f', 1);
+}
 
-    static int on_trace(unsigned, void* self, void* stmt, void*)
+class Runner {
+public:
+    Runner(const Options& options, tarvo::Database& db, sqlite3* raw)
+        : options_(options), db_(db), raw_(raw), l10n_(QStringLiteral("sr"))
     {
-        char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(stmt));
-        if (sql) {
-            static_cast<StatementLog*>(self)->statements.emplace_back(sql);
-            sqlite3_free(sql);
-        }
-        return 0;
-    }
-};
-
-std::vector<std::string> capture(tarvo::Database& db, const std::function<void()>& work)
-{
-    StatementLog log;
-    sqlite3_trace_v2(db.connection(), SQLITE_TRACE_STMT, &StatementLog::on_trace, &log);
-    work();
-    sqlite3_trace_v2(db.connection(), 0, nullptr, nullptr);
-    return log.statements;
-}
-
-void run_bare(sqlite3* raw, const std::vector<std::string>& statements)
-{
-    for (const std::string& sql : statements) {
-        sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(raw, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
-            std::fprintf(stderr, "bare SQL failed: %s\n", sqlite3_errmsg(raw));
-            std::exit(1);
-        }
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
-        }
-        sqlite3_finalize(stmt);
-    }
-}
-
-struct Result {
-    QString name;
-    double median_ms = 0;
-    std::optional<double> baseline_ms;
-    long peak_rss_kb = 0;
-};
-
-}  // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    QString path;
-    QString json_path = QStringLiteral("bench-results.json");
-    int runs = 7;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--db") == 0) {
-            path = QString::fromLocal8Bit(argv[i + 1]);
-        } else if (std::strcmp(argv[i], "--json") == 0) {
-            json_path = QString::fromLocal8Bit(argv[i + 1]);
-        } else if (std::strcmp(argv[i], "--runs") == 0) {
-            runs = std::max(1, std::atoi(argv[i + 1]));
-        }
-    }
-    if (path.isEmpty()) {
-        std::fprintf(stderr, "usage: tarvo-bench --db FILE [--json FILE] [--runs N]\n");
-        return 2;
     }
 
-    try {
-        tarvo::Database db(path);
-        db.connect();
-        sqlite3* raw = nullptr;
-        if (sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-            std::fprintf(stderr, "cannot open %s\n", path.toLocal8Bit().constData());
-            return 1;
-        }
-        std::vector<Result> results;
+    std::vector<Result>& results() { return results_; }
 
-        // A read scenario: the program's function and the statements it ran, replayed bare.
-        auto read_scenario = [&](const QString& name, const std::function<void()>& work) {
-            work();  // warm the page cache and the statement cache alike
-            const std::vector<std::string> statements = capture(db, work);
-            std::vector<double> ours;
-            std::vector<double> bare;
-            for (int r = 0; r < runs; ++r) {
-                auto start = Clock::now();
-                work();
-                ours.push_back(elapsed_ms(start));
-                start = Clock::now();
-                run_bare(raw, statements);
-                bare.push_back(elapsed_ms(start));
+    struct ReadCase {
+        QString name;
+        tarvo::Database* db;
+        sqlite3* raw;
+        std::function<void()> work;
+        QString note;
+    };
+
+    // Reads: the program's work and the statements it ran, replayed bare. The cases take turns
+    // run by run, so that a change in the machine's load touches them alike.
+    std::vector<Result> read_cases(const std::vector<ReadCase>& cases)
+    {
+        std::vector<std::vector<std::string>> statements;
+        for (const ReadCase& c : cases) {
+            c.work();  // warm the page cache and the statement cache alike
+            statements.push_back(bench::capture(*c.db, c.work));
+            if (options_.show_sql) {
+                for (const std::string& sql : statements.back()) {
+                    std::printf("[%s] %.3f ms: %s\n", c.name.toUtf8().constData(),
+                                time_ms([&] { bench::run_bare(c.raw, {sql}); }), sql.c_str());
+                }
             }
-            results.push_back({name, median(ours), median(bare), peak_rss_kb()});
+        }
+        std::vector<std::vector<double>> ours(cases.size());
+        std::vector<std::vector<double>> bare(cases.size());
+        for (int r = 0; r < options_.runs; ++r) {
+            for (size_t i = 0; i < cases.size(); ++i) {
+                ours[i].push_back(time_ms(cases[i].work));
+                bare[i].push_back(time_ms([&] { bench::run_bare(cases[i].raw, statements[i]); }));
+            }
+        }
+        std::vector<Result> done;
+        for (size_t i = 0; i < cases.size(); ++i) {
+            done.push_back({cases[i].name, bench::median(ours[i]), bench::median(bare[i]), bench::peak_rss_kb(), cases[i].note});
+            results_.push_back(done.back());
+        }
+        return done;
+    }
+
+    Result read(const QString& name, tarvo::Database& db, sqlite3* raw, const std::function<void()>& work)
+    {
+        return read_cases({{name, &db, raw, work, QString()}}).front();
+    }
+
+    void add(const QString& name, const std::vector<double>& times, const QString& note = QString())
+    {
+        results_.push_back({name, bench::median(times), std::nullopt, bench::peak_rss_kb(), note});
+    }
+
+    // Reloads of the stock view (cards and table) with no filter and with a two-letter search,
+    // on the database and, when given, on the one with the doubled history.
+    void stock_view(tarvo::Database& db, sqlite3* raw, tarvo::Database* doubled, sqlite3* doubled_raw)
+    {
+        std::vector<std::unique_ptr<StockView>> views;
+        std::vector<ReadCase> cases;
+        const QString goal = QStringLiteral("goal <= 100 ms, ratio <= 1.3");
+        const auto add_view = [&](const QString& name, tarvo::Database& on, sqlite3* on_raw, const QString& search) {
+            auto view = std::make_unique<StockView>(nullptr, on, l10n_);
+            view->resize(1400, 900);
+            view->show();
+            process_events_for(200);  // its own first load
+            view->search_field()->setText(search);
+            StockView* shown = view.get();
+            cases.push_back({name, &on, on_raw, [shown] {
+                                 shown->load_stock_data();
+                                 QCoreApplication::processEvents();  // laid out and painted
+                             },
+                             goal});
+            views.push_back(std::move(view));
         };
+        add_view(QStringLiteral("stock view reload, no filter"), db, raw, QString());
+        add_view(QStringLiteral("stock view reload, search \"bo\""), db, raw, QStringLiteral("bo"));
+        if (doubled != nullptr) {
+            add_view(QStringLiteral("stock view reload, no filter, history doubled"), *doubled, doubled_raw, QString());
+            add_view(QStringLiteral("stock view reload, search \"bo\", history doubled"), *doubled, doubled_raw,
+                     QStringLiteral("bo"));
+        }
+        const std::vector<Result> done = read_cases(cases);
+        if (doubled != nullptr) {
+            results_[results_.size() - 2].note = change_text(done[0].median_ms, done[2].median_ms);
+            results_[results_.size() - 1].note = change_text(done[1].median_ms, done[3].median_ms);
+        }
 
-        read_scenario(QStringLiteral("current stock, all"), [&] { tarvo::get_current_stock(db); });
-        read_scenario(QStringLiteral("stock view KPIs + table, no filter"), [&] {
-            tarvo::load_stock_kpis(db);
-            tarvo::load_stock_rows(db, tarvo::StockFilter{});
-        });
-        read_scenario(QStringLiteral("stock view KPIs + table, search \"bo\""), [&] {
-            tarvo::StockFilter filter;
-            filter.search = QStringLiteral("bo");
-            tarvo::load_stock_kpis(db);
-            tarvo::load_stock_rows(db, filter);
-        });
-        read_scenario(QStringLiteral("documents list"), [&] { tarvo::get_documents(db); });
-        read_scenario(QStringLiteral("aging view"), [&] { tarvo::compute_aging_report(db); });
+        // The item and warehouse with the most places holding stock.
+        const tarvo::Rows busiest = db.execute_query(QStringLiteral(
+            "SELECT item_id, wh_id FROM stock_layers WHERE qty_out < qty_in "
+            "GROUP BY item_id, wh_id ORDER BY COUNT(*) DESC, item_id LIMIT 1"));
+        if (!busiest.empty()) {
+            const qint64 item = busiest.front().integer(QStringLiteral("item_id"));
+            const qint64 wh = busiest.front().integer(QStringLiteral("wh_id"));
+            StockView* view = views.front().get();
+            read(QStringLiteral("stock details of one item"), db, raw, [&] { view->load_stock_details(item, wh); });
+        }
+    }
 
-        // Posting and deleting an exit of 50 lines: one unit of 50 items that hold stock
-        // without location or lot in the first warehouse.
+    void documents_and_aging()
+    {
+        DocumentsView documents(nullptr, db_, l10n_);
+        documents.resize(1200, 800);
+        read(QStringLiteral("documents list load"), db_, raw_, [&] { documents.load_all_documents(); });
+        AgingAnalysisWidget aging(&db_);
+        aging.resize(1200, 800);
+        read(QStringLiteral("aging view load"), db_, raw_, [&] { aging.load_data(); });
+    }
+
+    // Posting an exit of 50 lines from places without location or lot, and deleting it.
+    bool exit_posting()
+    {
         tarvo::ExitRequest exit;
         exit.wh_from = 1;
         exit.head.date = QDate::currentDate().toString(Qt::ISODate) + QStringLiteral("T00:00:00");
-        for (const tarvo::Row& row : db.execute_query(QStringLiteral(
+        for (const tarvo::Row& row : db_.execute_query(QStringLiteral(
                  "SELECT sl.item_id FROM stock_layers sl WHERE sl.wh_id = 1 AND sl.loc_id IS NULL "
                  "AND sl.lot IS NULL AND sl.qty_out < sl.qty_in GROUP BY sl.item_id "
                  "HAVING SUM(sl.qty_in - sl.qty_out) >= 1 ORDER BY sl.item_id LIMIT 50"))) {
@@ -181,50 +227,288 @@ int main(int argc, char** argv)
         }
         std::vector<double> post_ms;
         std::vector<double> delete_ms;
-        for (int r = 0; r < runs; ++r) {
+        for (int r = 0; r < options_.runs; ++r) {
             exit.head.doc_no = QStringLiteral("BENCH-%1").arg(r + 1);
-            auto start = Clock::now();
-            const tarvo::PostedDocument posted = tarvo::post_exit(db, exit);
-            post_ms.push_back(elapsed_ms(start));
-            start = Clock::now();
-            const tarvo::DocumentDeletion deletion = tarvo::delete_document(db, posted.doc_id, QStringLiteral("EXIT"));
-            delete_ms.push_back(elapsed_ms(start));
+            tarvo::PostedDocument posted;
+            post_ms.push_back(time_ms([&] { posted = tarvo::post_exit(db_, exit); }));
+            tarvo::DocumentDeletion deletion;
+            delete_ms.push_back(
+                time_ms([&] { deletion = tarvo::delete_document(db_, posted.doc_id, QStringLiteral("EXIT")); }));
             if (deletion.status != tarvo::DocumentDeletion::Status::Deleted) {
                 std::fprintf(stderr, "deleting the exit failed: %s\n", deletion.message.toLocal8Bit().constData());
-                return 1;
+                return false;
             }
         }
         const QString lines = QString::number(exit.lines.size());
-        results.push_back({QStringLiteral("post exit, %1 lines").arg(lines), median(post_ms), std::nullopt, peak_rss_kb()});
-        results.push_back({QStringLiteral("delete exit, %1 lines").arg(lines), median(delete_ms), std::nullopt, peak_rss_kb()});
-        sqlite3_close(raw);
+        add(QStringLiteral("post exit, %1 lines").arg(lines), post_ms, QStringLiteral("goal <= 20 ms"));
+        add(QStringLiteral("delete exit, %1 lines").arg(lines), delete_ms, QStringLiteral("goal <= 20 ms"));
+        return true;
+    }
 
-        std::printf("%-42s %10s %10s %7s %10s\n", "scenario", "median ms", "bare ms", "ratio", "peak MB");
-        QFile json(json_path);
-        if (!json.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            std::fprintf(stderr, "cannot write %s\n", json_path.toLocal8Bit().constData());
+    // Creating a count loaded from the largest warehouse; closing a count of 5,000 lines
+    // (the lines' counted quantities stored, the differences posted, the count closed).
+    void counts()
+    {
+        const tarvo::Rows largest = db_.execute_query(QStringLiteral(
+            "SELECT wh_id, COUNT(*) AS n FROM stock_layers WHERE qty_out < qty_in GROUP BY wh_id ORDER BY n DESC LIMIT 1"));
+        if (largest.empty()) {
+            return;
+        }
+        const qint64 wh = largest.front().integer(QStringLiteral("wh_id"));
+        const int runs = std::max(1, std::min(options_.runs, 3));
+        std::vector<double> create_ms;
+        std::vector<double> close_ms;
+        int loaded_lines = 0;
+        for (int r = 0; r < runs; ++r) {
+            tarvo::NewCountRequest request;
+            request.doc_no = QStringLiteral("BENCH-POPIS-%1").arg(r + 1);
+            request.wh_id = wh;
+            request.date = QDate::currentDate();
+            qint64 count_id = 0;
+            create_ms.push_back(time_ms([&] { count_id = tarvo::create_count(db_, request); }));
+            loaded_lines = tarvo::count_line_total(db_, count_id);
+
+            // Down to 5,000 lines, counted one below, at, or one above the system quantity.
+            db_.execute_query(QStringLiteral("DELETE FROM inventory_lines WHERE count_id = ? AND id NOT IN "
+                                             "(SELECT id FROM inventory_lines WHERE count_id = ? ORDER BY id LIMIT 5000)"),
+                              {count_id, count_id});
+            std::vector<tarvo::CountedLine> counted;
+            int i = 0;
+            for (const tarvo::CountLineRow& line : tarvo::load_count_lines(db_, count_id)) {
+                counted.push_back({line.id, std::max(0.0, line.system_qty + (i++ % 3) - 1)});
+            }
+            close_ms.push_back(time_ms([&] {
+                tarvo::recalc_count_lines(db_, counted);
+                tarvo::post_count_correction(db_, count_id);
+                tarvo::mark_count_closed(db_, count_id);
+            }));
+            tarvo::delete_count(db_, count_id);
+        }
+        add(QStringLiteral("create count with loading, largest warehouse"), create_ms,
+            QStringLiteral("%1 lines").arg(loaded_lines));
+        add(QStringLiteral("close count of 5,000 lines"), close_ms);
+    }
+
+    // 100,000 item rows from a workbook into the items table, then the table out again.
+    void spreadsheets(const QString& dir)
+    {
+        const QString in_path = dir + QStringLiteral("/items-in.xlsx");
+        const QString out_path = dir + QStringLiteral("/items-out.xlsx");
+        QStringList columns;
+        for (const tarvo::Row& row : db_.execute_query(QStringLiteral("PRAGMA table_info(items)"))) {
+            columns << row.text(QStringLiteral("name"));
+        }
+        const QStringList header = tarvo::ExcelImportExport::required_columns(columns);
+        {
+            tarvo::XlsxWriter writer(in_path);
+            writer.add_sheet(tarvo::DEFAULT_SHEET_NAME, header);
+            for (int n = 1; n <= 100000; ++n) {
+                QVariantList values;
+                for (const QString& column : header) {
+                    if (column == QLatin1String("code")) {
+                        values << QStringLiteral("UVOZ%1").arg(n, 6, 10, QLatin1Char('0'));
+                    } else if (column == QLatin1String("name")) {
+                        values << QStringLiteral("Uvezeni artikal %1").arg(n);
+                    } else if (column == QLatin1String("type")) {
+                        values << QStringLiteral("MAT");
+                    } else if (column == QLatin1String("uom")) {
+                        values << QStringLiteral("kom");
+                    } else if (column.endsWith(QLatin1String("_flag")) || column.endsWith(QLatin1String("_qty"))) {
+                        values << 0;
+                    } else {
+                        values << QVariant();
+                    }
+                }
+                writer.add_row(values);
+            }
+            writer.finish();
+        }
+        const qint64 before = db_.execute_query(QStringLiteral("SELECT COALESCE(MAX(id), 0) AS id FROM items"))
+                                  .front()
+                                  .integer(QStringLiteral("id"));
+        const int runs = std::max(1, std::min(options_.runs, 3));
+        std::vector<double> import_ms;
+        std::vector<double> export_ms;
+        tarvo::ExcelImportExport exchange(db_);
+        int added = 0;
+        for (int r = 0; r < runs; ++r) {
+            import_ms.push_back(time_ms([&] {
+                added = exchange.import_from_excel(QStringLiteral("items"), in_path, false).added;
+            }));
+            export_ms.push_back(time_ms([&] { exchange.export_to_excel(QStringLiteral("items"), out_path); }));
+            // Nothing refers to the new items; without the key checks the deletion does not
+            // scan the document lines once per item.
+            db_.execute_script(QStringLiteral("PRAGMA foreign_keys = OFF"));
+            db_.execute_query(QStringLiteral("DELETE FROM items WHERE id > ?"), {before});
+            db_.execute_script(QStringLiteral("PRAGMA foreign_keys = ON"));
+        }
+        add(QStringLiteral("import 100,000 item rows from XLSX"), import_ms,
+            QStringLiteral("%1 added; goal <= 3000 ms").arg(added));
+        add(QStringLiteral("export the items table to XLSX"), export_ms, QStringLiteral("goal <= 2000 ms"));
+    }
+
+    // The delivery note of an exit of 1,000 lines.
+    void delivery_note(const QString& dir)
+    {
+        tarvo::TransactionGuard guard(db_);
+        const qint64 doc = db_.execute_insert(
+            QStringLiteral("INSERT INTO documents (doc_type, doc_no, date, wh_from, note, created_by) "
+                           "VALUES ('EXIT', 'BENCH-PDF', datetime('now'), 1, 'Otpremnica', 'SYSTEM')"));
+        db_.execute_query(QStringLiteral(
+                              "WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < 1000) "
+                              "INSERT INTO doc_lines (doc_id, item_id, loc_from, qty, unit_price, currency) "
+                              "SELECT ?, i.id, (SELECT MIN(id) FROM locations WHERE wh_id = 1), 1 + s.n % 9, 2.5, 'USD' "
+                              "FROM s JOIN items i ON i.id = 1 + (s.n - 1) % (SELECT COUNT(*) FROM items)"),
+                          {doc});
+        guard.commit();
+        const QString path = dir + QStringLiteral("/otpremnica.pdf");
+        std::vector<double> times;
+        for (int r = 0; r < options_.runs; ++r) {
+            times.push_back(time_ms([&] { tarvo::write_document_pdf(db_, doc, QStringLiteral("EXIT"), path); }));
+        }
+        tarvo::TransactionGuard cleanup(db_);
+        db_.execute_query(QStringLiteral("DELETE FROM doc_lines WHERE doc_id = ?"), {doc});
+        db_.execute_query(QStringLiteral("DELETE FROM documents WHERE id = ?"), {doc});
+        cleanup.commit();
+        add(QStringLiteral("delivery-note PDF, 1,000 lines"), times,
+            QStringLiteral("%1 kB; goal <= 300 ms").arg(QFileInfo(path).size() / 1024));
+    }
+
+    // Fresh processes: start-up to the first shown window beside SQLite's own integrity check
+    // plus 300 ms, and the peak memory of the program with the stock view loaded.
+    void startup()
+    {
+        std::vector<double> shown;
+        std::vector<double> loaded;
+        long peak = 0;
+        const int runs = std::max(1, std::min(options_.runs, 5));
+        for (int r = 0; r < runs; ++r) {
+            QProcess probe;
+            probe.start(QCoreApplication::applicationFilePath(),
+                        {QStringLiteral("--probe-startup"), QStringLiteral("1"), QStringLiteral("--db"), options_.db_path});
+            if (!probe.waitForFinished(600000) || probe.exitCode() != 0) {
+                std::fprintf(stderr, "start-up probe failed: %s\n", probe.readAllStandardError().constData());
+                return;
+            }
+            const QList<QByteArray> figures = probe.readAllStandardOutput().trimmed().split(' ');
+            if (figures.size() == 3) {
+                shown.push_back(figures[0].toDouble());
+                loaded.push_back(figures[1].toDouble());
+                peak = std::max(peak, figures[2].toLong());
+            }
+        }
+        std::vector<double> check;
+        for (int r = 0; r < runs; ++r) {
+            check.push_back(time_ms([&] { bench::run_bare(raw_, {"PRAGMA integrity_check"}); }));
+        }
+        const double baseline = bench::median(check) + 300;
+        results_.push_back({QStringLiteral("start-up to the first shown window"), bench::median(shown), baseline, peak,
+                            QStringLiteral("baseline: integrity check %1 ms + 300 ms; goal ratio <= 1.2")
+                                .arg(bench::median(check), 0, 'f', 1)});
+        results_.push_back({QStringLiteral("program on the stock view, loaded (peak memory)"), bench::median(loaded),
+                            std::nullopt, peak, QStringLiteral("goal <= 250 MB")});
+    }
+
+private:
+    const Options& options_;
+    tarvo::Database& db_;
+    sqlite3* raw_;
+    tarvo::Localization l10n_;
+    std::vector<Result> results_;
+};
+
+sqlite3* open_raw(const QString& path)
+{
+    sqlite3* raw = nullptr;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "cannot open %s\n", path.toLocal8Bit().constData());
+        std::exit(1);
+    }
+    return raw;
+}
+
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const auto process_start = bench::Clock::now();
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    Options options;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--db") == 0) {
+            options.db_path = QString::fromLocal8Bit(argv[i + 1]);
+        } else if (std::strcmp(argv[i], "--doubled-db") == 0) {
+            options.doubled_path = QString::fromLocal8Bit(argv[i + 1]);
+        } else if (std::strcmp(argv[i], "--json") == 0) {
+            options.json_path = QString::fromLocal8Bit(argv[i + 1]);
+        } else if (std::strcmp(argv[i], "--runs") == 0) {
+            options.runs = std::max(1, std::atoi(argv[i + 1]));
+        } else if (std::strcmp(argv[i], "--only") == 0) {
+            options.only = QString::fromLocal8Bit(argv[i + 1]);
+        } else if (std::strcmp(argv[i], "--show-sql") == 0) {
+            options.show_sql = true;
+        } else if (std::strcmp(argv[i], "--probe-startup") == 0) {
+            options.probe_startup = true;
+        }
+    }
+    if (options.db_path.isEmpty()) {
+        std::fprintf(stderr, "usage: tarvo-bench --db FILE [--doubled-db FILE] [--json FILE] [--runs N] [--only GROUP] [--show-sql 1]\n");
+        return 2;
+    }
+    if (options.probe_startup) {
+        return probe_startup(options.db_path, process_start);
+    }
+
+    try {
+        QTemporaryDir dir;
+        tarvo::Database db(options.db_path);
+        db.connect();
+        sqlite3* raw = open_raw(options.db_path);
+        Runner runner(options, db, raw);
+
+        std::unique_ptr<tarvo::Database> doubled;
+        sqlite3* doubled_raw = nullptr;
+        if (!options.doubled_path.isEmpty()) {
+            doubled = std::make_unique<tarvo::Database>(options.doubled_path);
+            doubled->connect();
+            doubled_raw = open_raw(options.doubled_path);
+        }
+        if (options.wanted("startup")) {
+            runner.startup();
+        }
+        if (options.wanted("stock")) {
+            runner.stock_view(db, raw, doubled.get(), doubled_raw);
+        }
+        if (options.wanted("lists")) {
+            runner.documents_and_aging();
+        }
+        if (options.wanted("exit") && !runner.exit_posting()) {
             return 1;
         }
-        QTextStream out(&json);
-        out << "{\n  \"database\": \"" << path << "\",\n  \"runs\": " << runs << ",\n  \"scenarios\": [\n";
-        for (size_t i = 0; i < results.size(); ++i) {
-            const Result& r = results[i];
-            const QString baseline = r.baseline_ms ? QString::number(*r.baseline_ms, 'f', 3) : QStringLiteral("-");
-            const QString ratio = r.baseline_ms && *r.baseline_ms > 0
-                                      ? QString::number(r.median_ms / *r.baseline_ms, 'f', 2)
-                                      : QStringLiteral("-");
-            std::printf("%-42s %10.3f %10s %7s %10.1f\n", r.name.toUtf8().constData(), r.median_ms,
-                        baseline.toUtf8().constData(), ratio.toUtf8().constData(), r.peak_rss_kb / 1024.0);
-            QString name = r.name;
-            name.replace(QLatin1Char('"'), QLatin1String("\\\""));
-            out << "    {\"name\": \"" << name << "\", \"median_ms\": " << QString::number(r.median_ms, 'f', 3)
-                << ", \"baseline_ms\": " << (r.baseline_ms ? baseline : QStringLiteral("null"))
-                << ", \"ratio\": " << (ratio == QLatin1String("-") ? QStringLiteral("null") : ratio)
-                << ", \"peak_rss_kb\": " << r.peak_rss_kb << "}" << (i + 1 < results.size() ? "," : "") << "\n";
+        if (options.wanted("counts")) {
+            runner.counts();
         }
-        out << "  ]\n}\n";
-        std::printf("JSON written to %s\n", json_path.toLocal8Bit().constData());
+        if (options.wanted("pdf")) {
+            runner.delivery_note(dir.path());
+        }
+        if (options.wanted("spreadsheets")) {
+            runner.spreadsheets(dir.path());
+        }
+        if (doubled_raw != nullptr) {
+            sqlite3_close(doubled_raw);
+        }
+        sqlite3_close(raw);
+        if (!bench::write_report(runner.results(), options.db_path, options.runs, options.json_path)) {
+            return 1;
+        }
     } catch (const tarvo::DatabaseError& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }

@@ -1,6 +1,7 @@
 // Writes a database with ten years of history for the benchmarks: items, warehouses,
 // locations, entry and exit documents, layers (most of them consumed) and their consumption
-// records, all with bulk SQL in one transaction.
+// records, all with bulk SQL in one transaction. With --double-history the consumed part of
+// that history is written twice (the copy ten years earlier), while the stock on hand stays.
 
 #include "core/database.h"
 
@@ -23,7 +24,45 @@ struct Size {
 
 void usage()
 {
-    std::fprintf(stderr, "usage: tarvo-bench-generate --size small|large --out FILE\n");
+    std::fprintf(stderr, "usage: tarvo-bench-generate --size small|large --out FILE [--double-history]\n");
+}
+
+qint64 max_id(tarvo::Database& db, const char* table)
+{
+    return db.execute_query(QStringLiteral("SELECT COALESCE(MAX(id), 0) AS id FROM %1").arg(QLatin1String(table)))
+        .front()
+        .integer(QStringLiteral("id"));
+}
+
+// A second copy of every fully consumed layer, with its entry line, its exit line and its
+// consumption record, and of every document, all dated ten years earlier.
+void double_consumed_history(tarvo::Database& db)
+{
+    const QString D = QString::number(max_id(db, "documents"));
+    const QString LN = QString::number(max_id(db, "doc_lines"));
+    const QString L = QString::number(max_id(db, "stock_layers"));
+    db.execute_script(
+        QStringLiteral(
+            "BEGIN;"
+            "INSERT INTO documents (id, doc_type, doc_no, date, wh_from, wh_to, created_by) "
+            "SELECT id + %1, doc_type, doc_no || '-S', datetime(date, '-3650 days'), wh_from, wh_to, created_by "
+            "FROM documents WHERE id <= %1;"
+            "INSERT INTO doc_lines (id, doc_id, item_id, loc_from, loc_to, lot, qty, unit_price, currency) "
+            "SELECT dl.id + %2, dl.doc_id + %1, dl.item_id, dl.loc_from, dl.loc_to, dl.lot, dl.qty, dl.unit_price, dl.currency "
+            "FROM doc_lines dl WHERE dl.id <= %2 AND (dl.id IN "
+            "  (SELECT source_line_id FROM stock_layers WHERE qty_out = qty_in) OR dl.id IN "
+            "  (SELECT sc.line_id FROM stock_consumptions sc JOIN stock_layers sl ON sl.id = sc.layer_id "
+            "   WHERE sl.qty_out = sl.qty_in));"
+            "INSERT INTO stock_layers (id, item_id, wh_id, loc_id, lot, qty_in, qty_out, unit_cost, currency, "
+            "  date_in, source_doc_id, source_line_id) "
+            "SELECT id + %3, item_id, wh_id, loc_id, lot, qty_in, qty_in, unit_cost, currency, "
+            "  datetime(date_in, '-3650 days'), source_doc_id + %1, source_line_id + %2 "
+            "FROM stock_layers WHERE id <= %3 AND qty_out = qty_in;"
+            "INSERT INTO stock_consumptions (layer_id, line_id, qty) "
+            "SELECT sc.layer_id + %3, sc.line_id + %2, sc.qty FROM stock_consumptions sc "
+            "JOIN stock_layers sl ON sl.id = sc.layer_id WHERE sl.id <= %3 AND sl.qty_out = sl.qty_in;"
+            "COMMIT;")
+            .arg(D, LN, L));
 }
 
 }  // namespace
@@ -33,12 +72,21 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QString size_name;
     QString out;
-    for (int i = 1; i + 1 < argc; i += 2) {
+    bool double_history = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--double-history") == 0) {
+            double_history = true;
+            continue;
+        }
+        if (i + 1 >= argc) {
+            break;
+        }
         if (std::strcmp(argv[i], "--size") == 0) {
             size_name = QString::fromLocal8Bit(argv[i + 1]);
         } else if (std::strcmp(argv[i], "--out") == 0) {
             out = QString::fromLocal8Bit(argv[i + 1]);
         }
+        ++i;
     }
     Size size{};
     if (size_name == QLatin1String("small")) {
@@ -112,6 +160,9 @@ int main(int argc, char** argv)
             "COMMIT;")
                           .arg(W, LOC, I, L, OPEN, E, X);
         db.execute_script(sql);
+        if (double_history) {
+            double_consumed_history(db);
+        }
         const tarvo::Rows counts = db.execute_query(QStringLiteral(
             "SELECT (SELECT COUNT(*) FROM stock_layers) AS layers, "
             "(SELECT COUNT(*) FROM stock_layers WHERE qty_out < qty_in) AS open_layers, "

@@ -70,27 +70,25 @@ AgingReport compute_aging_report(Database& db, qint64 wh_id)
     for (std::size_t i = 0; i < AGING_BUCKETS.size(); ++i) {
         report.buckets.push_back({aging_bucket_key(static_cast<int>(i)), 0, 0});
     }
-    const Rows rows = get_aging_analysis(db, wh_id);
-    report.details.reserve(rows.size());
-    for (const Row& row : rows) {
+    for_each_aging_layer(db, wh_id, [&report](const RowView& row) {
         AgingDetailRow detail;
-        detail.item_code = row.text(QStringLiteral("item_code"));
-        detail.item_name = row.text(QStringLiteral("item_name"));
-        detail.wh_name = row.text(QStringLiteral("wh_name"));
-        detail.loc_code = row.text(QStringLiteral("loc_code"));
-        detail.lot = row.text(QStringLiteral("lot"));
-        detail.qty = row.real(QStringLiteral("qty"));
-        detail.unit_cost = row.real(QStringLiteral("unit_cost"));
-        detail.currency = row.text(QStringLiteral("currency"));
-        detail.date_in = row.text(QStringLiteral("date_in"));
-        detail.days = whole_days(row.value(QStringLiteral("days_old")));
+        detail.item_code = row.text(1);
+        detail.item_name = row.text(2);
+        detail.wh_name = row.text(4);
+        detail.loc_code = row.text(6);
+        detail.lot = row.text(7);
+        detail.qty = row.real(8);
+        detail.unit_cost = row.real(9);
+        detail.currency = row.text(10);
+        detail.date_in = row.text(11);
+        detail.days = whole_days(row.value(12));
         detail.bucket = aging_bucket_index(detail.days);
 
         AgingBucketTotal& bucket = report.buckets[static_cast<std::size_t>(detail.bucket)];
         bucket.qty += detail.qty;
         bucket.value += detail.value();
         report.details.push_back(std::move(detail));
-    }
+    });
     return report;
 }
 
@@ -135,18 +133,18 @@ std::vector<DeadStockRow> get_dead_stock(Database& db, qint64 wh_id, std::option
     sql += QStringLiteral(" ORDER BY days_idle DESC");
 
     std::vector<DeadStockRow> result;
-    db.for_each_row(sql, params, [&result](const Row& row) {
+    db.for_each_row_view(sql, params, [&result](const RowView& row) {
         DeadStockRow r;
-        r.item_code = row.text(QStringLiteral("item_code"));
-        r.item_name = row.text(QStringLiteral("item_name"));
-        r.wh_name = row.text(QStringLiteral("wh_name"));
-        r.loc_code = row.text(QStringLiteral("loc_code"));
-        r.lot = row.text(QStringLiteral("lot"));
-        r.qty = row.real(QStringLiteral("qty"));
-        r.avg_cost = row.real(QStringLiteral("avg_cost"));
-        r.currency = row.text(QStringLiteral("currency"));
-        r.last_date_in = row.text(QStringLiteral("last_date_in"));
-        r.days_idle = row.real(QStringLiteral("days_idle"));
+        r.item_code = row.text(0);
+        r.item_name = row.text(1);
+        r.wh_name = row.text(2);
+        r.loc_code = row.text(3);
+        r.lot = row.text(4);
+        r.qty = row.real(5);
+        r.avg_cost = row.real(6);
+        r.currency = row.text(7);
+        r.last_date_in = row.text(8);
+        r.days_idle = row.real(9);
         result.push_back(std::move(r));
     });
     return result;

@@ -282,6 +282,63 @@ void Database::for_each_row(const QString& sql, const Params& params, const std:
     });
 }
 
+void Database::for_each_row_view(const QString& sql, const Params& params,
+                                 const std::function<void(const RowView&)>& on_row)
+{
+    run(sql, params, [&](sqlite3_stmt* stmt) { on_row(RowView(stmt)); });
+}
+
+bool RowView::is_null(int column) const
+{
+    return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
+}
+
+// Texts and blobs convert as Row converts them, not as SQLite would.
+qint64 RowView::integer(int column) const
+{
+    switch (sqlite3_column_type(stmt_, column)) {
+    case SQLITE_INTEGER:
+        return static_cast<qint64>(sqlite3_column_int64(stmt_, column));
+    case SQLITE_NULL:
+        return 0;
+    default:
+        return column_value(stmt_, column).toLongLong();
+    }
+}
+
+double RowView::real(int column) const
+{
+    switch (sqlite3_column_type(stmt_, column)) {
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(stmt_, column);
+    case SQLITE_NULL:
+        return 0;
+    default:
+        return column_value(stmt_, column).toDouble();
+    }
+}
+
+QString RowView::text(int column) const
+{
+    switch (sqlite3_column_type(stmt_, column)) {
+    case SQLITE_NULL:
+        return QString();
+    case SQLITE_TEXT: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+        return QString::fromUtf8(text, sqlite3_column_bytes(stmt_, column));
+    }
+    default:
+        // Numbers read as Row::text reads them.
+        return column_value(stmt_, column).toString();
+    }
+}
+
+QVariant RowView::value(int column) const
+{
+    return column_value(stmt_, column);
+}
+
 qint64 Database::execute_insert(const QString& sql, const Params& params)
 {
     run(sql, params, {});

@@ -29,6 +29,21 @@ private:
     QString message_;
 };
 
+// A result row read in place, straight from the statement: no copies of the other columns.
+// Valid only inside the callback that received it.
+class RowView {
+public:
+    explicit RowView(sqlite3_stmt* stmt) : stmt_(stmt) {}
+    bool is_null(int column) const;
+    qint64 integer(int column) const;  // NULL reads as 0
+    double real(int column) const;     // NULL reads as 0
+    QString text(int column) const;    // NULL reads as empty text
+    QVariant value(int column) const;  // as Row holds it
+
+private:
+    sqlite3_stmt* stmt_;
+};
+
 class Database {
 public:
     // Opens (or creates) the file and brings its schema up to date; throws DatabaseError.
@@ -47,6 +62,8 @@ public:
     Rows execute_query(const QString& sql, const Params& params = {});
     // Runs one statement and hands every row to the callback, without collecting them.
     void for_each_row(const QString& sql, const Params& params, const std::function<void(const Row&)>& on_row);
+    // The same for long results: each row is read in place, column by column, as needed.
+    void for_each_row_view(const QString& sql, const Params& params, const std::function<void(const RowView&)>& on_row);
     // Runs one statement and returns the row id of the row it inserted.
     qint64 execute_insert(const QString& sql, const Params& params = {});
     // Runs several statements separated by semicolons, without parameters (schema work).

@@ -171,11 +171,12 @@ CREATE INDEX IF NOT EXISTS idx_stock_consumptions_line ON stock_consumptions(lin
 const char* const CREATE_INDEXES = R"SQL(
 CREATE INDEX IF NOT EXISTS idx_items_code ON items(code);
 CREATE INDEX IF NOT EXISTS idx_items_barcode ON items(barcode);
-CREATE INDEX IF NOT EXISTS idx_stock_layers_item ON stock_layers(item_id, wh_id);
+CREATE INDEX IF NOT EXISTS idx_stock_layers_item ON stock_layers(item_id, wh_id, unit_cost, date_in);
 CREATE INDEX IF NOT EXISTS idx_stock_layers_date ON stock_layers(date_in);
 CREATE INDEX IF NOT EXISTS idx_doc_lines_doc ON doc_lines(doc_id);
 CREATE INDEX IF NOT EXISTS idx_locations_wh ON locations(wh_id);
-CREATE INDEX IF NOT EXISTS idx_stock_layers_open ON stock_layers(item_id, wh_id, loc_id) WHERE qty_out < qty_in;
+CREATE INDEX IF NOT EXISTS idx_stock_layers_open
+    ON stock_layers(item_id, wh_id, loc_id, lot, date_in, qty_in, qty_out, unit_cost, currency) WHERE qty_out < qty_in;
 CREATE INDEX IF NOT EXISTS idx_documents_date ON documents(date, id);
 )SQL";
 
@@ -186,6 +187,26 @@ CREATE INDEX IF NOT EXISTS idx_stock_layers_source_line ON stock_layers(source_l
 CREATE INDEX IF NOT EXISTS idx_stock_layers_source_doc ON stock_layers(source_doc_id);
 CREATE INDEX IF NOT EXISTS idx_documents_source_count ON documents(source_count_id);
 )SQL";
+
+// The stock reads are answered from these two indexes alone, so their cost follows the stock
+// on hand (and, for the latest receipt and mean cost of a pair, one short index range) rather
+// than the size of the layers table. date_in stays behind unit_cost in the pair index so that
+// picking layers to consume keeps the partial index. Files made with the narrower forms get the wider ones.
+void widen_stock_indexes(Database& db)
+{
+    const struct {
+        const char* name;
+        const char* last_column;
+    } widened[] = {{"idx_stock_layers_item", "unit_cost, date_in"}, {"idx_stock_layers_open", "currency"}};
+    for (const auto& index : widened) {
+        const Rows rows = db.execute_query(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND name = ?"),
+                                           {QString::fromLatin1(index.name)});
+        if (!rows.empty() && !rows.front().text(QStringLiteral("sql")).contains(QLatin1String(index.last_column))) {
+            db.execute_script(QStringLiteral("DROP INDEX %1").arg(QLatin1String(index.name)));
+        }
+    }
+    db.execute_script(QString::fromUtf8(CREATE_INDEXES));
+}
 
 // Each upgrade step is best effort: a file that refuses it keeps working without the column.
 template <typename Step>
@@ -222,7 +243,7 @@ void create_schema(Database& db)
     });
 
     db.execute_script(QString::fromUtf8(CREATE_OTHER_TABLES));
-    db.execute_script(QString::fromUtf8(CREATE_INDEXES));
+    widen_stock_indexes(db);
 
     try_upgrade([&] {
         if (!table_has_column(db, "stock_layers", "source_doc_id")) {

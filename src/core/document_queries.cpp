@@ -2,6 +2,8 @@
 
 #include "core/database.h"
 
+#include <QHash>
+
 namespace tarvo {
 
 namespace {
@@ -25,6 +27,55 @@ Rows get_documents(Database& db, const QString& doc_type)
     // Equal dates keep the newest document first.
     sql += QStringLiteral(" ORDER BY d.date DESC, d.id DESC");
     return db.execute_query(sql, params);
+}
+
+std::vector<DocumentListEntry> list_documents(Database& db, const QString& doc_type)
+{
+    QString sql = QStringLiteral(
+        "SELECT d.id, d.doc_type, d.doc_no, d.date, d.note, d.wh_from, wf.code, wf.name, d.wh_to, wt.code, wt.name "
+        "FROM documents d "
+        "LEFT JOIN warehouses wf ON wf.id = d.wh_from "
+        "LEFT JOIN warehouses wt ON wt.id = d.wh_to");
+    Params params;
+    if (!doc_type.isEmpty()) {
+        sql += QStringLiteral(" WHERE d.doc_type = ?");
+        params << doc_type;
+    }
+    sql += QStringLiteral(" ORDER BY d.date DESC, d.id DESC");
+
+    // A handful of warehouses and types serve many thousands of documents: each text is made
+    // once and shared.
+    QHash<qint64, QString> warehouses;
+    QHash<QString, QString> types;
+    const auto warehouse = [&warehouses](const RowView& row, int id_column) {
+        if (row.is_null(id_column + 1)) {
+            return QString();
+        }
+        const qint64 id = row.integer(id_column);
+        auto found = warehouses.constFind(id);
+        if (found == warehouses.constEnd()) {
+            found = warehouses.insert(id, row.text(id_column + 1) + QStringLiteral(" - ") + row.text(id_column + 2));
+        }
+        return *found;
+    };
+    std::vector<DocumentListEntry> entries;
+    db.for_each_row_view(sql, params, [&](const RowView& row) {
+        DocumentListEntry entry;
+        entry.id = row.integer(0);
+        const QString type = row.text(1);
+        auto known = types.constFind(type);
+        if (known == types.constEnd()) {
+            known = types.insert(type, type);
+        }
+        entry.doc_type = *known;
+        entry.doc_no = row.text(2);
+        entry.date = row.text(3).left(10);
+        entry.note = row.text(4);
+        entry.wh_from = warehouse(row, 5);
+        entry.wh_to = warehouse(row, 8);
+        entries.push_back(std::move(entry));
+    });
+    return entries;
 }
 
 std::optional<Row> get_document(Database& db, qint64 doc_id)

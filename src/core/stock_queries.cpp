@@ -58,7 +58,9 @@ Rows get_current_stock_context(Database& db, qint64 item_id, qint64 wh_id, std::
     return db.execute_query(sql, params);
 }
 
-Rows get_aging_analysis(Database& db, qint64 wh_id)
+namespace {
+
+QString aging_analysis_sql(qint64 wh_id, Params& params)
 {
     QString sql = QStringLiteral(
         "SELECT sl.item_id, i.code AS item_code, i.name AS item_name, sl.wh_id, w.name AS wh_name, "
@@ -69,13 +71,30 @@ Rows get_aging_analysis(Database& db, qint64 wh_id)
         "JOIN warehouses w ON w.id = sl.wh_id "
         "LEFT JOIN locations l ON l.id = sl.loc_id "
         "WHERE " TARVO_OPEN_LAYER("sl"));
-    Params params;
     if (wh_id != 0) {
         sql += QStringLiteral(" AND sl.wh_id = ?");
         params << wh_id;
     }
-    sql += QStringLiteral(" ORDER BY sl.date_in, sl.id");
+    // The unary + keeps SQLite from walking the date index over the whole history in order to
+    // skip the sort: sorting the open layers is far cheaper.
+    sql += QStringLiteral(" ORDER BY +sl.date_in, sl.id");
+    return sql;
+}
+
+}  // namespace
+
+Rows get_aging_analysis(Database& db, qint64 wh_id)
+{
+    Params params;
+    const QString sql = aging_analysis_sql(wh_id, params);
     return db.execute_query(sql, params);
+}
+
+void for_each_aging_layer(Database& db, qint64 wh_id, const std::function<void(const RowView&)>& on_row)
+{
+    Params params;
+    const QString sql = aging_analysis_sql(wh_id, params);
+    db.for_each_row_view(sql, params, on_row);
 }
 
 }  // namespace tarvo

@@ -23,11 +23,6 @@ const AgeClass AGE_CLASSES[] = {
     {"365+", 365, ANY_AGE},
 };
 
-QString text_or_empty(const QVariant& v)
-{
-    return is_sql_null(v) ? QString() : v.toString();
-}
-
 }  // namespace
 
 bool age_class_contains(const QString& age_class, std::optional<double> days_old)
@@ -76,30 +71,30 @@ std::vector<StockRow> load_stock_rows(Database& db, const StockFilter& filter)
     sql += QStringLiteral(" GROUP BY sl.item_id, sl.wh_id, sl.loc_id, sl.lot ORDER BY i.code, w.name, l.code, sl.lot");
 
     std::vector<StockRow> rows;
-    db.for_each_row(sql, params, [&](const Row& r) {
+    db.for_each_row_view(sql, params, [&](const RowView& r) {
         StockRow row;
-        if (!is_sql_null(r.value(14))) {
-            row.days_old = r.value(14).toDouble();
+        if (!r.is_null(14)) {
+            row.days_old = r.real(14);
         }
         if (!age_class_contains(filter.age_class, row.days_old)) {
             return;
         }
-        row.item_id = r.value(0).toLongLong();
-        row.wh_id = r.value(1).toLongLong();
-        if (!is_sql_null(r.value(2))) {
-            row.loc_id = r.value(2).toLongLong();
+        row.item_id = r.integer(0);
+        row.wh_id = r.integer(1);
+        if (!r.is_null(2)) {
+            row.loc_id = r.integer(2);
         }
-        row.item_code = text_or_empty(r.value(3));
-        row.item_name = text_or_empty(r.value(4));
-        row.item_type = text_or_empty(r.value(5));
-        row.wh_name = text_or_empty(r.value(6));
-        row.loc_code = text_or_empty(r.value(7));
-        row.lot = text_or_empty(r.value(8));
-        row.qty = r.value(9).toDouble();
-        row.avg_cost = r.value(10).toDouble();
-        row.currency = text_or_empty(r.value(11));
-        row.first_date_in = text_or_empty(r.value(12));
-        row.last_date_in = text_or_empty(r.value(13));
+        row.item_code = r.text(3);
+        row.item_name = r.text(4);
+        row.item_type = r.text(5);
+        row.wh_name = r.text(6);
+        row.loc_code = r.text(7);
+        row.lot = r.text(8);
+        row.qty = r.real(9);
+        row.avg_cost = r.real(10);
+        row.currency = r.text(11);
+        row.first_date_in = r.text(12);
+        row.last_date_in = r.text(13);
         rows.push_back(std::move(row));
     });
     return rows;

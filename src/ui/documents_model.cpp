@@ -25,21 +25,17 @@ QString DocumentsModel::type_name(const QString& doc_type)
     return doc_type;
 }
 
-DocumentsModel::DocumentRow DocumentsModel::from_database_row(const tarvo::Row& row)
+DocumentsModel::DocumentRow DocumentsModel::from_list_entry(tarvo::DocumentListEntry entry)
 {
-    const auto warehouse = [&row](const char* code, const char* name) {
-        const QString c = QString::fromLatin1(code);
-        return row.is_null(c) ? QString() : row.text(c) + QStringLiteral(" - ") + row.text(QString::fromLatin1(name));
-    };
     DocumentRow out;
-    out.id = row.integer(QStringLiteral("id"));
-    out.doc_type = row.text(QStringLiteral("doc_type"));
-    out.cells[DOC_NO] = row.text(QStringLiteral("doc_no"));
-    out.cells[TYPE] = type_name(out.doc_type);
-    out.cells[DATE] = row.text(QStringLiteral("date")).left(10);
-    out.cells[FROM_WAREHOUSE] = warehouse("wh_from_code", "wh_from_name");
-    out.cells[TO_WAREHOUSE] = warehouse("wh_to_code", "wh_to_name");
-    out.cells[NOTE] = row.text(QStringLiteral("note"));
+    out.id = entry.id;
+    out.cells[TYPE] = type_name(entry.doc_type);
+    out.doc_type = std::move(entry.doc_type);
+    out.cells[DOC_NO] = std::move(entry.doc_no);
+    out.cells[DATE] = std::move(entry.date);
+    out.cells[FROM_WAREHOUSE] = std::move(entry.wh_from);
+    out.cells[TO_WAREHOUSE] = std::move(entry.wh_to);
+    out.cells[NOTE] = std::move(entry.note);
     return out;
 }
 

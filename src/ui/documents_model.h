@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/row.h"
+#include "core/document_queries.h"
 
 #include <QAbstractTableModel>
 #include <vector>
@@ -24,7 +24,7 @@ public:
 
     void set_rows(std::vector<DocumentRow> rows);
     const DocumentRow& row_at(int row) const { return rows_.at(static_cast<std::size_t>(row)); }
-    static DocumentRow from_database_row(const tarvo::Row& row);
+    static DocumentRow from_list_entry(tarvo::DocumentListEntry entry);
     // "Ulaz", "Izlaz", "Transfer", "Korekcija", "Popis"; any other type as stored.
     static QString type_name(const QString& doc_type);
 

@@ -120,10 +120,11 @@ void DocumentsView::load_all_documents()
     }
     std::vector<DocumentsModel::DocumentRow> rows;
     try {
-        const tarvo::Rows documents = tarvo::get_documents(db_, type_filter_->currentData().toString());
+        std::vector<tarvo::DocumentListEntry> documents =
+            tarvo::list_documents(db_, type_filter_->currentData().toString());
         rows.reserve(documents.size());
-        for (const tarvo::Row& document : documents) {
-            rows.push_back(DocumentsModel::from_database_row(document));
+        for (tarvo::DocumentListEntry& document : documents) {
+            rows.push_back(DocumentsModel::from_list_entry(std::move(document)));
         }
     } catch (const tarvo::DatabaseError& error) {
         model_->set_rows(std::move(rows));
