@@ -112,6 +112,9 @@ sqlite3* Database::connect()
         execute_script(QStringLiteral("PRAGMA foreign_keys = ON"));
         sqlite3_busy_timeout(db_, BUSY_TIMEOUT_MS);
         execute_script(QStringLiteral("PRAGMA synchronous = NORMAL"));
+        // 16 MB of page cache instead of 2: a posting's layer, line and index pages stay in
+        // memory between statements instead of being read again from the file.
+        execute_script(QStringLiteral("PRAGMA cache_size = -16384"));
     } catch (...) {
         close();
         throw;

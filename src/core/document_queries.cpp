@@ -31,11 +31,19 @@ Rows get_documents(Database& db, const QString& doc_type)
 
 std::vector<DocumentListEntry> list_documents(Database& db, const QString& doc_type)
 {
-    QString sql = QStringLiteral(
-        "SELECT d.id, d.doc_type, d.doc_no, d.date, d.note, d.wh_from, wf.code, wf.name, d.wh_to, wt.code, wt.name "
-        "FROM documents d "
-        "LEFT JOIN warehouses wf ON wf.id = d.wh_from "
-        "LEFT JOIN warehouses wt ON wt.id = d.wh_to");
+    // A handful of warehouses serve many thousands of documents: their texts are read once and
+    // shared, instead of joining the warehouses twice for every document.
+    QHash<qint64, QString> warehouses;
+    db.for_each_row_view(QStringLiteral("SELECT id, code, name FROM warehouses"), {}, [&warehouses](const RowView& row) {
+        if (!row.is_null(0) && !row.is_null(1)) {
+            warehouses.insert(row.integer(0), row.text(1) + QStringLiteral(" - ") + row.text(2));
+        }
+    });
+    const auto warehouse = [&warehouses](const RowView& row, int column) {
+        return row.is_null(column) ? QString() : warehouses.value(row.integer(column));
+    };
+
+    QString sql = QStringLiteral("SELECT d.id, d.doc_type, d.doc_no, d.date, d.note, d.wh_from, d.wh_to FROM documents d");
     Params params;
     if (!doc_type.isEmpty()) {
         sql += QStringLiteral(" WHERE d.doc_type = ?");
@@ -43,21 +51,7 @@ std::vector<DocumentListEntry> list_documents(Database& db, const QString& doc_t
     }
     sql += QStringLiteral(" ORDER BY d.date DESC, d.id DESC");
 
-    // A handful of warehouses and types serve many thousands of documents: each text is made
-    // once and shared.
-    QHash<qint64, QString> warehouses;
     QHash<QString, QString> types;
-    const auto warehouse = [&warehouses](const RowView& row, int id_column) {
-        if (row.is_null(id_column + 1)) {
-            return QString();
-        }
-        const qint64 id = row.integer(id_column);
-        auto found = warehouses.constFind(id);
-        if (found == warehouses.constEnd()) {
-            found = warehouses.insert(id, row.text(id_column + 1) + QStringLiteral(" - ") + row.text(id_column + 2));
-        }
-        return *found;
-    };
     std::vector<DocumentListEntry> entries;
     db.for_each_row_view(sql, params, [&](const RowView& row) {
         DocumentListEntry entry;
@@ -72,7 +66,7 @@ std::vector<DocumentListEntry> list_documents(Database& db, const QString& doc_t
         entry.date = row.text(3).left(10);
         entry.note = row.text(4);
         entry.wh_from = warehouse(row, 5);
-        entry.wh_to = warehouse(row, 8);
+        entry.wh_to = warehouse(row, 6);
         entries.push_back(std::move(entry));
     });
     return entries;
