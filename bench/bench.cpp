@@ -424,6 +424,8 @@ sqlite3* open_raw(const QString& path)
         std::fprintf(stderr, "cannot open %s\n", path.toLocal8Bit().constData());
         std::exit(1);
     }
+    // The program's own page cache size, so that the ratio shows our code and not the cache.
+    sqlite3_exec(raw, "PRAGMA cache_size = -16384", nullptr, nullptr, nullptr);
     return raw;
 }
 
