@@ -1,6 +1,8 @@
 #pragma once
 // The readers take a path, so every input goes through one file in a private directory.
 
+#include "core/xlsx_reader.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -27,4 +29,27 @@ inline QString write_fuzz_input(const uint8_t* data, size_t size)
 {
     std::fprintf(stderr, "refused without a clear message: %s\n", what);
     std::abort();
+}
+
+// Reads the workbook at path with bounds smaller than the program's, so that one input cannot
+// take seconds: a table must be well formed, a refusal must say why.
+inline void read_and_check_xlsx(const QString& path)
+{
+    tarvo::XlsxReadLimits limits;
+    limits.max_uncompressed_bytes = 8LL * 1024 * 1024;
+    limits.max_rows = 20000;
+    try {
+        const tarvo::XlsxTable table = tarvo::read_xlsx(path, limits);
+        for (const tarvo::XlsxRecord& record : table.records) {
+            if (record.cells.size() != table.header.size() || record.row_number < 1) {
+                std::fprintf(stderr, "record of row %d has %d cells for %d columns\n", record.row_number,
+                             record.cells.size(), table.header.size());
+                std::abort();
+            }
+        }
+    } catch (const tarvo::XlsxError& error) {
+        if (error.message().trimmed().isEmpty()) {
+            unclear_refusal("read_xlsx");
+        }
+    }
 }

@@ -2,7 +2,6 @@
 // the XML of the parts is what varies (a changed byte inside an archive only fails its checksum).
 // The input holds the parts in PART_NAMES order, separated by SEPARATOR; missing parts are left out.
 
-#include "core/xlsx_reader.h"
 #include "fuzz_file.h"
 
 #include <QFile>
@@ -56,20 +55,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const QString path = write_fuzz_input(data, 0);
     write_package(path, QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<int>(size)));
-    tarvo::XlsxReadLimits limits;
-    limits.max_uncompressed_bytes = 8LL * 1024 * 1024;
-    limits.max_rows = 20000;
-    try {
-        const tarvo::XlsxTable table = tarvo::read_xlsx(path, limits);
-        for (const tarvo::XlsxRecord& record : table.records) {
-            if (record.cells.size() != table.header.size() || record.row_number < 1) {
-                std::abort();
-            }
-        }
-    } catch (const tarvo::XlsxError& error) {
-        if (error.message().trimmed().isEmpty()) {
-            unclear_refusal("read_xlsx");
-        }
-    }
+    read_and_check_xlsx(path);
     return 0;
 }

@@ -2,23 +2,11 @@
 // follows the stock on hand rather than the whole history; reversal finds layers by source.
 
 #include "core/database.h"
+#include "query_plan.h"
 #include "temp_database.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
-
-namespace {
-
-QString plan_of(tarvo::Database& db, const QString& sql)
-{
-    QStringList steps;
-    for (const tarvo::Row& row : db.execute_query(QStringLiteral("EXPLAIN QUERY PLAN ") + sql)) {
-        steps << row.text(QStringLiteral("detail"));
-    }
-    return steps.join(QLatin1Char('\n'));
-}
-
-}  // namespace
 
 TEST(QueryPlans, StockReadsAndReversalUseTheirIndexes)
 {

@@ -4,6 +4,7 @@
 #include "core/aging_analysis.h"
 #include "core/database.h"
 #include "core/stock_table.h"
+#include "query_plan.h"
 #include "temp_database.h"
 
 #include <QStringList>
@@ -16,15 +17,6 @@ QString index_sql(tarvo::Database& db, const char* name)
     const tarvo::Rows rows = db.execute_query(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = ?"),
                                               {QString::fromLatin1(name)});
     return rows.empty() ? QString() : rows.front().text(QStringLiteral("sql"));
-}
-
-QString plan_of(tarvo::Database& db, const QString& sql)
-{
-    QStringList steps;
-    for (const tarvo::Row& row : db.execute_query(QStringLiteral("EXPLAIN QUERY PLAN ") + sql)) {
-        steps << row.text(QStringLiteral("detail"));
-    }
-    return steps.join(QLatin1Char('\n'));
 }
 
 }  // namespace
