@@ -1,6 +1,6 @@
 #include "bench_support.h"
 
-#include "core/database.h"
+#include "core/db/database.h"
 
 #include <QFile>
 #include <QTextStream>

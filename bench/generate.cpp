@@ -3,7 +3,7 @@
 // records, all with bulk SQL in one transaction. With --double-history the consumed part of
 // that history is written twice (the copy ten years earlier), while the stock on hand stays.
 
-#include "core/database.h"
+#include "core/db/database.h"
 
 #include <QCoreApplication>
 #include <QFile>

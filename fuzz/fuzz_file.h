@@ -1,7 +1,7 @@
 #pragma once
 // The readers take a path, so every input goes through one file in a private directory.
 
-#include "core/xlsx_reader.h"
+#include "core/formats/xlsx_reader.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -2,8 +2,8 @@
 // ("Import failed: <reason>") and leave every table as it was. Accepted rows are undone after
 // each input, so every input meets the same database.
 
-#include "core/database.h"
-#include "core/excel_import_export.h"
+#include "core/db/database.h"
+#include "core/exchange/excel_import_export.h"
 #include "fuzz_file.h"
 
 #include <QCryptographicHash>

@@ -1,9 +1,9 @@
 #include "cli_app.h"
 
 #include "cli_command.h"
-#include "core/config.h"
-#include "core/console.h"
-#include "core/database.h"
+#include "core/base/config.h"
+#include "core/base/console.h"
+#include "core/db/database.h"
 
 #include <cstdio>
 

@@ -2,8 +2,8 @@
 
 #include "cli_command.h"
 #include "cli_lookup.h"
-#include "core/database.h"
-#include "core/reversal.h"
+#include "core/db/database.h"
+#include "core/ledger/reversal.h"
 
 using namespace tarvo;
 

@@ -3,8 +3,8 @@
 
 #include "cli_command.h"
 #include "cli_lookup.h"
-#include "core/database.h"
-#include "core/excel_import_export.h"
+#include "core/db/database.h"
+#include "core/exchange/excel_import_export.h"
 
 using namespace tarvo;
 

@@ -1,7 +1,7 @@
 #include "cli_lookup.h"
 
 #include "cli_command.h"
-#include "core/database.h"
+#include "core/db/database.h"
 
 #include <QDate>
 

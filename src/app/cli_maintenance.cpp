@@ -3,9 +3,9 @@
 
 #include "cli_command.h"
 #include "cli_lookup.h"
-#include "core/backup_restore.h"
-#include "core/database.h"
-#include "core/integrity.h"
+#include "core/db/backup_restore.h"
+#include "core/db/database.h"
+#include "core/db/integrity.h"
 
 #include <QFileInfo>
 

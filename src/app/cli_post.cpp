@@ -4,11 +4,11 @@
 
 #include "cli_command.h"
 #include "cli_lookup.h"
-#include "core/config.h"
-#include "core/database.h"
-#include "core/document_numbers.h"
-#include "core/posting.h"
-#include "core/posting_checks.h"
+#include "core/base/config.h"
+#include "core/db/database.h"
+#include "core/ledger/document_numbers.h"
+#include "core/ledger/posting.h"
+#include "core/ledger/posting_checks.h"
 
 #include <QRegularExpression>
 

@@ -3,12 +3,12 @@
 
 #include "cli_command.h"
 #include "cli_lookup.h"
-#include "core/database.h"
-#include "core/document_pdf.h"
-#include "core/label_pdf.h"
-#include "core/localization.h"
-#include "core/pdf_canvas.h"
-#include "core/stock_queries.h"
+#include "core/db/database.h"
+#include "core/printing/document_pdf.h"
+#include "core/printing/label_pdf.h"
+#include "core/base/localization.h"
+#include "core/formats/pdf_canvas.h"
+#include "core/ledger/stock_queries.h"
 
 using namespace tarvo;
 

@@ -3,10 +3,10 @@
 
 #include "cli_command.h"
 #include "cli_lookup.h"
-#include "core/aging_export.h"
-#include "core/database.h"
-#include "core/excel_import_export.h"
-#include "core/stock_queries.h"
+#include "core/reports/aging_export.h"
+#include "core/db/database.h"
+#include "core/exchange/excel_import_export.h"
+#include "core/ledger/stock_queries.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 // The tarvo-ims executable: the application object, the main window, the event loop.
 
-#include "core/config.h"
-#include "ui/main_window.h"
-#include "ui/startup.h"
+#include "core/base/config.h"
+#include "ui/shell/main_window.h"
+#include "ui/shell/startup.h"
 
 #include <QApplication>
 #include <QStyleFactory>

@@ -1,7 +1,7 @@
 // Age buckets, the summary, the layer list and the dead-stock groups.
 
-#include "core/aging_analysis.h"
-#include "core/database.h"
+#include "core/reports/aging_analysis.h"
+#include "core/db/database.h"
 #include "qt_printers.h"
 #include "temp_database.h"
 

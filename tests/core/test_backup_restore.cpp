@@ -1,7 +1,7 @@
 // Backups as checked byte copies, restores that are all or nothing, the list, and the rule of
 // the daily automatic backup.
 
-#include "core/backup_restore.h"
+#include "core/db/backup_restore.h"
 #include "temp_database.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
 // Emptying master-data tables and the full reset: whole plans or nothing.
 
-#include "core/bulk_delete.h"
-#include "core/database.h"
-#include "core/settings.h"
+#include "core/db/bulk_delete.h"
+#include "core/db/database.h"
+#include "core/db/settings.h"
 #include "qt_printers.h"
 #include "temp_database.h"
 

@@ -1,7 +1,7 @@
 // The command-line companion, run as its own process on a temporary database: posting, deleting,
 // reading stock back, the checks, and its exit statuses.
 
-#include "core/database.h"
+#include "core/db/database.h"
 #include "damaged_files.h"
 #include "pdf_tools.h"
 #include "temp_database.h"

@@ -1,10 +1,10 @@
 // Posting a count's differences as one ENTRY and one EXIT, and deleting a count with the stock
 // effect of its documents.
 
-#include "core/count_correction.h"
-#include "core/database.h"
-#include "core/inventory_count.h"
-#include "core/reversal.h"
+#include "core/counts/count_correction.h"
+#include "core/db/database.h"
+#include "core/counts/inventory_count.h"
+#include "core/ledger/reversal.h"
 #include "temp_database.h"
 
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 //
 // TARVO_CRASH_ROUNDS sets the number of kills (default 100); TARVO_CRASH_SEED the random seed.
 
-#include "core/database.h"
-#include "core/integrity.h"
+#include "core/db/database.h"
+#include "core/db/integrity.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 // The database file, its schema and upgrades, statement execution and counted transactions.
 
-#include "core/database.h"
-#include "core/database_schema.h"
+#include "core/db/database.h"
+#include "core/db/database_schema.h"
 #include "temp_database.h"
 
 #include <QFile>

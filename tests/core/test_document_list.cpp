@@ -1,8 +1,8 @@
 // The documents list reads the same documents, in the same order and with the same warehouse
 // texts, as the full document rows do.
 
-#include "core/database.h"
-#include "core/document_queries.h"
+#include "core/db/database.h"
+#include "core/ledger/document_queries.h"
 #include "temp_database.h"
 
 #include <gtest/gtest.h>

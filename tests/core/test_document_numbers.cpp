@@ -1,6 +1,6 @@
 // Document numbers: free bases, generated numbers with the per-run counter, suffixes, fallback.
 
-#include "core/document_numbers.h"
+#include "core/ledger/document_numbers.h"
 #include "temp_database.h"
 
 #include <QRegularExpression>

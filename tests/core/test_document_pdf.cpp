@@ -1,7 +1,7 @@
 // The delivery-note PDF of a document, read back with poppler and qpdf.
 
-#include "core/document_pdf.h"
-#include "core/database.h"
+#include "core/printing/document_pdf.h"
+#include "core/db/database.h"
 #include "pdf_tools.h"
 #include "temp_database.h"
 

@@ -1,9 +1,9 @@
 // Tables out to workbooks and back in: column mapping, required columns, conversions, update by
 // code, per-row failures, one transaction, and the stock export.
 
-#include "core/excel_import_export.h"
-#include "core/xlsx_reader.h"
-#include "core/xlsx_writer.h"
+#include "core/exchange/excel_import_export.h"
+#include "core/formats/xlsx_reader.h"
+#include "core/formats/xlsx_writer.h"
 #include "temp_database.h"
 #include "xlsx_package.h"
 

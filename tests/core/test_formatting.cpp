@@ -1,6 +1,6 @@
 // Number formats of the screens and sheets.
 
-#include "core/formatting.h"
+#include "core/base/formatting.h"
 #include "qt_printers.h"
 
 #include <QDateTime>

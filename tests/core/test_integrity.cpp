@@ -1,7 +1,7 @@
 // The start-up checks of the database file and of the ledger's references.
 
-#include "core/database.h"
-#include "core/integrity.h"
+#include "core/db/database.h"
+#include "core/db/integrity.h"
 #include "damaged_files.h"
 #include "qt_printers.h"
 #include "temp_database.h"

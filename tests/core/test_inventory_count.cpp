@@ -1,9 +1,9 @@
 // Counts and count lines: creation with automatic loading, the stock snapshot of a new line,
 // the valued variance of a line, status changes and the location text of the line dialog.
 
-#include "core/console.h"
-#include "core/database.h"
-#include "core/inventory_count.h"
+#include "core/base/console.h"
+#include "core/db/database.h"
+#include "core/counts/inventory_count.h"
 #include "temp_database.h"
 
 #include <gtest/gtest.h>

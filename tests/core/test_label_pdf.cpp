@@ -1,7 +1,7 @@
 // Label payloads and the label PDF: three labels a page, copies in turn, QR codes that read back.
 
-#include "core/label_pdf.h"
-#include "core/pdf_canvas.h"
+#include "core/printing/label_pdf.h"
+#include "core/formats/pdf_canvas.h"
 #include "pdf_tools.h"
 
 #include <QRegularExpression>

@@ -1,8 +1,8 @@
 // The shared constants, the text table in five languages and the lookups of Localization.
 
-#include "core/config.h"
-#include "core/localization.h"
-#include "core/translations.h"
+#include "core/base/config.h"
+#include "core/base/localization.h"
+#include "core/base/translations.h"
 
 #include <QCoreApplication>
 #include <QDir>

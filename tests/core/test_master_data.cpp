@@ -1,7 +1,7 @@
 // Items, warehouses and locations: storing, the barcode rule and the deletion plans.
 
-#include "core/database.h"
-#include "core/master_data.h"
+#include "core/db/database.h"
+#include "core/ledger/master_data.h"
 #include "qt_printers.h"
 #include "temp_database.h"
 

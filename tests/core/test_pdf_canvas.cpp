@@ -1,7 +1,7 @@
 // The drawing layer over libharu, judged by reading its files back with poppler and qpdf.
 
-#include "core/pdf_canvas.h"
-#include "core/qr_code.h"
+#include "core/formats/pdf_canvas.h"
+#include "core/formats/qr_code.h"
 #include "pdf_tools.h"
 
 #include <QFile>

@@ -1,8 +1,8 @@
 // Posting of entries, exits and transfers: what each writes, first in first out consumption,
 // the shortage refusal and the rollback of a document that fails on any line.
 
-#include "core/posting.h"
-#include "core/stock_consumption.h"
+#include "core/ledger/posting.h"
+#include "core/ledger/stock_consumption.h"
 #include "temp_database.h"
 
 #include <gtest/gtest.h>

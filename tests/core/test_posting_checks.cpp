@@ -1,6 +1,6 @@
 // The checks every posting form makes before writing, in their order.
 
-#include "core/posting_checks.h"
+#include "core/ledger/posting_checks.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // QR codes: level M, smallest version, UTF-8 text, module size and quiet zone as asked.
 
-#include "core/qr_code.h"
+#include "core/formats/qr_code.h"
 #include "pdf_tools.h"
 
 #include <QTemporaryDir>

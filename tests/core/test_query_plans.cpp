@@ -1,7 +1,7 @@
 // The stock reads find layers that still hold stock through the partial index, so their cost
 // follows the stock on hand rather than the whole history; reversal finds layers by source.
 
-#include "core/database.h"
+#include "core/db/database.h"
 #include "query_plan.h"
 #include "temp_database.h"
 

@@ -1,10 +1,10 @@
 // Reversal and deletion of documents: the stock effect undone exactly, in any order of
 // reversals, the fallback for lines without consumption records, and the refusals.
 
-#include "core/console.h"
-#include "core/posting.h"
-#include "core/reversal.h"
-#include "core/stock_consumption.h"
+#include "core/base/console.h"
+#include "core/ledger/posting.h"
+#include "core/ledger/reversal.h"
+#include "core/ledger/stock_consumption.h"
 #include "temp_database.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // Settings rows and the system currency.
 
-#include "core/database.h"
-#include "core/settings.h"
+#include "core/db/database.h"
+#include "core/db/settings.h"
 #include "qt_printers.h"
 #include "temp_database.h"
 

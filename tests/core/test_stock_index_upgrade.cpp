@@ -1,9 +1,9 @@
 // A file made with the narrow stock indexes gets the wide ones when opened, and the stock and
 // aging reads then answer from them without touching the consumed history.
 
-#include "core/aging_analysis.h"
-#include "core/database.h"
-#include "core/stock_table.h"
+#include "core/reports/aging_analysis.h"
+#include "core/db/database.h"
+#include "core/reports/stock_table.h"
 #include "query_plan.h"
 #include "temp_database.h"
 

@@ -1,10 +1,10 @@
 // The stock view's figures: key figures, the filtered stock rows and the stock of one item by place.
 
-#include "core/database.h"
-#include "core/settings.h"
-#include "core/stock_details.h"
-#include "core/stock_kpis.h"
-#include "core/stock_table.h"
+#include "core/db/database.h"
+#include "core/db/settings.h"
+#include "core/reports/stock_details.h"
+#include "core/reports/stock_kpis.h"
+#include "core/reports/stock_table.h"
 #include "qt_printers.h"
 #include "temp_database.h"
 

@@ -1,8 +1,8 @@
 // The lot rule and the three reads of current stock: grouped, strict by place and lot, and by layer with age.
 
-#include "core/database.h"
-#include "core/lot.h"
-#include "core/stock_queries.h"
+#include "core/db/database.h"
+#include "core/ledger/lot.h"
+#include "core/ledger/stock_queries.h"
 #include "temp_database.h"
 
 #include <gtest/gtest.h>

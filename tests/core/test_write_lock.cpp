@@ -1,7 +1,7 @@
 // Another process holds the write lock of the file: a posting waits for the busy time-out, fails
 // with SQLite's own "database is locked", writes nothing, and goes through once the lock is gone.
 
-#include "core/posting.h"
+#include "core/ledger/posting.h"
 #include "lock_holder.h"
 #include "temp_database.h"
 

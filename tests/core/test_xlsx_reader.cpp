@@ -1,7 +1,7 @@
 // Reading the first sheet of workbooks written by other programs and by hand, and refusing
 // damaged or oversized ones with a reason.
 
-#include "core/xlsx_reader.h"
+#include "core/formats/xlsx_reader.h"
 #include "xlsx_package.h"
 
 #include <QDir>

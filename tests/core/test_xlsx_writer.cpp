@@ -1,7 +1,7 @@
 // Writing workbooks: value kinds, the header style, sheet names, and failures that leave no file.
 
-#include "core/xlsx_reader.h"
-#include "core/xlsx_writer.h"
+#include "core/formats/xlsx_reader.h"
+#include "core/formats/xlsx_writer.h"
 #include "xlsx_package.h"
 
 #include <QDate>

@@ -1,6 +1,6 @@
 #include "query_plan.h"
 
-#include "core/database.h"
+#include "core/db/database.h"
 
 #include <QStringList>
 

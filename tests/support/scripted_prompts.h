@@ -2,7 +2,7 @@
 // Records every message box and file dialog and answers them from queues.
 // Install one per test: ScriptedPrompts prompts;  (it uninstalls itself when destroyed)
 
-#include "ui/prompts.h"
+#include "ui/widgets/prompts.h"
 
 #include <QStringList>
 #include <deque>

@@ -1,7 +1,7 @@
 #pragma once
 // A fresh database file in a temporary directory, removed with the fixture.
 
-#include "core/database.h"
+#include "core/db/database.h"
 
 #include <QTemporaryDir>
 #include <memory>

@@ -11,11 +11,11 @@
 //       Takes the write lock (BEGIN IMMEDIATE), writes "LOCKED", and keeps it until stdin
 //       closes or a line arrives, then rolls back and writes "RELEASED".
 
-#include "core/database.h"
-#include "core/posting.h"
-#include "core/reversal.h"
-#include "core/row.h"
-#include "core/stock_queries.h"
+#include "core/db/database.h"
+#include "core/ledger/posting.h"
+#include "core/ledger/reversal.h"
+#include "core/db/row.h"
+#include "core/ledger/stock_queries.h"
 
 #include <QCoreApplication>
 #include <QString>

@@ -1,12 +1,12 @@
 // The reports view driven as a user would: filters, the three tables, reloads and failures.
 
-#include "core/console.h"
-#include "core/database.h"
+#include "core/base/console.h"
+#include "core/db/database.h"
 #include "qt_printers.h"
 #include "scripted_prompts.h"
 #include "temp_database.h"
-#include "ui/aging_analysis_models.h"
-#include "ui/aging_analysis_widget.h"
+#include "ui/reports/aging_analysis_models.h"
+#include "ui/reports/aging_analysis_widget.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -1,15 +1,15 @@
 // The main window's automatic backup (timer and daily check with its status-bar messages) and
 // the backup dialog it opens, including the rebuild of the views after a restore.
 
-#include "core/backup_restore.h"
-#include "core/console.h"
-#include "core/database.h"
-#include "core/settings.h"
+#include "core/db/backup_restore.h"
+#include "core/base/console.h"
+#include "core/db/database.h"
+#include "core/db/settings.h"
 #include "scripted_prompts.h"
-#include "ui/backup_dialog.h"
-#include "ui/main_window.h"
-#include "ui/settings_view.h"
-#include "ui/stock_view.h"
+#include "ui/shell/backup_dialog.h"
+#include "ui/shell/main_window.h"
+#include "ui/shell/settings_view.h"
+#include "ui/stock/stock_view.h"
 
 #include <QApplication>
 #include <QDir>

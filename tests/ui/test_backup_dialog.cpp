@@ -1,10 +1,10 @@
 // The backup dialog driven through its widgets: manual backup, the list, the settings with
 // clamping, and restores that fail or succeed.
 
-#include "core/settings.h"
+#include "core/db/settings.h"
 #include "scripted_prompts.h"
 #include "temp_database.h"
-#include "ui/backup_dialog.h"
+#include "ui/shell/backup_dialog.h"
 
 #include <QCheckBox>
 #include <QDir>

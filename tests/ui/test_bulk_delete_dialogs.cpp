@@ -1,13 +1,13 @@
 // Delete-all and the full reset as the user meets them: questions, boxes, reloads.
 
-#include "core/database.h"
-#include "core/settings.h"
+#include "core/db/database.h"
+#include "core/db/settings.h"
 #include "qt_printers.h"
 #include "scripted_prompts.h"
 #include "temp_database.h"
-#include "ui/aging_analysis_widget.h"
-#include "ui/main_window.h"
-#include "ui/settings_view.h"
+#include "ui/reports/aging_analysis_widget.h"
+#include "ui/shell/main_window.h"
+#include "ui/shell/settings_view.h"
 
 #include <QPushButton>
 #include <QTableWidget>

@@ -1,12 +1,12 @@
 // The new count dialog and the count line dialog, filled and saved as a user would.
 
-#include "core/database.h"
-#include "core/inventory_count.h"
+#include "core/db/database.h"
+#include "core/counts/inventory_count.h"
 #include "qt_printers.h"
 #include "scripted_prompts.h"
 #include "temp_database.h"
-#include "ui/count_line_dialog.h"
-#include "ui/inventory_count_dialog.h"
+#include "ui/counts/count_line_dialog.h"
+#include "ui/counts/inventory_count_dialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>

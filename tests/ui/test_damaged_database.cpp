@@ -2,10 +2,10 @@
 // the integrity warning of the start-up checks when the file still opens), and the file is
 // never written to.
 
-#include "core/database.h"
+#include "core/db/database.h"
 #include "scripted_prompts.h"
-#include "ui/main_window.h"
-#include "ui/startup.h"
+#include "ui/shell/main_window.h"
+#include "ui/shell/startup.h"
 
 #include <QDir>
 #include <QFile>

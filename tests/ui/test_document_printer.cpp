@@ -1,13 +1,13 @@
 // The "PDF" flow of one document: lookup, file dialog, writing and the message boxes.
 
-#include "core/database.h"
+#include "core/db/database.h"
 #include "pdf_tools.h"
 #include "scripted_prompts.h"
 #include "temp_database.h"
-#include "ui/document_printer.h"
-#include "ui/documents_model.h"
-#include "ui/documents_view.h"
-#include "ui/main_window.h"
+#include "ui/documents/document_printer.h"
+#include "ui/documents/documents_model.h"
+#include "ui/documents/documents_view.h"
+#include "ui/shell/main_window.h"
 
 #include <QFile>
 #include <QPushButton>

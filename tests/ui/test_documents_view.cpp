@@ -1,18 +1,18 @@
 // The documents view inside the main window: the list and its filter, starting the posting
 // forms, the viewer, and deletion with its question and every message.
 
-#include "core/database.h"
-#include "core/posting.h"
+#include "core/db/database.h"
+#include "core/ledger/posting.h"
 #include "qt_printers.h"
 #include "scripted_prompts.h"
 #include "temp_database.h"
-#include "ui/document_view_dialog.h"
-#include "ui/documents_model.h"
-#include "ui/documents_view.h"
-#include "ui/entry_dialog.h"
-#include "ui/exit_dialog.h"
-#include "ui/main_window.h"
-#include "ui/transfer_dialog.h"
+#include "ui/documents/document_view_dialog.h"
+#include "ui/documents/documents_model.h"
+#include "ui/documents/documents_view.h"
+#include "ui/documents/entry_dialog.h"
+#include "ui/documents/exit_dialog.h"
+#include "ui/shell/main_window.h"
+#include "ui/documents/transfer_dialog.h"
 
 #include <QComboBox>
 #include <QLabel>

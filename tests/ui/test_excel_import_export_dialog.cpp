@@ -1,19 +1,19 @@
 // The spreadsheet dialog driven through its widgets: export, import with both options, the
 // summary with at most ten errors, and the failure boxes.
 
-#include "core/excel_import_export.h"
-#include "core/xlsx_reader.h"
-#include "core/xlsx_writer.h"
+#include "core/exchange/excel_import_export.h"
+#include "core/formats/xlsx_reader.h"
+#include "core/formats/xlsx_writer.h"
 #include "scripted_prompts.h"
 #include "temp_database.h"
-#include "ui/documents_model.h"
-#include "ui/documents_view.h"
-#include "ui/excel_import_export_dialog.h"
-#include "ui/items_tab.h"
-#include "ui/main_window.h"
-#include "ui/master_data_view.h"
-#include "ui/record_list_model.h"
-#include "ui/stock_view.h"
+#include "ui/documents/documents_model.h"
+#include "ui/documents/documents_view.h"
+#include "ui/exchange/excel_import_export_dialog.h"
+#include "ui/master_data/items_tab.h"
+#include "ui/shell/main_window.h"
+#include "ui/master_data/master_data_view.h"
+#include "ui/widgets/record_list_model.h"
+#include "ui/stock/stock_view.h"
 
 #include <QComboBox>
 #include <QDate>

@@ -2,18 +2,18 @@
 // line operations through the line dialog, locking, the correction on closing, unlocking,
 // deleting and the export.
 
-#include "core/count_correction.h"
-#include "core/database.h"
-#include "core/inventory_count.h"
-#include "core/xlsx_reader.h"
+#include "core/counts/count_correction.h"
+#include "core/db/database.h"
+#include "core/counts/inventory_count.h"
+#include "core/formats/xlsx_reader.h"
 #include "qt_printers.h"
 #include "scripted_prompts.h"
 #include "temp_database.h"
-#include "ui/count_line_dialog.h"
-#include "ui/count_lines_model.h"
-#include "ui/inventory_count_dialog.h"
-#include "ui/inventory_count_widget.h"
-#include "ui/main_window.h"
+#include "ui/counts/count_line_dialog.h"
+#include "ui/counts/count_lines_model.h"
+#include "ui/counts/inventory_count_dialog.h"
+#include "ui/counts/inventory_count_widget.h"
+#include "ui/shell/main_window.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,16 +1,16 @@
 // The label dialog, its list widget and the stock-line picker, driven offscreen.
 
-#include "core/database.h"
-#include "core/localization.h"
-#include "core/qr_code.h"
+#include "core/db/database.h"
+#include "core/base/localization.h"
+#include "core/formats/qr_code.h"
 #include "pdf_tools.h"
 #include "scripted_prompts.h"
 #include "temp_database.h"
-#include "ui/item_selection_dialog.h"
-#include "ui/label_printer_dialog.h"
-#include "ui/label_printer_widget.h"
-#include "ui/main_window.h"
-#include "ui/stock_view.h"
+#include "ui/labels/item_selection_dialog.h"
+#include "ui/labels/label_printer_dialog.h"
+#include "ui/labels/label_printer_widget.h"
+#include "ui/shell/main_window.h"
+#include "ui/stock/stock_view.h"
 
 #include <QComboBox>
 #include <QFile>

@@ -1,16 +1,16 @@
 // Switching the language while running, and the stored language at start.
 
-#include "core/localization.h"
-#include "core/settings.h"
+#include "core/base/localization.h"
+#include "core/db/settings.h"
 #include "qt_printers.h"
 #include "scripted_prompts.h"
 #include "temp_database.h"
-#include "ui/documents_view.h"
-#include "ui/items_tab.h"
-#include "ui/main_window.h"
-#include "ui/master_data_view.h"
-#include "ui/stock_table_model.h"
-#include "ui/stock_view.h"
+#include "ui/documents/documents_view.h"
+#include "ui/master_data/items_tab.h"
+#include "ui/shell/main_window.h"
+#include "ui/master_data/master_data_view.h"
+#include "ui/stock/stock_table_model.h"
+#include "ui/stock/stock_view.h"
 
 #include <QCheckBox>
 #include <QComboBox>

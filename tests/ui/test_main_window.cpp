@@ -1,11 +1,11 @@
 // The main window shell: sidebar, top bar, the stack of six views, details pane, navigation,
 // the global search, closing, and the start that cannot open its database.
 
-#include "core/database.h"
+#include "core/db/database.h"
 #include "scripted_prompts.h"
-#include "ui/main_window.h"
-#include "ui/startup.h"
-#include "ui/stock_view.h"
+#include "ui/shell/main_window.h"
+#include "ui/shell/startup.h"
+#include "ui/stock/stock_view.h"
 
 #include <QComboBox>
 #include <QFile>

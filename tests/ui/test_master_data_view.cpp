@@ -1,22 +1,22 @@
 // The master data view: its three tabs, their lists and row buttons, and the item, warehouse
 // and location forms, driven offscreen.
 
-#include "core/database.h"
-#include "core/master_data.h"
+#include "core/db/database.h"
+#include "core/ledger/master_data.h"
 #include "qt_printers.h"
 #include "scripted_prompts.h"
 #include "temp_database.h"
-#include "ui/item_dialog.h"
-#include "ui/items_tab.h"
-#include "ui/location_dialog.h"
-#include "ui/locations_tab.h"
-#include "ui/main_window.h"
-#include "ui/master_data_view.h"
-#include "ui/record_list_model.h"
-#include "ui/stock_table_model.h"
-#include "ui/stock_view.h"
-#include "ui/warehouse_dialog.h"
-#include "ui/warehouses_tab.h"
+#include "ui/master_data/item_dialog.h"
+#include "ui/master_data/items_tab.h"
+#include "ui/master_data/location_dialog.h"
+#include "ui/master_data/locations_tab.h"
+#include "ui/shell/main_window.h"
+#include "ui/master_data/master_data_view.h"
+#include "ui/widgets/record_list_model.h"
+#include "ui/stock/stock_table_model.h"
+#include "ui/stock/stock_view.h"
+#include "ui/master_data/warehouse_dialog.h"
+#include "ui/master_data/warehouses_tab.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -2,15 +2,15 @@
 // message, the taken-number question, success and failure boxes, and nothing left behind on
 // failure.
 
-#include "core/database.h"
+#include "core/db/database.h"
 #include "qt_printers.h"
 #include "scripted_prompts.h"
 #include "temp_database.h"
-#include "ui/entry_dialog.h"
-#include "ui/exit_dialog.h"
-#include "ui/item_picker_dialog.h"
-#include "ui/posting_form.h"
-#include "ui/transfer_dialog.h"
+#include "ui/documents/entry_dialog.h"
+#include "ui/documents/exit_dialog.h"
+#include "ui/documents/item_picker_dialog.h"
+#include "ui/documents/posting_form.h"
+#include "ui/documents/transfer_dialog.h"
 
 #include <QComboBox>
 #include <QDateEdit>

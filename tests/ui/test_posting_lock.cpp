@@ -5,7 +5,7 @@
 #include "lock_holder.h"
 #include "scripted_prompts.h"
 #include "temp_database.h"
-#include "ui/entry_dialog.h"
+#include "ui/documents/entry_dialog.h"
 
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>

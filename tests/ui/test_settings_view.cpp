@@ -1,12 +1,12 @@
 // The settings view: the system currency, its captions, and its language choice.
 
-#include "core/database.h"
-#include "core/settings.h"
+#include "core/db/database.h"
+#include "core/db/settings.h"
 #include "qt_printers.h"
 #include "scripted_prompts.h"
 #include "temp_database.h"
-#include "ui/main_window.h"
-#include "ui/settings_view.h"
+#include "ui/shell/main_window.h"
+#include "ui/shell/settings_view.h"
 
 #include <QComboBox>
 #include <QGroupBox>

@@ -1,11 +1,11 @@
 // The stock view's two exports: the whole current stock and the stock-by-location table as
 // shown.
 
-#include "core/excel_import_export.h"
-#include "core/xlsx_reader.h"
+#include "core/exchange/excel_import_export.h"
+#include "core/formats/xlsx_reader.h"
 #include "scripted_prompts.h"
 #include "temp_database.h"
-#include "ui/stock_excel_export.h"
+#include "ui/stock/stock_excel_export.h"
 
 #include <QFile>
 #include <QStandardItemModel>

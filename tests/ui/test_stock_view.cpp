@@ -1,13 +1,13 @@
 // The stock view driven as a user would: cards, table, filters, details, actions and failures.
 
-#include "core/console.h"
-#include "core/database.h"
+#include "core/base/console.h"
+#include "core/db/database.h"
 #include "qt_printers.h"
 #include "scripted_prompts.h"
 #include "temp_database.h"
-#include "ui/main_window.h"
-#include "ui/stock_table_model.h"
-#include "ui/stock_view.h"
+#include "ui/shell/main_window.h"
+#include "ui/stock/stock_table_model.h"
+#include "ui/stock/stock_view.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,0 +1,342 @@
+#include "core/db/backup_restore.h"
+
+#include "core/db/database.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <sqlite3.h>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
+namespace tarvo {
+
+namespace {
+
+constexpr qint64 COPY_CHUNK = 1024 * 1024;
+constexpr int SIDE_BUSY_TIMEOUT_MS = 5000;
+
+const QString BACKUP_FAILED = QStringLiteral("Backup failed: ");
+const QString RESTORE_FAILED = QStringLiteral("Restore failed: ");
+
+// A short-lived connection of its own, for looking into a file without touching the
+// program's connection.
+class SideConnection {
+public:
+    SideConnection(const QString& path, int flags)
+    {
+        const QByteArray file = QFile::encodeName(path);
+        const int rc = sqlite3_open_v2(file.constData(), &handle_, flags, nullptr);
+        if (rc != SQLITE_OK) {
+            const QString message = handle_ != nullptr ? QString::fromUtf8(sqlite3_errmsg(handle_))
+                                                       : QString::fromUtf8(sqlite3_errstr(rc));
+            throw DatabaseError(message);
+        }
+        sqlite3_busy_timeout(handle_, SIDE_BUSY_TIMEOUT_MS);
+    }
+    ~SideConnection() { sqlite3_close_v2(handle_); }
+    SideConnection(const SideConnection&) = delete;
+    SideConnection& operator=(const SideConnection&) = delete;
+
+    void exec(const char* sql)
+    {
+        char* error = nullptr;
+        if (sqlite3_exec(handle_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+            const QString message = error != nullptr ? QString::fromUtf8(error) : QString::fromUtf8(sqlite3_errmsg(handle_));
+            sqlite3_free(error);
+            throw DatabaseError(message);
+        }
+    }
+
+    // Names of the tables in the schema catalogue (at most `limit`, 0 for all). Reading the
+    // catalogue is what tells a database from any other file.
+    QStringList table_names(int limit = 0)
+    {
+        QByteArray sql = "SELECT name FROM sqlite_master WHERE type = 'table'";
+        if (limit > 0) {
+            sql += " LIMIT " + QByteArray::number(limit);
+        }
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(handle_, sql.constData(), -1, &stmt, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(stmt);
+            throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(handle_)));
+        }
+        QStringList names;
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            names << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+        }
+        sqlite3_finalize(stmt);
+        if (rc != SQLITE_DONE) {
+            throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(handle_)));
+        }
+        return names;
+    }
+
+private:
+    sqlite3* handle_ = nullptr;
+};
+
+QString system_error()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// Copies byte for byte through a temporary file beside the target, keeping the source's
+// modification and access times and permission bits, and moves it over the target in one
+// step: the target is either the complete copy or as it was.
+void copy_file_keeping_times(const QString& from, const QString& to, const CopyProgress& progress)
+{
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly)) {
+        throw DatabaseError(QStringLiteral("Cannot read %1: %2").arg(from, source.errorString()));
+    }
+    const QFileInfo target(to);
+    QTemporaryFile copy(target.absoluteDir().filePath(QStringLiteral(".") + target.fileName() + QStringLiteral(".XXXXXX")));
+    if (!copy.open()) {
+        throw DatabaseError(QStringLiteral("Cannot write to %1: %2").arg(target.absolutePath(), copy.errorString()));
+    }
+    const qint64 total = source.size();
+    qint64 done = 0;
+    QByteArray buffer;
+    for (;;) {
+        buffer = source.read(COPY_CHUNK);
+        if (buffer.isEmpty()) {
+            if (source.error() != QFileDevice::NoError) {
+                throw DatabaseError(QStringLiteral("Cannot read %1: %2").arg(from, source.errorString()));
+            }
+            break;
+        }
+        if (copy.write(buffer) != buffer.size()) {
+            throw DatabaseError(QStringLiteral("Cannot write %1: %2").arg(to, copy.errorString()));
+        }
+        done += buffer.size();
+        if (progress) {
+            progress(done, total);
+        }
+    }
+    if (!copy.flush()) {
+        throw DatabaseError(QStringLiteral("Cannot write %1: %2").arg(to, copy.errorString()));
+    }
+#ifdef Q_OS_UNIX
+    if (::fsync(copy.handle()) != 0) {
+        throw DatabaseError(QStringLiteral("Cannot write %1: %2").arg(to, system_error()));
+    }
+#endif
+    const QFileInfo info(from);
+    copy.setPermissions(source.permissions());
+    copy.setFileTime(info.lastRead(), QFileDevice::FileAccessTime);
+    copy.setFileTime(info.lastModified(), QFileDevice::FileModificationTime);
+    copy.close();
+    const QByteArray temp_name = QFile::encodeName(copy.fileName());
+    const QByteArray target_name = QFile::encodeName(target.absoluteFilePath());
+    if (std::rename(temp_name.constData(), target_name.constData()) != 0) {
+        throw DatabaseError(QStringLiteral("Cannot write %1: %2").arg(to, system_error()));
+    }
+    copy.setAutoRemove(false);  // it has become the target
+}
+
+QDateTime created_time(const QFileInfo& info)
+{
+    QDateTime created = info.birthTime();
+    if (!created.isValid()) {
+        created = info.metadataChangeTime();
+    }
+    return created.toLocalTime();
+}
+
+}  // namespace
+
+BackupRestoreManager::BackupRestoreManager(const QString& db_path, Database* connection)
+    : db_path_(QFileInfo(db_path).absoluteFilePath()),
+      backup_dir_(QFileInfo(db_path).absoluteDir().filePath(BACKUP_FOLDER_NAME)),
+      connection_(connection)
+{
+    QDir().mkpath(backup_dir_);  // a failure shows when a backup is made
+}
+
+QString BackupRestoreManager::backup_file_name(const QDateTime& moment, const QString& prefix)
+{
+    return prefix + moment.toString(QStringLiteral("yyyyMMdd_HHmmss")) + QStringLiteral(".db");
+}
+
+QString BackupRestoreManager::unused_copy_path(const QString& dir, const QString& prefix)
+{
+    // A pre-restore copy may be the only way back: never write over an earlier one.
+    const QString name = backup_file_name(QDateTime::currentDateTime(), prefix);
+    const QString stem = name.left(name.size() - 3);  // without ".db"
+    QString path = QDir(dir).filePath(name);
+    for (int n = 2; QFileInfo::exists(path); ++n) {
+        path = QDir(dir).filePath(stem + QLatin1Char('_') + QString::number(n) + QStringLiteral(".db"));
+    }
+    return path;
+}
+
+void BackupRestoreManager::ensure_backup_dir() const
+{
+    if (!QDir().mkpath(backup_dir_)) {
+        throw DatabaseError(QStringLiteral("Cannot create the folder %1").arg(backup_dir_));
+    }
+}
+
+void BackupRestoreManager::check_no_open_transaction(const char* failure_prefix) const
+{
+    if (connection_ != nullptr && connection_->is_open()
+        && (connection_->transaction_depth() > 0 || sqlite3_get_autocommit(connection_->connection()) == 0)) {
+        throw DatabaseError(QLatin1String(failure_prefix)
+                            + QStringLiteral("a change is still being saved; try again when it is finished"));
+    }
+}
+
+QString BackupRestoreManager::create_backup(const QString& target, const CopyProgress& progress)
+{
+    check_no_open_transaction("Backup failed: ");
+    const QString path = target.isEmpty() ? unused_copy_path(backup_dir_, BACKUP_FILE_PREFIX) : target;
+    try {
+        ensure_backup_dir();
+        if (!QFileInfo::exists(db_path_)) {
+            throw DatabaseError(QStringLiteral("Database file not found: %1\nPlease create some data first before creating backup.")
+                                    .arg(db_path_));
+        }
+        // A read transaction on a connection of our own keeps every writer from committing
+        // while the bytes are copied, so the copy is one consistent state of the file.
+        std::unique_ptr<SideConnection> check;
+        try {
+            check = std::make_unique<SideConnection>(db_path_, SQLITE_OPEN_READWRITE);
+            check->exec("BEGIN");
+            check->table_names(1);
+        } catch (const DatabaseError& e) {
+            throw DatabaseError(QStringLiteral("Database file is corrupted or invalid: ") + e.message());
+        }
+        copy_file_keeping_times(db_path_, path, progress);
+        check.reset();
+
+        try {
+            SideConnection copy(path, SQLITE_OPEN_READONLY);
+            copy.table_names();
+        } catch (const DatabaseError& e) {
+            QFile::remove(path);
+            throw DatabaseError(QStringLiteral("The copy cannot be read as a database: ") + e.message());
+        }
+        if (QFileInfo(path).size() != QFileInfo(db_path_).size()) {
+            QFile::remove(path);
+            throw DatabaseError(QStringLiteral("The copy is not complete"));
+        }
+    } catch (const DatabaseError& e) {
+        throw DatabaseError(BACKUP_FAILED + e.message());
+    }
+    return path;
+}
+
+bool BackupRestoreManager::restore_backup(const QString& backup_path, const CopyProgress& progress)
+{
+    last_pre_restore_path_.clear();
+    if (!QFileInfo::exists(backup_path)) {
+        throw DatabaseError(RESTORE_FAILED + QStringLiteral("Backup file not found: ") + backup_path);
+    }
+    try {
+        SideConnection chosen(backup_path, SQLITE_OPEN_READONLY);
+        chosen.table_names();
+    } catch (const DatabaseError& e) {
+        throw DatabaseError(RESTORE_FAILED + e.message());
+    }
+    check_no_open_transaction("Restore failed: ");
+
+    // From here the program's connection is closed; every way out opens it again. Closed
+    // first once more: anything that ran while the bytes were copied (a timer during the
+    // progress display) may have opened it on the file that was being replaced.
+    const auto reopen = [this] {
+        if (connection_ != nullptr) {
+            connection_->close();
+            connection_->init_database();
+        }
+    };
+    if (connection_ != nullptr) {
+        connection_->close();
+    }
+    QString pre_restore;
+    try {
+        ensure_backup_dir();
+        if (QFileInfo::exists(db_path_)) {
+            pre_restore = unused_copy_path(backup_dir_, PRE_RESTORE_FILE_PREFIX);
+            copy_file_keeping_times(db_path_, pre_restore, {});
+        }
+        copy_file_keeping_times(backup_path, db_path_, progress);
+    } catch (const DatabaseError& e) {
+        try {
+            reopen();
+        } catch (const DatabaseError&) {
+            // The file was not replaced; the next statement tries to open it again.
+        }
+        throw DatabaseError(RESTORE_FAILED + e.message());
+    }
+
+    try {
+        reopen();
+    } catch (const DatabaseError& e) {
+        // The restored file cannot be worked on: put the previous file back.
+        QString reason = e.message();
+        try {
+            if (connection_ != nullptr) {
+                connection_->close();
+            }
+            if (!pre_restore.isEmpty()) {
+                copy_file_keeping_times(pre_restore, db_path_, {});
+            }
+            reopen();
+        } catch (const DatabaseError& again) {
+            reason += QStringLiteral("; the previous file could not be put back: ") + again.message();
+        }
+        throw DatabaseError(RESTORE_FAILED + QStringLiteral("the restored file cannot be used: ") + reason);
+    }
+    last_pre_restore_path_ = pre_restore;
+    return true;
+}
+
+std::vector<BackupEntry> BackupRestoreManager::list_backups() const
+{
+    std::vector<BackupEntry> entries;
+    const QDir dir(backup_dir_);
+    if (!dir.exists()) {
+        return entries;
+    }
+    for (const QFileInfo& info : dir.entryInfoList(QDir::Files, QDir::Name)) {
+        const QString name = info.fileName();
+        if (!name.startsWith(BACKUP_FILE_PREFIX) || !name.endsWith(QLatin1String(".db"))) {
+            continue;
+        }
+        entries.push_back(BackupEntry{info.absoluteFilePath(), name, info.size(), created_time(info)});
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const BackupEntry& a, const BackupEntry& b) {
+        if (a.created != b.created) {
+            return a.created > b.created;
+        }
+        return a.name > b.name;
+    });
+    return entries;
+}
+
+AutoBackupDue auto_backup_due(const std::vector<BackupEntry>& backups, int interval_days, const QDateTime& now)
+{
+    if (backups.empty()) {
+        return AutoBackupDue::First;
+    }
+    QDateTime newest = backups.front().created;
+    for (const BackupEntry& entry : backups) {
+        newest = std::max(newest, entry.created);
+    }
+    const qint64 seconds = newest.secsTo(now);
+    const auto whole_days = static_cast<qint64>(std::floor(static_cast<double>(seconds) / 86400.0));
+    return whole_days >= interval_days ? AutoBackupDue::IntervalReached : AutoBackupDue::No;
+}
+
+}  // namespace tarvo

@@ -1,0 +1,84 @@
+#pragma once
+// Whole-file copies of the database in the folder "backups" beside it, the restore of one,
+// and the rule of the daily automatic backup.
+
+#include "core/base/config.h"
+
+#include <QDateTime>
+#include <QString>
+#include <functional>
+#include <vector>
+
+namespace tarvo {
+
+class Database;
+
+inline const QString BACKUP_FOLDER_NAME = QStringLiteral("backups");
+inline const QString BACKUP_FILE_PREFIX = QStringLiteral("tarvo_ims_backup_");
+inline const QString PRE_RESTORE_FILE_PREFIX = QStringLiteral("tarvo_ims_pre_restore_");
+constexpr int DEFAULT_BACKUP_INTERVAL_DAYS = 7;
+constexpr int MIN_BACKUP_INTERVAL_DAYS = 1;
+constexpr int MAX_BACKUP_INTERVAL_DAYS = 30;
+
+struct BackupEntry {
+    QString path;
+    QString name;
+    qint64 size = 0;
+    QDateTime created;  // local time: creation, or the last status change where there is none
+};
+
+// Bytes copied so far and bytes in all.
+using CopyProgress = std::function<void(qint64 done, qint64 total)>;
+
+class BackupRestoreManager {
+public:
+    // Backups of the file at db_path; creates the backup folder when missing. `connection`,
+    // when given, is the program's own open connection to that file: no backup is taken while
+    // it holds an open transaction, and a restore closes it before the copy and reopens it
+    // after.
+    explicit BackupRestoreManager(const QString& db_path = DB_PATH(), Database* connection = nullptr);
+
+    const QString& db_path() const { return db_path_; }
+    const QString& backup_dir() const { return backup_dir_; }
+
+    // Copies the database file (times and permission bits kept) to target, or to a new
+    // backup file when target is empty, and checks the copy by opening it as a database.
+    // Returns the path written. Throws DatabaseError "Backup failed: <reason>".
+    QString create_backup(const QString& target = QString(), const CopyProgress& progress = {});
+
+    // Replaces the database file with a backup, after checking that the backup is a database
+    // and copying the current file aside (pre-restore copy). All or nothing: when anything
+    // fails, the database file is as it was and the connection is open on it again.
+    // Returns true. Throws DatabaseError "Restore failed: <reason>".
+    bool restore_backup(const QString& backup_path, const CopyProgress& progress = {});
+
+    // The pre-restore copy the last successful restore wrote; empty when there was no file to
+    // copy aside (or no restore yet).
+    const QString& last_pre_restore_path() const { return last_pre_restore_path_; }
+
+    // Backup files (not pre-restore copies), newest first.
+    std::vector<BackupEntry> list_backups() const;
+
+    // "tarvo_ims_backup_20250314_093005.db" for that moment.
+    static QString backup_file_name(const QDateTime& moment, const QString& prefix = BACKUP_FILE_PREFIX);
+    // A path in dir named for the current moment that replaces no file: a second copy within
+    // the same second gets "_2", "_3", ... before ".db".
+    static QString unused_copy_path(const QString& dir, const QString& prefix = BACKUP_FILE_PREFIX);
+
+private:
+    void ensure_backup_dir() const;
+    void check_no_open_transaction(const char* failure_prefix) const;
+
+    QString db_path_;
+    QString backup_dir_;
+    Database* connection_;
+    QString last_pre_restore_path_;
+};
+
+enum class AutoBackupDue { No, First, IntervalReached };
+
+// The rule of the daily check: a first backup when there is none; otherwise a backup when the
+// newest one is at least interval_days whole days old at `now`.
+AutoBackupDue auto_backup_due(const std::vector<BackupEntry>& backups, int interval_days, const QDateTime& now);
+
+}  // namespace tarvo

@@ -1,0 +1,407 @@
+#include "core/db/database.h"
+
+#include "core/db/database_schema.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <sqlite3.h>
+
+namespace tarvo {
+
+namespace {
+
+constexpr int BUSY_TIMEOUT_MS = 5000;
+// Prepared statements are kept for reuse; past this many distinct texts the cache starts over.
+constexpr std::size_t STATEMENT_CACHE_LIMIT = 256;
+
+QVariant column_value(sqlite3_stmt* stmt, int i)
+{
+    switch (sqlite3_column_type(stmt, i)) {
+    case SQLITE_INTEGER:
+        return QVariant(static_cast<qlonglong>(sqlite3_column_int64(stmt, i)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(stmt, i));
+    case SQLITE_TEXT: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+        QString s = QString::fromUtf8(text, sqlite3_column_bytes(stmt, i));
+        if (s.isNull()) {
+            s = QLatin1String("");  // an empty text is a text, not NULL
+        }
+        return QVariant(s);
+    }
+    case SQLITE_BLOB: {
+        const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt, i));
+        return QVariant(QByteArray(data, sqlite3_column_bytes(stmt, i)));
+    }
+    default:
+        return QVariant();
+    }
+}
+
+int bind_value(sqlite3_stmt* stmt, int index, const QVariant& v)
+{
+    if (is_sql_null(v)) {
+        return sqlite3_bind_null(stmt, index);
+    }
+    switch (static_cast<QMetaType::Type>(v.type())) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return sqlite3_bind_int64(stmt, index, v.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return sqlite3_bind_double(stmt, index, v.toDouble());
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = v.toByteArray();
+        return sqlite3_bind_blob(stmt, index, bytes.constData(), bytes.size(), SQLITE_TRANSIENT);
+    }
+    default: {
+        const QByteArray utf8 = v.toString().toUtf8();
+        return sqlite3_bind_text(stmt, index, utf8.constData(), utf8.size(), SQLITE_TRANSIENT);
+    }
+    }
+}
+
+// Resets a statement taken from the cache when the scope ends, whatever happens.
+struct StatementReset {
+    sqlite3_stmt* stmt;
+    ~StatementReset()
+    {
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+    }
+};
+
+}  // namespace
+
+Database::Database(const QString& path) : path_(path)
+{
+    init_database();
+}
+
+Database::~Database()
+{
+    close();
+}
+
+sqlite3* Database::connect()
+{
+    if (db_ != nullptr) {
+        return db_;
+    }
+    sqlite3* handle = nullptr;
+    const QByteArray file = QFile::encodeName(path_);
+    const int rc = sqlite3_open_v2(file.constData(), &handle,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString message = handle != nullptr ? QString::fromUtf8(sqlite3_errmsg(handle))
+                                                  : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_close(handle);
+        throw DatabaseError(message);
+    }
+    db_ = handle;
+    sqlite3_extended_result_codes(db_, 0);
+    try {
+        execute_script(QStringLiteral("PRAGMA foreign_keys = ON"));
+        sqlite3_busy_timeout(db_, BUSY_TIMEOUT_MS);
+        execute_script(QStringLiteral("PRAGMA synchronous = NORMAL"));
+        // 16 MB of page cache instead of 2: a posting's layer, line and index pages stay in
+        // memory between statements instead of being read again from the file.
+        execute_script(QStringLiteral("PRAGMA cache_size = -16384"));
+    } catch (...) {
+        close();
+        throw;
+    }
+    return db_;
+}
+
+void Database::init_database()
+{
+    const QFileInfo info(path_);
+    const QString dir = info.path();
+    if (!dir.isEmpty() && dir != QLatin1String(".") && !QDir(dir).exists()) {
+        if (!QDir().mkpath(dir)) {
+            throw DatabaseError(QStringLiteral("unable to create directory %1").arg(dir));
+        }
+    }
+    connect();
+    try {
+        // One transaction: a new file is written with one sync instead of one per statement.
+        begin_transaction();
+        create_schema(*this);
+        commit_transaction();
+    } catch (...) {
+        try {
+            rollback_transaction();
+        } catch (...) {
+            // Closing discards the transaction anyway.
+        }
+        close();
+        throw;
+    }
+}
+
+void Database::close()
+{
+    if (db_ == nullptr) {
+        return;
+    }
+    finalize_statements();
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+    transaction_depth_ = 0;
+}
+
+int Database::changes() const
+{
+    return db_ != nullptr ? sqlite3_changes(db_) : 0;
+}
+
+void Database::finalize_statements()
+{
+    for (auto& entry : statements_) {
+        sqlite3_finalize(entry.second);
+    }
+    statements_.clear();
+}
+
+void Database::fail(const QString& fallback)
+{
+    QString message = db_ != nullptr ? QString::fromUtf8(sqlite3_errmsg(db_)) : fallback;
+    if (message.isEmpty()) {
+        message = fallback;
+    }
+    throw DatabaseError(message);
+}
+
+sqlite3_stmt* Database::prepare(const QString& sql)
+{
+    const std::string key = sql.toStdString();
+    const auto found = statements_.find(key);
+    if (found != statements_.end()) {
+        return found->second;
+    }
+    if (statements_.size() >= STATEMENT_CACHE_LIMIT) {
+        finalize_statements();
+    }
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db_, key.c_str(), static_cast<int>(key.size()), &stmt, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        fail(QStringLiteral("cannot prepare statement"));
+    }
+    if (stmt == nullptr) {
+        throw DatabaseError(QStringLiteral("empty statement"));
+    }
+    statements_.emplace(key, stmt);
+    return stmt;
+}
+
+void Database::run(const QString& sql, const Params& params, const std::function<void(sqlite3_stmt*)>& on_row)
+{
+    try {
+        connect();
+        sqlite3_stmt* stmt = prepare(sql);
+        StatementReset reset{stmt};
+        const int expected = sqlite3_bind_parameter_count(stmt);
+        if (!params.isEmpty() && params.size() != expected) {
+            throw DatabaseError(QStringLiteral("Incorrect number of bindings supplied. The current statement uses %1, and there are %2 supplied.")
+                                    .arg(expected)
+                                    .arg(params.size()));
+        }
+        for (int i = 0; i < params.size(); ++i) {
+            if (bind_value(stmt, i + 1, params.at(i)) != SQLITE_OK) {
+                fail(QStringLiteral("cannot bind parameter"));
+            }
+        }
+        for (;;) {
+            const int rc = sqlite3_step(stmt);
+            if (rc == SQLITE_ROW) {
+                if (on_row) {
+                    on_row(stmt);
+                }
+                continue;
+            }
+            if (rc == SQLITE_DONE) {
+                break;
+            }
+            fail(QStringLiteral("statement failed"));
+        }
+    } catch (...) {
+        // Outside an explicit transaction a failed statement leaves nothing behind.
+        if (db_ != nullptr && transaction_depth_ == 0 && sqlite3_get_autocommit(db_) == 0) {
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+        throw;
+    }
+}
+
+Rows Database::execute_query(const QString& sql, const Params& params)
+{
+    Rows rows;
+    std::shared_ptr<const QStringList> columns;
+    run(sql, params, [&](sqlite3_stmt* stmt) {
+        const int n = sqlite3_column_count(stmt);
+        if (!columns) {
+            QStringList names;
+            names.reserve(n);
+            for (int i = 0; i < n; ++i) {
+                names << QString::fromUtf8(sqlite3_column_name(stmt, i));
+            }
+            columns = std::make_shared<const QStringList>(std::move(names));
+        }
+        QVector<QVariant> values(n);
+        for (int i = 0; i < n; ++i) {
+            values[i] = column_value(stmt, i);
+        }
+        rows.emplace_back(columns, std::move(values));
+    });
+    return rows;
+}
+
+void Database::for_each_row(const QString& sql, const Params& params, const std::function<void(const Row&)>& on_row)
+{
+    std::shared_ptr<const QStringList> columns;
+    run(sql, params, [&](sqlite3_stmt* stmt) {
+        const int n = sqlite3_column_count(stmt);
+        if (!columns) {
+            QStringList names;
+            for (int i = 0; i < n; ++i) {
+                names << QString::fromUtf8(sqlite3_column_name(stmt, i));
+            }
+            columns = std::make_shared<const QStringList>(std::move(names));
+        }
+        QVector<QVariant> values(n);
+        for (int i = 0; i < n; ++i) {
+            values[i] = column_value(stmt, i);
+        }
+        on_row(Row(columns, std::move(values)));
+    });
+}
+
+void Database::for_each_row_view(const QString& sql, const Params& params,
+                                 const std::function<void(const RowView&)>& on_row)
+{
+    run(sql, params, [&](sqlite3_stmt* stmt) { on_row(RowView(stmt)); });
+}
+
+bool RowView::is_null(int column) const
+{
+    return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
+}
+
+// Texts and blobs convert as Row converts them, not as SQLite would.
+qint64 RowView::integer(int column) const
+{
+    switch (sqlite3_column_type(stmt_, column)) {
+    case SQLITE_INTEGER:
+        return static_cast<qint64>(sqlite3_column_int64(stmt_, column));
+    case SQLITE_NULL:
+        return 0;
+    default:
+        return column_value(stmt_, column).toLongLong();
+    }
+}
+
+double RowView::real(int column) const
+{
+    switch (sqlite3_column_type(stmt_, column)) {
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(stmt_, column);
+    case SQLITE_NULL:
+        return 0;
+    default:
+        return column_value(stmt_, column).toDouble();
+    }
+}
+
+QString RowView::text(int column) const
+{
+    switch (sqlite3_column_type(stmt_, column)) {
+    case SQLITE_NULL:
+        return QString();
+    case SQLITE_TEXT: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+        return QString::fromUtf8(text, sqlite3_column_bytes(stmt_, column));
+    }
+    default:
+        // Numbers read as Row::text reads them.
+        return column_value(stmt_, column).toString();
+    }
+}
+
+QVariant RowView::value(int column) const
+{
+    return column_value(stmt_, column);
+}
+
+qint64 Database::execute_insert(const QString& sql, const Params& params)
+{
+    run(sql, params, {});
+    return static_cast<qint64>(sqlite3_last_insert_rowid(db_));
+}
+
+void Database::execute_script(const QString& sql)
+{
+    connect();
+    char* error = nullptr;
+    const QByteArray utf8 = sql.toUtf8();
+    if (sqlite3_exec(db_, utf8.constData(), nullptr, nullptr, &error) != SQLITE_OK) {
+        const QString message = error != nullptr ? QString::fromUtf8(error) : QStringLiteral("statement failed");
+        sqlite3_free(error);
+        if (transaction_depth_ == 0 && sqlite3_get_autocommit(db_) == 0) {
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+        throw DatabaseError(message);
+    }
+}
+
+void Database::begin_transaction()
+{
+    connect();
+    if (transaction_depth_ > 0) {
+        ++transaction_depth_;
+        return;
+    }
+    execute_script(QStringLiteral("BEGIN IMMEDIATE"));
+    transaction_depth_ = 1;
+}
+
+void Database::commit_transaction()
+{
+    if (db_ == nullptr) {
+        return;
+    }
+    if (transaction_depth_ > 1) {
+        --transaction_depth_;
+        return;
+    }
+    if (transaction_depth_ == 1) {
+        // On failure the depth stays, so that the caller's rollback really rolls back.
+        execute_script(QStringLiteral("COMMIT"));
+    }
+    transaction_depth_ = 0;
+}
+
+void Database::rollback_transaction()
+{
+    if (db_ == nullptr) {
+        return;
+    }
+    if (transaction_depth_ > 0) {
+        transaction_depth_ = 0;
+        if (sqlite3_get_autocommit(db_) == 0) {
+            execute_script(QStringLiteral("ROLLBACK"));
+        }
+    }
+    transaction_depth_ = 0;
+}
+
+}  // namespace tarvo

@@ -1,0 +1,136 @@
+#pragma once
+// The one SQLite connection of the program, its schema, statement execution and counted
+// (nested) transactions. Every engine failure leaves here as a DatabaseError carrying
+// SQLite's own message.
+
+#include "core/base/config.h"
+#include "core/db/row.h"
+
+#include <QString>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace tarvo {
+
+class DatabaseError : public std::runtime_error {
+public:
+    explicit DatabaseError(const QString& message)
+        : std::runtime_error(message.toStdString()), message_(message)
+    {
+    }
+    const QString& message() const { return message_; }
+
+private:
+    QString message_;
+};
+
+// A result row read in place, straight from the statement: no copies of the other columns.
+// Valid only inside the callback that received it.
+class RowView {
+public:
+    explicit RowView(sqlite3_stmt* stmt) : stmt_(stmt) {}
+    bool is_null(int column) const;
+    qint64 integer(int column) const;  // NULL reads as 0
+    double real(int column) const;     // NULL reads as 0
+    QString text(int column) const;    // NULL reads as empty text
+    QVariant value(int column) const;  // as Row holds it
+
+private:
+    sqlite3_stmt* stmt_;
+};
+
+class Database {
+public:
+    // Opens (or creates) the file and brings its schema up to date; throws DatabaseError.
+    explicit Database(const QString& path = DB_PATH());
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Opens the connection if none is open, with foreign keys on, a 5 s busy time-out and
+    // synchronous NORMAL. Returns the raw handle.
+    sqlite3* connect();
+    void init_database();
+    void close();
+
+    // Runs one statement with its values bound to the ? placeholders; returns all rows.
+    Rows execute_query(const QString& sql, const Params& params = {});
+    // Runs one statement and hands every row to the callback, without collecting them.
+    void for_each_row(const QString& sql, const Params& params, const std::function<void(const Row&)>& on_row);
+    // The same for long results: each row is read in place, column by column, as needed.
+    void for_each_row_view(const QString& sql, const Params& params, const std::function<void(const RowView&)>& on_row);
+    // Runs one statement and returns the row id of the row it inserted.
+    qint64 execute_insert(const QString& sql, const Params& params = {});
+    // Runs several statements separated by semicolons, without parameters (schema work).
+    void execute_script(const QString& sql);
+
+    // Counted transactions: only the outermost begin/commit talk to SQLite; a rollback at
+    // any depth undoes everything and resets the depth to 0.
+    void begin_transaction();
+    void commit_transaction();
+    void rollback_transaction();
+
+    int transaction_depth() const { return transaction_depth_; }
+    bool is_open() const { return db_ != nullptr; }
+    sqlite3* connection() const { return db_; }
+    const QString& path() const { return path_; }
+
+    // Per-run counter of generated document numbers (see document_numbers).
+    int document_number_counter = 0;
+
+    // Number of rows the last statement changed.
+    int changes() const;
+
+private:
+    sqlite3_stmt* prepare(const QString& sql);
+    void run(const QString& sql, const Params& params, const std::function<void(sqlite3_stmt*)>& on_row);
+    void finalize_statements();
+    [[noreturn]] void fail(const QString& fallback);
+
+    QString path_;
+    sqlite3* db_ = nullptr;
+    int transaction_depth_ = 0;
+    std::unordered_map<std::string, sqlite3_stmt*> statements_;
+};
+
+// Rolls back on destruction unless commit() was reached, so a posting is exception-safe.
+class TransactionGuard {
+public:
+    explicit TransactionGuard(Database& db) : db_(db)
+    {
+        db_.begin_transaction();
+    }
+    ~TransactionGuard()
+    {
+        if (!done_) {
+            try {
+                db_.rollback_transaction();
+            } catch (...) {
+                // A failed rollback leaves SQLite to discard the transaction on close.
+            }
+        }
+    }
+    void commit()
+    {
+        db_.commit_transaction();
+        done_ = true;
+    }
+    void rollback()
+    {
+        done_ = true;
+        db_.rollback_transaction();
+    }
+    TransactionGuard(const TransactionGuard&) = delete;
+    TransactionGuard& operator=(const TransactionGuard&) = delete;
+
+private:
+    Database& db_;
+    bool done_ = false;
+};
+
+}  // namespace tarvo

@@ -1,0 +1,270 @@
+#include "core/db/database_schema.h"
+
+#include "core/db/database.h"
+
+namespace tarvo {
+
+namespace {
+
+const char* const CREATE_CORE_TABLES = R"SQL(
+CREATE TABLE IF NOT EXISTS items (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    code TEXT UNIQUE NOT NULL,
+    name TEXT NOT NULL,
+    type TEXT NOT NULL,
+    uom TEXT NOT NULL,
+    pallet_flag INTEGER DEFAULT 0,
+    bulk_flag INTEGER DEFAULT 0,
+    group_id INTEGER,
+    barcode TEXT,
+    min_qty REAL DEFAULT 0,
+    max_qty REAL DEFAULT 0,
+    standard_packaging TEXT,
+    created_at TIMESTAMP DEFAULT CURRENT_TIMESTAMP,
+    updated_at TIMESTAMP DEFAULT CURRENT_TIMESTAMP
+);
+CREATE TABLE IF NOT EXISTS warehouses (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    code TEXT UNIQUE NOT NULL,
+    name TEXT NOT NULL,
+    address TEXT,
+    created_at TIMESTAMP DEFAULT CURRENT_TIMESTAMP
+);
+CREATE TABLE IF NOT EXISTS locations (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    wh_id INTEGER NOT NULL,
+    code TEXT NOT NULL,
+    zone TEXT,
+    row TEXT,
+    level TEXT,
+    bin TEXT,
+    created_at TIMESTAMP DEFAULT CURRENT_TIMESTAMP,
+    FOREIGN KEY (wh_id) REFERENCES warehouses(id),
+    UNIQUE (wh_id, code)
+);
+CREATE TABLE IF NOT EXISTS stock_layers (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    item_id INTEGER NOT NULL,
+    wh_id INTEGER NOT NULL,
+    loc_id INTEGER,
+    lot TEXT,
+    qty_in REAL NOT NULL CHECK (qty_in > 0),
+    qty_out REAL DEFAULT 0 CHECK (qty_out >= 0),
+    unit_cost REAL NOT NULL CHECK (unit_cost >= 0),
+    currency TEXT DEFAULT 'USD',
+    date_in TIMESTAMP NOT NULL,
+    expiry_date TIMESTAMP,
+    source_doc_id INTEGER,
+    source_line_id INTEGER,
+    created_at TIMESTAMP DEFAULT CURRENT_TIMESTAMP,
+    FOREIGN KEY (item_id) REFERENCES items(id),
+    FOREIGN KEY (wh_id) REFERENCES warehouses(id),
+    FOREIGN KEY (loc_id) REFERENCES locations(id),
+    FOREIGN KEY (source_doc_id) REFERENCES documents(id),
+    FOREIGN KEY (source_line_id) REFERENCES doc_lines(id),
+    CHECK (qty_out <= qty_in)
+);
+CREATE TABLE IF NOT EXISTS documents (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    doc_type TEXT NOT NULL,
+    doc_no TEXT UNIQUE NOT NULL,
+    date TIMESTAMP NOT NULL,
+    wh_from INTEGER,
+    wh_to INTEGER,
+    note TEXT,
+    source_count_id INTEGER,
+    created_by TEXT,
+    created_at TIMESTAMP DEFAULT CURRENT_TIMESTAMP,
+    FOREIGN KEY (wh_from) REFERENCES warehouses(id),
+    FOREIGN KEY (wh_to) REFERENCES warehouses(id),
+    FOREIGN KEY (source_count_id) REFERENCES inventory_counts(id)
+);
+CREATE TABLE IF NOT EXISTS doc_lines (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    doc_id INTEGER NOT NULL,
+    item_id INTEGER NOT NULL,
+    loc_from INTEGER,
+    loc_to INTEGER,
+    lot TEXT,
+    qty REAL NOT NULL,
+    unit_price REAL,
+    currency TEXT DEFAULT 'USD',
+    created_at TIMESTAMP DEFAULT CURRENT_TIMESTAMP,
+    FOREIGN KEY (doc_id) REFERENCES documents(id),
+    FOREIGN KEY (item_id) REFERENCES items(id),
+    FOREIGN KEY (loc_from) REFERENCES locations(id),
+    FOREIGN KEY (loc_to) REFERENCES locations(id)
+);
+CREATE TABLE IF NOT EXISTS inventory_counts (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    doc_no TEXT UNIQUE NOT NULL,
+    wh_id INTEGER NOT NULL,
+    status TEXT DEFAULT 'OPEN',
+    date_start TIMESTAMP NOT NULL,
+    date_close TIMESTAMP,
+    mode_blind INTEGER DEFAULT 0,
+    created_by TEXT,
+    created_at TIMESTAMP DEFAULT CURRENT_TIMESTAMP,
+    FOREIGN KEY (wh_id) REFERENCES warehouses(id)
+);
+CREATE TABLE IF NOT EXISTS inventory_lines (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    count_id INTEGER NOT NULL,
+    item_id INTEGER NOT NULL,
+    loc_id INTEGER,
+    lot TEXT,
+    system_qty REAL DEFAULT 0,
+    counted_qty REAL,
+    variance_qty REAL DEFAULT 0,
+    variance_value REAL DEFAULT 0,
+    created_at TIMESTAMP DEFAULT CURRENT_TIMESTAMP,
+    FOREIGN KEY (count_id) REFERENCES inventory_counts(id),
+    FOREIGN KEY (item_id) REFERENCES items(id),
+    FOREIGN KEY (loc_id) REFERENCES locations(id)
+);
+)SQL";
+
+const char* const CREATE_OTHER_TABLES = R"SQL(
+CREATE TABLE IF NOT EXISTS partners (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    code TEXT UNIQUE NOT NULL,
+    name TEXT NOT NULL,
+    type TEXT,
+    address TEXT,
+    contact TEXT,
+    created_at TIMESTAMP DEFAULT CURRENT_TIMESTAMP
+);
+CREATE TABLE IF NOT EXISTS users (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    username TEXT UNIQUE NOT NULL,
+    password_hash TEXT NOT NULL,
+    full_name TEXT,
+    role TEXT DEFAULT 'USER',
+    active INTEGER DEFAULT 1,
+    created_at TIMESTAMP DEFAULT CURRENT_TIMESTAMP
+);
+CREATE TABLE IF NOT EXISTS settings (
+    key TEXT PRIMARY KEY,
+    value TEXT,
+    updated_at TIMESTAMP DEFAULT CURRENT_TIMESTAMP
+);
+)SQL";
+
+// Every consumption of a layer, one row per consuming line and layer: what the line took, and
+// the layer's source_line_id before it (so that reversing in any order restores the link).
+// A row without layer_id holds the part of a line that no stock covered (count shortages).
+const char* const CREATE_CONSUMPTIONS = R"SQL(
+CREATE TABLE IF NOT EXISTS stock_consumptions (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    layer_id INTEGER,
+    line_id INTEGER NOT NULL,
+    qty REAL NOT NULL CHECK (qty > 0),
+    previous_line_id INTEGER,
+    created_at TIMESTAMP DEFAULT CURRENT_TIMESTAMP,
+    FOREIGN KEY (layer_id) REFERENCES stock_layers(id),
+    FOREIGN KEY (line_id) REFERENCES doc_lines(id)
+);
+CREATE INDEX IF NOT EXISTS idx_stock_consumptions_layer ON stock_consumptions(layer_id);
+CREATE INDEX IF NOT EXISTS idx_stock_consumptions_line ON stock_consumptions(line_id);
+)SQL";
+
+const char* const CREATE_INDEXES = R"SQL(
+CREATE INDEX IF NOT EXISTS idx_items_code ON items(code);
+CREATE INDEX IF NOT EXISTS idx_items_barcode ON items(barcode);
+CREATE INDEX IF NOT EXISTS idx_stock_layers_item ON stock_layers(item_id, wh_id, unit_cost, date_in);
+CREATE INDEX IF NOT EXISTS idx_stock_layers_date ON stock_layers(date_in);
+CREATE INDEX IF NOT EXISTS idx_doc_lines_doc ON doc_lines(doc_id);
+CREATE INDEX IF NOT EXISTS idx_locations_wh ON locations(wh_id);
+CREATE INDEX IF NOT EXISTS idx_stock_layers_open
+    ON stock_layers(item_id, wh_id, loc_id, lot, date_in, qty_in, qty_out, unit_cost, currency) WHERE qty_out < qty_in;
+CREATE INDEX IF NOT EXISTS idx_documents_date ON documents(date, id);
+)SQL";
+
+// Reversal and document deletion find layers by the line or document that made them; these
+// columns may come from an upgrade, so the indexes follow it.
+const char* const CREATE_SOURCE_INDEXES = R"SQL(
+CREATE INDEX IF NOT EXISTS idx_stock_layers_source_line ON stock_layers(source_line_id);
+CREATE INDEX IF NOT EXISTS idx_stock_layers_source_doc ON stock_layers(source_doc_id);
+CREATE INDEX IF NOT EXISTS idx_documents_source_count ON documents(source_count_id);
+)SQL";
+
+// The stock reads are answered from these two indexes alone, so their cost follows the stock
+// on hand (and, for the latest receipt and mean cost of a pair, one short index range) rather
+// than the size of the layers table. date_in stays behind unit_cost in the pair index so that
+// picking layers to consume keeps the partial index. Files made with the narrower forms get the wider ones.
+void widen_stock_indexes(Database& db)
+{
+    const struct {
+        const char* name;
+        const char* last_column;
+    } widened[] = {{"idx_stock_layers_item", "unit_cost, date_in"}, {"idx_stock_layers_open", "currency"}};
+    for (const auto& index : widened) {
+        const Rows rows = db.execute_query(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND name = ?"),
+                                           {QString::fromLatin1(index.name)});
+        if (!rows.empty() && !rows.front().text(QStringLiteral("sql")).contains(QLatin1String(index.last_column))) {
+            db.execute_script(QStringLiteral("DROP INDEX %1").arg(QLatin1String(index.name)));
+        }
+    }
+    db.execute_script(QString::fromUtf8(CREATE_INDEXES));
+}
+
+// Each upgrade step is best effort: a file that refuses it keeps working without the column.
+template <typename Step>
+void try_upgrade(Step step)
+{
+    try {
+        step();
+    } catch (const DatabaseError&) {
+    }
+}
+
+}  // namespace
+
+bool table_has_column(Database& db, const char* table, const char* column)
+{
+    // The table name comes only from this file's fixed names.
+    const Rows rows = db.execute_query(QStringLiteral("PRAGMA table_info(%1)").arg(QLatin1String(table)));
+    for (const Row& row : rows) {
+        if (row.text(QStringLiteral("name")) == QLatin1String(column)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void create_schema(Database& db)
+{
+    db.execute_script(QString::fromUtf8(CREATE_CORE_TABLES));
+
+    try_upgrade([&] {
+        if (!table_has_column(db, "inventory_lines", "lot")) {
+            db.execute_script(QStringLiteral("ALTER TABLE inventory_lines ADD COLUMN lot TEXT"));
+        }
+    });
+
+    db.execute_script(QString::fromUtf8(CREATE_OTHER_TABLES));
+    widen_stock_indexes(db);
+
+    try_upgrade([&] {
+        if (!table_has_column(db, "stock_layers", "source_doc_id")) {
+            db.execute_script(QStringLiteral("ALTER TABLE stock_layers ADD COLUMN source_doc_id INTEGER"));
+        }
+        if (!table_has_column(db, "stock_layers", "source_line_id")) {
+            db.execute_script(QStringLiteral("ALTER TABLE stock_layers ADD COLUMN source_line_id INTEGER"));
+        }
+    });
+
+    try_upgrade([&] {
+        if (!table_has_column(db, "documents", "source_count_id")) {
+            db.execute_script(QStringLiteral("ALTER TABLE documents ADD COLUMN source_count_id INTEGER"));
+        }
+    });
+
+    try_upgrade([&] { db.execute_script(QString::fromUtf8(CREATE_SOURCE_INDEXES)); });
+
+    // Files written before this table existed get it empty; their consumptions fall back to
+    // the source_line_id links.
+    db.execute_script(QString::fromUtf8(CREATE_CONSUMPTIONS));
+}
+
+}  // namespace tarvo

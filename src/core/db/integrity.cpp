@@ -1,0 +1,66 @@
+#include "core/db/integrity.h"
+
+#include "core/db/database.h"
+
+namespace tarvo {
+
+std::pair<bool, QString> check_database_integrity(Database& db)
+{
+    try {
+        if (!db.is_open()) {
+            db.connect();
+        }
+        // Only the first line matters: "ok", or the first problem found.
+        QVariant first;
+        bool any = false;
+        db.for_each_row(QStringLiteral("PRAGMA integrity_check"), {}, [&](const Row& row) {
+            if (!any) {
+                first = row.value(0);
+                any = true;
+            }
+        });
+        const QString value = first.toString();
+        if (any && value == QLatin1String("ok")) {
+            return {true, QStringLiteral("Database integrity check passed")};
+        }
+        return {false, QStringLiteral("Database integrity check failed: ") + (any ? value : QStringLiteral("Unknown error"))};
+    } catch (const DatabaseError& error) {
+        return {false, QStringLiteral("Error checking database integrity: ") + error.message()};
+    } catch (const std::exception& error) {
+        return {false, QStringLiteral("Error checking database integrity: ") + QString::fromUtf8(error.what())};
+    }
+}
+
+std::pair<bool, QStringList> check_foreign_keys(Database& db)
+{
+    try {
+        if (!db.is_open()) {
+            db.connect();
+        }
+        QStringList messages;
+        const Rows layers = db.execute_query(QStringLiteral(
+            "SELECT COUNT(*) FROM stock_layers sl "
+            "WHERE NOT EXISTS (SELECT 1 FROM items i WHERE i.id = sl.item_id) "
+            "OR NOT EXISTS (SELECT 1 FROM warehouses w WHERE w.id = sl.wh_id) "
+            "OR (sl.loc_id IS NOT NULL AND NOT EXISTS (SELECT 1 FROM locations l WHERE l.id = sl.loc_id))"));
+        const qint64 orphan_layers = layers.empty() ? 0 : layers.front().value(0).toLongLong();
+        if (orphan_layers > 0) {
+            messages << QStringLiteral("Found %1 orphan stock_layers records").arg(orphan_layers);
+        }
+        const Rows lines = db.execute_query(QStringLiteral(
+            "SELECT COUNT(*) FROM doc_lines dl "
+            "WHERE NOT EXISTS (SELECT 1 FROM documents d WHERE d.id = dl.doc_id) "
+            "OR NOT EXISTS (SELECT 1 FROM items i WHERE i.id = dl.item_id)"));
+        const qint64 orphan_lines = lines.empty() ? 0 : lines.front().value(0).toLongLong();
+        if (orphan_lines > 0) {
+            messages << QStringLiteral("Found %1 orphan doc_lines records").arg(orphan_lines);
+        }
+        return {messages.isEmpty(), messages};
+    } catch (const DatabaseError& error) {
+        return {false, {QStringLiteral("Error checking foreign keys: ") + error.message()}};
+    } catch (const std::exception& error) {
+        return {false, {QStringLiteral("Error checking foreign keys: ") + QString::fromUtf8(error.what())}};
+    }
+}
+
+}  // namespace tarvo

@@ -1,0 +1,558 @@
+#include "core/exchange/excel_import_export.h"
+
+#include "core/db/database.h"
+#include "core/ledger/stock_queries.h"
+#include "core/formats/xlsx_reader.h"
+#include "core/formats/xlsx_writer.h"
+
+#include <QLocale>
+#include <QSet>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <sqlite3.h>
+#include <xlsxwriter.h>
+#include <zip.h>
+
+namespace tarvo {
+
+namespace {
+
+// Report progress every this many rows; each report may repaint the window.
+constexpr int PROGRESS_EVERY = 200;
+
+const QStringList EXCEL_TABLES = {
+    QStringLiteral("items"),     QStringLiteral("warehouses"),       QStringLiteral("locations"),
+    QStringLiteral("documents"), QStringLiteral("doc_lines"),        QStringLiteral("inventory_counts"),
+    QStringLiteral("inventory_lines"),
+};
+
+enum class Conversion { AsRead, Real, SignedReal, Flag, Integer };
+
+Conversion conversion_for(const QString& column)
+{
+    static const QSet<QString> reals = {
+        QStringLiteral("qty"),        QStringLiteral("unit_price"),  QStringLiteral("unit_cost"),
+        QStringLiteral("min_qty"),    QStringLiteral("max_qty"),     QStringLiteral("qty_in"),
+        QStringLiteral("qty_out"),    QStringLiteral("system_qty"),  QStringLiteral("counted_qty"),
+    };
+    static const QSet<QString> signed_reals = {QStringLiteral("variance_qty"), QStringLiteral("variance_value")};
+    static const QSet<QString> flags = {QStringLiteral("pallet_flag"), QStringLiteral("bulk_flag"),
+                                        QStringLiteral("mode_blind"), QStringLiteral("active")};
+    static const QSet<QString> integers = {
+        QStringLiteral("id"),       QStringLiteral("item_id"), QStringLiteral("wh_id"),   QStringLiteral("loc_id"),
+        QStringLiteral("doc_id"),   QStringLiteral("count_id"), QStringLiteral("group_id"), QStringLiteral("wh_from"),
+        QStringLiteral("wh_to"),    QStringLiteral("loc_from"), QStringLiteral("loc_to"),
+    };
+    if (reals.contains(column)) {
+        return Conversion::Real;
+    }
+    if (signed_reals.contains(column)) {
+        return Conversion::SignedReal;
+    }
+    if (flags.contains(column)) {
+        return Conversion::Flag;
+    }
+    if (integers.contains(column)) {
+        return Conversion::Integer;
+    }
+    return Conversion::AsRead;
+}
+
+// How a cell read from a sheet is shown in an error text.
+QString shown(const QVariant& value)
+{
+    if (value.type() == QVariant::Double) {
+        return float_text(value.toDouble());
+    }
+    if (value.type() == QVariant::Bool) {
+        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    }
+    return value.toString();
+}
+
+bool to_real(const QVariant& value, double& out)
+{
+    switch (static_cast<QMetaType::Type>(value.type())) {
+    case QMetaType::Bool:
+        out = value.toBool() ? 1.0 : 0.0;
+        return true;
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+    case QMetaType::Double:
+        out = value.toDouble();
+        return std::isfinite(out);
+    case QMetaType::QString: {
+        bool ok = false;
+        out = value.toString().trimmed().toDouble(&ok);
+        return ok && std::isfinite(out);
+    }
+    default:
+        return false;
+    }
+}
+
+bool to_integer(const QVariant& value, qlonglong& out)
+{
+    switch (static_cast<QMetaType::Type>(value.type())) {
+    case QMetaType::Bool:
+        out = value.toBool() ? 1 : 0;
+        return true;
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+        out = value.toLongLong();
+        return true;
+    case QMetaType::Double: {
+        const double d = std::trunc(value.toDouble());
+        // 2^63 is the first value outside the range; every double below it converts exactly.
+        if (!std::isfinite(d) || d >= 9223372036854775808.0 || d < -9223372036854775808.0) {
+            return false;
+        }
+        out = static_cast<qlonglong>(d);
+        return true;
+    }
+    case QMetaType::QString: {
+        const QString text = value.toString().trimmed();
+        int i = 0;
+        if (i < text.size() && (text.at(i) == QLatin1Char('+') || text.at(i) == QLatin1Char('-'))) {
+            ++i;
+        }
+        if (i == text.size()) {
+            return false;
+        }
+        for (int j = i; j < text.size(); ++j) {
+            if (text.at(j) < QLatin1Char('0') || text.at(j) > QLatin1Char('9')) {
+                return false;
+            }
+        }
+        bool ok = false;
+        out = text.toLongLong(&ok);
+        return ok;
+    }
+    default:
+        return false;
+    }
+}
+
+QVariant to_flag(const QVariant& value)
+{
+    switch (static_cast<QMetaType::Type>(value.type())) {
+    case QMetaType::Bool:
+        return qlonglong(value.toBool() ? 1 : 0);
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+    case QMetaType::Double:
+        return qlonglong(value.toDouble() != 0.0 ? 1 : 0);
+    case QMetaType::QString: {
+        const QString text = value.toString().toLower();
+        const bool yes = text == QLatin1String("true") || text == QLatin1String("1") || text == QLatin1String("yes")
+                         || text == QLatin1String("da");
+        return qlonglong(yes ? 1 : 0);
+    }
+    default:
+        return qlonglong(0);
+    }
+}
+
+QString quoted(const QString& name)
+{
+    QString escaped = name;
+    escaped.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + escaped + QLatin1Char('"');
+}
+
+// One sheet column that supplies a table column.
+struct Mapping {
+    int sheet_column;
+    QString sheet_name;
+    QString table_column;
+    Conversion conversion;
+};
+
+// A record's mapped value failed its conversion; carries the two error texts.
+struct RowRejected {
+    QStringList texts;
+};
+
+QVariant convert(const Mapping& m, const QVariant& value, int row)
+{
+    if (!value.isValid()) {
+        return QVariant();  // an empty cell is NULL in every column, before any conversion
+    }
+    const auto reject = [&](const char* what, const QString& offending) {
+        const QString base = QStringLiteral("Row %1: Invalid %2 value in %3").arg(row).arg(QLatin1String(what), m.sheet_name);
+        throw RowRejected{{base + QStringLiteral(" (") + offending + QLatin1Char(')'), base}};
+    };
+    switch (m.conversion) {
+    case Conversion::Real:
+    case Conversion::SignedReal: {
+        double number = 0;
+        if (!to_real(value, number)) {
+            reject("numeric", shown(value));
+        }
+        if (m.conversion == Conversion::Real && number < 0) {
+            reject("numeric", float_text(number));
+        }
+        return number;
+    }
+    case Conversion::Integer: {
+        qlonglong number = 0;
+        if (!to_integer(value, number)) {
+            reject("integer", shown(value));
+        }
+        return number;
+    }
+    case Conversion::Flag:
+        return to_flag(value);
+    case Conversion::AsRead:
+        break;
+    }
+    return value;
+}
+
+[[noreturn]] void fail(const QString& prefix, const QString& reason)
+{
+    throw DatabaseError(prefix + reason);
+}
+
+const QString EXPORT_FAILED = QStringLiteral("Export failed: ");
+const QString IMPORT_FAILED = QStringLiteral("Import failed: ");
+const QString TRANSACTION_FAILED = QStringLiteral("Import failed: Import transaction failed: ");
+
+}  // namespace
+
+const QStringList& excel_tables()
+{
+    return EXCEL_TABLES;
+}
+
+const SpreadsheetSupport& spreadsheet_support()
+{
+    static const SpreadsheetSupport support = [] {
+        SpreadsheetSupport s;
+        const char* writer = lxw_version();
+        const char* reader = zip_libzip_version();
+        s.available = writer != nullptr && *writer != '\0' && reader != nullptr && *reader != '\0';
+        if (!s.available) {
+            s.reason = QStringLiteral("the XLSX libraries (libxlsxwriter, libzip) could not be loaded");
+        }
+        return s;
+    }();
+    return support;
+}
+
+QString missing_support_text(const QString& reason)
+{
+    return QStringLiteral("Rad sa Excel fajlovima nije dostupan: %1\n\n"
+                          "Instalirajte biblioteke libxlsxwriter i libzip "
+                          "(Debian: sudo apt-get install libxlsxwriter4 libzip4) i ponovo pokrenite program.")
+        .arg(reason);
+}
+
+QString float_text(double value)
+{
+    if (std::isnan(value)) {
+        return QStringLiteral("nan");
+    }
+    if (std::isinf(value)) {
+        return value < 0 ? QStringLiteral("-inf") : QStringLiteral("inf");
+    }
+    // Shortest digits that read back exactly, as d.ddde±x.
+    const QString sci = QString::number(std::fabs(value), 'e', QLocale::FloatingPointShortest);
+    const int e = sci.indexOf(QLatin1Char('e'));
+    QString digits = sci.left(e);
+    digits.remove(QLatin1Char('.'));
+    const int exponent = sci.mid(e + 1).toInt();
+    QString text;
+    if (exponent >= -4 && exponent < 16) {
+        if (exponent >= 0) {
+            QString whole = digits.left(exponent + 1);
+            whole = whole.leftJustified(exponent + 1, QLatin1Char('0'));
+            QString fraction = digits.mid(exponent + 1);
+            text = whole + QLatin1Char('.') + (fraction.isEmpty() ? QStringLiteral("0") : fraction);
+        } else {
+            text = QStringLiteral("0.") + QString(-exponent - 1, QLatin1Char('0')) + digits;
+        }
+    } else {
+        text = digits.left(1);
+        if (digits.size() > 1) {
+            text += QLatin1Char('.') + digits.mid(1);
+        }
+        text += QLatin1String(exponent < 0 ? "e-" : "e+")
+                + QString::number(std::abs(exponent)).rightJustified(2, QLatin1Char('0'));
+    }
+    return (std::signbit(value) ? QStringLiteral("-") : QString()) + text;
+}
+
+ExcelImportExport::ExcelImportExport(Database& db) : db_(db) {}
+
+QStringList ExcelImportExport::required_columns(const QStringList& table_columns)
+{
+    QStringList required;
+    for (const QString& column : table_columns) {
+        if (column != QLatin1String("id") && !column.contains(QLatin1String("created_at"))
+            && !column.contains(QLatin1String("updated_at"))) {
+            required << column;
+        }
+    }
+    return required;
+}
+
+QStringList ExcelImportExport::table_columns(const QString& table)
+{
+    if (!EXCEL_TABLES.contains(table)) {
+        throw DatabaseError(QStringLiteral("Unknown table: %1").arg(table));
+    }
+    QStringList columns;
+    // The name comes from the fixed list above.
+    for (const Row& row : db_.execute_query(QStringLiteral("PRAGMA table_info(%1)").arg(quoted(table)))) {
+        columns << row.text(QStringLiteral("name"));
+    }
+    return columns;
+}
+
+QString ExcelImportExport::export_to_excel(const QString& table, const QString& path, const ExcelProgress& progress)
+{
+    if (!spreadsheet_support().available) {
+        fail(EXPORT_FAILED, spreadsheet_support().reason);
+    }
+    try {
+        const QStringList columns = table_columns(table);
+        const Rows count = db_.execute_query(QStringLiteral("SELECT COUNT(*) FROM %1").arg(quoted(table)));
+        const qint64 total = count.empty() ? 0 : count.front().value(0).toLongLong();
+        if (total == 0) {
+            throw DatabaseError(QStringLiteral("No data to export"));
+        }
+        QStringList select;
+        for (const QString& column : columns) {
+            select << quoted(column);
+        }
+        XlsxWriter writer(path);
+        writer.add_sheet(DEFAULT_SHEET_NAME, columns);
+        qint64 done = 0;
+        db_.for_each_row(QStringLiteral("SELECT %1 FROM %2 ORDER BY id").arg(select.join(QStringLiteral(", ")), quoted(table)), {},
+                         [&](const Row& row) {
+                             writer.add_row(row.values());
+                             if (progress && ++done % PROGRESS_EVERY == 0) {
+                                 progress(done, total);
+                             }
+                         });
+        writer.finish();
+        if (progress) {
+            progress(total, total);
+        }
+        return path;
+    } catch (const DatabaseError& e) {
+        fail(EXPORT_FAILED, e.message());
+    }
+}
+
+ImportResult ExcelImportExport::import_from_excel(const QString& table, const QString& path, bool update_existing,
+                                                  const ExcelProgress& progress)
+{
+    if (!spreadsheet_support().available) {
+        fail(IMPORT_FAILED, spreadsheet_support().reason);
+    }
+    XlsxTable sheet;
+    QStringList columns;
+    try {
+        sheet = read_xlsx(path, XlsxReadLimits(), [&](int rows) {
+            if (progress) {
+                progress(rows, 0);
+            }
+        });
+        if (sheet.records.empty()) {
+            throw DatabaseError(QStringLiteral("Excel file is empty"));
+        }
+        columns = table_columns(table);
+    } catch (const DatabaseError& e) {
+        fail(IMPORT_FAILED, e.message());
+    }
+
+    // Exact name first, then the first column equal ignoring case; a later sheet column that
+    // lands on the same table column takes over.
+    std::vector<Mapping> mappings;
+    for (int i = 0; i < sheet.header.size(); ++i) {
+        const QString& name = sheet.header.at(i);
+        QString target;
+        if (columns.contains(name)) {
+            target = name;
+        } else {
+            for (const QString& column : columns) {
+                if (column.compare(name, Qt::CaseInsensitive) == 0) {
+                    target = column;
+                    break;
+                }
+            }
+        }
+        if (target.isEmpty()) {
+            continue;
+        }
+        mappings.erase(std::remove_if(mappings.begin(), mappings.end(), [&](const Mapping& m) { return m.table_column == target; }),
+                       mappings.end());
+        mappings.push_back(Mapping{i, name, target, conversion_for(target)});
+    }
+
+    QStringList missing;
+    for (const QString& column : required_columns(columns)) {
+        const bool mapped = std::any_of(mappings.begin(), mappings.end(), [&](const Mapping& m) { return m.table_column == column; });
+        if (!mapped) {
+            missing << column;
+        }
+    }
+    if (!missing.isEmpty()) {
+        fail(IMPORT_FAILED, QStringLiteral("Missing required columns: ") + missing.join(QStringLiteral(", ")));
+    }
+
+    // Statements in table column order; names from the table's own description only.
+    std::vector<const Mapping*> ordered;
+    for (const QString& column : columns) {
+        for (const Mapping& m : mappings) {
+            if (m.table_column == column) {
+                ordered.push_back(&m);
+            }
+        }
+    }
+    QStringList insert_columns;
+    QStringList placeholders;
+    QStringList assignments;
+    int code_index = -1;
+    for (std::size_t i = 0; i < ordered.size(); ++i) {
+        insert_columns << quoted(ordered[i]->table_column);
+        placeholders << QStringLiteral("?");
+        if (ordered[i]->table_column != QLatin1String("id")) {
+            assignments << quoted(ordered[i]->table_column) + QStringLiteral(" = ?");
+        }
+        if (ordered[i]->table_column == QLatin1String("code")) {
+            code_index = static_cast<int>(i);
+        }
+    }
+    const QString insert_sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                   .arg(quoted(table), insert_columns.join(QStringLiteral(", ")),
+                                        placeholders.join(QStringLiteral(", ")));
+    const QString find_sql = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE code = ?").arg(quoted(table));
+    const QString update_sql = QStringLiteral("UPDATE %1 SET %2 WHERE code = ?").arg(quoted(table), assignments.join(QStringLiteral(", ")));
+    const bool by_code = update_existing && code_index >= 0;
+
+    ImportResult result;
+    const qint64 total = static_cast<qint64>(sheet.records.size());
+    try {
+        TransactionGuard transaction(db_);
+        qint64 done = 0;
+        for (const XlsxRecord& record : sheet.records) {
+            if (progress && done % PROGRESS_EVERY == 0) {
+                progress(done, total);
+            }
+            ++done;
+            Params values;
+            try {
+                // Converted in sheet order, so the first bad cell of the row is the one reported.
+                QVector<QVariant> converted(static_cast<int>(ordered.size()));
+                for (const Mapping& m : mappings) {
+                    const auto at = std::find(ordered.begin(), ordered.end(), &m) - ordered.begin();
+                    converted[static_cast<int>(at)] = convert(m, record.cells.value(m.sheet_column), record.row_number);
+                }
+                for (const QVariant& v : converted) {
+                    values << v;
+                }
+            } catch (const RowRejected& rejected) {
+                result.errors << rejected.texts;
+                continue;
+            }
+            try {
+                if (by_code) {
+                    const QVariant code = values.at(code_index);
+                    const Rows found = db_.execute_query(find_sql, {code});
+                    if (!found.empty() && found.front().value(0).toLongLong() > 0) {
+                        Params update_values;
+                        for (std::size_t i = 0; i < ordered.size(); ++i) {
+                            if (ordered[i]->table_column != QLatin1String("id")) {
+                                update_values << values.at(static_cast<int>(i));
+                            }
+                        }
+                        update_values << code;
+                        db_.execute_query(update_sql, update_values);
+                        ++result.updated;
+                        continue;
+                    }
+                }
+                db_.execute_query(insert_sql, values);
+                ++result.added;
+            } catch (const DatabaseError& e) {
+                // A refused statement undoes only itself; a lost transaction ends the import.
+                if (db_.connection() == nullptr || sqlite3_get_autocommit(db_.connection()) != 0) {
+                    throw;
+                }
+                result.errors << QStringLiteral("Row %1: %2").arg(record.row_number).arg(e.message());
+            }
+        }
+        if (result.added + result.updated == 0) {
+            transaction.rollback();
+            throw DatabaseError(QStringLiteral("All rows failed to import. Transaction rolled back."));
+        }
+        transaction.commit();
+    } catch (const DatabaseError& e) {
+        fail(TRANSACTION_FAILED, e.message());
+    }
+    if (progress) {
+        progress(total, total);
+    }
+    return result;
+}
+
+QString import_summary(const ImportResult& result)
+{
+    constexpr int SHOWN_ERRORS = 10;
+    QString text = QStringLiteral("Uvoz završen!\n");
+    text += QStringLiteral("Dodato: %1 zapisa\n").arg(result.added);
+    text += QStringLiteral("Ažurirano: %1 zapisa\n").arg(result.updated);
+    if (!result.errors.isEmpty()) {
+        text += QStringLiteral("\nGreške (%1):\n").arg(result.errors.size());
+        text += result.errors.mid(0, SHOWN_ERRORS).join(QLatin1Char('\n'));
+        if (result.errors.size() > SHOWN_ERRORS) {
+            text += QStringLiteral("\n... i još %1 grešaka").arg(result.errors.size() - SHOWN_ERRORS);
+        }
+    }
+    return text;
+}
+
+const QStringList& current_stock_export_columns()
+{
+    static const QStringList columns = {
+        QStringLiteral("item_id"),  QStringLiteral("item_code"), QStringLiteral("item_name"),     QStringLiteral("wh_id"),
+        QStringLiteral("wh_name"),  QStringLiteral("loc_id"),    QStringLiteral("loc_code"),      QStringLiteral("lot"),
+        QStringLiteral("qty"),      QStringLiteral("avg_cost"),  QStringLiteral("currency"),      QStringLiteral("first_date_in"),
+        QStringLiteral("last_date_in"),
+    };
+    return columns;
+}
+
+int export_current_stock(Database& db, const QString& path, const ExcelProgress& progress)
+{
+    if (progress) {
+        progress(0, 0);
+    }
+    const Rows rows = get_current_stock(db);
+    if (rows.empty()) {
+        return 0;
+    }
+    const QStringList& columns = current_stock_export_columns();
+    XlsxWriter writer(path);
+    writer.add_sheet(DEFAULT_SHEET_NAME, columns);
+    const auto total = static_cast<qint64>(rows.size());
+    qint64 done = 0;
+    for (const Row& row : rows) {
+        QVariantList values;
+        for (const QString& column : columns) {
+            values << row.value(column);
+        }
+        writer.add_row(values);
+        if (progress && ++done % PROGRESS_EVERY == 0) {
+            progress(done, total);
+        }
+    }
+    writer.finish();
+    return static_cast<int>(rows.size());
+}
+
+}  // namespace tarvo

@@ -1,0 +1,19 @@
+#include "core/ledger/lot.h"
+
+#include "core/db/row.h"
+
+namespace tarvo {
+
+QVariant normalize_lot(const QVariant& lot)
+{
+    if (is_sql_null(lot)) {
+        return QVariant();
+    }
+    const QString text = lot.toString().trimmed();
+    if (text.isEmpty() || text.compare(QLatin1String("none"), Qt::CaseInsensitive) == 0) {
+        return QVariant();
+    }
+    return QVariant(text);
+}
+
+}  // namespace tarvo

@@ -1,0 +1,235 @@
+#include "core/ledger/master_data.h"
+
+#include "core/db/database.h"
+
+namespace tarvo {
+
+namespace {
+
+QVariant text_or_null(const QString& text)
+{
+    return text.isEmpty() ? QVariant() : QVariant(text);
+}
+
+QVariant trimmed_or_null(const QString& text)
+{
+    return text_or_null(text.trimmed());
+}
+
+QString text_of(const Row& row, const char* column)
+{
+    return row.text(QLatin1String(column));
+}
+
+ItemRecord item_from(const Row& row)
+{
+    ItemRecord item;
+    item.id = row.integer(QStringLiteral("id"));
+    item.code = text_of(row, "code");
+    item.name = text_of(row, "name");
+    item.type = text_of(row, "type");
+    item.uom = text_of(row, "uom");
+    item.pallet = row.integer(QStringLiteral("pallet_flag")) != 0;
+    item.bulk = row.integer(QStringLiteral("bulk_flag")) != 0;
+    item.barcode = text_of(row, "barcode");
+    item.min_qty = row.real(QStringLiteral("min_qty"));
+    item.max_qty = row.real(QStringLiteral("max_qty"));
+    item.standard_packaging = text_of(row, "standard_packaging");
+    return item;
+}
+
+WarehouseRecord warehouse_from(const Row& row)
+{
+    WarehouseRecord warehouse;
+    warehouse.id = row.integer(QStringLiteral("id"));
+    warehouse.code = text_of(row, "code");
+    warehouse.name = text_of(row, "name");
+    warehouse.address = text_of(row, "address");
+    return warehouse;
+}
+
+LocationRecord location_from(const Row& row)
+{
+    LocationRecord location;
+    location.id = row.integer(QStringLiteral("id"));
+    location.wh_id = row.integer(QStringLiteral("wh_id"));
+    location.code = text_of(row, "code");
+    location.zone = text_of(row, "zone");
+    location.row = text_of(row, "row");
+    location.level = text_of(row, "level");
+    location.bin = text_of(row, "bin");
+    return location;
+}
+
+const QString ITEM_COLUMNS = QStringLiteral(
+    "id, code, name, type, uom, pallet_flag, bulk_flag, barcode, min_qty, max_qty, standard_packaging");
+
+}  // namespace
+
+QString generate_barcode(const QString& type_code, const QString& code)
+{
+    const QString trimmed = code.trimmed();
+    if (trimmed.isEmpty()) {
+        return QString();
+    }
+    QString cleaned;
+    for (const uint ch : trimmed.toUcs4()) {
+        if (QChar::isLetterOrNumber(ch)) {
+            cleaned += QString::fromUcs4(&ch, 1);
+        }
+    }
+    const QString type = type_code.isEmpty() ? QStringLiteral("MAT") : type_code;
+    // Cut by characters, not by UTF-16 units.
+    const QVector<uint> chars = (type + cleaned.toUpper()).toUcs4();
+    return QString::fromUcs4(chars.constData(), std::min(chars.size(), 13));
+}
+
+std::vector<ItemRecord> list_items(Database& db)
+{
+    std::vector<ItemRecord> items;
+    db.for_each_row(QStringLiteral("SELECT %1 FROM items ORDER BY code").arg(ITEM_COLUMNS), {},
+                    [&](const Row& row) { items.push_back(item_from(row)); });
+    return items;
+}
+
+std::optional<ItemRecord> load_item(Database& db, qint64 item_id)
+{
+    const Rows rows = db.execute_query(QStringLiteral("SELECT %1 FROM items WHERE id = ?").arg(ITEM_COLUMNS), {item_id});
+    if (rows.empty()) {
+        return std::nullopt;
+    }
+    return item_from(rows.front());
+}
+
+qint64 save_item(Database& db, const ItemRecord& item)
+{
+    const Params values{item.code.trimmed(),
+                        item.name.trimmed(),
+                        item.type,
+                        item.uom.isNull() ? QString(QLatin1String("")) : item.uom,
+                        item.pallet ? 1 : 0,
+                        item.bulk ? 1 : 0,
+                        text_or_null(item.barcode),
+                        item.min_qty,
+                        item.max_qty,
+                        text_or_null(item.standard_packaging)};
+    if (item.id) {
+        Params params = values;
+        params << *item.id;
+        db.execute_query(QStringLiteral("UPDATE items SET code = ?, name = ?, type = ?, uom = ?, pallet_flag = ?, "
+                                        "bulk_flag = ?, barcode = ?, min_qty = ?, max_qty = ?, standard_packaging = ?, "
+                                        "updated_at = CURRENT_TIMESTAMP WHERE id = ?"),
+                         params);
+        return *item.id;
+    }
+    return db.execute_insert(QStringLiteral("INSERT INTO items (code, name, type, uom, pallet_flag, bulk_flag, barcode, "
+                                            "min_qty, max_qty, standard_packaging) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                             values);
+}
+
+void delete_item(Database& db, qint64 item_id)
+{
+    TransactionGuard transaction(db);
+    db.execute_query(QStringLiteral("DELETE FROM stock_consumptions WHERE layer_id IN "
+                                    "(SELECT id FROM stock_layers WHERE item_id = ?)"),
+                     {item_id});
+    db.execute_query(QStringLiteral("DELETE FROM stock_layers WHERE item_id = ?"), {item_id});
+    db.execute_query(QStringLiteral("DELETE FROM items WHERE id = ?"), {item_id});
+    transaction.commit();
+}
+
+std::vector<WarehouseRecord> list_warehouses(Database& db)
+{
+    std::vector<WarehouseRecord> warehouses;
+    db.for_each_row(QStringLiteral("SELECT id, code, name, address FROM warehouses ORDER BY code"), {},
+                    [&](const Row& row) { warehouses.push_back(warehouse_from(row)); });
+    return warehouses;
+}
+
+std::optional<WarehouseRecord> load_warehouse(Database& db, qint64 wh_id)
+{
+    const Rows rows = db.execute_query(QStringLiteral("SELECT id, code, name, address FROM warehouses WHERE id = ?"), {wh_id});
+    if (rows.empty()) {
+        return std::nullopt;
+    }
+    return warehouse_from(rows.front());
+}
+
+qint64 save_warehouse(Database& db, const WarehouseRecord& warehouse)
+{
+    const Params values{warehouse.code.trimmed(), warehouse.name.trimmed(), text_or_null(warehouse.address)};
+    if (warehouse.id) {
+        Params params = values;
+        params << *warehouse.id;
+        db.execute_query(QStringLiteral("UPDATE warehouses SET code = ?, name = ?, address = ? WHERE id = ?"), params);
+        return *warehouse.id;
+    }
+    return db.execute_insert(QStringLiteral("INSERT INTO warehouses (code, name, address) VALUES (?, ?, ?)"), values);
+}
+
+void delete_warehouse(Database& db, qint64 wh_id)
+{
+    TransactionGuard transaction(db);
+    db.execute_query(QStringLiteral("DELETE FROM locations WHERE wh_id = ?"), {wh_id});
+    db.execute_query(QStringLiteral("DELETE FROM stock_consumptions WHERE layer_id IN "
+                                    "(SELECT id FROM stock_layers WHERE wh_id = ?)"),
+                     {wh_id});
+    db.execute_query(QStringLiteral("DELETE FROM stock_layers WHERE wh_id = ?"), {wh_id});
+    db.execute_query(QStringLiteral("DELETE FROM warehouses WHERE id = ?"), {wh_id});
+    transaction.commit();
+}
+
+std::vector<LocationListRow> list_locations(Database& db)
+{
+    std::vector<LocationListRow> locations;
+    db.for_each_row(QStringLiteral("SELECT l.id, l.wh_id, l.code, l.zone, l.row, l.level, l.bin, "
+                                   "w.code AS wh_code, w.name AS wh_name "
+                                   "FROM locations l JOIN warehouses w ON w.id = l.wh_id ORDER BY w.code, l.code"),
+                    {}, [&](const Row& row) {
+                        locations.push_back({location_from(row), text_of(row, "wh_code"), text_of(row, "wh_name")});
+                    });
+    return locations;
+}
+
+std::optional<LocationRecord> load_location(Database& db, qint64 loc_id)
+{
+    const Rows rows = db.execute_query(
+        QStringLiteral("SELECT id, wh_id, code, zone, row, level, bin FROM locations WHERE id = ?"), {loc_id});
+    if (rows.empty()) {
+        return std::nullopt;
+    }
+    return location_from(rows.front());
+}
+
+qint64 save_location(Database& db, const LocationRecord& location)
+{
+    const Params values{location.wh_id,
+                        location.code.trimmed(),
+                        trimmed_or_null(location.zone),
+                        trimmed_or_null(location.row),
+                        trimmed_or_null(location.level),
+                        trimmed_or_null(location.bin)};
+    if (location.id) {
+        Params params = values;
+        params << *location.id;
+        db.execute_query(QStringLiteral("UPDATE locations SET wh_id = ?, code = ?, zone = ?, row = ?, level = ?, bin = ? "
+                                        "WHERE id = ?"),
+                         params);
+        return *location.id;
+    }
+    return db.execute_insert(
+        QStringLiteral("INSERT INTO locations (wh_id, code, zone, row, level, bin) VALUES (?, ?, ?, ?, ?, ?)"), values);
+}
+
+void delete_location(Database& db, qint64 loc_id)
+{
+    TransactionGuard transaction(db);
+    db.execute_query(QStringLiteral("DELETE FROM stock_consumptions WHERE layer_id IN "
+                                    "(SELECT id FROM stock_layers WHERE loc_id = ?)"),
+                     {loc_id});
+    db.execute_query(QStringLiteral("DELETE FROM stock_layers WHERE loc_id = ?"), {loc_id});
+    db.execute_query(QStringLiteral("DELETE FROM locations WHERE id = ?"), {loc_id});
+    transaction.commit();
+}
+
+}  // namespace tarvo

@@ -1,0 +1,98 @@
+#pragma once
+// Posting of stock documents: one function per document type. Each takes the whole document
+// (head and lines), writes it inside the caller's transaction (nested if the caller has one,
+// rolled back entirely on any failure) and returns the new ids; failures are DatabaseError.
+
+#include "core/db/database.h"
+
+#include <QString>
+#include <QVariant>
+#include <optional>
+#include <vector>
+
+namespace tarvo {
+
+struct DocumentHead {
+    QString doc_no;
+    QString date;  // the forms write the chosen day as YYYY-MM-DDT00:00:00
+    QString note;
+    QString created_by = QStringLiteral("SYSTEM");
+    QVariant source_count_id;  // NULL unless an inventory count posts the document
+};
+
+struct EntryLine {
+    std::optional<qint64> item_id;  // none: the database refuses the line (NOT NULL)
+    double qty = 0;
+    double unit_price = 0;
+    QString currency = QStringLiteral("USD");
+    QVariant lot;          // written as given: trimmed text or NULL
+    QVariant expiry_date;  // text or NULL
+};
+
+struct EntryRequest {
+    DocumentHead head;
+    qint64 wh_to = 0;
+    std::optional<qint64> loc_to;
+    std::vector<EntryLine> lines;
+};
+
+// How an issue line is priced. Consumption is first in, first out either way.
+enum class CostMethod {
+    Fifo,     // weighted average cost of exactly the quantities taken
+    Average,  // weighted average cost of all candidate layers of the line
+};
+
+struct IssueLine {
+    qint64 item_id = 0;
+    double qty = 0;
+    QVariant lot;  // as typed, trimmed (NULL when empty); normalised only to select layers
+};
+
+struct ExitRequest {
+    DocumentHead head;
+    qint64 wh_from = 0;
+    std::optional<qint64> loc_from;
+    CostMethod cost_method = CostMethod::Fifo;
+    std::vector<IssueLine> lines;
+};
+
+struct TransferRequest {
+    DocumentHead head;
+    qint64 wh_from = 0;
+    std::optional<qint64> loc_from;
+    qint64 wh_to = 0;
+    std::optional<qint64> loc_to;
+    std::vector<IssueLine> lines;
+};
+
+struct PostedDocument {
+    qint64 doc_id = 0;
+    std::vector<qint64> line_ids;  // in the order of the request's lines
+};
+
+// A line asks for more than its candidate layers hold. The message is the one the user sees:
+// "Nedovoljno zaliha za artikal u redu {row}. Dostupno: {available}, Traženo: {requested}".
+class StockShortageError : public DatabaseError {
+public:
+    StockShortageError(int row, double available, double requested);
+    int row() const { return row_; }
+    double available() const { return available_; }
+    double requested() const { return requested_; }
+
+private:
+    int row_;
+    double available_;
+    double requested_;
+};
+
+// One ENTRY document; per line a document line and one layer linked to it.
+PostedDocument post_entry(Database& db, const EntryRequest& request);
+// One EXIT document; per line the candidate layers are consumed first in, first out after the
+// shortage check. Line price per cost_method, currency of the last layer taken from.
+PostedDocument post_exit(Database& db, const ExitRequest& request);
+// One TRANSFER document; per source layer taken from, one destination layer with its cost,
+// currency and expiry, dated with the document. Line price and currency of the newest layer
+// taken from.
+PostedDocument post_transfer(Database& db, const TransferRequest& request);
+
+}  // namespace tarvo

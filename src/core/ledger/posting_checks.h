@@ -1,0 +1,20 @@
+#pragma once
+// The checks a posting form makes before anything is written, shared by every way of posting
+// (the dialogs and the command line) so that both refuse the same documents with the same words.
+
+#include "core/ledger/posting.h"
+
+#include <QString>
+
+namespace tarvo {
+
+// Each returns the message to show, or an empty text when the document may be posted. The
+// number is checked as given (callers pass it trimmed); a warehouse id of 0 means none chosen.
+QString entry_form_problem(const EntryRequest& request);
+QString exit_form_problem(const ExitRequest& request);
+QString transfer_form_problem(const TransferRequest& request);
+
+// "Broj dokumenta "{doc_no}" već postoji u sistemu."
+QString document_number_taken_text(const QString& doc_no);
+
+}  // namespace tarvo

@@ -1,0 +1,171 @@
+#include "core/ledger/stock_consumption.h"
+
+#include "core/db/database.h"
+#include "core/ledger/stock_queries.h"
+
+#include <algorithm>
+
+namespace tarvo {
+
+namespace {
+
+// A quantity that differs from zero only by rounding is zero.
+double snapped(double qty)
+{
+    return qty < QTY_EPSILON ? 0.0 : qty;
+}
+
+// A link may only point at a line that still exists (the column is a foreign key in new files).
+QVariant existing_line_or_null(Database& db, const QVariant& line_id)
+{
+    if (is_sql_null(line_id)) {
+        return QVariant();
+    }
+    const Rows rows = db.execute_query(QStringLiteral("SELECT 1 FROM doc_lines WHERE id = ?"), {line_id});
+    return rows.empty() ? QVariant() : line_id;
+}
+
+}  // namespace
+
+std::vector<OpenLayer> select_fifo_layers(Database& db, qint64 item_id, qint64 wh_id, std::optional<qint64> loc_id,
+                                          const QVariant& lot)
+{
+    QString sql = QStringLiteral(
+        "SELECT sl.id, sl.qty_in, sl.qty_out, sl.unit_cost, sl.currency, sl.expiry_date FROM stock_layers sl "
+        "WHERE sl.item_id = ? AND sl.wh_id = ? AND " TARVO_OPEN_LAYER("sl"));
+    Params params{item_id, wh_id};
+    if (loc_id) {
+        sql += QStringLiteral(" AND sl.loc_id = ?");
+        params << *loc_id;
+    } else {
+        sql += QStringLiteral(" AND sl.loc_id IS NULL");
+    }
+    if (is_sql_null(lot)) {
+        sql += QStringLiteral(" AND (sl.lot IS NULL OR sl.lot = '' OR sl.lot = 'None')");
+    } else {
+        sql += QStringLiteral(" AND sl.lot = ?");
+        params << lot;
+    }
+    sql += QStringLiteral(" ORDER BY sl.date_in, sl.id");
+
+    std::vector<OpenLayer> layers;
+    db.for_each_row(sql, params, [&](const Row& row) {
+        OpenLayer layer;
+        layer.id = row.integer(QStringLiteral("id"));
+        layer.remaining = row.real(QStringLiteral("qty_in")) - row.real(QStringLiteral("qty_out"));
+        layer.unit_cost = row.real(QStringLiteral("unit_cost"));
+        layer.currency = row.value(QStringLiteral("currency"));
+        layer.expiry_date = row.value(QStringLiteral("expiry_date"));
+        layers.push_back(layer);
+    });
+    return layers;
+}
+
+double available_quantity(const std::vector<OpenLayer>& layers)
+{
+    double total = 0;
+    for (const OpenLayer& layer : layers) {
+        total += layer.remaining;
+    }
+    return total;
+}
+
+ConsumptionPlan plan_fifo_consumption(const std::vector<OpenLayer>& layers, double qty)
+{
+    ConsumptionPlan plan;
+    double wanted = qty;
+    for (const OpenLayer& layer : layers) {
+        if (wanted <= QTY_EPSILON) {
+            break;
+        }
+        if (layer.remaining <= 0) {
+            continue;
+        }
+        // A want that matches the remainder up to rounding empties the layer exactly.
+        const double take = wanted >= layer.remaining - QTY_EPSILON ? layer.remaining : wanted;
+        plan.takes.push_back({layer.id, take, layer.unit_cost, layer.currency, layer.expiry_date});
+        wanted -= take;
+    }
+    plan.unfilled = snapped(wanted);
+    return plan;
+}
+
+void apply_consumption(Database& db, qint64 line_id, const ConsumptionPlan& plan)
+{
+    for (const LayerTake& take : plan.takes) {
+        const Rows rows = db.execute_query(
+            QStringLiteral("SELECT qty_in, qty_out, source_line_id FROM stock_layers WHERE id = ?"), {take.layer_id});
+        if (rows.empty()) {
+            throw DatabaseError(QStringLiteral("Stock layer %1 not found").arg(take.layer_id));
+        }
+        const Row& layer = rows.front();
+        const double qty_in = layer.real(QStringLiteral("qty_in"));
+        const double qty_out = layer.real(QStringLiteral("qty_out"));
+        // Emptying a layer writes qty_in itself: qty_out + take could exceed it by a rounding
+        // error and break the layer's CHECK.
+        const double new_out = take.qty >= qty_in - qty_out - QTY_EPSILON ? qty_in : qty_out + take.qty;
+        db.execute_query(QStringLiteral("UPDATE stock_layers SET qty_out = ?, source_line_id = ? WHERE id = ?"),
+                         {new_out, line_id, take.layer_id});
+        db.execute_insert(QStringLiteral("INSERT INTO stock_consumptions (layer_id, line_id, qty, previous_line_id) "
+                                         "VALUES (?, ?, ?, ?)"),
+                          {take.layer_id, line_id, take.qty, layer.value(QStringLiteral("source_line_id"))});
+    }
+    if (plan.unfilled > QTY_EPSILON) {
+        db.execute_insert(QStringLiteral("INSERT INTO stock_consumptions (layer_id, line_id, qty, previous_line_id) "
+                                         "VALUES (NULL, ?, ?, NULL)"),
+                          {line_id, plan.unfilled});
+    }
+}
+
+bool has_consumption_records(Database& db, qint64 line_id)
+{
+    return !db.execute_query(QStringLiteral("SELECT 1 FROM stock_consumptions WHERE line_id = ? LIMIT 1"), {line_id})
+                .empty();
+}
+
+double give_back_recorded_consumption(Database& db, qint64 line_id)
+{
+    double given_back = 0;
+    const Rows records = db.execute_query(
+        QStringLiteral("SELECT id, layer_id, qty, previous_line_id FROM stock_consumptions WHERE line_id = ? ORDER BY id"),
+        {line_id});
+    for (const Row& record : records) {
+        if (record.is_null(QStringLiteral("layer_id"))) {
+            continue;  // the part no stock covered: nothing to give back
+        }
+        const qint64 record_id = record.integer(QStringLiteral("id"));
+        const qint64 layer_id = record.integer(QStringLiteral("layer_id"));
+        const double qty = record.real(QStringLiteral("qty"));
+        const QVariant previous = record.value(QStringLiteral("previous_line_id"));
+
+        const Rows layers = db.execute_query(
+            QStringLiteral("SELECT qty_out, source_line_id FROM stock_layers WHERE id = ?"), {layer_id});
+        if (layers.empty()) {
+            continue;  // cannot happen while the record's foreign key holds
+        }
+        const Row& layer = layers.front();
+        const double new_out = snapped(std::max(0.0, layer.real(QStringLiteral("qty_out")) - qty));
+
+        // The consumption that came after this one replaced this line's link; it now replaces
+        // what this one replaced. Without a successor this line holds the layer's link.
+        const Rows successors = db.execute_query(
+            QStringLiteral("SELECT id FROM stock_consumptions WHERE layer_id = ? AND previous_line_id = ? AND id > ? "
+                           "ORDER BY id LIMIT 1"),
+            {layer_id, line_id, record_id});
+        if (!successors.empty()) {
+            db.execute_query(QStringLiteral("UPDATE stock_consumptions SET previous_line_id = ? WHERE id = ?"),
+                             {previous, successors.front().value(0)});
+            db.execute_query(QStringLiteral("UPDATE stock_layers SET qty_out = ? WHERE id = ?"), {new_out, layer_id});
+        } else if (layer.integer(QStringLiteral("source_line_id")) == line_id) {
+            db.execute_query(QStringLiteral("UPDATE stock_layers SET qty_out = ?, source_line_id = ? WHERE id = ?"),
+                             {new_out, existing_line_or_null(db, previous), layer_id});
+        } else {
+            db.execute_query(QStringLiteral("UPDATE stock_layers SET qty_out = ? WHERE id = ?"), {new_out, layer_id});
+        }
+        given_back += qty;
+    }
+    db.execute_query(QStringLiteral("DELETE FROM stock_consumptions WHERE line_id = ?"), {line_id});
+    return given_back;
+}
+
+}  // namespace tarvo

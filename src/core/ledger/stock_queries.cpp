@@ -1,0 +1,100 @@
+#include "core/ledger/stock_queries.h"
+
+#include "core/db/database.h"
+
+namespace tarvo {
+
+Rows get_current_stock(Database& db, qint64 item_id, qint64 wh_id, std::optional<qint64> loc_id)
+{
+    QString sql = QStringLiteral(
+        "SELECT sl.item_id, i.code AS item_code, i.name AS item_name, sl.wh_id, w.name AS wh_name, "
+        "sl.loc_id, l.code AS loc_code, sl.lot, SUM(sl.qty_in - sl.qty_out) AS qty, "
+        "AVG(sl.unit_cost) AS avg_cost, sl.currency AS currency, MIN(sl.date_in) AS first_date_in, "
+        "MAX(sl.date_in) AS last_date_in "
+        "FROM stock_layers sl "
+        "JOIN items i ON i.id = sl.item_id "
+        "JOIN warehouses w ON w.id = sl.wh_id "
+        "LEFT JOIN locations l ON l.id = sl.loc_id "
+        "WHERE " TARVO_OPEN_LAYER("sl"));
+    Params params;
+    if (item_id != 0) {
+        sql += QStringLiteral(" AND sl.item_id = ?");
+        params << item_id;
+    }
+    if (wh_id != 0) {
+        sql += QStringLiteral(" AND sl.wh_id = ?");
+        params << wh_id;
+    }
+    if (loc_id) {
+        sql += QStringLiteral(" AND sl.loc_id = ?");
+        params << *loc_id;
+    }
+    sql += QStringLiteral(" GROUP BY sl.item_id, sl.wh_id, sl.loc_id, sl.lot");
+    return db.execute_query(sql, params);
+}
+
+Rows get_current_stock_context(Database& db, qint64 item_id, qint64 wh_id, std::optional<qint64> loc_id, const QVariant& lot)
+{
+    QString sql = QStringLiteral(
+        "SELECT sl.item_id, sl.wh_id, sl.loc_id, sl.lot, SUM(sl.qty_in - sl.qty_out) AS qty, "
+        "AVG(sl.unit_cost) AS avg_cost, sl.currency AS currency "
+        "FROM stock_layers sl WHERE sl.item_id = ? AND sl.wh_id = ? AND " TARVO_OPEN_LAYER("sl"));
+    Params params{item_id, wh_id};
+    if (loc_id) {
+        sql += QStringLiteral(" AND sl.loc_id = ?");
+        params << *loc_id;
+    } else {
+        sql += QStringLiteral(" AND sl.loc_id IS NULL");
+    }
+    const QString trimmed = is_sql_null(lot) ? QString() : lot.toString().trimmed();
+    if (trimmed.isEmpty()) {
+        // Stored "no lot" comes in three forms; the comparison with None is case-sensitive.
+        sql += QStringLiteral(" AND (sl.lot IS NULL OR sl.lot = '' OR sl.lot = 'None')");
+    } else {
+        sql += QStringLiteral(" AND sl.lot = ?");
+        params << trimmed;
+    }
+    sql += QStringLiteral(" GROUP BY sl.item_id, sl.wh_id, sl.loc_id, sl.lot");
+    return db.execute_query(sql, params);
+}
+
+namespace {
+
+QString aging_analysis_sql(qint64 wh_id, Params& params)
+{
+    QString sql = QStringLiteral(
+        "SELECT sl.item_id, i.code AS item_code, i.name AS item_name, sl.wh_id, w.name AS wh_name, "
+        "sl.loc_id, l.code AS loc_code, sl.lot, (sl.qty_in - sl.qty_out) AS qty, sl.unit_cost, "
+        "sl.currency, sl.date_in, (julianday('now') - julianday(sl.date_in)) AS days_old "
+        "FROM stock_layers sl "
+        "JOIN items i ON i.id = sl.item_id "
+        "JOIN warehouses w ON w.id = sl.wh_id "
+        "LEFT JOIN locations l ON l.id = sl.loc_id "
+        "WHERE " TARVO_OPEN_LAYER("sl"));
+    if (wh_id != 0) {
+        sql += QStringLiteral(" AND sl.wh_id = ?");
+        params << wh_id;
+    }
+    // The unary + keeps SQLite from walking the date index over the whole history in order to
+    // skip the sort: sorting the open layers is far cheaper.
+    sql += QStringLiteral(" ORDER BY +sl.date_in, sl.id");
+    return sql;
+}
+
+}  // namespace
+
+Rows get_aging_analysis(Database& db, qint64 wh_id)
+{
+    Params params;
+    const QString sql = aging_analysis_sql(wh_id, params);
+    return db.execute_query(sql, params);
+}
+
+void for_each_aging_layer(Database& db, qint64 wh_id, const std::function<void(const RowView&)>& on_row)
+{
+    Params params;
+    const QString sql = aging_analysis_sql(wh_id, params);
+    db.for_each_row_view(sql, params, on_row);
+}
+
+}  // namespace tarvo

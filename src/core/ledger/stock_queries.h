@@ -1,0 +1,37 @@
+#pragma once
+// The read side of the stock ledger: current stock is always the sum of what the layers still
+// hold, never a stored total.
+
+#include "core/db/row.h"
+
+#include <functional>
+#include <optional>
+
+namespace tarvo {
+
+class Database;
+class RowView;
+
+// The one way to say "this layer still holds stock". Written as a comparison of the two
+// columns (not as a difference) so that an index restricted to open layers can serve it.
+#define TARVO_OPEN_LAYER(alias) alias ".qty_out < " alias ".qty_in"
+
+// One row per item, warehouse, location and stored lot of the open layers, with item_code,
+// item_name, wh_name, loc_code, qty, avg_cost, currency, first_date_in, last_date_in.
+// item_id and wh_id of 0 mean "any"; a missing loc_id means every location and none.
+Rows get_current_stock(Database& db, qint64 item_id = 0, qint64 wh_id = 0, std::optional<qint64> loc_id = std::nullopt);
+
+// The strict form for one exact place and lot: loc_id nullopt means "layers without a
+// location"; an invalid or blank lot means "no lot" (NULL, '' or 'None' as stored).
+Rows get_current_stock_context(Database& db, qint64 item_id, qint64 wh_id, std::optional<qint64> loc_id, const QVariant& lot);
+
+// Every open layer with its age in days (days_old, fractional, from SQLite's clock), oldest
+// first; wh_id 0 means every warehouse.
+Rows get_aging_analysis(Database& db, qint64 wh_id = 0);
+
+// The same rows handed over one at a time and read in place, columns by position: item_id,
+// item_code, item_name, wh_id, wh_name, loc_id, loc_code, lot, qty, unit_cost, currency,
+// date_in, days_old.
+void for_each_aging_layer(Database& db, qint64 wh_id, const std::function<void(const RowView&)>& on_row);
+
+}  // namespace tarvo

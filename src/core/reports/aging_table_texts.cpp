@@ -1,0 +1,90 @@
+#include "core/reports/aging_table_texts.h"
+
+#include "core/base/formatting.h"
+
+namespace tarvo {
+
+const QStringList& aging_summary_headers()
+{
+    static const QStringList names{QStringLiteral("Starost"), QStringLiteral("Količina"), QStringLiteral("Vrednost"),
+                                   QStringLiteral("Procenat")};
+    return names;
+}
+
+QStringList aging_summary_cells(const AgingSummaryRow& row)
+{
+    return {row.key + QStringLiteral(" dana"), format_quantity(row.qty), format_money(row.value),
+            format_percent(row.percent)};
+}
+
+const QStringList& aging_detail_headers()
+{
+    static const QStringList names{
+        QStringLiteral("Artikal"),     QStringLiteral("Skladište"), QStringLiteral("Lokacija"), QStringLiteral("Lot"),
+        QStringLiteral("Količina"),    QStringLiteral("Cena"),      QStringLiteral("Valuta"),   QStringLiteral("Vrednost"),
+        QStringLiteral("Datum ulaza"), QStringLiteral("Dana staro"),
+    };
+    return names;
+}
+
+QString aging_detail_cell(const AgingDetailRow& row, int column)
+{
+    switch (column) {
+    case 0:
+        return row.item_code + QStringLiteral(" - ") + row.item_name;
+    case 1:
+        return row.wh_name;
+    case 2:
+        return row.loc_code;
+    case 3:
+        return row.lot;
+    case 4:
+        return format_quantity(row.qty);
+    case 5:
+        return format_quantity(row.unit_cost);
+    case 6:
+        return row.currency;
+    case 7:
+        return format_money(row.value());
+    case 8:
+        return row.date_in.left(10);
+    case 9:
+        return QString::number(row.days);
+    default:
+        return QString();
+    }
+}
+
+const QStringList& dead_stock_headers()
+{
+    static const QStringList names{
+        QStringLiteral("Artikal"),  QStringLiteral("Skladište"),      QStringLiteral("Lokacija"),
+        QStringLiteral("Količina"), QStringLiteral("Vrednost"),       QStringLiteral("Poslednji ulaz"),
+        QStringLiteral("Dana bez kretanja"),
+    };
+    return names;
+}
+
+QString dead_stock_cell(const DeadStockRow& row, int column)
+{
+    switch (column) {
+    case 0:
+        return row.item_code + QStringLiteral(" - ") + row.item_name;
+    case 1:
+        return row.wh_name;
+    case 2:
+        return row.loc_code;
+    case 3:
+        return format_quantity(row.qty);
+    case 4:
+        return format_money(row.value()) + QLatin1Char(' ') + row.currency;
+    case 5:
+        return row.last_date_in.left(10);
+    case 6:
+        return QString::number(row.whole_days_idle());
+    default:
+        return QString();
+    }
+}
+
+}  // namespace tarvo

@@ -1,0 +1,24 @@
+#pragma once
+// The column names and cell texts of the reports view's three tables (age summary, layer list,
+// dead stock), kept here so that the view and every export of the report show the same words.
+
+#include "core/reports/aging_analysis.h"
+
+#include <QStringList>
+#include <vector>
+
+namespace tarvo {
+
+// Column names: "Starost", "Količina", "Vrednost", "Procenat".
+const QStringList& aging_summary_headers();
+QStringList aging_summary_cells(const AgingSummaryRow& row);
+
+// The ten columns of the layer list, from "Artikal" to "Dana staro".
+const QStringList& aging_detail_headers();
+QString aging_detail_cell(const AgingDetailRow& row, int column);
+
+// The seven data columns of the dead-stock list, from "Artikal" to "Dana bez kretanja".
+const QStringList& dead_stock_headers();
+QString dead_stock_cell(const DeadStockRow& row, int column);
+
+}  // namespace tarvo

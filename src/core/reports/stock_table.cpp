@@ -1,0 +1,103 @@
+#include "core/reports/stock_table.h"
+
+#include "core/db/database.h"
+#include "core/ledger/stock_queries.h"
+
+#include <limits>
+
+namespace tarvo {
+
+namespace {
+
+struct AgeClass {
+    const char* key;
+    double above;     // the age must be greater than this
+    double at_most;   // and not greater than this
+};
+constexpr double ANY_AGE = std::numeric_limits<double>::infinity();
+const AgeClass AGE_CLASSES[] = {
+    {"0-30", -ANY_AGE, 30},
+    {"31-90", 30, 90},
+    {"91-180", 90, 180},
+    {"181-365", 180, 365},
+    {"365+", 365, ANY_AGE},
+};
+
+}  // namespace
+
+bool age_class_contains(const QString& age_class, std::optional<double> days_old)
+{
+    for (const AgeClass& c : AGE_CLASSES) {
+        if (age_class == QLatin1String(c.key)) {
+            return days_old && *days_old > c.above && *days_old <= c.at_most;
+        }
+    }
+    return true;
+}
+
+std::vector<StockRow> load_stock_rows(Database& db, const StockFilter& filter)
+{
+    QString sql = QStringLiteral(
+        "SELECT sl.item_id, sl.wh_id, sl.loc_id, i.code, i.name, i.type, w.name, l.code, sl.lot, "
+        "SUM(sl.qty_in - sl.qty_out), AVG(sl.unit_cost), sl.currency, MIN(sl.date_in), MAX(sl.date_in), "
+        "julianday('now') - julianday(MIN(sl.date_in)) "
+        "FROM stock_layers sl "
+        "JOIN items i ON i.id = sl.item_id "
+        "JOIN warehouses w ON w.id = sl.wh_id "
+        "LEFT JOIN locations l ON l.id = sl.loc_id "
+        "WHERE " TARVO_OPEN_LAYER("sl"));
+    Params params;
+    const QString search = filter.search.trimmed();
+    if (!search.isEmpty()) {
+        sql += QStringLiteral(
+            " AND (i.code LIKE '%' || ? || '%' OR i.name LIKE '%' || ? || '%'"
+            " OR l.code LIKE '%' || ? || '%' OR sl.lot LIKE '%' || ? || '%')");
+        params << search << search << search << search;
+    }
+    if (filter.wh_id != 0) {
+        sql += QStringLiteral(" AND sl.wh_id = ?");
+        params << filter.wh_id;
+    }
+    if (!filter.item_type.isEmpty()) {
+        sql += QStringLiteral(" AND i.type = ?");
+        params << filter.item_type;
+    }
+    if (filter.pallet_only) {
+        sql += QStringLiteral(" AND i.pallet_flag = 1");
+    }
+    if (filter.bulk_only) {
+        sql += QStringLiteral(" AND i.bulk_flag = 1");
+    }
+    sql += QStringLiteral(" GROUP BY sl.item_id, sl.wh_id, sl.loc_id, sl.lot ORDER BY i.code, w.name, l.code, sl.lot");
+
+    std::vector<StockRow> rows;
+    db.for_each_row_view(sql, params, [&](const RowView& r) {
+        StockRow row;
+        if (!r.is_null(14)) {
+            row.days_old = r.real(14);
+        }
+        if (!age_class_contains(filter.age_class, row.days_old)) {
+            return;
+        }
+        row.item_id = r.integer(0);
+        row.wh_id = r.integer(1);
+        if (!r.is_null(2)) {
+            row.loc_id = r.integer(2);
+        }
+        row.item_code = r.text(3);
+        row.item_name = r.text(4);
+        row.item_type = r.text(5);
+        row.wh_name = r.text(6);
+        row.loc_code = r.text(7);
+        row.lot = r.text(8);
+        row.qty = r.real(9);
+        row.avg_cost = r.real(10);
+        row.currency = r.text(11);
+        row.first_date_in = r.text(12);
+        row.last_date_in = r.text(13);
+        rows.push_back(std::move(row));
+    });
+    return rows;
+}
+
+}  // namespace tarvo

@@ -1,0 +1,183 @@
+#include "ui/counts/count_line_dialog.h"
+
+#include "core/base/console.h"
+#include "core/db/database.h"
+#include "core/base/formatting.h"
+#include "core/counts/inventory_count.h"
+#include "ui/widgets/prompts.h"
+
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+namespace {
+
+std::optional<qint64> chosen_id(const QComboBox* combo)
+{
+    const QVariant data = combo->currentData();
+    return data.isValid() ? std::optional<qint64>(data.toLongLong()) : std::nullopt;
+}
+
+}  // namespace
+
+CountLineDialog::CountLineDialog(QWidget* parent, tarvo::Database& db, qint64 count_id, std::optional<qint64> line_id,
+                                 const tarvo::Localization* l10n)
+    : QDialog(parent), db_(db), count_id_(count_id), line_id_(line_id), l10n_(l10n != nullptr ? *l10n : own_l10n_)
+{
+    setWindowTitle(line_id_ ? QStringLiteral("Uredi stavku") : QStringLiteral("Dodaj stavku"));
+    setMinimumWidth(400);
+    auto* layout = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    item_combo_ = new QComboBox(this);
+    form->addRow(QStringLiteral("Artikal:"), item_combo_);
+    location_combo_ = new QComboBox(this);
+    form->addRow(QStringLiteral("Lokacija:"), location_combo_);
+    lot_edit_ = new QLineEdit(this);
+    lot_edit_->setPlaceholderText(QStringLiteral("Opcionalno (ako se koristi LOT)"));
+    form->addRow(QStringLiteral("Lot:"), lot_edit_);
+    system_qty_label_ = new QLabel(QStringLiteral("0.00"), this);
+    form->addRow(QStringLiteral("Sistemska količina:"), system_qty_label_);
+    counted_spin_ = new QDoubleSpinBox(this);
+    counted_spin_->setRange(0, 999999);
+    counted_spin_->setDecimals(2);
+    counted_spin_->setSingleStep(1);
+    form->addRow(QStringLiteral("Zatečena količina:"), counted_spin_);
+    layout->addLayout(form);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    save_button_ = new QPushButton(line_id_ ? QStringLiteral("Sačuvaj") : QStringLiteral("Dodaj"), this);
+    auto* cancel = new QPushButton(QStringLiteral("Otkaži"), this);
+    buttons->addWidget(save_button_);
+    buttons->addWidget(cancel);
+    layout->addLayout(buttons);
+    connect(save_button_, &QPushButton::clicked, this, &CountLineDialog::add_line);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    load_items();
+    load_locations();
+    connect(item_combo_, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &CountLineDialog::update_system_qty);
+    connect(location_combo_, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &CountLineDialog::update_system_qty);
+    connect(lot_edit_, &QLineEdit::textChanged, this, &CountLineDialog::update_system_qty);
+    if (line_id_) {
+        load_line();
+    }
+    update_system_qty();
+}
+
+void CountLineDialog::load_items()
+{
+    item_combo_->clear();
+    try {
+        for (const tarvo::Row& row : db_.execute_query(QStringLiteral("SELECT id, code, name FROM items ORDER BY code"))) {
+            item_combo_->addItem(row.text(QStringLiteral("code")) + QStringLiteral(" - ") + row.text(QStringLiteral("name")),
+                                 row.integer(QStringLiteral("id")));
+        }
+    } catch (const tarvo::DatabaseError&) {
+        item_combo_->clear();
+    }
+}
+
+void CountLineDialog::load_locations()
+{
+    try {
+        const std::optional<tarvo::CountHeader> count = tarvo::get_count(db_, count_id_);
+        if (!count) {
+            return;
+        }
+        const QSignalBlocker blocker(location_combo_);
+        location_combo_->clear();
+        location_combo_->addItem(QStringLiteral("-- Bez lokacije --"), QVariant());
+        for (const tarvo::Row& row : db_.execute_query(
+                 QStringLiteral("SELECT id, code, zone, row, level, bin FROM locations WHERE wh_id = ? ORDER BY code"),
+                 {count->wh_id})) {
+            location_combo_->addItem(
+                tarvo::count_location_text(row.text(QStringLiteral("code")), row.value(QStringLiteral("zone")),
+                                           row.value(QStringLiteral("row")), row.value(QStringLiteral("level")),
+                                           row.value(QStringLiteral("bin"))),
+                row.integer(QStringLiteral("id")));
+        }
+    } catch (const tarvo::DatabaseError& error) {
+        tarvo::console_line(QStringLiteral("Error loading locations: ") + error.message());
+    }
+}
+
+void CountLineDialog::update_system_qty()
+{
+    const std::optional<qint64> item_id = chosen_id(item_combo_);
+    double quantity = 0;
+    try {
+        const std::optional<tarvo::CountHeader> count = item_id ? tarvo::get_count(db_, count_id_) : std::nullopt;
+        if (count) {
+            quantity = tarvo::place_stock_quantity(db_, *item_id, count->wh_id, chosen_id(location_combo_),
+                                                   lot_edit_->text().trimmed());
+        }
+    } catch (const tarvo::DatabaseError&) {
+        quantity = 0;
+    }
+    system_qty_label_->setText(tarvo::format_quantity(quantity));
+}
+
+void CountLineDialog::load_line()
+{
+    if (!line_id_) {
+        return;
+    }
+    try {
+        const std::optional<tarvo::CountLineRecord> line = tarvo::get_count_line(db_, *line_id_);
+        if (!line) {
+            return;
+        }
+        const int item_index = item_combo_->findData(line->item_id);
+        if (item_index >= 0) {
+            item_combo_->setCurrentIndex(item_index);
+        }
+        load_locations();
+        if (line->loc_id) {
+            const int loc_index = location_combo_->findData(*line->loc_id);
+            if (loc_index >= 0) {
+                location_combo_->setCurrentIndex(loc_index);
+            }
+        }
+        counted_spin_->setValue(line->counted_qty.value_or(0.0));
+        if (!tarvo::is_sql_null(line->lot) && !line->lot.toString().isEmpty()) {
+            lot_edit_->setText(line->lot.toString());
+        }
+        update_system_qty();
+    } catch (const tarvo::DatabaseError& error) {
+        prompts::warning(this, QStringLiteral("Greška"), QStringLiteral("Greška pri učitavanju: ") + error.message());
+    }
+}
+
+void CountLineDialog::add_line()
+{
+    const std::optional<qint64> item_id = chosen_id(item_combo_);
+    if (!item_id) {
+        prompts::warning(this, l10n_.get(QStringLiteral("error")),
+                         l10n_.get(QStringLiteral("select_item")) + QLatin1Char(' ') +
+                             l10n_.get(QStringLiteral("item")).toLower() + QLatin1Char('!'));
+        return;
+    }
+    const double counted = counted_spin_->value();
+    try {
+        const std::optional<qint64> saved = tarvo::save_count_line(
+            db_, {count_id_, line_id_, *item_id, chosen_id(location_combo_), lot_edit_->text().trimmed(), counted});
+        if (!saved) {
+            return;  // the count is gone; nothing to store it in
+        }
+        tarvo::recalc_count_line(db_, *saved, counted);
+    } catch (const tarvo::DatabaseError& error) {
+        prompts::critical(this, QStringLiteral("Greška"), QStringLiteral("Greška: ") + error.message());
+        return;
+    }
+    prompts::information(this, QStringLiteral("Uspeh"),
+                         line_id_ ? QStringLiteral("Stavka je ažurirana!") : QStringLiteral("Stavka je dodata!"));
+    accept();
+}

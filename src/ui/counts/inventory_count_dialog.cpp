@@ -1,0 +1,92 @@
+#include "ui/counts/inventory_count_dialog.h"
+
+#include "core/db/database.h"
+#include "core/counts/inventory_count.h"
+#include "core/base/localization.h"
+#include "ui/widgets/prompts.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDateTime>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+InventoryCountDialog::InventoryCountDialog(QWidget* parent, tarvo::Database& db, tarvo::Localization& l10n)
+    : QDialog(parent), db_(db), l10n_(l10n)
+{
+    setWindowTitle(l10n_.get(QStringLiteral("new_count")));
+    setMinimumWidth(400);
+    auto* layout = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+
+    number_edit_ = new QLineEdit(
+        QStringLiteral("POP-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")), this);
+    form->addRow(l10n_.get(QStringLiteral("document_no")) + QLatin1Char(':'), number_edit_);
+
+    warehouse_combo_ = new QComboBox(this);
+    form->addRow(l10n_.get(QStringLiteral("warehouse")) + QLatin1Char(':'), warehouse_combo_);
+
+    date_edit_ = new QDateEdit(QDate::currentDate(), this);
+    date_edit_->setCalendarPopup(true);
+    form->addRow(l10n_.get(QStringLiteral("date")) + QLatin1Char(':'), date_edit_);
+
+    blind_check_ = new QCheckBox(l10n_.get(QStringLiteral("blind_count")), this);
+    form->addRow(blind_check_);
+    load_stock_check_ = new QCheckBox(QStringLiteral("Automatski učitaj zalihe za izabrano skladište"), this);
+    load_stock_check_->setToolTip(QStringLiteral("Kreira stavke popisa iz trenutnih zaliha (Artikal+Lokacija+Lot)."));
+    load_stock_check_->setChecked(true);
+    form->addRow(load_stock_check_);
+    layout->addLayout(form);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    save_button_ = new QPushButton(l10n_.get(QStringLiteral("save")), this);
+    auto* cancel = new QPushButton(l10n_.get(QStringLiteral("cancel")), this);
+    buttons->addWidget(save_button_);
+    buttons->addWidget(cancel);
+    layout->addLayout(buttons);
+    connect(save_button_, &QPushButton::clicked, this, &InventoryCountDialog::create_count);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    load_warehouses();
+}
+
+void InventoryCountDialog::load_warehouses()
+{
+    warehouse_combo_->clear();
+    try {
+        for (const tarvo::Row& row :
+             db_.execute_query(QStringLiteral("SELECT id, code, name FROM warehouses ORDER BY code"))) {
+            warehouse_combo_->addItem(row.text(QStringLiteral("code")) + QStringLiteral(" - ") + row.text(QStringLiteral("name")),
+                                      row.integer(QStringLiteral("id")));
+        }
+    } catch (const tarvo::DatabaseError&) {
+        // An empty list is refused when saving.
+        warehouse_combo_->clear();
+    }
+}
+
+void InventoryCountDialog::create_count()
+{
+    const QString number = number_edit_->text().trimmed();
+    const QVariant wh_id = warehouse_combo_->currentData();
+    if (number.isEmpty() || !wh_id.isValid()) {
+        prompts::warning(this, l10n_.get(QStringLiteral("error")), QStringLiteral("Popunite sva polja!"));
+        return;
+    }
+    try {
+        tarvo::create_count(db_, {number, wh_id.toLongLong(), date_edit_->date(), blind_check_->isChecked(),
+                                  load_stock_check_->isChecked()});
+    } catch (const tarvo::DatabaseError& error) {
+        prompts::critical(this, l10n_.get(QStringLiteral("error")),
+                          l10n_.get(QStringLiteral("error")) + QStringLiteral(": ") + error.message());
+        return;
+    }
+    prompts::information(this, l10n_.get(QStringLiteral("success")),
+                         l10n_.get(QStringLiteral("inventory_count")) + QStringLiteral(" je kreiran!"));
+    accept();
+}

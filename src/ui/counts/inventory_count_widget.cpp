@@ -1,0 +1,770 @@
+#include "ui/counts/inventory_count_widget.h"
+
+#include "core/base/console.h"
+#include "core/db/database.h"
+#include "core/base/formatting.h"
+#include "core/formats/xlsx_writer.h"
+#include "ui/counts/count_line_dialog.h"
+#include "ui/counts/count_lines_model.h"
+#include "ui/counts/inventory_count_dialog.h"
+#include "ui/widgets/prompts.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSplitter>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString GREY = QStringLiteral("#95a5a6");
+const QString GREEN = QStringLiteral("#27ae60");
+const QString RED = QStringLiteral("#e74c3c");
+const QString LOCKED_TEXT = QStringLiteral("Popis je zaključan (Zatvoren) i ne može se menjati!");
+// Rows written between two progress updates of the export.
+constexpr int EXPORT_PROGRESS_STEP = 500;
+
+QString already_posted_text(const std::vector<tarvo::CountDocument>& documents)
+{
+    QString text = QStringLiteral("Popis je već finalizovan i dokumenti su kreirani!\n\nKreirani dokumenti:");
+    for (const tarvo::CountDocument& document : documents) {
+        text += QStringLiteral("\n- ") + document.doc_no;
+    }
+    return text;
+}
+
+// Clears the flag however the posting ends.
+class FlagReset {
+public:
+    explicit FlagReset(bool& flag) : flag_(flag) { flag_ = true; }
+    ~FlagReset() { flag_ = false; }
+    FlagReset(const FlagReset&) = delete;
+    FlagReset& operator=(const FlagReset&) = delete;
+
+private:
+    bool& flag_;
+};
+
+}  // namespace
+
+InventoryCountWidget::InventoryCountWidget(QWidget* parent, tarvo::Database& db, tarvo::Localization* l10n)
+    : QWidget(parent),
+      db_(db),
+      own_l10n_(l10n == nullptr ? std::make_unique<tarvo::Localization>(QStringLiteral("sr")) : nullptr),
+      l10n_(l10n != nullptr ? *l10n : *own_l10n_)
+{
+    init_ui();
+    load_counts();
+}
+
+InventoryCountWidget::~InventoryCountWidget() = default;
+
+QString InventoryCountWidget::format_shortfall(const tarvo::CountShortfall& shortfall) const
+{
+    const QString lot = tarvo::is_sql_null(shortfall.lot) ? QStringLiteral("None") : shortfall.lot.toString();
+    return QStringLiteral("Nedovoljno zaliha za korekciju. Nedostaje %1 za artikal ID %2, lokacija %3, lot %4")
+        .arg(tarvo::format_quantity(shortfall.missing), QString::number(shortfall.item_id),
+             shortfall.loc_id ? QString::number(*shortfall.loc_id) : QStringLiteral("None"), lot);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Layout
+
+void InventoryCountWidget::init_ui()
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(create_header());
+
+    auto* splitter = new QSplitter(Qt::Horizontal, this);
+    model_ = new CountLinesModel(this);
+    model_->set_headers({l10n_.get(QStringLiteral("item")), l10n_.get(QStringLiteral("location")),
+                         l10n_.get(QStringLiteral("lot")), l10n_.get(QStringLiteral("system_qty")),
+                         l10n_.get(QStringLiteral("counted_qty")), l10n_.get(QStringLiteral("variance")),
+                         QStringLiteral("Vrednost razlike"), l10n_.get(QStringLiteral("actions"))});
+    lines_view_ = new QTableView(splitter);
+    lines_view_->setObjectName(QStringLiteral("count_lines"));
+    lines_view_->setModel(model_);
+    delegate_ = new CountLinesDelegate(lines_view_);
+    lines_view_->setItemDelegate(delegate_);
+    lines_view_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lines_view_->setSelectionMode(QAbstractItemView::SingleSelection);
+    // A click into the counted column opens its box at once.
+    lines_view_->setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::SelectedClicked |
+                                 QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                 QAbstractItemView::AnyKeyPressed);
+    lines_view_->horizontalHeader()->setStretchLastSection(true);
+    lines_view_->verticalHeader()->setDefaultSectionSize(30);
+    lines_view_->setMouseTracking(true);
+    splitter->addWidget(lines_view_);
+    splitter->addWidget(create_count_details_panel());
+    splitter->setSizes({750, 250});
+    layout->addWidget(splitter, 1);
+    layout->addWidget(create_button_row());
+
+    connect(lines_view_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &InventoryCountWidget::on_count_line_selected);
+    connect(model_, &CountLinesModel::counted_committed, this,
+            [this](int row) { save_counted_qty_from_table(row, model_->line_id(row)); });
+    connect(delegate_, &CountLinesDelegate::box_value_changed, this, [this](int row, double value) {
+        model_->set_box_value(row, value);
+        on_count_line_selected();
+    });
+    connect(delegate_, &CountLinesDelegate::edit_clicked, this,
+            [this](int row) { edit_count_line(model_->line_id(row)); });
+    connect(delegate_, &CountLinesDelegate::delete_clicked, this,
+            [this](int row) { delete_count_line(model_->line_id(row)); });
+    apply_count_locking_ui();
+}
+
+QWidget* InventoryCountWidget::create_header()
+{
+    auto* header = new QWidget(this);
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* title = new QLabel(QStringLiteral("📋 ") + l10n_.get(QStringLiteral("inventory_count")), header);
+    title->setStyleSheet(QStringLiteral("font-size: 24px; font-weight: bold; padding: 10px;"));
+    row->addWidget(title);
+    row->addStretch();
+    row->addWidget(new QLabel(l10n_.get(QStringLiteral("inventory_count")) + QLatin1Char(':'), header));
+
+    count_combo_ = new QComboBox(header);
+    count_combo_->setObjectName(QStringLiteral("count_list"));
+    count_combo_->setMinimumWidth(320);
+    count_combo_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    connect(count_combo_, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &InventoryCountWidget::load_count_lines);
+    row->addWidget(count_combo_);
+
+    status_label_ = new QLabel(header);
+    status_label_->setObjectName(QStringLiteral("count_status"));
+    set_status(QStringLiteral("Nema aktivnog popisa"), GREY);
+    row->addWidget(status_label_);
+
+    // Shows the count's mode only; the mode is chosen when the count is created.
+    blind_check_ = new QCheckBox(l10n_.get(QStringLiteral("blind_count")), header);
+    blind_check_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    blind_check_->setFocusPolicy(Qt::NoFocus);
+    blind_check_->setEnabled(false);
+    row->addWidget(blind_check_);
+
+    new_count_button_ = new QPushButton(l10n_.get(QStringLiteral("new_count")), header);
+    new_count_button_->setObjectName(QStringLiteral("new_count"));
+    connect(new_count_button_, &QPushButton::clicked, this, &InventoryCountWidget::create_new_count);
+    row->addWidget(new_count_button_);
+    return header;
+}
+
+QWidget* InventoryCountWidget::create_count_details_panel()
+{
+    auto* panel = new QFrame(this);
+    panel->setObjectName(QStringLiteral("count_details"));
+    panel->setStyleSheet(QStringLiteral("QFrame#count_details { background-color: #f5f5f5; padding: 10px; }"));
+    auto* layout = new QVBoxLayout(panel);
+    auto* title = new QLabel(QStringLiteral("Detalji stavke"), panel);
+    title->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: bold;"));
+    layout->addWidget(title);
+
+    details_placeholder_ = new QLabel(QStringLiteral("Klikni na stavku za detalje"), panel);
+    details_placeholder_->setAlignment(Qt::AlignCenter);
+    details_placeholder_->setStyleSheet(QStringLiteral("color: #999; padding: 20px;"));
+    layout->addWidget(details_placeholder_);
+
+    details_content_ = new QWidget(panel);
+    auto* content = new QVBoxLayout(details_content_);
+    content->setContentsMargins(0, 0, 0, 0);
+    for (QLabel** label : {&detail_item_, &detail_system_, &detail_counted_, &detail_variance_, &detail_value_}) {
+        *label = new QLabel(details_content_);
+        (*label)->setWordWrap(true);
+        content->addWidget(*label);
+    }
+    details_content_->hide();
+    layout->addWidget(details_content_);
+    layout->addStretch();
+    return panel;
+}
+
+QWidget* InventoryCountWidget::create_button_row()
+{
+    auto* bar = new QWidget(this);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    const auto add = [&](QPushButton*& button, const QString& name, const QString& text, void (InventoryCountWidget::*slot)()) {
+        button = new QPushButton(text, bar);
+        button->setObjectName(name);
+        connect(button, &QPushButton::clicked, this, slot);
+        row->addWidget(button);
+    };
+    add(add_line_button_, QStringLiteral("add_line"),
+        QStringLiteral("Dodaj ") + l10n_.get(QStringLiteral("item")).toLower(), &InventoryCountWidget::add_count_line);
+    add(calculate_button_, QStringLiteral("calculate"), l10n_.get(QStringLiteral("calculate")),
+        &InventoryCountWidget::calculate_variances);
+    add(refresh_button_, QStringLiteral("refresh_system_qty"), QStringLiteral("🔄 Osveži sistemske količine"),
+        &InventoryCountWidget::refresh_all_system_qty);
+    refresh_button_->setToolTip(QStringLiteral("Osveži sistemske količine iz trenutnog stanja zaliha"));
+    add(close_button_, QStringLiteral("close_count"), l10n_.get(QStringLiteral("close_count")),
+        &InventoryCountWidget::close_count);
+    add(correction_button_, QStringLiteral("create_correction"), l10n_.get(QStringLiteral("create_correction")),
+        &InventoryCountWidget::create_correction);
+    add(unlock_button_, QStringLiteral("unlock_count"), QStringLiteral("🔓 ") + l10n_.get(QStringLiteral("unlock_count")),
+        &InventoryCountWidget::unlock_count);
+    unlock_button_->setStyleSheet(QStringLiteral("QPushButton { background-color: #f39c12; color: white; } "
+                                                 "QPushButton:disabled { background-color: #f8d49a; }"));
+    add(delete_button_, QStringLiteral("delete_count"), QStringLiteral("🗑️ ") + l10n_.get(QStringLiteral("delete_count")),
+        &InventoryCountWidget::delete_count);
+    delete_button_->setStyleSheet(QStringLiteral("background-color: #e74c3c; color: white;"));
+    add(export_button_, QStringLiteral("export"), QStringLiteral("📊 Izvezi u Excel"), &InventoryCountWidget::export_to_excel);
+    row->addStretch();
+    return bar;
+}
+
+QPushButton* InventoryCountWidget::button(const QString& name) const
+{
+    if (name == QLatin1String("new_count")) {
+        return new_count_button_;
+    }
+    return findChild<QPushButton*>(name);
+}
+
+void InventoryCountWidget::set_status(const QString& text, const QString& color)
+{
+    status_label_->setText(text);
+    status_label_->setStyleSheet(
+        QStringLiteral("padding: 5px 10px; background-color: %1; color: white; border-radius: 3px;").arg(color));
+}
+
+int InventoryCountWidget::run_dialog(QDialog& dialog)
+{
+    return dialog_runner_ ? dialog_runner_(dialog) : dialog.exec();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The count list and the shown count
+
+void InventoryCountWidget::load_counts()
+{
+    {
+        const QSignalBlocker blocker(count_combo_);
+        count_combo_->clear();
+        count_combo_->addItem(QStringLiteral("-- Izaberi popis --"), QVariant());
+        try {
+            for (const tarvo::CountSummary& count : tarvo::load_counts(db_)) {
+                const QString status = count.status == tarvo::COUNT_OPEN ? QStringLiteral("Otvoren") : QStringLiteral("Zatvoren");
+                count_combo_->addItem(
+                    count.doc_no + QStringLiteral(" - ") + status + QStringLiteral(" (") + count.date_start.left(10) + QLatin1Char(')'),
+                    count.id);
+            }
+        } catch (const tarvo::DatabaseError& error) {
+            tarvo::console_line(QStringLiteral("Error loading inventory counts: ") + error.message());
+        }
+        count_combo_->setCurrentIndex(0);
+    }
+    load_count_lines();
+}
+
+void InventoryCountWidget::create_new_count()
+{
+    InventoryCountDialog dialog(this, db_, l10n_);
+    if (run_dialog(dialog) != QDialog::Accepted) {
+        return;
+    }
+    load_counts();
+    // The list is newest first, so its last entry is the count with the earliest start.
+    count_combo_->setCurrentIndex(count_combo_->count() - 1);
+}
+
+void InventoryCountWidget::show_no_count()
+{
+    model_->clear();
+    set_status(QStringLiteral("Nema aktivnog popisa"), GREY);
+    blind_check_->setChecked(false);
+    blind_check_->setEnabled(false);
+    count_closed_ = false;
+    current_count_id_.reset();
+    apply_count_locking_ui();
+    on_count_line_selected();
+}
+
+void InventoryCountWidget::load_count_lines()
+{
+    const QVariant chosen = count_combo_->currentData();
+    if (!chosen.isValid()) {
+        show_no_count();
+        return;
+    }
+    const qint64 count_id = chosen.toLongLong();
+    current_count_id_ = count_id;
+    bool blind = false;
+    count_closed_ = false;
+    try {
+        if (const std::optional<tarvo::CountHeader> header = tarvo::get_count(db_, count_id)) {
+            const bool open = header->status == tarvo::COUNT_OPEN;
+            set_status(open ? QStringLiteral("Otvoren") : QStringLiteral("Zatvoren"), open ? GREEN : RED);
+            blind = header->mode_blind;
+            count_closed_ = !open;
+        }
+    } catch (const tarvo::DatabaseError&) {
+        // The lines below still show; the status stays as it was.
+    }
+    blind_check_->setEnabled(true);
+    blind_check_->setChecked(blind);
+    apply_count_locking_ui();
+
+    try {
+        model_->set_lines(tarvo::load_count_lines(db_, count_id), blind, count_closed_);
+    } catch (const tarvo::DatabaseError& error) {
+        model_->clear();
+        prompts::warning(this, l10n_.get(QStringLiteral("error")),
+                         l10n_.get(QStringLiteral("error_loading")) + QStringLiteral(": ") + error.message());
+    }
+    // Only the rows in sight are measured, so this stays quick for long counts.
+    for (int column = 0; column < CountLinesModel::Actions; ++column) {
+        lines_view_->resizeColumnToContents(column);
+    }
+    on_count_line_selected();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lines
+
+tarvo::LineVariance InventoryCountWidget::recalc_count_line(qint64 line_id, std::optional<double> counted_qty)
+{
+    return tarvo::recalc_count_line(db_, line_id, counted_qty);
+}
+
+void InventoryCountWidget::save_counted_qty_from_table(int row, qint64 line_id)
+{
+    if (count_closed_) {
+        return;
+    }
+    try {
+        const tarvo::LineVariance result = recalc_count_line(line_id, model_->box_value(row));
+        model_->set_variance_cells(row, result.variance, result.value);
+        refresh_details_if_shown();
+    } catch (const tarvo::DatabaseError& error) {
+        prompts::warning(this, l10n_.get(QStringLiteral("error")),
+                         QStringLiteral("Greška pri snimanju količine: ") + error.message());
+    }
+}
+
+void InventoryCountWidget::add_count_line()
+{
+    if (!current_count_id_) {
+        prompts::warning(this, l10n_.get(QStringLiteral("warning")),
+                         l10n_.get(QStringLiteral("select_item")) + QLatin1Char(' ') +
+                             l10n_.get(QStringLiteral("inventory_count")).toLower() + QLatin1Char('!'));
+        return;
+    }
+    if (count_closed_) {
+        prompts::warning(this, QStringLiteral("Upozorenje"), LOCKED_TEXT);
+        return;
+    }
+    CountLineDialog dialog(this, db_, *current_count_id_, std::nullopt, &l10n_);
+    if (run_dialog(dialog) == QDialog::Accepted) {
+        load_count_lines();
+    }
+}
+
+void InventoryCountWidget::edit_count_line(qint64 line_id)
+{
+    if (!current_count_id_) {
+        return;
+    }
+    if (count_closed_) {
+        prompts::warning(this, QStringLiteral("Upozorenje"), LOCKED_TEXT);
+        return;
+    }
+    try {
+        if (!tarvo::get_count_line(db_, line_id)) {
+            return;
+        }
+    } catch (const tarvo::DatabaseError&) {
+        return;
+    }
+    CountLineDialog dialog(this, db_, *current_count_id_, line_id, &l10n_);
+    if (run_dialog(dialog) == QDialog::Accepted) {
+        load_count_lines();
+    }
+}
+
+void InventoryCountWidget::delete_count_line(qint64 line_id)
+{
+    if (count_closed_) {
+        prompts::warning(this, QStringLiteral("Upozorenje"), LOCKED_TEXT);
+        return;
+    }
+    if (!prompts::question(this, l10n_.get(QStringLiteral("confirm")), l10n_.get(QStringLiteral("confirm_delete")))) {
+        return;
+    }
+    try {
+        tarvo::delete_count_line(db_, line_id);
+    } catch (const tarvo::DatabaseError& error) {
+        prompts::warning(this, l10n_.get(QStringLiteral("error")),
+                         l10n_.get(QStringLiteral("error_deleting")) + QStringLiteral(": ") + error.message());
+        return;
+    }
+    prompts::information(this, l10n_.get(QStringLiteral("success")), l10n_.get(QStringLiteral("deleted_successfully")));
+    load_count_lines();
+}
+
+void InventoryCountWidget::calculate_variances()
+{
+    if (!current_count_id_) {
+        return;
+    }
+    if (count_closed_) {
+        prompts::information(this, QStringLiteral("Info"), QStringLiteral("Popis je zatvoren. Nije moguće preračunavati razlike."));
+        return;
+    }
+    try {
+        const std::vector<tarvo::LineVariance> results = store_table_lines();
+        for (int row = 0; row < model_->rowCount(); ++row) {
+            model_->set_variance_cells(row, results[static_cast<std::size_t>(row)].variance,
+                                       results[static_cast<std::size_t>(row)].value);
+        }
+    } catch (const tarvo::DatabaseError& error) {
+        prompts::warning(this, QStringLiteral("Greška"), QStringLiteral("Greška pri izračunavanju: ") + error.message());
+        return;
+    }
+    refresh_details_if_shown();
+    prompts::information(this, QStringLiteral("Uspeh"), QStringLiteral("Razlike su izračunate!"));
+}
+
+std::vector<tarvo::LineVariance> InventoryCountWidget::store_table_lines()
+{
+    std::vector<tarvo::CountedLine> lines;
+    lines.reserve(static_cast<std::size_t>(model_->rowCount()));
+    for (int row = 0; row < model_->rowCount(); ++row) {
+        lines.push_back({model_->line_id(row), model_->box_value(row)});
+    }
+    return tarvo::recalc_count_lines(db_, lines);
+}
+
+void InventoryCountWidget::refresh_all_system_qty()
+{
+    if (!current_count_id_) {
+        prompts::warning(this, QStringLiteral("Upozorenje"), QStringLiteral("Izaberite popis!"));
+        return;
+    }
+    prompts::information(this, QStringLiteral("Informacija"),
+                         QStringLiteral("system_qty je snapshot i ne menja se nakon kreiranja linije.\n"
+                                        "Koristite \"Izračunaj razlike\" za preračunavanje variance."));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Details
+
+QStringList InventoryCountWidget::details_texts() const
+{
+    if (details_content_->isHidden()) {
+        return {};
+    }
+    return {detail_item_->text(), detail_system_->text(), detail_counted_->text(), detail_variance_->text(),
+            detail_value_->text()};
+}
+
+void InventoryCountWidget::on_count_line_selected()
+{
+    const QModelIndexList selected = lines_view_->selectionModel()->selectedRows();
+    if (selected.isEmpty()) {
+        details_placeholder_->show();
+        details_content_->hide();
+        return;
+    }
+    const int row = selected.front().row();
+    const double system_qty = model_->system_qty(row);
+    detail_item_->setText(QStringLiteral("Artikal: ") + model_->cell_text(row, CountLinesModel::Item));
+    detail_system_->setText(QStringLiteral("Sistemska: ") +
+                            (system_qty != 0.0 ? format_plain_decimal(system_qty)
+                                               : model_->cell_text(row, CountLinesModel::SystemQty)));
+    detail_counted_->setText(QStringLiteral("Zatečena: ") + tarvo::format_quantity(model_->box_value(row)));
+    detail_variance_->setText(QStringLiteral("Razlika: ") + model_->cell_text(row, CountLinesModel::Variance));
+    detail_value_->setText(QStringLiteral("Vrednost razlike: ") + model_->cell_text(row, CountLinesModel::VarianceValue));
+    details_placeholder_->hide();
+    details_content_->show();
+}
+
+void InventoryCountWidget::refresh_details_if_shown()
+{
+    if (!details_content_->isHidden()) {
+        on_count_line_selected();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Locking, correction, closing, unlocking, deleting
+
+void InventoryCountWidget::apply_count_locking_ui()
+{
+    const bool open = !count_closed_;
+    for (QPushButton* button : {add_line_button_, calculate_button_, refresh_button_, close_button_, correction_button_}) {
+        if (button != nullptr) {
+            button->setEnabled(open);
+        }
+    }
+    if (unlock_button_ != nullptr) {
+        unlock_button_->setEnabled(!open && current_count_id_.has_value());
+    }
+    if (model_ != nullptr) {
+        if (lines_view_ != nullptr && count_closed_) {
+            // An open box would otherwise still store into a locked count.
+            lines_view_->closePersistentEditor(lines_view_->currentIndex());
+            lines_view_->setCurrentIndex(QModelIndex());
+        }
+        model_->set_closed(count_closed_);
+    }
+}
+
+void InventoryCountWidget::create_correction()
+{
+    run_correction();
+}
+
+InventoryCountWidget::CorrectionEnd InventoryCountWidget::run_correction()
+{
+    if (!current_count_id_) {
+        prompts::warning(this, QStringLiteral("Upozorenje"), QStringLiteral("Izaberite popis!"));
+        return CorrectionEnd::Refused;
+    }
+    if (count_closed_) {
+        prompts::warning(this, QStringLiteral("Upozorenje"),
+                         QStringLiteral("Popis je zaključan (Zatvoren). Za novu korekciju otključajte popis."));
+        return CorrectionEnd::Refused;
+    }
+    const qint64 count_id = *current_count_id_;
+    try {
+        const std::vector<tarvo::CountDocument> documents = tarvo::count_correction_documents(db_, count_id);
+        if (!documents.empty()) {
+            prompts::warning(this, QStringLiteral("Upozorenje"), already_posted_text(documents));
+            return CorrectionEnd::AlreadyPosted;
+        }
+    } catch (const tarvo::DatabaseError& error) {
+        tarvo::console_line(QStringLiteral("Error checking count documents: ") + error.message());
+    }
+    if (correction_in_progress_) {
+        prompts::warning(this, QStringLiteral("Upozorenje"), QStringLiteral("Korekcija se već kreira, molimo sačekajte..."));
+        return CorrectionEnd::Refused;
+    }
+
+    const FlagReset in_progress(correction_in_progress_);
+    tarvo::CountCorrectionResult result;
+    try {
+        result = tarvo::post_count_correction(db_, count_id);
+    } catch (const tarvo::DatabaseError& error) {
+        tarvo::console_line(QStringLiteral("Error creating correction: ") + error.message());
+        prompts::critical(this, QStringLiteral("Greška"), QStringLiteral("Greška pri kreiranju korekcije: ") + error.message());
+        return CorrectionEnd::Failed;
+    }
+
+    using Outcome = tarvo::CountCorrectionResult::Outcome;
+    switch (result.outcome) {
+    case Outcome::CountMissing:
+        return CorrectionEnd::Nothing;
+    case Outcome::AlreadyPosted:
+        prompts::warning(this, QStringLiteral("Upozorenje"), already_posted_text(result.documents));
+        return CorrectionEnd::AlreadyPosted;
+    case Outcome::NoVariances:
+        prompts::information(this, l10n_.get(QStringLiteral("info")), QStringLiteral("Nema razlika za korekciju!"));
+        return CorrectionEnd::Nothing;
+    case Outcome::NothingPosted:
+        prompts::information(this, QStringLiteral("Info"), QStringLiteral("Nema razlika za kreiranje dokumenata."));
+        emit stock_changed();
+        return CorrectionEnd::Nothing;
+    case Outcome::Posted:
+        break;
+    }
+    for (const tarvo::CountShortfall& shortfall : result.shortfalls) {
+        prompts::warning(this, l10n_.get(QStringLiteral("warning")), format_shortfall(shortfall));
+    }
+    QStringList created;
+    for (const tarvo::CountDocument& document : result.documents) {
+        created << document.doc_type + QLatin1Char(' ') + document.doc_no;
+    }
+    prompts::information(this, QStringLiteral("Uspeh"), QStringLiteral("Dokumenti su kreirani: ") + created.join(QStringLiteral(", ")));
+    emit stock_changed();
+    return CorrectionEnd::Posted;
+}
+
+void InventoryCountWidget::close_count()
+{
+    if (!current_count_id_) {
+        prompts::warning(this, QStringLiteral("Upozorenje"), QStringLiteral("Izaberite popis!"));
+        return;
+    }
+    const QString finalized = QStringLiteral("Popis je već finalizovan!");
+    if (count_closed_) {
+        prompts::warning(this, QStringLiteral("Upozorenje"), finalized);
+        return;
+    }
+    const qint64 count_id = *current_count_id_;
+    try {
+        const std::optional<tarvo::CountHeader> header = tarvo::get_count(db_, count_id);
+        if (header && header->status == tarvo::COUNT_CLOSED) {
+            prompts::warning(this, QStringLiteral("Upozorenje"), finalized);
+            return;
+        }
+    } catch (const tarvo::DatabaseError& error) {
+        tarvo::console_line(QStringLiteral("Error reading count status: ") + error.message());
+    }
+    try {
+        if (tarvo::count_line_total(db_, count_id) == 0) {
+            prompts::warning(this, QStringLiteral("Upozorenje"), QStringLiteral("Popis nema stavki!"));
+            return;
+        }
+        if (!prompts::question(this, QStringLiteral("Finalizuj popis"),
+                               QStringLiteral("Da li ste sigurni da želite da finalizujete ovaj popis?\n"
+                                              "Ovo će kreirati dokumente (ENTRY/EXIT) i zatvoriti popis."))) {
+            return;
+        }
+        // What the table shows is what gets posted.
+        store_table_lines();
+        // Documents posted earlier by "Kreiraj korekciju" already hold these differences.
+        bool posted_before = false;
+        try {
+            posted_before = !tarvo::count_correction_documents(db_, count_id).empty();
+        } catch (const tarvo::DatabaseError& error) {
+            tarvo::console_line(QStringLiteral("Error checking count documents: ") + error.message());
+        }
+        if (!posted_before) {
+            const CorrectionEnd end = run_correction();
+            if (end == CorrectionEnd::Failed || end == CorrectionEnd::Refused) {
+                return;  // the user has seen why; the count stays open as it was
+            }
+        }
+        tarvo::mark_count_closed(db_, count_id);
+        prompts::information(this, QStringLiteral("Uspeh"), QStringLiteral("Popis je finalizovan i dokumenti su kreirani!"));
+        load_counts();
+    } catch (const tarvo::DatabaseError& error) {
+        tarvo::console_line(QStringLiteral("Error closing count: ") + error.message());
+        prompts::critical(this, QStringLiteral("Greška"), QStringLiteral("Greška pri finalizaciji: ") + error.message());
+    }
+}
+
+void InventoryCountWidget::unlock_count()
+{
+    if (!current_count_id_) {
+        prompts::warning(this, QStringLiteral("Upozorenje"), QStringLiteral("Izaberite popis!"));
+        return;
+    }
+    try {
+        const std::optional<tarvo::CountHeader> header = tarvo::get_count(db_, *current_count_id_);
+        if (!header) {
+            prompts::warning(this, QStringLiteral("Greška"), QStringLiteral("Popis nije pronađen!"));
+            return;
+        }
+        if (header->status != tarvo::COUNT_CLOSED) {
+            prompts::information(this, QStringLiteral("Info"), QStringLiteral("Popis je već otvoren!"));
+            return;
+        }
+        if (!prompts::question(this, QStringLiteral("Otključaj popis"),
+                               QStringLiteral("Da li ste sigurni da želite da otključate (ponovo otvorite) ovaj popis?\n\n"
+                                              "Nakon otključavanja, možete dodavati i menjati stavke."))) {
+            return;
+        }
+        tarvo::reopen_count(db_, header->id);
+        prompts::information(this, QStringLiteral("Uspeh"), QStringLiteral("Popis je otključan i ponovo otvoren!"));
+        load_counts();
+    } catch (const tarvo::DatabaseError& error) {
+        prompts::critical(this, QStringLiteral("Greška"), QStringLiteral("Greška pri otključavanju: ") + error.message());
+    }
+}
+
+void InventoryCountWidget::delete_count()
+{
+    if (!current_count_id_) {
+        prompts::warning(this, QStringLiteral("Upozorenje"), QStringLiteral("Izaberite popis za brisanje!"));
+        return;
+    }
+    try {
+        const std::optional<tarvo::CountHeader> header = tarvo::get_count(db_, *current_count_id_);
+        if (!header) {
+            prompts::warning(this, l10n_.get(QStringLiteral("error")),
+                             l10n_.get(QStringLiteral("inventory_count")) + QStringLiteral(" nije pronađen!"));
+            return;
+        }
+        const QString question =
+            l10n_.get(QStringLiteral("confirm_delete")) + QStringLiteral(":\n\n") + l10n_.get(QStringLiteral("document_no")) +
+            QStringLiteral(": ") + header->doc_no + QLatin1Char('\n') + l10n_.get(QStringLiteral("status")) +
+            QStringLiteral(": ") + header->status + QStringLiteral("\n\nOvo će obrisati:\n• ") +
+            l10n_.get(QStringLiteral("inventory_count")) + QStringLiteral("\n• Sve stavke popisa\n\n") +
+            l10n_.get(QStringLiteral("reset_irreversible"));
+        if (!prompts::question(this, l10n_.get(QStringLiteral("confirm")), question, false)) {
+            return;
+        }
+        tarvo::delete_count(db_, header->id);
+        prompts::information(this, l10n_.get(QStringLiteral("success")),
+                             l10n_.get(QStringLiteral("inventory_count")) + QLatin1Char(' ') + header->doc_no +
+                                 QStringLiteral(" je obrisan!"));
+        current_count_id_.reset();
+        load_counts();
+        emit stock_changed();
+    } catch (const tarvo::DatabaseError& error) {
+        prompts::critical(this, QStringLiteral("Greška"), QStringLiteral("Greška pri brisanju: ") + error.message());
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Export
+
+void InventoryCountWidget::export_to_excel()
+{
+    if (!current_count_id_) {
+        prompts::warning(this, QStringLiteral("Upozorenje"), QStringLiteral("Izaberite popis za izvoz!"));
+        return;
+    }
+    try {
+        const std::optional<tarvo::CountHeader> header = tarvo::get_count(db_, *current_count_id_);
+        if (!header) {
+            prompts::warning(this, QStringLiteral("Upozorenje"), QStringLiteral("Popis nije pronađen!"));
+            return;
+        }
+        const QString proposed = QStringLiteral("popis_") + header->doc_no + QLatin1Char('_') +
+                                 QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss")) +
+                                 QStringLiteral(".xlsx");
+        const QString path = prompts::save_file_name(this, QStringLiteral("Izvezi u Excel"), proposed,
+                                                     QStringLiteral("Excel Files (*.xlsx);;All Files (*.*)"));
+        if (path.isEmpty()) {
+            return;
+        }
+        const int rows = model_->rowCount();
+        if (rows == 0) {
+            prompts::warning(this, QStringLiteral("Upozorenje"), QStringLiteral("Nema podataka za izvoz!"));
+            return;
+        }
+        QProgressDialog progress(QStringLiteral("Izvoz u Excel..."), QString(), 0, rows, this);
+        progress.setWindowModality(Qt::WindowModal);
+        progress.setMinimumDuration(500);
+        tarvo::XlsxWriter writer(path);
+        writer.add_sheet(tarvo::DEFAULT_SHEET_NAME,
+                         {QStringLiteral("Artikal"), QStringLiteral("Lokacija"), QStringLiteral("Lot"),
+                          QStringLiteral("Sistemska količina"), QStringLiteral("Zatečena količina"), QStringLiteral("Razlika"),
+                          QStringLiteral("Vrednost razlike")});
+        for (int row = 0; row < rows; ++row) {
+            // The system quantity goes out as the number the table carries, also in a blind count.
+            const double system_qty = model_->system_qty(row);
+            writer.add_row(QVariantList{model_->cell_text(row, CountLinesModel::Item),
+                                        model_->cell_text(row, CountLinesModel::Location),
+                                        model_->cell_text(row, CountLinesModel::Lot),
+                                        system_qty != 0.0 ? QVariant(system_qty)
+                                                          : QVariant(model_->cell_text(row, CountLinesModel::SystemQty)),
+                                        model_->box_value(row), model_->cell_text(row, CountLinesModel::Variance),
+                                        model_->cell_text(row, CountLinesModel::VarianceValue)});
+            if (row % EXPORT_PROGRESS_STEP == 0) {
+                progress.setValue(row);
+            }
+        }
+        writer.finish();
+        progress.setValue(rows);
+        prompts::information(this, QStringLiteral("Uspeh"), QStringLiteral("Podaci su izveženi u:\n") + path);
+    } catch (const tarvo::DatabaseError& error) {
+        prompts::critical(this, QStringLiteral("Greška"), QStringLiteral("Greška pri izvozu:\n") + error.message());
+    }
+}

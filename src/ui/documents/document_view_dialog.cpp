@@ -1,0 +1,118 @@
+#include "ui/documents/document_view_dialog.h"
+
+#include "core/db/database.h"
+#include "core/ledger/document_queries.h"
+#include "core/base/localization.h"
+#include "ui/documents/posting_form.h"
+#include "ui/widgets/prompts.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+DocumentViewDialog::DocumentViewDialog(QWidget* parent, tarvo::Database& db, qint64 doc_id, const QString& doc_type,
+                                       tarvo::Localization* l10n)
+    : QDialog(parent),
+      db_(db),
+      doc_id_(doc_id),
+      doc_type_(doc_type),
+      l10n_(posting_form::localization_or_serbian(own_l10n_, l10n))
+{
+    init_ui();
+    load_document();
+}
+
+DocumentViewDialog::~DocumentViewDialog() = default;
+
+void DocumentViewDialog::init_ui()
+{
+    setWindowTitle(l10n_.get(QStringLiteral("view")) + QLatin1Char(' ') + l10n_.get(QStringLiteral("document")).toLower());
+    setMinimumSize(800, 600);
+    resize(900, 650);
+    setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
+    auto* layout = new QVBoxLayout(this);
+
+    auto* info_box = new QGroupBox(l10n_.get(QStringLiteral("document_info")), this);
+    auto* info_layout = new QVBoxLayout(info_box);
+    info_text_ = new QTextEdit(info_box);
+    info_text_->setReadOnly(true);
+    info_layout->addWidget(info_text_);
+    layout->addWidget(info_box);
+
+    auto* lines_box = new QGroupBox(l10n_.get(QStringLiteral("document_lines")), this);
+    auto* lines_layout = new QVBoxLayout(lines_box);
+    lines_table_ = new QTableWidget(0, 7, lines_box);
+    QStringList headers;
+    for (const char* key : {"code", "name", "unit", "location", "lot", "quantity", "price"}) {
+        headers << l10n_.get(QString::fromLatin1(key));
+    }
+    lines_table_->setHorizontalHeaderLabels(headers);
+    lines_table_->horizontalHeader()->setStretchLastSection(true);
+    lines_table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lines_layout->addWidget(lines_table_);
+    layout->addWidget(lines_box);
+
+    auto* buttons = new QHBoxLayout();
+    buttons->addStretch();
+    auto* close_button = new QPushButton(l10n_.get(QStringLiteral("close")), this);
+    connect(close_button, &QPushButton::clicked, this, &QDialog::accept);
+    buttons->addWidget(close_button);
+    layout->addLayout(buttons);
+}
+
+void DocumentViewDialog::load_document()
+{
+    try {
+        const std::optional<tarvo::Row> doc = tarvo::get_document(db_, doc_id_);
+        if (!doc) {
+            prompts::warning(this, QStringLiteral("Greška"), QStringLiteral("Dokument nije pronađen!"));
+            return;
+        }
+        QString text = QStringLiteral("\n");
+        text += QStringLiteral("Broj dokumenta: ") + doc->text(QStringLiteral("doc_no")) + QLatin1Char('\n');
+        text += QStringLiteral("Tip: ") + doc_type_ + QLatin1Char('\n');
+        text += QStringLiteral("Datum: ") + doc->text(QStringLiteral("date")).left(10) + QLatin1Char('\n');
+        if (!doc->is_null(QStringLiteral("wh_from_code"))) {
+            text += QStringLiteral("Iz skladišta: ") + doc->text(QStringLiteral("wh_from_code")) + QStringLiteral(" - ") +
+                    doc->text(QStringLiteral("wh_from_name")) + QLatin1Char('\n');
+        }
+        if (!doc->is_null(QStringLiteral("wh_to_code"))) {
+            text += QStringLiteral("U skladište: ") + doc->text(QStringLiteral("wh_to_code")) + QStringLiteral(" - ") +
+                    doc->text(QStringLiteral("wh_to_name")) + QLatin1Char('\n');
+        }
+        if (!doc->text(QStringLiteral("note")).isEmpty()) {
+            text += QStringLiteral("Napomena: ") + doc->text(QStringLiteral("note")) + QLatin1Char('\n');
+        }
+        info_text_->setPlainText(text);
+
+        const tarvo::Rows lines = tarvo::get_document_lines(db_, doc_id_);
+        lines_table_->setRowCount(static_cast<int>(lines.size()));
+        int row = 0;
+        for (const tarvo::Row& line : lines) {
+            QString location = line.text(QStringLiteral("loc_to_code"));
+            if (location.isEmpty()) {
+                location = line.text(QStringLiteral("loc_from_code"));
+            }
+            const QString cells[] = {
+                line.text(QStringLiteral("item_code")),
+                line.text(QStringLiteral("item_name")),
+                line.text(QStringLiteral("item_uom")),
+                location,
+                line.text(QStringLiteral("lot")),
+                QString::number(line.real(QStringLiteral("qty")), 'f', 2),
+                QString::number(line.real(QStringLiteral("unit_price")), 'f', 2),
+            };
+            for (int column = 0; column < 7; ++column) {
+                lines_table_->setItem(row, column, new QTableWidgetItem(cells[column]));
+            }
+            ++row;
+        }
+        lines_table_->resizeColumnsToContents();
+    } catch (const tarvo::DatabaseError& error) {
+        prompts::warning(this, QStringLiteral("Greška"), QStringLiteral("Greška pri učitavanju: ") + error.message());
+    }
+}

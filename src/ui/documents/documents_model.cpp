@@ -1,0 +1,78 @@
+#include "ui/documents/documents_model.h"
+
+DocumentsModel::DocumentsModel(QObject* parent) : QAbstractTableModel(parent)
+{
+}
+
+void DocumentsModel::set_rows(std::vector<DocumentRow> rows)
+{
+    beginResetModel();
+    rows_ = std::move(rows);
+    endResetModel();
+}
+
+QString DocumentsModel::type_name(const QString& doc_type)
+{
+    static const struct {
+        const char* type;
+        const char* name;
+    } names[] = {{"ENTRY", "Ulaz"}, {"EXIT", "Izlaz"}, {"TRANSFER", "Transfer"}, {"CORRECTION", "Korekcija"}, {"COUNT", "Popis"}};
+    for (const auto& n : names) {
+        if (doc_type == QLatin1String(n.type)) {
+            return QString::fromLatin1(n.name);
+        }
+    }
+    return doc_type;
+}
+
+DocumentsModel::DocumentRow DocumentsModel::from_list_entry(tarvo::DocumentListEntry entry)
+{
+    DocumentRow out;
+    out.id = entry.id;
+    out.cells[TYPE] = type_name(entry.doc_type);
+    out.doc_type = std::move(entry.doc_type);
+    out.cells[DOC_NO] = std::move(entry.doc_no);
+    out.cells[DATE] = std::move(entry.date);
+    out.cells[FROM_WAREHOUSE] = std::move(entry.wh_from);
+    out.cells[TO_WAREHOUSE] = std::move(entry.wh_to);
+    out.cells[NOTE] = std::move(entry.note);
+    return out;
+}
+
+int DocumentsModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+int DocumentsModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : COLUMN_COUNT;
+}
+
+QVariant DocumentsModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount()) {
+        return QVariant();
+    }
+    const DocumentRow& row = rows_[static_cast<std::size_t>(index.row())];
+    switch (role) {
+    case Qt::DisplayRole:
+        return index.column() < ACTIONS ? QVariant(row.cells[index.column()]) : QVariant();
+    case IdRole:
+        return row.id;
+    case DocTypeRole:
+        return row.doc_type;
+    default:
+        return QVariant();
+    }
+}
+
+QVariant DocumentsModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    static const char* const headers[COLUMN_COUNT] = {"Broj dokumenta", "Tip", "Datum", "Iz skladišta",
+                                                      "U skladište", "Napomena", "Akcije"};
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < COLUMN_COUNT) {
+        return QString::fromUtf8(headers[section]);
+    }
+    return QAbstractTableModel::headerData(section, orientation, role);
+}

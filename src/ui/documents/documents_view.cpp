@@ -1,0 +1,308 @@
+#include "ui/documents/documents_view.h"
+
+#include "core/db/database.h"
+#include "core/ledger/document_queries.h"
+#include "core/base/localization.h"
+#include "core/ledger/reversal.h"
+#include "ui/documents/document_printer.h"
+#include "ui/documents/document_view_dialog.h"
+#include "ui/documents/documents_model.h"
+#include "ui/documents/entry_dialog.h"
+#include "ui/exchange/excel_import_export_dialog.h"
+#include "ui/documents/exit_dialog.h"
+#include "ui/shell/main_window.h"
+#include "ui/widgets/prompts.h"
+#include "ui/documents/transfer_dialog.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+
+// The word a deletion message uses for a document of this type.
+QString deletion_word(const QString& doc_type)
+{
+    static const struct {
+        const char* type;
+        const char* word;
+    } words[] = {{"ENTRY", "ulaz"}, {"EXIT", "izlaz"}, {"TRANSFER", "transfer"}, {"CORRECTION", "korekcija"}};
+    for (const auto& w : words) {
+        if (doc_type == QLatin1String(w.type)) {
+            return QString::fromLatin1(w.word);
+        }
+    }
+    return QStringLiteral("dokument");
+}
+
+}  // namespace
+
+DocumentsView::DocumentsView(MainWindow* main_window, tarvo::Database& db, tarvo::Localization& l10n, QWidget* parent)
+    : QWidget(parent), main_window_(main_window), db_(db), l10n_(l10n)
+{
+    init_ui();
+    load_all_documents();
+}
+
+void DocumentsView::init_ui()
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(10, 10, 10, 10);
+
+    title_label_ = new QLabel(this);
+    title_label_->setStyleSheet(QStringLiteral("font-size: 24px; font-weight: bold; padding: 10px;"));
+    layout->addWidget(title_label_);
+    refresh_language();
+
+    auto* header = new QHBoxLayout();
+    header->addWidget(new QLabel(QStringLiteral("Tip dokumenta:"), this));
+    type_filter_ = new QComboBox(this);
+    type_filter_->addItem(QStringLiteral("Svi dokumenti"), QVariant());
+    for (const char* type : {"ENTRY", "EXIT", "TRANSFER", "CORRECTION", "COUNT"}) {
+        type_filter_->addItem(DocumentsModel::type_name(QString::fromLatin1(type)), QString::fromLatin1(type));
+    }
+    connect(type_filter_, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this] { load_all_documents(); });
+    header->addWidget(type_filter_);
+    header->addStretch();
+
+    const struct {
+        const char* text;
+        void (DocumentsView::*action)();
+    } buttons[] = {
+        {"Novi ulaz", &DocumentsView::create_entry},
+        {"Novi izlaz", &DocumentsView::create_exit},
+        {"Novi transfer", &DocumentsView::create_transfer},
+        {"Izvezi u Excel", &DocumentsView::open_excel_dialog},
+        {"🔄 Osveži", &DocumentsView::load_all_documents},
+    };
+    for (const auto& b : buttons) {
+        auto* button = new QPushButton(QString::fromUtf8(b.text), this);
+        connect(button, &QPushButton::clicked, this, b.action);
+        header->addWidget(button);
+    }
+    layout->addLayout(header);
+
+    model_ = new DocumentsModel(this);
+    table_ = new QTableView(this);
+    table_->setModel(model_);
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->horizontalHeader()->setStretchLastSection(true);
+    table_->verticalHeader()->setVisible(false);
+    connect(table_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { create_visible_action_buttons(); });
+    layout->addWidget(table_);
+}
+
+void DocumentsView::refresh_language()
+{
+    title_label_->setText(QStringLiteral("📄 ") + l10n_.get(QStringLiteral("documents")));
+}
+
+QPushButton* DocumentsView::button(const QString& text) const
+{
+    for (QPushButton* b : findChildren<QPushButton*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (b->text() == text) {
+            return b;
+        }
+    }
+    return nullptr;
+}
+
+void DocumentsView::load_all_documents()
+{
+    if (table_ == nullptr) {
+        return;
+    }
+    std::vector<DocumentsModel::DocumentRow> rows;
+    try {
+        std::vector<tarvo::DocumentListEntry> documents =
+            tarvo::list_documents(db_, type_filter_->currentData().toString());
+        rows.reserve(documents.size());
+        for (tarvo::DocumentListEntry& document : documents) {
+            rows.push_back(DocumentsModel::from_list_entry(std::move(document)));
+        }
+    } catch (const tarvo::DatabaseError& error) {
+        model_->set_rows(std::move(rows));
+        prompts::warning(this, l10n_.get(QStringLiteral("error")),
+                         l10n_.get(QStringLiteral("error_loading")) + QStringLiteral(": ") + error.message());
+        return;
+    }
+    model_->set_rows(std::move(rows));
+    // Sized from the rows on screen only, so a long list stays quick to load.
+    for (int column = 0; column < DocumentsModel::ACTIONS; ++column) {
+        table_->resizeColumnToContents(column);
+    }
+    create_visible_action_buttons();
+}
+
+QWidget* DocumentsView::action_buttons(int row)
+{
+    if (row < 0 || row >= model_->rowCount()) {
+        return nullptr;
+    }
+    const QModelIndex index = model_->index(row, DocumentsModel::ACTIONS);
+    if (QWidget* existing = table_->indexWidget(index)) {
+        return existing;
+    }
+    const qint64 id = model_->row_at(row).id;
+    const QString type = model_->row_at(row).doc_type;
+
+    auto* panel = new QWidget();
+    auto* layout = new QHBoxLayout(panel);
+    layout->setContentsMargins(2, 2, 2, 2);
+    auto* view = new QPushButton(QStringLiteral("Pregled"), panel);
+    view->setMaximumWidth(80);
+    connect(view, &QPushButton::clicked, this, [this, id, type] { view_document(id, type); });
+    layout->addWidget(view);
+    auto* pdf = new QPushButton(QStringLiteral("PDF"), panel);
+    pdf->setMaximumWidth(60);
+    pdf->setStyleSheet(QStringLiteral("background-color: #3498db; color: white;"));
+    connect(pdf, &QPushButton::clicked, this, [this, id, type] { print_document_pdf(id, type); });
+    layout->addWidget(pdf);
+    auto* remove = new QPushButton(QStringLiteral("🗑️"), panel);
+    remove->setToolTip(QStringLiteral("Obriši dokument"));
+    remove->setMaximumWidth(30);
+    remove->setStyleSheet(QStringLiteral("background-color: #e74c3c; color: white;"));
+    connect(remove, &QPushButton::clicked, this, [this, id, type] { delete_document(id, type); });
+    layout->addWidget(remove);
+    layout->addStretch();
+    table_->setIndexWidget(index, panel);
+    return panel;
+}
+
+void DocumentsView::create_visible_action_buttons()
+{
+    // Buttons only for the rows on screen: the list may hold many thousands of documents.
+    const int rows = model_->rowCount();
+    if (rows == 0 || !table_->isVisible()) {
+        return;
+    }
+    int first = table_->rowAt(0);
+    int last = table_->rowAt(table_->viewport()->height() - 1);
+    if (first < 0) {
+        first = 0;
+    }
+    if (last < 0) {
+        last = rows - 1;
+    }
+    for (int row = first; row <= last; ++row) {
+        action_buttons(row);
+    }
+}
+
+void DocumentsView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    create_visible_action_buttons();
+}
+
+void DocumentsView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    create_visible_action_buttons();
+}
+
+int DocumentsView::run_dialog(QDialog& dialog)
+{
+    return dialog_runner_ ? dialog_runner_(dialog) : dialog.exec();
+}
+
+bool DocumentsView::finished_posting(QDialog& form)
+{
+    if (run_dialog(form) != QDialog::Accepted) {
+        return false;
+    }
+    // Whoever opened the form, the new document belongs in this list.
+    load_all_documents();
+    return true;
+}
+
+bool DocumentsView::open_entry_dialog()
+{
+    EntryDialog dialog(main_window_, db_, &l10n_);
+    return finished_posting(dialog);
+}
+
+bool DocumentsView::open_exit_dialog()
+{
+    ExitDialog dialog(main_window_, db_, &l10n_);
+    return finished_posting(dialog);
+}
+
+bool DocumentsView::open_transfer_dialog()
+{
+    TransferDialog dialog(main_window_, db_, &l10n_);
+    return finished_posting(dialog);
+}
+
+void DocumentsView::create_entry()
+{
+    if (open_entry_dialog()) {
+        main_window_->load_stock_data();
+    }
+}
+
+void DocumentsView::create_exit()
+{
+    if (open_exit_dialog()) {
+        main_window_->load_stock_data();
+    }
+}
+
+void DocumentsView::create_transfer()
+{
+    if (open_transfer_dialog()) {
+        main_window_->load_stock_data();
+    }
+}
+
+void DocumentsView::view_document(qint64 doc_id, const QString& doc_type)
+{
+    DocumentViewDialog dialog(main_window_, db_, doc_id, doc_type, &l10n_);
+    run_dialog(dialog);
+}
+
+void DocumentsView::print_document_pdf(qint64 doc_id, const QString& doc_type)
+{
+    DocumentPrinter(db_).print_document(doc_id, doc_type);
+}
+
+void DocumentsView::open_excel_dialog()
+{
+    // The spreadsheet dialog with "documents" chosen; an import may have added documents.
+    ExcelImportExportDialog dialog(this, db_, QStringLiteral("documents"));
+    run_dialog(dialog);
+    load_all_documents();
+}
+
+void DocumentsView::delete_document(qint64 doc_id, const QString& doc_type)
+{
+    const QString word = deletion_word(doc_type);
+    const QString question = l10n_.get(QStringLiteral("confirm_delete")) + QLatin1Char(' ') + word +
+                             QStringLiteral("?\n\n") + l10n_.get(QStringLiteral("note")) + QStringLiteral(": ") +
+                             l10n_.get(QStringLiteral("all_related_items_and_stock_will_be_deleted")) + QLatin1Char('!');
+    if (!prompts::question(this, l10n_.get(QStringLiteral("confirm")), question)) {
+        return;
+    }
+    const tarvo::DocumentDeletion result = tarvo::delete_document(db_, doc_id, doc_type);
+    switch (result.status) {
+    case tarvo::DocumentDeletion::Status::NotFound:
+        prompts::warning(this, QStringLiteral("Greška"), QStringLiteral("Dokument nije pronađen!"));
+        return;
+    case tarvo::DocumentDeletion::Status::Failed:
+        prompts::warning(this, QStringLiteral("Greška"), QStringLiteral("Greška pri brisanju: ") + result.message);
+        return;
+    case tarvo::DocumentDeletion::Status::Deleted:
+        break;
+    }
+    prompts::information(this, l10n_.get(QStringLiteral("success")),
+                         word.left(1).toUpper() + word.mid(1) + QStringLiteral(" je ") +
+                             l10n_.get(QStringLiteral("deleted_successfully")) + QLatin1Char('!'));
+    load_all_documents();
+    main_window_->load_stock_data();
+}

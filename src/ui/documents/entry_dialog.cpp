@@ -1,0 +1,220 @@
+#include "ui/documents/entry_dialog.h"
+
+#include "core/base/config.h"
+#include "core/db/database.h"
+#include "core/ledger/document_numbers.h"
+#include "core/base/localization.h"
+#include "core/ledger/posting.h"
+#include "core/ledger/posting_checks.h"
+#include "ui/documents/posting_form.h"
+#include "ui/widgets/prompts.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+EntryDialog::EntryDialog(QWidget* parent, tarvo::Database& db, tarvo::Localization* l10n)
+    : QDialog(parent), db_(db), l10n_(posting_form::localization_or_serbian(own_l10n_, l10n))
+{
+    init_ui();
+}
+
+EntryDialog::~EntryDialog() = default;
+
+void EntryDialog::init_ui()
+{
+    setWindowTitle(l10n_.get(QStringLiteral("new_entry")));
+    setMinimumSize(700, 500);
+    resize(1000, 600);
+    setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
+    auto* layout = new QVBoxLayout(this);
+
+    auto* head = new QGroupBox(QStringLiteral("Dokument"), this);
+    auto* head_layout = new QFormLayout(head);
+    doc_no_input_ = new QLineEdit(tarvo::form_document_number(QStringLiteral("UL-")), head);
+    head_layout->addRow(QStringLiteral("Broj dokumenta:"), doc_no_input_);
+    date_input_ = new QDateEdit(QDate::currentDate(), head);
+    date_input_->setCalendarPopup(true);
+    head_layout->addRow(QStringLiteral("Datum:"), date_input_);
+    layout->addWidget(head);
+
+    auto* place = new QFormLayout();
+    warehouse_combo_ = new QComboBox(this);
+    place->addRow(QStringLiteral("Skladište:"), warehouse_combo_);
+    location_combo_ = new QComboBox(this);
+    place->addRow(QStringLiteral("Lokacija:"), location_combo_);
+    layout->addLayout(place);
+
+    layout->addWidget(new QLabel(QStringLiteral("Stavke:"), this));
+    items_table_ = new QTableWidget(0, COLUMN_COUNT, this);
+    items_table_->setHorizontalHeaderLabels({QStringLiteral("Artikal"), QStringLiteral("Količina"), QStringLiteral("Cena"),
+                                             QStringLiteral("Valuta"), QStringLiteral("Lot"), QStringLiteral("Rok trajanja"),
+                                             QStringLiteral("Akcije")});
+    items_table_->horizontalHeader()->setSectionResizeMode(ITEM, QHeaderView::Stretch);
+    items_table_->horizontalHeader()->setMinimumSectionSize(60);
+    items_table_->setColumnWidth(QUANTITY, 90);
+    items_table_->setColumnWidth(PRICE, 90);
+    items_table_->setColumnWidth(CURRENCY, 180);
+    items_table_->setColumnWidth(EXPIRY, 120);
+    items_table_->setColumnWidth(ACTIONS, 70);
+    items_table_->verticalHeader()->setDefaultSectionSize(34);
+    layout->addWidget(items_table_, 1);
+
+    auto* add_button = new QPushButton(QStringLiteral("Dodaj stavku"), this);
+    add_button->setAutoDefault(false);
+    connect(add_button, &QPushButton::clicked, this, &EntryDialog::add_item_line);
+    layout->addWidget(add_button);
+
+    layout->addWidget(new QLabel(QStringLiteral("Napomena:"), this));
+    note_input_ = new QPlainTextEdit(this);
+    note_input_->setMaximumHeight(80);
+    layout->addWidget(note_input_);
+
+    auto* buttons = new QHBoxLayout();
+    buttons->addStretch();
+    save_button_ = new QPushButton(QStringLiteral("Sačuvaj"), this);
+    save_button_->setAutoDefault(false);
+    connect(save_button_, &QPushButton::clicked, this, &EntryDialog::save_entry);
+    buttons->addWidget(save_button_);
+    auto* cancel_button = new QPushButton(QStringLiteral("Otkaži"), this);
+    cancel_button->setAutoDefault(false);
+    connect(cancel_button, &QPushButton::clicked, this, &QDialog::reject);
+    buttons->addWidget(cancel_button);
+    layout->addLayout(buttons);
+
+    load_warehouses();
+    connect(warehouse_combo_, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &EntryDialog::load_locations);
+    if (warehouse_combo_->count() > 0) {
+        load_locations();
+    }
+}
+
+void EntryDialog::load_warehouses()
+{
+    posting_form::load_warehouses(warehouse_combo_, db_);
+}
+
+void EntryDialog::load_locations()
+{
+    posting_form::load_locations(location_combo_, db_, warehouse_combo_->currentData());
+}
+
+void EntryDialog::add_item_line()
+{
+    const int row = items_table_->rowCount();
+    items_table_->insertRow(row);
+
+    auto* item_combo = new QComboBox(items_table_);
+    try {
+        db_.for_each_row(QStringLiteral("SELECT id, code, name FROM items ORDER BY code"), {}, [&](const tarvo::Row& item) {
+            item_combo->addItem(item.text(QStringLiteral("code")) + QStringLiteral(" - ") + item.text(QStringLiteral("name")),
+                                item.value(QStringLiteral("id")));
+        });
+    } catch (const tarvo::DatabaseError&) {
+        // An empty selector: saving then reports the missing item.
+    }
+    items_table_->setCellWidget(row, ITEM, item_combo);
+
+    auto* qty = new QDoubleSpinBox(items_table_);
+    qty->setRange(0.01, 999999);
+    qty->setDecimals(2);
+    qty->setValue(0.01);
+    items_table_->setCellWidget(row, QUANTITY, qty);
+
+    auto* price = new QDoubleSpinBox(items_table_);
+    price->setRange(0, 999999);
+    price->setDecimals(2);
+    items_table_->setCellWidget(row, PRICE, price);
+
+    auto* currency = new QComboBox(items_table_);
+    for (const tarvo::CodeName& c : tarvo::CURRENCIES) {
+        currency->addItem(QString::fromLatin1(c.code) + QStringLiteral(" - ") + QString::fromUtf8(c.name),
+                          QString::fromLatin1(c.code));
+    }
+    items_table_->setCellWidget(row, CURRENCY, currency);
+
+    items_table_->setCellWidget(row, LOT, new QLineEdit(items_table_));
+
+    auto* expiry = new QDateEdit(items_table_);  // starts at Qt's own initial date, 1 January 2000
+    expiry->setCalendarPopup(true);
+    items_table_->setCellWidget(row, EXPIRY, expiry);
+
+    auto* remove = new QPushButton(QStringLiteral("Obriši"), items_table_);
+    remove->setAutoDefault(false);
+    connect(remove, &QPushButton::clicked, this, [this, remove] { _remove_entry_row(remove); });
+    items_table_->setCellWidget(row, ACTIONS, remove);
+}
+
+void EntryDialog::_remove_entry_row(QPushButton* button)
+{
+    // The row is looked up when pressed: rows above may have gone since the button was made.
+    posting_form::remove_row_of(items_table_, button, ACTIONS);
+}
+
+tarvo::EntryRequest EntryDialog::read_request() const
+{
+    tarvo::EntryRequest request;
+    request.head.doc_no = doc_no_input_->text().trimmed();
+    request.head.date = posting_form::document_date(date_input_);
+    request.head.note = note_input_->toPlainText();
+    request.wh_to = warehouse_combo_->currentData().toLongLong();
+    request.loc_to = posting_form::selected_location(location_combo_);
+    for (int row = 0; row < items_table_->rowCount(); ++row) {
+        tarvo::EntryLine line;
+        const QVariant item = static_cast<QComboBox*>(items_table_->cellWidget(row, ITEM))->currentData();
+        if (item.isValid()) {
+            line.item_id = item.toLongLong();
+        }
+        line.qty = static_cast<QDoubleSpinBox*>(items_table_->cellWidget(row, QUANTITY))->value();
+        line.unit_price = static_cast<QDoubleSpinBox*>(items_table_->cellWidget(row, PRICE))->value();
+        line.currency = static_cast<QComboBox*>(items_table_->cellWidget(row, CURRENCY))->currentData().toString();
+        line.lot = posting_form::trimmed_lot(static_cast<QLineEdit*>(items_table_->cellWidget(row, LOT))->text());
+        line.expiry_date =
+            static_cast<QDateEdit*>(items_table_->cellWidget(row, EXPIRY))->date().toString(QStringLiteral("yyyy-MM-dd")) +
+            QStringLiteral("T00:00:00");
+        request.lines.push_back(line);
+    }
+    return request;
+}
+
+void EntryDialog::save_entry()
+{
+    // Every value is read from the editors now, with the warehouse and location chosen now.
+    tarvo::EntryRequest request = read_request();
+    const QString problem = tarvo::entry_form_problem(request);
+    if (!problem.isEmpty()) {
+        prompts::warning(this, QStringLiteral("Greška"), problem);
+        return;
+    }
+
+    try {
+        const std::optional<QString> doc_no =
+            posting_form::settle_document_number(this, db_, doc_no_input_, QStringLiteral("ENTRY"));
+        if (!doc_no) {
+            return;
+        }
+        request.head.doc_no = *doc_no;
+        tarvo::TransactionGuard transaction(db_);
+        tarvo::post_entry(db_, request);
+        transaction.commit();
+    } catch (const tarvo::DatabaseError& error) {
+        // The guard has rolled everything back by now.
+        prompts::critical(this, l10n_.get(QStringLiteral("error")),
+                          l10n_.get(QStringLiteral("error_saving")) + QStringLiteral(": ") + error.message());
+        return;
+    }
+    prompts::information(this, l10n_.get(QStringLiteral("success")),
+                         l10n_.get(QStringLiteral("entry")) + QStringLiteral(" je ") +
+                             l10n_.get(QStringLiteral("saved_successfully")) + QStringLiteral("!"));
+    accept();
+}

@@ -1,0 +1,184 @@
+#include "ui/documents/exit_dialog.h"
+
+#include "core/db/database.h"
+#include "core/ledger/document_numbers.h"
+#include "core/base/localization.h"
+#include "core/ledger/posting.h"
+#include "core/ledger/stock_queries.h"
+#include "ui/documents/item_picker_dialog.h"
+#include "ui/documents/posting_form.h"
+#include "ui/widgets/prompts.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+ExitDialog::ExitDialog(QWidget* parent, tarvo::Database& db, tarvo::Localization* l10n)
+    : QDialog(parent), db_(db), l10n_(posting_form::localization_or_serbian(own_l10n_, l10n))
+{
+    init_ui();
+}
+
+ExitDialog::~ExitDialog() = default;
+
+void ExitDialog::init_ui()
+{
+    setWindowTitle(l10n_.get(QStringLiteral("new_exit")));
+    setMinimumSize(700, 500);
+    resize(800, 620);
+    setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
+    auto* layout = new QVBoxLayout(this);
+
+    auto* head = new QGroupBox(QStringLiteral("Dokument"), this);
+    auto* head_layout = new QFormLayout(head);
+    doc_no_input_ = new QLineEdit(tarvo::form_document_number(QStringLiteral("IZ-")), head);
+    head_layout->addRow(QStringLiteral("Broj dokumenta:"), doc_no_input_);
+    date_input_ = new QDateEdit(QDate::currentDate(), head);
+    date_input_->setCalendarPopup(true);
+    head_layout->addRow(QStringLiteral("Datum:"), date_input_);
+    layout->addWidget(head);
+
+    auto* place = new QFormLayout();
+    warehouse_combo_ = new QComboBox(this);
+    place->addRow(QStringLiteral("Skladište:"), warehouse_combo_);
+    location_combo_ = new QComboBox(this);
+    place->addRow(QStringLiteral("Lokacija:"), location_combo_);
+    cost_method_combo_ = new QComboBox(this);
+    cost_method_combo_->addItem(QStringLiteral("FIFO (First In First Out)"), QStringLiteral("FIFO"));
+    cost_method_combo_->addItem(QStringLiteral("AVG (Prosečna cena)"), QStringLiteral("AVG"));
+    place->addRow(QStringLiteral("Metoda trošenja:"), cost_method_combo_);
+    layout->addLayout(place);
+
+    layout->addWidget(new QLabel(QStringLiteral("Stavke:"), this));
+    items_table_ = new QTableWidget(0, posting_form::ISSUE_COLUMN_COUNT, this);
+    posting_form::set_up_issue_table(items_table_);
+    layout->addWidget(items_table_, 1);
+
+    auto* add_button = new QPushButton(QStringLiteral("Dodaj stavku"), this);
+    add_button->setAutoDefault(false);
+    connect(add_button, &QPushButton::clicked, this, &ExitDialog::add_item_line);
+    layout->addWidget(add_button);
+
+    layout->addWidget(new QLabel(QStringLiteral("Napomena:"), this));
+    note_input_ = new QPlainTextEdit(this);
+    note_input_->setMaximumHeight(80);
+    layout->addWidget(note_input_);
+
+    auto* buttons = new QHBoxLayout();
+    buttons->addStretch();
+    auto* save_button = new QPushButton(QStringLiteral("Sačuvaj"), this);
+    save_button->setAutoDefault(false);
+    connect(save_button, &QPushButton::clicked, this, &ExitDialog::save_exit);
+    buttons->addWidget(save_button);
+    auto* cancel_button = new QPushButton(QStringLiteral("Otkaži"), this);
+    cancel_button->setAutoDefault(false);
+    connect(cancel_button, &QPushButton::clicked, this, &QDialog::reject);
+    buttons->addWidget(cancel_button);
+    layout->addLayout(buttons);
+
+    load_warehouses();
+    connect(warehouse_combo_, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &ExitDialog::load_locations);
+    if (warehouse_combo_->count() > 0) {
+        load_locations();
+    }
+}
+
+void ExitDialog::load_warehouses()
+{
+    posting_form::load_warehouses(warehouse_combo_, db_);
+}
+
+void ExitDialog::load_locations()
+{
+    posting_form::load_locations(location_combo_, db_, warehouse_combo_->currentData());
+}
+
+void ExitDialog::add_item_line()
+{
+    if (warehouse_combo_->currentIndex() < 0) {
+        prompts::warning(this, QStringLiteral("Greška"), QStringLiteral("Izaberite skladište!"));
+        return;
+    }
+    tarvo::Rows stock;
+    try {
+        // Without a location the picker lists the stock of every location of the warehouse.
+        stock = tarvo::get_current_stock(db_, 0, warehouse_combo_->currentData().toLongLong(),
+                                         posting_form::selected_location(location_combo_));
+    } catch (const tarvo::DatabaseError& error) {
+        prompts::warning(this, QStringLiteral("Greška"), QStringLiteral("Greška pri učitavanju: ") + error.message());
+        return;
+    }
+    if (stock.empty()) {
+        prompts::warning(this, QStringLiteral("Upozorenje"), QStringLiteral("Nema zaliha na izabranoj lokaciji!"));
+        return;
+    }
+    ItemPickerDialog picker(this, stock, true);
+    const int result = dialog_runner_ ? dialog_runner_(picker) : picker.exec();
+    if (result != QDialog::Accepted) {
+        return;
+    }
+    QPushButton* remove =
+        posting_form::append_issue_line(items_table_, picker.item_text(), picker.item_id(), picker.quantity(), picker.lot());
+    connect(remove, &QPushButton::clicked, this, [this, remove] { _remove_exit_row(remove); });
+}
+
+void ExitDialog::_remove_exit_row(QPushButton* button)
+{
+    posting_form::remove_row_of(items_table_, button, posting_form::ISSUE_ACTIONS);
+}
+
+void ExitDialog::save_exit()
+{
+    const QString error_title = l10n_.get(QStringLiteral("error"));
+    if (doc_no_input_->text().trimmed().isEmpty()) {
+        prompts::warning(this, error_title, l10n_.get(QStringLiteral("document_no")) + QStringLiteral(" je obavezan!"));
+        return;
+    }
+    if (warehouse_combo_->currentIndex() < 0) {
+        prompts::warning(this, error_title,
+                         QStringLiteral("Izaberite ") + l10n_.get(QStringLiteral("warehouse")).toLower() + QStringLiteral("!"));
+        return;
+    }
+    if (items_table_->rowCount() == 0) {
+        prompts::warning(this, error_title, QStringLiteral("Dodajte bar jednu stavku!"));
+        return;
+    }
+
+    try {
+        const std::optional<QString> doc_no =
+            posting_form::settle_document_number(this, db_, doc_no_input_, QStringLiteral("EXIT"));
+        if (!doc_no) {
+            return;
+        }
+        tarvo::ExitRequest request;
+        request.head.doc_no = *doc_no;
+        request.head.date = posting_form::document_date(date_input_);
+        request.head.note = note_input_->toPlainText();
+        request.wh_from = warehouse_combo_->currentData().toLongLong();
+        request.loc_from = posting_form::selected_location(location_combo_);
+        request.cost_method = cost_method_combo_->currentData().toString() == QLatin1String("AVG")
+                                  ? tarvo::CostMethod::Average
+                                  : tarvo::CostMethod::Fifo;
+        request.lines = posting_form::read_issue_lines(items_table_);
+
+        tarvo::TransactionGuard transaction(db_);
+        tarvo::post_exit(db_, request);
+        transaction.commit();
+    } catch (const tarvo::DatabaseError& error) {
+        prompts::critical(this, error_title,
+                          l10n_.get(QStringLiteral("error_saving")) + QStringLiteral(": ") + error.message());
+        return;
+    }
+    prompts::information(this, l10n_.get(QStringLiteral("success")),
+                         l10n_.get(QStringLiteral("exit")) + QStringLiteral(" je ") +
+                             l10n_.get(QStringLiteral("saved_successfully")) + QStringLiteral("!"));
+    accept();
+}

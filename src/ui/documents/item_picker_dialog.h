@@ -1,0 +1,32 @@
+#pragma once
+
+#include "core/db/row.h"
+
+#include <QDialog>
+
+class QComboBox;
+class QDoubleSpinBox;
+class QLineEdit;
+
+// "Izaberi artikal": one entry per stock group (item, location, lot) with its available
+// quantity, a quantity and, for issues, a lot. The choice fixes only the item.
+class ItemPickerDialog : public QDialog {
+    Q_OBJECT
+public:
+    ItemPickerDialog(QWidget* parent, const tarvo::Rows& stock, bool with_lot);
+
+    QComboBox* item_combo() const { return item_combo_; }
+    QDoubleSpinBox* quantity_input() const { return quantity_input_; }
+    QLineEdit* lot_input() const { return lot_input_; }  // nullptr without a lot field
+
+    // The chosen entry's text up to the first " (": "code - name".
+    QString item_text() const;
+    qint64 item_id() const;
+    double quantity() const;
+    QString lot() const;  // trimmed; empty without a lot field
+
+private:
+    QComboBox* item_combo_ = nullptr;
+    QDoubleSpinBox* quantity_input_ = nullptr;
+    QLineEdit* lot_input_ = nullptr;
+};

@@ -1,0 +1,169 @@
+#include "ui/documents/posting_form.h"
+
+#include "core/db/database.h"
+#include "core/ledger/document_numbers.h"
+#include "core/base/localization.h"
+#include "core/ledger/posting.h"
+#include "core/ledger/posting_checks.h"
+#include "ui/widgets/prompts.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+namespace posting_form {
+
+namespace {
+
+QString location_text(const tarvo::Row& row)
+{
+    QString text = row.text(QStringLiteral("code"));
+    const QString zone = row.text(QStringLiteral("zone"));
+    if (!zone.isEmpty()) {
+        text += QStringLiteral(" (") + zone;
+        for (const char* part : {"row", "level", "bin"}) {
+            const QString value = row.text(QString::fromLatin1(part));
+            if (!value.isEmpty()) {
+                text += QLatin1Char('-') + value;
+            }
+        }
+        text += QLatin1Char(')');
+    }
+    return text;
+}
+
+}  // namespace
+
+tarvo::Localization& localization_or_serbian(std::unique_ptr<tarvo::Localization>& own, tarvo::Localization* given)
+{
+    if (given != nullptr) {
+        return *given;
+    }
+    own = std::make_unique<tarvo::Localization>(QStringLiteral("sr"));
+    return *own;
+}
+
+void load_warehouses(QComboBox* combo, tarvo::Database& db)
+{
+    try {
+        db.for_each_row(QStringLiteral("SELECT id, code, name FROM warehouses ORDER BY code"), {},
+                        [&](const tarvo::Row& row) {
+                            combo->addItem(row.text(QStringLiteral("code")) + QStringLiteral(" - ") +
+                                               row.text(QStringLiteral("name")),
+                                           row.value(QStringLiteral("id")));
+                        });
+    } catch (const tarvo::DatabaseError&) {
+        // The selector keeps what it received.
+    }
+}
+
+void load_locations(QComboBox* combo, tarvo::Database& db, const QVariant& wh_id)
+{
+    combo->clear();
+    combo->addItem(QStringLiteral("-- Bez lokacije --"), QVariant());
+    combo->setCurrentIndex(0);
+    if (!wh_id.isValid()) {
+        return;
+    }
+    try {
+        db.for_each_row(QStringLiteral("SELECT id, code, zone, row, level, bin FROM locations WHERE wh_id = ? ORDER BY code"),
+                        {wh_id}, [&](const tarvo::Row& row) {
+                            combo->addItem(location_text(row), row.value(QStringLiteral("id")));
+                        });
+    } catch (const tarvo::DatabaseError&) {
+        // The selector keeps what it received.
+    }
+}
+
+std::optional<qint64> selected_location(const QComboBox* combo)
+{
+    const QVariant value = combo->currentData();
+    if (!value.isValid() || value.isNull()) {
+        return std::nullopt;
+    }
+    return value.toLongLong();
+}
+
+QString document_date(const QDateEdit* editor)
+{
+    return editor->date().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("T00:00:00");
+}
+
+QVariant trimmed_lot(const QString& text)
+{
+    const QString lot = text.trimmed();
+    return lot.isEmpty() ? QVariant() : QVariant(lot);
+}
+
+std::optional<QString> settle_document_number(QWidget* parent, tarvo::Database& db, QLineEdit* field,
+                                              const QString& doc_type)
+{
+    const QString typed = field->text().trimmed();
+    if (!tarvo::document_number_exists(db, typed)) {
+        return typed;
+    }
+    const QString proposed = tarvo::generate_unique_document_number(db, doc_type, typed);
+    const QString text = tarvo::document_number_taken_text(typed) +
+                         QStringLiteral("\n\nDa li želite da koristite novi broj: \"") + proposed + QStringLiteral("\"?");
+    if (!prompts::question(parent, QStringLiteral("Broj dokumenta već postoji"), text)) {
+        return std::nullopt;
+    }
+    field->setText(proposed);
+    return proposed;
+}
+
+void set_up_issue_table(QTableWidget* table)
+{
+    table->setColumnCount(ISSUE_COLUMN_COUNT);
+    table->setHorizontalHeaderLabels(
+        {QStringLiteral("Artikal"), QStringLiteral("Količina"), QStringLiteral("Lot"), QStringLiteral("Akcije")});
+    table->horizontalHeader()->setSectionResizeMode(ISSUE_ITEM, QHeaderView::Stretch);
+    table->verticalHeader()->setDefaultSectionSize(34);
+}
+
+QPushButton* append_issue_line(QTableWidget* table, const QString& item_text, qint64 item_id, double qty,
+                               const QString& lot)
+{
+    const int row = table->rowCount();
+    table->insertRow(row);
+    auto* item = new QTableWidgetItem(item_text);
+    item->setData(Qt::UserRole, item_id);
+    table->setItem(row, ISSUE_ITEM, item);
+    auto* quantity = new QTableWidgetItem(QString::number(qty, 'f', 2));
+    quantity->setData(Qt::UserRole, qty);
+    table->setItem(row, ISSUE_QUANTITY, quantity);
+    table->setItem(row, ISSUE_LOT, new QTableWidgetItem(lot));
+    auto* remove = new QPushButton(QStringLiteral("Obriši"), table);
+    remove->setAutoDefault(false);
+    table->setCellWidget(row, ISSUE_ACTIONS, remove);
+    return remove;
+}
+
+std::vector<tarvo::IssueLine> read_issue_lines(const QTableWidget* table)
+{
+    std::vector<tarvo::IssueLine> lines;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        tarvo::IssueLine line;
+        line.item_id = table->item(row, ISSUE_ITEM)->data(Qt::UserRole).toLongLong();
+        line.qty = table->item(row, ISSUE_QUANTITY)->data(Qt::UserRole).toDouble();
+        const QTableWidgetItem* lot = table->item(row, ISSUE_LOT);
+        line.lot = trimmed_lot(lot != nullptr ? lot->text() : QString());
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+void remove_row_of(QTableWidget* table, const QWidget* widget, int column)
+{
+    for (int row = 0; row < table->rowCount(); ++row) {
+        if (table->cellWidget(row, column) == widget) {
+            table->removeRow(row);
+            return;
+        }
+    }
+}
+
+}  // namespace posting_form

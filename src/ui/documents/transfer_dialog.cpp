@@ -1,0 +1,182 @@
+#include "ui/documents/transfer_dialog.h"
+
+#include "core/db/database.h"
+#include "core/ledger/document_numbers.h"
+#include "core/base/localization.h"
+#include "core/ledger/posting.h"
+#include "core/ledger/posting_checks.h"
+#include "core/ledger/stock_queries.h"
+#include "ui/documents/item_picker_dialog.h"
+#include "ui/documents/posting_form.h"
+#include "ui/widgets/prompts.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+TransferDialog::TransferDialog(QWidget* parent, tarvo::Database& db, tarvo::Localization* l10n)
+    : QDialog(parent), db_(db), l10n_(posting_form::localization_or_serbian(own_l10n_, l10n))
+{
+    init_ui();
+}
+
+TransferDialog::~TransferDialog() = default;
+
+void TransferDialog::init_ui()
+{
+    setWindowTitle(l10n_.get(QStringLiteral("new_transfer")));
+    setMinimumSize(700, 500);
+    resize(800, 620);
+    setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
+    auto* layout = new QVBoxLayout(this);
+
+    auto* head = new QGroupBox(QStringLiteral("Dokument"), this);
+    auto* head_layout = new QFormLayout(head);
+    doc_no_input_ = new QLineEdit(tarvo::form_document_number(QStringLiteral("TR-")), head);
+    head_layout->addRow(QStringLiteral("Broj dokumenta:"), doc_no_input_);
+    date_input_ = new QDateEdit(QDate::currentDate(), head);
+    date_input_->setCalendarPopup(true);
+    head_layout->addRow(QStringLiteral("Datum:"), date_input_);
+    layout->addWidget(head);
+
+    auto* places = new QFormLayout();
+    from_warehouse_combo_ = new QComboBox(this);
+    places->addRow(QStringLiteral("Iz skladišta:"), from_warehouse_combo_);
+    from_location_combo_ = new QComboBox(this);
+    places->addRow(QStringLiteral("Iz lokacije:"), from_location_combo_);
+    to_warehouse_combo_ = new QComboBox(this);
+    places->addRow(QStringLiteral("U skladište:"), to_warehouse_combo_);
+    to_location_combo_ = new QComboBox(this);
+    places->addRow(QStringLiteral("U lokaciju:"), to_location_combo_);
+    layout->addLayout(places);
+
+    layout->addWidget(new QLabel(QStringLiteral("Stavke:"), this));
+    items_table_ = new QTableWidget(0, posting_form::ISSUE_COLUMN_COUNT, this);
+    posting_form::set_up_issue_table(items_table_);
+    layout->addWidget(items_table_, 1);
+
+    auto* add_button = new QPushButton(QStringLiteral("Dodaj stavku"), this);
+    add_button->setAutoDefault(false);
+    connect(add_button, &QPushButton::clicked, this, &TransferDialog::add_item_line);
+    layout->addWidget(add_button);
+
+    layout->addWidget(new QLabel(QStringLiteral("Napomena:"), this));
+    note_input_ = new QPlainTextEdit(this);
+    note_input_->setMaximumHeight(80);
+    layout->addWidget(note_input_);
+
+    auto* buttons = new QHBoxLayout();
+    buttons->addStretch();
+    auto* save_button = new QPushButton(QStringLiteral("Sačuvaj"), this);
+    save_button->setAutoDefault(false);
+    connect(save_button, &QPushButton::clicked, this, &TransferDialog::save_transfer);
+    buttons->addWidget(save_button);
+    auto* cancel_button = new QPushButton(QStringLiteral("Otkaži"), this);
+    cancel_button->setAutoDefault(false);
+    connect(cancel_button, &QPushButton::clicked, this, &QDialog::reject);
+    buttons->addWidget(cancel_button);
+    layout->addLayout(buttons);
+
+    load_warehouses();
+    connect(from_warehouse_combo_, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &TransferDialog::load_from_locations);
+    connect(to_warehouse_combo_, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &TransferDialog::load_to_locations);
+    load_from_locations();
+    load_to_locations();
+}
+
+void TransferDialog::load_warehouses()
+{
+    posting_form::load_warehouses(from_warehouse_combo_, db_);
+    posting_form::load_warehouses(to_warehouse_combo_, db_);
+}
+
+void TransferDialog::load_from_locations()
+{
+    posting_form::load_locations(from_location_combo_, db_, from_warehouse_combo_->currentData());
+}
+
+void TransferDialog::load_to_locations()
+{
+    posting_form::load_locations(to_location_combo_, db_, to_warehouse_combo_->currentData());
+}
+
+void TransferDialog::add_item_line()
+{
+    if (from_warehouse_combo_->currentIndex() < 0) {
+        prompts::warning(this, QStringLiteral("Greška"), QStringLiteral("Izaberite skladište!"));
+        return;
+    }
+    tarvo::Rows stock;
+    try {
+        stock = tarvo::get_current_stock(db_, 0, from_warehouse_combo_->currentData().toLongLong(),
+                                         posting_form::selected_location(from_location_combo_));
+    } catch (const tarvo::DatabaseError& error) {
+        prompts::warning(this, QStringLiteral("Greška"), QStringLiteral("Greška pri učitavanju: ") + error.message());
+        return;
+    }
+    if (stock.empty()) {
+        prompts::warning(this, QStringLiteral("Upozorenje"), QStringLiteral("Nema zaliha na izabranoj lokaciji!"));
+        return;
+    }
+    ItemPickerDialog picker(this, stock, false);
+    const int result = dialog_runner_ ? dialog_runner_(picker) : picker.exec();
+    if (result != QDialog::Accepted) {
+        return;
+    }
+    QPushButton* remove =
+        posting_form::append_issue_line(items_table_, picker.item_text(), picker.item_id(), picker.quantity(), QString());
+    connect(remove, &QPushButton::clicked, this, [this, remove] { _remove_transfer_row(remove); });
+}
+
+void TransferDialog::_remove_transfer_row(QPushButton* button)
+{
+    posting_form::remove_row_of(items_table_, button, posting_form::ISSUE_ACTIONS);
+}
+
+void TransferDialog::save_transfer()
+{
+    tarvo::TransferRequest request;
+    request.head.doc_no = doc_no_input_->text().trimmed();
+    request.head.date = posting_form::document_date(date_input_);
+    request.head.note = note_input_->toPlainText();
+    request.wh_from = from_warehouse_combo_->currentData().toLongLong();
+    request.loc_from = posting_form::selected_location(from_location_combo_);
+    request.wh_to = to_warehouse_combo_->currentData().toLongLong();
+    request.loc_to = posting_form::selected_location(to_location_combo_);
+    request.lines = posting_form::read_issue_lines(items_table_);
+    const QString problem = tarvo::transfer_form_problem(request);
+    if (!problem.isEmpty()) {
+        prompts::warning(this, QStringLiteral("Greška"), problem);
+        return;
+    }
+
+    try {
+        const std::optional<QString> doc_no =
+            posting_form::settle_document_number(this, db_, doc_no_input_, QStringLiteral("TRANSFER"));
+        if (!doc_no) {
+            return;
+        }
+        request.head.doc_no = *doc_no;
+        tarvo::TransactionGuard transaction(db_);
+        tarvo::post_transfer(db_, request);
+        transaction.commit();
+    } catch (const tarvo::DatabaseError& error) {
+        prompts::critical(this, l10n_.get(QStringLiteral("error")),
+                          l10n_.get(QStringLiteral("error_saving")) + QStringLiteral(": ") + error.message());
+        return;
+    }
+    prompts::information(this, l10n_.get(QStringLiteral("success")),
+                         l10n_.get(QStringLiteral("transfer")) + QStringLiteral(" je ") +
+                             l10n_.get(QStringLiteral("saved_successfully")) + QStringLiteral("!"));
+    accept();
+}

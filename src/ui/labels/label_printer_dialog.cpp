@@ -1,0 +1,27 @@
+#include "ui/labels/label_printer_dialog.h"
+
+#include "ui/labels/label_printer_widget.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+LabelPrinterDialog::LabelPrinterDialog(QWidget* parent, tarvo::Database& db, const std::optional<tarvo::LabelItem>& item,
+                                       tarvo::Localization* l10n)
+    : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Štampa etikete"));
+    setMinimumSize(700, 500);
+    auto* layout = new QVBoxLayout(this);
+    widget_ = new LabelPrinterWidget(db, l10n, this);
+    layout->addWidget(widget_);
+    if (item) {
+        widget_->add_line(*item);
+    }
+    auto* buttons = new QHBoxLayout();
+    buttons->addStretch();
+    auto* close = new QPushButton(QStringLiteral("Zatvori"), this);
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    buttons->addWidget(close);
+    layout->addLayout(buttons);
+}

@@ -1,0 +1,118 @@
+#include "ui/master_data/location_dialog.h"
+
+#include "core/db/database.h"
+#include "core/ledger/master_data.h"
+#include "ui/widgets/prompts.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+LocationDialog::LocationDialog(QWidget* parent, tarvo::Database& db, std::optional<qint64> loc_id,
+                               tarvo::Localization* l10n)
+    : QDialog(parent), db_(db), loc_id_(loc_id),
+      own_l10n_(l10n != nullptr ? nullptr : std::make_unique<tarvo::Localization>(QStringLiteral("sr"))),
+      l10n_(l10n != nullptr ? *l10n : *own_l10n_)
+{
+    setWindowTitle(l10n_.get(loc_id_ ? QStringLiteral("edit_location") : QStringLiteral("new_location")));
+    setMinimumSize(400, 350);
+    setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
+
+    auto* layout = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    warehouse_combo_ = new QComboBox(this);
+    form->addRow(l10n_.get(QStringLiteral("warehouse")) + QLatin1Char(':'), warehouse_combo_);
+    code_input_ = new QLineEdit(this);
+    form->addRow(l10n_.get(QStringLiteral("code")) + QLatin1Char(' ') + l10n_.get(QStringLiteral("location")).toLower() +
+                     QLatin1Char(':'),
+                 code_input_);
+    zone_input_ = new QLineEdit(this);
+    form->addRow(QStringLiteral("Zona:"), zone_input_);
+    row_input_ = new QLineEdit(this);
+    form->addRow(QStringLiteral("Red:"), row_input_);
+    level_input_ = new QLineEdit(this);
+    form->addRow(QStringLiteral("Nivo:"), level_input_);
+    bin_input_ = new QLineEdit(this);
+    form->addRow(QStringLiteral("Bin:"), bin_input_);
+    layout->addLayout(form);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    save_button_ = new QPushButton(l10n_.get(QStringLiteral("save")), this);
+    cancel_button_ = new QPushButton(l10n_.get(QStringLiteral("cancel")), this);
+    buttons->addWidget(save_button_);
+    buttons->addWidget(cancel_button_);
+    layout->addLayout(buttons);
+    connect(save_button_, &QPushButton::clicked, this, [this] { save_location(); });
+    connect(cancel_button_, &QPushButton::clicked, this, &QDialog::reject);
+
+    load_warehouses();
+    if (loc_id_) {
+        load_location();
+    }
+}
+
+LocationDialog::~LocationDialog() = default;
+
+void LocationDialog::load_warehouses()
+{
+    try {
+        for (const tarvo::WarehouseRecord& warehouse : tarvo::list_warehouses(db_)) {
+            warehouse_combo_->addItem(warehouse.code + QStringLiteral(" - ") + warehouse.name, *warehouse.id);
+        }
+    } catch (const tarvo::DatabaseError&) {
+        // Without warehouses the form refuses to save; nothing else to say here.
+    }
+}
+
+void LocationDialog::load_location()
+{
+    try {
+        const std::optional<tarvo::LocationRecord> location = tarvo::load_location(db_, *loc_id_);
+        if (!location) {
+            return;
+        }
+        const int index = warehouse_combo_->findData(location->wh_id);
+        if (index >= 0) {
+            warehouse_combo_->setCurrentIndex(index);
+        }
+        code_input_->setText(location->code);
+        zone_input_->setText(location->zone);
+        row_input_->setText(location->row);
+        level_input_->setText(location->level);
+        bin_input_->setText(location->bin);
+    } catch (const tarvo::DatabaseError& error) {
+        prompts::warning(this, l10n_.get(QStringLiteral("error")),
+                         l10n_.get(QStringLiteral("error_loading")) + QStringLiteral(": ") + error.message());
+    }
+}
+
+void LocationDialog::save_location()
+{
+    tarvo::LocationRecord location;
+    location.id = loc_id_;
+    const QVariant wh_id = warehouse_combo_->currentData();
+    location.code = code_input_->text().trimmed();
+    if (!wh_id.isValid() || location.code.isEmpty()) {
+        prompts::warning(this, l10n_.get(QStringLiteral("error")),
+                         l10n_.get(QStringLiteral("warehouse")) + QStringLiteral(" i ") + l10n_.get(QStringLiteral("code")) +
+                             QStringLiteral(" su obavezni!"));
+        return;
+    }
+    location.wh_id = wh_id.toLongLong();
+    location.zone = zone_input_->text();
+    location.row = row_input_->text();
+    location.level = level_input_->text();
+    location.bin = bin_input_->text();
+    try {
+        tarvo::save_location(db_, location);
+    } catch (const tarvo::DatabaseError& error) {
+        prompts::critical(this, QStringLiteral("Greška"), QStringLiteral("Greška pri čuvanju: ") + error.message());
+        return;
+    }
+    prompts::information(this, QStringLiteral("Uspeh"), QStringLiteral("Lokacija je sačuvana!"));
+    accept();
+}

@@ -1,0 +1,86 @@
+#include "ui/master_data/locations_tab.h"
+
+#include "core/db/database.h"
+#include "core/base/localization.h"
+#include "core/ledger/master_data.h"
+#include "ui/master_data/location_dialog.h"
+#include "ui/shell/main_window.h"
+#include "ui/widgets/prompts.h"
+#include "ui/widgets/record_list_model.h"
+
+LocationsTab::LocationsTab(MainWindow* main_window, tarvo::Database& db, tarvo::Localization& l10n, QWidget* parent)
+    : MasterDataTab(main_window, db, l10n, QStringLiteral("Lokacije"),
+                    {QStringLiteral("Skladište"), QStringLiteral("Šifra"), QStringLiteral("Zona"), QStringLiteral("Red"),
+                     QStringLiteral("Nivo"), QStringLiteral("Bin"), QStringLiteral("Akcije")},
+                    parent)
+{
+    add_header_button(QStringLiteral("Nova lokacija"), [this] { add_new_location(); });
+    add_table_buttons(QStringLiteral("locations"), QStringLiteral("Obriši sve lokacije"), [this] { load_locations(); });
+    add_header_button(QStringLiteral("🔄 Osveži podatke"), [this] { load_locations(); });
+    set_row_buttons({{QStringLiteral("✏️"), QStringLiteral("Uredi lokaciju"), false},
+                     {QStringLiteral("🗑️"), QStringLiteral("Obriši lokaciju"), true}},
+                    30, [this](qint64 id, int button) {
+                        if (button == 0) {
+                            edit_location(id);
+                        } else {
+                            delete_location(id);
+                        }
+                    });
+    load_locations();
+}
+
+void LocationsTab::load_locations()
+{
+    try {
+        std::vector<RecordListModel::Record> records;
+        for (const tarvo::LocationListRow& row : tarvo::list_locations(db_)) {
+            const tarvo::LocationRecord& l = row.location;
+            records.push_back({*l.id, {row.wh_code + QStringLiteral(" - ") + row.wh_name, l.code, l.zone, l.row, l.level, l.bin}});
+        }
+        show_records(std::move(records));
+    } catch (const tarvo::DatabaseError& error) {
+        prompts::warning(this, l10n_.get(QStringLiteral("error")),
+                         l10n_.get(QStringLiteral("error_loading")) + QLatin1Char(' ') +
+                             l10n_.get(QStringLiteral("locations")).toLower() + QStringLiteral(": ") + error.message());
+    }
+}
+
+void LocationsTab::add_new_location()
+{
+    LocationDialog dialog(window(), db_, std::nullopt, &l10n_);
+    if (run_dialog(dialog) == QDialog::Accepted) {
+        load_locations();
+        main_window_->load_stock_data();
+    }
+}
+
+void LocationsTab::edit_location(qint64 loc_id)
+{
+    LocationDialog dialog(window(), db_, loc_id, &l10n_);
+    if (run_dialog(dialog) == QDialog::Accepted) {
+        load_locations();
+        main_window_->load_stock_data();
+    }
+}
+
+void LocationsTab::delete_location(qint64 loc_id)
+{
+    const QString question = l10n_.get(QStringLiteral("confirm_delete")) + QLatin1Char(' ') +
+                             l10n_.get(QStringLiteral("location")).toLower() + QStringLiteral("?\n\n") +
+                             l10n_.get(QStringLiteral("note")) + QStringLiteral(": ") +
+                             l10n_.get(QStringLiteral("all_related_stock_will_be_deleted")) + QLatin1Char('!');
+    if (!prompts::question(this, l10n_.get(QStringLiteral("confirm")), question)) {
+        return;
+    }
+    try {
+        tarvo::delete_location(db_, loc_id);
+    } catch (const tarvo::DatabaseError& error) {
+        prompts::warning(this, QStringLiteral("Greška"), QStringLiteral("Greška pri brisanju: ") + error.message());
+        return;
+    }
+    prompts::information(this, l10n_.get(QStringLiteral("success")),
+                         l10n_.get(QStringLiteral("location")) + QStringLiteral(" je ") +
+                             l10n_.get(QStringLiteral("deleted_successfully")) + QLatin1Char('!'));
+    load_locations();
+    main_window_->load_stock_data();
+}

@@ -1,0 +1,60 @@
+#pragma once
+// The common shape of the items, warehouses and locations tabs: a header row (title, a
+// stretch, the tab's buttons) above a list of records whose last column holds row buttons.
+
+#include "ui/widgets/record_list_model.h"
+#include "ui/widgets/row_buttons_delegate.h"
+
+#include <QWidget>
+#include <functional>
+
+class MainWindow;
+class QDialog;
+class QPushButton;
+class QTableView;
+
+namespace tarvo {
+class Database;
+class Localization;
+}
+
+class MasterDataTab : public QWidget {
+    Q_OBJECT
+public:
+    // Runs a modal dialog; tests replace it so that nothing blocks.
+    using DialogRunner = std::function<int(QDialog&)>;
+    void set_dialog_runner(DialogRunner runner) { dialog_runner_ = std::move(runner); }
+
+    QTableView* table() const { return table_; }
+    RecordListModel* model() const { return model_; }
+    RowButtonsDelegate* row_buttons() const { return row_buttons_; }
+    // The header button with exactly this text, or nullptr.
+    QPushButton* header_button(const QString& text) const;
+
+protected:
+    MasterDataTab(MainWindow* main_window, tarvo::Database& db, tarvo::Localization& l10n, const QString& title,
+                  const QStringList& headers, QWidget* parent);
+
+    QPushButton* add_header_button(const QString& text, const std::function<void()>& action, bool danger = false);
+    // "Izvezi u Excel", "Uvezi iz Excel-a" (both the spreadsheet dialog of the table, then
+    // reload) and the red delete-all button of the table.
+    void add_table_buttons(const QString& table_name, const QString& delete_all_text, const std::function<void()>& reload);
+    // Row buttons in the last column; clicks arrive with the row's record id.
+    void set_row_buttons(const QVector<RowButtonsDelegate::Button>& buttons, int max_width,
+                         const std::function<void(qint64 id, int button)>& on_click);
+
+    int run_dialog(QDialog& dialog);
+    // Puts the records into the list and fits the columns to what they show.
+    void show_records(std::vector<RecordListModel::Record> records);
+
+    MainWindow* main_window_;
+    tarvo::Database& db_;
+    tarvo::Localization& l10n_;
+
+private:
+    QWidget* header_ = nullptr;
+    QTableView* table_ = nullptr;
+    RecordListModel* model_ = nullptr;
+    RowButtonsDelegate* row_buttons_ = nullptr;
+    DialogRunner dialog_runner_;
+};

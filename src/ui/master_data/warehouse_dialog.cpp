@@ -1,0 +1,91 @@
+#include "ui/master_data/warehouse_dialog.h"
+
+#include "core/db/database.h"
+#include "core/ledger/master_data.h"
+#include "ui/widgets/prompts.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+WarehouseDialog::WarehouseDialog(QWidget* parent, tarvo::Database& db, std::optional<qint64> wh_id,
+                                 tarvo::Localization* l10n)
+    : QDialog(parent), db_(db), wh_id_(wh_id),
+      own_l10n_(l10n != nullptr ? nullptr : std::make_unique<tarvo::Localization>(QStringLiteral("sr"))),
+      l10n_(l10n != nullptr ? *l10n : *own_l10n_)
+{
+    setWindowTitle(l10n_.get(wh_id_ ? QStringLiteral("edit_warehouse") : QStringLiteral("new_warehouse")));
+    setMinimumSize(400, 300);
+    setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
+
+    auto* layout = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    code_input_ = new QLineEdit(this);
+    form->addRow(l10n_.get(QStringLiteral("code")) + QLatin1Char(':'), code_input_);
+    name_input_ = new QLineEdit(this);
+    form->addRow(l10n_.get(QStringLiteral("name")) + QLatin1Char(':'), name_input_);
+    address_input_ = new QPlainTextEdit(this);
+    address_input_->setMaximumHeight(80);
+    form->addRow(QStringLiteral("Adresa:"), address_input_);
+    layout->addLayout(form);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    save_button_ = new QPushButton(l10n_.get(QStringLiteral("save")), this);
+    cancel_button_ = new QPushButton(l10n_.get(QStringLiteral("cancel")), this);
+    buttons->addWidget(save_button_);
+    buttons->addWidget(cancel_button_);
+    layout->addLayout(buttons);
+    connect(save_button_, &QPushButton::clicked, this, [this] { save_warehouse(); });
+    connect(cancel_button_, &QPushButton::clicked, this, &QDialog::reject);
+
+    if (wh_id_) {
+        load_warehouse();
+    }
+}
+
+WarehouseDialog::~WarehouseDialog() = default;
+
+void WarehouseDialog::load_warehouse()
+{
+    try {
+        const std::optional<tarvo::WarehouseRecord> warehouse = tarvo::load_warehouse(db_, *wh_id_);
+        if (warehouse) {
+            code_input_->setText(warehouse->code);
+            name_input_->setText(warehouse->name);
+            address_input_->setPlainText(warehouse->address);
+        }
+    } catch (const tarvo::DatabaseError& error) {
+        prompts::warning(this, l10n_.get(QStringLiteral("error")),
+                         l10n_.get(QStringLiteral("error_loading")) + QStringLiteral(": ") + error.message());
+    }
+}
+
+void WarehouseDialog::save_warehouse()
+{
+    tarvo::WarehouseRecord warehouse;
+    warehouse.id = wh_id_;
+    warehouse.code = code_input_->text().trimmed();
+    warehouse.name = name_input_->text().trimmed();
+    if (warehouse.code.isEmpty() || warehouse.name.isEmpty()) {
+        prompts::warning(this, l10n_.get(QStringLiteral("error")),
+                         l10n_.get(QStringLiteral("code")) + QStringLiteral(" i ") + l10n_.get(QStringLiteral("name")) +
+                             QStringLiteral(" su obavezni!"));
+        return;
+    }
+    warehouse.address = address_input_->toPlainText();
+    try {
+        tarvo::save_warehouse(db_, warehouse);
+    } catch (const tarvo::DatabaseError& error) {
+        prompts::critical(this, l10n_.get(QStringLiteral("error")),
+                          l10n_.get(QStringLiteral("error_saving")) + QStringLiteral(": ") + error.message());
+        return;
+    }
+    prompts::information(this, l10n_.get(QStringLiteral("success")),
+                         l10n_.get(QStringLiteral("warehouse")) + QStringLiteral(" je ") +
+                             l10n_.get(QStringLiteral("saved_successfully")) + QLatin1Char('!'));
+    accept();
+}

@@ -1,0 +1,86 @@
+#include "ui/master_data/warehouses_tab.h"
+
+#include "core/db/database.h"
+#include "core/base/localization.h"
+#include "core/ledger/master_data.h"
+#include "ui/shell/main_window.h"
+#include "ui/widgets/prompts.h"
+#include "ui/widgets/record_list_model.h"
+#include "ui/master_data/warehouse_dialog.h"
+
+WarehousesTab::WarehousesTab(MainWindow* main_window, tarvo::Database& db, tarvo::Localization& l10n, QWidget* parent)
+    : MasterDataTab(main_window, db, l10n, QStringLiteral("Skladišta"),
+                    {QStringLiteral("Šifra"), QStringLiteral("Naziv"), QStringLiteral("Adresa"), QStringLiteral("Akcije")},
+                    parent)
+{
+    add_header_button(QStringLiteral("Novo skladište"), [this] { add_new_warehouse(); });
+    add_table_buttons(QStringLiteral("warehouses"), QStringLiteral("Obriši sva skladišta"), [this] { load_warehouses(); });
+    add_header_button(QStringLiteral("🔄 Osveži podatke"), [this] { load_warehouses(); });
+    set_row_buttons({{QStringLiteral("✏️"), QStringLiteral("Uredi skladište"), false},
+                     {QStringLiteral("🗑️"), QStringLiteral("Obriši skladište"), true}},
+                    30, [this](qint64 id, int button) {
+                        if (button == 0) {
+                            edit_warehouse(id);
+                        } else {
+                            delete_warehouse(id);
+                        }
+                    });
+    load_warehouses();
+}
+
+void WarehousesTab::load_warehouses()
+{
+    try {
+        std::vector<RecordListModel::Record> records;
+        for (const tarvo::WarehouseRecord& warehouse : tarvo::list_warehouses(db_)) {
+            records.push_back({*warehouse.id, {warehouse.code, warehouse.name, warehouse.address}});
+        }
+        show_records(std::move(records));
+    } catch (const tarvo::DatabaseError& error) {
+        prompts::warning(this, QStringLiteral("Greška"), QStringLiteral("Greška pri učitavanju skladišta: ") + error.message());
+    }
+}
+
+void WarehousesTab::add_new_warehouse()
+{
+    WarehouseDialog dialog(window(), db_, std::nullopt, &l10n_);
+    if (run_dialog(dialog) == QDialog::Accepted) {
+        refresh_after_change();
+    }
+}
+
+void WarehousesTab::edit_warehouse(qint64 wh_id)
+{
+    WarehouseDialog dialog(window(), db_, wh_id, &l10n_);
+    if (run_dialog(dialog) == QDialog::Accepted) {
+        refresh_after_change();
+    }
+}
+
+void WarehousesTab::delete_warehouse(qint64 wh_id)
+{
+    const QString question = l10n_.get(QStringLiteral("confirm_delete")) + QLatin1Char(' ') +
+                             l10n_.get(QStringLiteral("warehouse")).toLower() + QStringLiteral("?\n\n") +
+                             l10n_.get(QStringLiteral("note")) + QStringLiteral(": ") +
+                             l10n_.get(QStringLiteral("all_related_locations_and_stock_will_be_deleted")) + QLatin1Char('!');
+    if (!prompts::question(this, l10n_.get(QStringLiteral("confirm")), question)) {
+        return;
+    }
+    try {
+        tarvo::delete_warehouse(db_, wh_id);
+    } catch (const tarvo::DatabaseError& error) {
+        prompts::warning(this, QStringLiteral("Greška"), QStringLiteral("Greška pri brisanju: ") + error.message());
+        return;
+    }
+    prompts::information(this, l10n_.get(QStringLiteral("success")),
+                         l10n_.get(QStringLiteral("warehouse")) + QStringLiteral(" je ") +
+                             l10n_.get(QStringLiteral("deleted_successfully")) + QLatin1Char('!'));
+    refresh_after_change();
+}
+
+void WarehousesTab::refresh_after_change()
+{
+    load_warehouses();
+    main_window_->refresh_stock_warehouse_filter();
+    main_window_->load_locations();
+}

@@ -1,0 +1,53 @@
+#pragma once
+// Read-only table models of the reports view: every open layer with its age, and the stock
+// groups of the dead-stock list. Cells are formatted when asked for, so large lists stay cheap.
+
+#include "core/reports/aging_analysis.h"
+
+#include <QAbstractTableModel>
+#include <QStringList>
+#include <vector>
+
+class AgingDetailModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Column { Item, Warehouse, Location, Lot, Quantity, Cost, Currency, Value, DateIn, DaysOld, ColumnCount };
+
+    explicit AgingDetailModel(QObject* parent = nullptr);
+
+    void set_rows(std::vector<tarvo::AgingDetailRow> rows);
+    const std::vector<tarvo::AgingDetailRow>& rows() const { return rows_; }
+
+    static const QStringList& headers();
+    QString text(int row, int column) const;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    std::vector<tarvo::AgingDetailRow> rows_;
+};
+
+class DeadStockModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Column { Item, Warehouse, Location, Quantity, Value, LastReceipt, DaysIdle, Action, ColumnCount };
+
+    explicit DeadStockModel(QObject* parent = nullptr);
+
+    void set_rows(std::vector<tarvo::DeadStockRow> rows);
+    const std::vector<tarvo::DeadStockRow>& rows() const { return rows_; }
+
+    static const QStringList& headers();
+    QString text(int row, int column) const;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    std::vector<tarvo::DeadStockRow> rows_;
+};

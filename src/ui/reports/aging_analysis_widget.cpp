@@ -1,0 +1,303 @@
+#include "ui/reports/aging_analysis_widget.h"
+
+#include "core/reports/aging_analysis.h"
+#include "core/reports/aging_export.h"
+#include "core/reports/aging_table_texts.h"
+#include "core/base/config.h"
+#include "core/base/console.h"
+#include "core/db/database.h"
+#include "ui/reports/aging_analysis_models.h"
+#include "ui/widgets/prompts.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDir>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPainter>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QSignalBlocker>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+using tarvo::Database;
+using tarvo::DatabaseError;
+
+namespace {
+
+// Paints the cell as a push button showing the cell's text; the button has no action.
+class ButtonDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionButton button;
+        button.rect = option.rect.adjusted(2, 2, -2, -2);
+        button.text = index.data().toString();
+        button.state = QStyle::State_Enabled | QStyle::State_Raised;
+        const QWidget* widget = option.widget;
+        QStyle* style = widget != nullptr ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_PushButton, &button, painter, widget);
+    }
+};
+
+QTableView* make_table_view(QAbstractItemModel* model, QWidget* parent)
+{
+    auto* view = new QTableView(parent);
+    view->setModel(model);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setAlternatingRowColors(true);
+    view->verticalHeader()->setVisible(false);
+    return view;
+}
+
+struct ScopedFlag {
+    explicit ScopedFlag(bool& flag) : flag_(flag) { flag_ = true; }
+    ~ScopedFlag() { flag_ = false; }
+    ScopedFlag(const ScopedFlag&) = delete;
+    ScopedFlag& operator=(const ScopedFlag&) = delete;
+    bool& flag_;
+};
+
+}  // namespace
+
+AgingAnalysisWidget::AgingAnalysisWidget(Database* db, QWidget* parent)
+    : QWidget(parent),
+      own_db_(db == nullptr ? std::make_unique<Database>() : nullptr),
+      db_(db == nullptr ? *own_db_ : *db)
+{
+    init_ui();
+    load_warehouses();
+    QTimer::singleShot(100, this, &AgingAnalysisWidget::load_data);
+}
+
+AgingAnalysisWidget::~AgingAnalysisWidget() = default;
+
+void AgingAnalysisWidget::init_ui()
+{
+    auto* layout = new QVBoxLayout(this);
+
+    auto* top = new QHBoxLayout();
+    auto* title = new QLabel(QStringLiteral("Analiza starosti zaliha"), this);
+    title->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: bold;"));
+    top->addWidget(title);
+    top->addStretch();
+    top->addWidget(new QLabel(QStringLiteral("Skladište:"), this));
+    warehouse_combo_ = new QComboBox(this);
+    warehouse_combo_->setObjectName(QStringLiteral("aging_warehouse_filter"));
+    warehouse_combo_->addItem(QStringLiteral("Sva skladišta"), QVariant());
+    top->addWidget(warehouse_combo_);
+    refresh_button_ = new QPushButton(QStringLiteral("Osveži"), this);
+    connect(refresh_button_, &QPushButton::clicked, this, &AgingAnalysisWidget::refresh_data);
+    top->addWidget(refresh_button_);
+    export_button_ = new QPushButton(QStringLiteral("Izvezi u Excel"), this);
+    connect(export_button_, &QPushButton::clicked, this, &AgingAnalysisWidget::export_to_excel);
+    top->addWidget(export_button_);
+    layout->addLayout(top);
+
+    auto* summary_group = new QGroupBox(QStringLiteral("Pregled po starosti"), this);
+    auto* summary_layout = new QVBoxLayout(summary_group);
+    summary_table_ = new QTableWidget(0, 4, summary_group);
+    summary_table_->setHorizontalHeaderLabels(tarvo::aging_summary_headers());
+    summary_table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    summary_table_->verticalHeader()->setVisible(false);
+    summary_table_->horizontalHeader()->setStretchLastSection(true);
+    // Room for the five buckets and no more, so that the lists below get the space.
+    summary_table_->verticalHeader()->setDefaultSectionSize(summary_table_->fontMetrics().height() + 10);
+    summary_table_->setFixedHeight(summary_table_->horizontalHeader()->sizeHint().height() +
+                                   5 * summary_table_->verticalHeader()->defaultSectionSize() + 2 * summary_table_->frameWidth());
+    summary_layout->addWidget(summary_table_);
+    layout->addWidget(summary_group);
+
+    layout->addWidget(new QLabel(QStringLiteral("Detaljna analiza:"), this));
+    detail_model_ = new AgingDetailModel(this);
+    detail_table_ = make_table_view(detail_model_, this);
+    detail_table_->horizontalHeader()->setStretchLastSection(true);
+    layout->addWidget(detail_table_, 2);
+
+    auto* dead_group = new QGroupBox(QStringLiteral("Dead Stock (>180 dana bez kretanja)"), this);
+    auto* dead_layout = new QVBoxLayout(dead_group);
+    auto* group_row = new QHBoxLayout();
+    group_row->addWidget(new QLabel(QStringLiteral("Prikaži grupu:"), dead_group));
+    group_combo_ = new QComboBox(dead_group);
+    group_combo_->addItem(QStringLiteral("Sve grupe"), QVariant());
+    for (std::size_t i = 0; i < tarvo::AGING_BUCKETS.size(); ++i) {
+        const QString key = tarvo::aging_bucket_key(static_cast<int>(i));
+        group_combo_->addItem(key + QStringLiteral(" dana"), key);
+    }
+    group_row->addWidget(group_combo_);
+    group_row->addStretch();
+    dead_layout->addLayout(group_row);
+    dead_stock_model_ = new DeadStockModel(this);
+    dead_stock_table_ = make_table_view(dead_stock_model_, dead_group);
+    dead_stock_table_->setItemDelegateForColumn(DeadStockModel::Action, new ButtonDelegate(dead_stock_table_));
+    dead_layout->addWidget(dead_stock_table_);
+    layout->addWidget(dead_group, 2);
+
+    connect(warehouse_combo_, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this] { load_data(); });
+    connect(group_combo_, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this] { load_data(); });
+}
+
+void AgingAnalysisWidget::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    load_warehouses();
+    load_data();
+}
+
+qint64 AgingAnalysisWidget::selected_warehouse_id() const
+{
+    const QVariant id = warehouse_combo_->currentData();
+    return id.isValid() ? id.toLongLong() : 0;
+}
+
+void AgingAnalysisWidget::load_warehouses()
+{
+    // A refill is not a choice of the user: it starts no load.
+    const QSignalBlocker blocker(warehouse_combo_);
+    const QVariant remembered = warehouse_combo_->currentData();
+    try {
+        const tarvo::Rows rows = db_.execute_query(QStringLiteral("SELECT id, code, name FROM warehouses ORDER BY code"));
+        while (warehouse_combo_->count() > 1) {
+            warehouse_combo_->removeItem(warehouse_combo_->count() - 1);
+        }
+        int current = 0;
+        for (const tarvo::Row& row : rows) {
+            const qint64 id = row.integer(QStringLiteral("id"));
+            warehouse_combo_->addItem(row.text(QStringLiteral("code")) + QStringLiteral(" - ") + row.text(QStringLiteral("name")), id);
+            if (remembered.isValid() && remembered.toLongLong() == id) {
+                current = warehouse_combo_->count() - 1;
+            }
+        }
+        warehouse_combo_->setCurrentIndex(current);
+    } catch (const DatabaseError& error) {
+        tarvo::console_line(QStringLiteral("Error loading warehouses: ") + error.message());
+    }
+}
+
+void AgingAnalysisWidget::clear_tables()
+{
+    summary_table_->setRowCount(0);
+    detail_model_->set_rows({});
+    dead_stock_model_->set_rows({});
+}
+
+void AgingAnalysisWidget::load_data()
+{
+    if (loading_) {
+        return;  // dropped, not queued
+    }
+    const ScopedFlag flag(loading_);
+    const qint64 wh_id = selected_warehouse_id();
+
+    tarvo::AgingReport report;
+    try {
+        report = tarvo::compute_aging_report(db_, wh_id);
+    } catch (const std::exception& error) {
+        tarvo::console_line(QStringLiteral("Error in load_data (getting aging data): ") + QString::fromUtf8(error.what()));
+        clear_tables();
+        return;
+    }
+
+    try {
+        const std::vector<tarvo::AgingSummaryRow> summary = report.summary();
+        summary_table_->setRowCount(static_cast<int>(summary.size()));
+        for (int r = 0; r < static_cast<int>(summary.size()); ++r) {
+            const tarvo::AgingSummaryRow& row = summary[static_cast<std::size_t>(r)];
+            const QStringList cells = tarvo::aging_summary_cells(row);
+            for (int c = 0; c < cells.size(); ++c) {
+                summary_table_->setItem(r, c, new QTableWidgetItem(cells.at(c)));
+            }
+        }
+        detail_model_->set_rows(std::move(report.details));
+        // The header samples a bounded number of rows, so this stays quick on long lists.
+        detail_table_->resizeColumnsToContents();
+        summary_table_->resizeColumnsToContents();
+    } catch (const std::exception& error) {
+        tarvo::console_line(QStringLiteral("Error in load_data (populating tables): ") + QString::fromUtf8(error.what()));
+        clear_tables();
+        return;
+    }
+
+    load_dead_stock(wh_id);
+}
+
+void AgingAnalysisWidget::load_dead_stock(qint64 wh_id)
+{
+    std::optional<int> bucket;
+    const QString key = group_combo_->currentData().toString();
+    for (std::size_t i = 0; i < tarvo::AGING_BUCKETS.size() && !key.isEmpty(); ++i) {
+        if (tarvo::aging_bucket_key(static_cast<int>(i)) == key) {
+            bucket = static_cast<int>(i);
+        }
+    }
+    try {
+        dead_stock_model_->set_rows(tarvo::get_dead_stock(db_, wh_id, bucket));
+        dead_stock_table_->resizeColumnsToContents();
+        dead_stock_table_->setColumnWidth(DeadStockModel::Action,
+                                          std::max(dead_stock_table_->columnWidth(DeadStockModel::Action), 90));
+    } catch (const DatabaseError& error) {
+        tarvo::console_line(QStringLiteral("Error loading dead stock: ") + error.message());
+    }
+}
+
+void AgingAnalysisWidget::refresh_data()
+{
+    load_warehouses();
+    load_data();
+}
+
+void AgingAnalysisWidget::export_to_excel()
+{
+    const QString proposed = QDir::current().filePath(
+        QStringLiteral("izvestaji_") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss")) +
+        QStringLiteral(".xlsx"));
+    const QString path = prompts::save_file_name(this, QStringLiteral("Izvezi u Excel"), proposed,
+                                                 QStringLiteral("Excel Files (*.xlsx);;All Files (*.*)"));
+    if (path.isEmpty()) {
+        return;
+    }
+
+    tarvo::ShownTable summary;
+    for (int c = 0; c < summary_table_->columnCount(); ++c) {
+        summary.header << summary_table_->horizontalHeaderItem(c)->text();
+    }
+    summary.row_count = summary_table_->rowCount();
+    summary.cell = [this](int row, int column) {
+        const QTableWidgetItem* item = summary_table_->item(row, column);
+        return item != nullptr ? item->text() : QString();
+    };
+    tarvo::ShownTable detail{AgingDetailModel::headers(), detail_model_->rowCount(),
+                             [this](int row, int column) { return detail_model_->text(row, column); }};
+    // The button column is not data.
+    tarvo::ShownTable dead{DeadStockModel::headers().mid(0, DeadStockModel::Action), dead_stock_model_->rowCount(),
+                           [this](int row, int column) { return dead_stock_model_->text(row, column); }};
+
+    QProgressDialog progress(QStringLiteral("Izvoz u Excel..."), QString(), 0, 100, this);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(500);
+    try {
+        tarvo::write_aging_workbook(path, summary, detail, dead, [&progress](int done, int total) {
+            progress.setValue(total > 0 ? done * 100 / total : 100);
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        });
+        progress.reset();
+        prompts::information(this, QStringLiteral("Uspeh"), QStringLiteral("Podaci su izveženi u:\n") + path);
+    } catch (const std::exception& error) {
+        progress.reset();
+        prompts::critical(this, QStringLiteral("Greška"),
+                          QStringLiteral("Greška pri izvozu:\n") + QString::fromUtf8(error.what()));
+    }
+}

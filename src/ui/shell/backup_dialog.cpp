@@ -1,0 +1,185 @@
+#include "ui/shell/backup_dialog.h"
+
+#include "core/db/database.h"
+#include "core/db/settings.h"
+#include "ui/widgets/prompts.h"
+#include "ui/widgets/work_progress.h"
+
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+BackupDialog::BackupDialog(QWidget* parent, tarvo::Database& db)
+    : QDialog(parent), db_(db), manager_(db.path(), &db)
+{
+    setWindowTitle(QStringLiteral("Backup i Restore"));
+    setMinimumWidth(600);
+    setModal(true);
+    auto* layout = new QVBoxLayout(this);
+
+    auto* create_group = new QGroupBox(QStringLiteral("Kreiranje backup-a"), this);
+    auto* create_layout = new QVBoxLayout(create_group);
+    backup_button_ = new QPushButton(QStringLiteral("Kreiraj ručni backup"), create_group);
+    connect(backup_button_, &QPushButton::clicked, this, &BackupDialog::create_manual_backup);
+    create_layout->addWidget(backup_button_);
+    auto* auto_row = new QHBoxLayout();
+    auto_row->addWidget(new QLabel(QStringLiteral("Automatski backup:"), create_group));
+    auto_check_ = new QCheckBox(QStringLiteral("Omogući automatski backup"), create_group);
+    auto_row->addWidget(auto_check_);
+    auto_row->addStretch();
+    create_layout->addLayout(auto_row);
+    auto* interval_row = new QHBoxLayout();
+    interval_row->addWidget(new QLabel(QStringLiteral("Interval (dana):"), create_group));
+    interval_spin_ = new QSpinBox(create_group);
+    interval_spin_->setRange(tarvo::MIN_BACKUP_INTERVAL_DAYS, tarvo::MAX_BACKUP_INTERVAL_DAYS);
+    interval_spin_->setValue(tarvo::DEFAULT_BACKUP_INTERVAL_DAYS);
+    interval_spin_->setEnabled(false);
+    interval_row->addWidget(interval_spin_);
+    interval_row->addStretch();
+    create_layout->addLayout(interval_row);
+    connect(auto_check_, &QCheckBox::toggled, interval_spin_, &QSpinBox::setEnabled);
+    save_settings_button_ = new QPushButton(QStringLiteral("Sačuvaj podešavanja"), create_group);
+    connect(save_settings_button_, &QPushButton::clicked, this, &BackupDialog::save_backup_settings);
+    create_layout->addWidget(save_settings_button_);
+    layout->addWidget(create_group);
+
+    auto* restore_group = new QGroupBox(QStringLiteral("Učitavanje backup-a"), this);
+    auto* restore_layout = new QVBoxLayout(restore_group);
+    restore_button_ = new QPushButton(QStringLiteral("Učitaj backup"), restore_group);
+    connect(restore_button_, &QPushButton::clicked, this, &BackupDialog::restore_from_backup);
+    restore_layout->addWidget(restore_button_);
+    restore_layout->addWidget(new QLabel(QStringLiteral("Dostupni backup-ovi:"), restore_group));
+    backup_list_ = new QTextEdit(restore_group);
+    backup_list_->setReadOnly(true);
+    backup_list_->setMaximumHeight(150);
+    restore_layout->addWidget(backup_list_);
+    refresh_button_ = new QPushButton(QStringLiteral("Osveži listu"), restore_group);
+    connect(refresh_button_, &QPushButton::clicked, this, &BackupDialog::refresh_backup_list);
+    restore_layout->addWidget(refresh_button_);
+    layout->addWidget(restore_group);
+
+    auto* buttons = new QHBoxLayout();
+    buttons->addStretch();
+    close_button_ = new QPushButton(QStringLiteral("Zatvori"), this);
+    connect(close_button_, &QPushButton::clicked, this, &QDialog::accept);
+    buttons->addWidget(close_button_);
+    layout->addLayout(buttons);
+
+    refresh_backup_list();
+    load_backup_settings();
+}
+
+QString BackupDialog::backup_list_text(const std::vector<tarvo::BackupEntry>& entries)
+{
+    if (entries.empty()) {
+        return QStringLiteral("Nema dostupnih backup-ova.");
+    }
+    QString text = QStringLiteral("Dostupni backup-ovi:\n\n");
+    for (const tarvo::BackupEntry& entry : entries) {
+        text += entry.name + QLatin1Char('\n');
+        text += QStringLiteral("  Kreiran: ") + entry.created.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QLatin1Char('\n');
+        text += QStringLiteral("  Veličina: ") + QString::number(static_cast<double>(entry.size) / 1048576.0, 'f', 2)
+                + QStringLiteral(" MB\n\n");
+    }
+    return text;
+}
+
+void BackupDialog::refresh_backup_list()
+{
+    backup_list_->setPlainText(backup_list_text(manager_.list_backups()));
+}
+
+void BackupDialog::load_backup_settings()
+{
+    try {
+        const QHash<QString, QString> settings = tarvo::get_all_settings(db_);
+        for (auto it = settings.cbegin(); it != settings.cend(); ++it) {
+            if (!it.key().startsWith(QLatin1String("backup_"))) {
+                continue;
+            }
+            if (it.key() == tarvo::SETTING_BACKUP_AUTO_ENABLED) {
+                auto_check_->setChecked(it.value() == QLatin1String("1"));
+            } else if (it.key() == tarvo::SETTING_BACKUP_INTERVAL) {
+                bool ok = false;
+                const int days = it.value().trimmed().toInt(&ok);
+                if (ok) {
+                    interval_spin_->setValue(days);  // the spin box keeps it within 1 to 30
+                }
+            }
+        }
+    } catch (const tarvo::DatabaseError&) {
+        // Unreadable settings leave the boxes as they start: off, 7 days.
+    }
+}
+
+void BackupDialog::create_manual_backup()
+{
+    if (!QFileInfo::exists(manager_.db_path())) {
+        prompts::warning(this, QStringLiteral("Upozorenje"),
+                         QStringLiteral("Baza podataka još nije kreirana.\n"
+                                        "Molimo unesite neke podatke (artikle, skladišta) pre kreiranja backup-a."));
+        return;
+    }
+    try {
+        QString path;
+        {
+            WorkProgress progress(this, QStringLiteral("Kreiranje backup-a..."));
+            path = manager_.create_backup(QString(), [&](qint64 done, qint64 total) { progress.update(done, total); });
+        }
+        prompts::information(this, QStringLiteral("Uspeh"), QStringLiteral("Backup je kreiran:\n") + path);
+        refresh_backup_list();
+    } catch (const tarvo::DatabaseError& e) {
+        prompts::critical(this, QStringLiteral("Greška"),
+                          QStringLiteral("Greška pri kreiranju backup-a:\n") + e.message()
+                              + QStringLiteral("\n\nProverite da li baza podataka postoji:\n") + manager_.db_path());
+    }
+}
+
+void BackupDialog::save_backup_settings()
+{
+    try {
+        tarvo::TransactionGuard transaction(db_);
+        tarvo::set_setting(db_, tarvo::SETTING_BACKUP_AUTO_ENABLED,
+                           auto_check_->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+        tarvo::set_setting(db_, tarvo::SETTING_BACKUP_INTERVAL, QString::number(interval_spin_->value()));
+        transaction.commit();
+        prompts::information(this, QStringLiteral("Uspeh"), QStringLiteral("Podešavanja su sačuvana!"));
+    } catch (const tarvo::DatabaseError& e) {
+        prompts::critical(this, QStringLiteral("Greška"), QStringLiteral("Greška pri čuvanju:\n") + e.message());
+    }
+}
+
+void BackupDialog::restore_from_backup()
+{
+    const QString path = prompts::open_file_name(this, QStringLiteral("Izaberi backup fajl"), manager_.backup_dir(),
+                                                 QStringLiteral("Database Files (*.db);;All Files (*.*)"));
+    if (path.isEmpty()) {
+        return;
+    }
+    const bool confirmed = prompts::question(this, QStringLiteral("Potvrda"),
+                                             QStringLiteral("Da li ste sigurni da želite da učitete backup?\n"
+                                                            "Trenutna baza će biti zamenjena.\n"
+                                                            "Pre učitavanja će biti kreiran backup trenutne baze."),
+                                             false);
+    if (!confirmed) {
+        return;
+    }
+    try {
+        {
+            WorkProgress progress(this, QStringLiteral("Učitavanje backup-a..."));
+            manager_.restore_backup(path, [&](qint64 done, qint64 total) { progress.update(done, total); });
+        }
+        restored_ = true;
+        prompts::information(this, QStringLiteral("Uspeh"),
+                             QStringLiteral("Backup je uspešno učitan!\nProgram nastavlja rad sa učitanom bazom."));
+        accept();
+    } catch (const tarvo::DatabaseError& e) {
+        prompts::critical(this, QStringLiteral("Greška"), QStringLiteral("Greška pri učitavanju backup-a:\n") + e.message());
+    }
+}

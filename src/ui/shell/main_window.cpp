@@ -1,0 +1,630 @@
+#include "ui/shell/main_window.h"
+
+#include "core/db/backup_restore.h"
+#include "core/db/bulk_delete.h"
+#include "core/base/console.h"
+#include "core/db/database.h"
+#include "core/db/integrity.h"
+#include "core/db/settings.h"
+#include "ui/reports/aging_analysis_widget.h"
+#include "ui/shell/backup_dialog.h"
+#include "ui/documents/documents_view.h"
+#include "ui/exchange/excel_import_export_dialog.h"
+#include "ui/labels/label_printer_dialog.h"
+#include "ui/master_data/items_tab.h"
+#include "ui/master_data/locations_tab.h"
+#include "ui/master_data/master_data_view.h"
+#include "ui/counts/inventory_count_widget.h"
+#include "ui/widgets/placeholder_view.h"
+#include "ui/widgets/prompts.h"
+#include "ui/shell/settings_view.h"
+#include "ui/stock/stock_view.h"
+#include "ui/master_data/warehouses_tab.h"
+
+#include <QCloseEvent>
+#include <QSignalBlocker>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTextEdit>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using tarvo::Database;
+
+namespace {
+
+// Sidebar order: view key, icon, text key of the label.
+struct NavigationItem {
+    const char* key;
+    const char* icon;
+    const char* text_key;
+};
+const NavigationItem NAVIGATION_ITEMS[] = {
+    {"stock", "📦", "stock"},
+    {"documents", "📄", "documents"},
+    {"inventory", "📋", "inventory_count"},
+    {"reports", "📊", "reports"},
+    {"master_data", "📚", "master_data"},
+    {"settings", "⚙️", "settings"},
+};
+
+const char* const SIDEBAR_STYLE = R"(
+QWidget#sidebar { background-color: #2c3e50; }
+QWidget#sidebar QPushButton {
+    background-color: #34495e; color: white; border: none; padding: 15px;
+    text-align: left; font-size: 14px;
+}
+QWidget#sidebar QPushButton:hover { background-color: #3498db; }
+QWidget#sidebar QPushButton:pressed { background-color: #2980b9; }
+)";
+
+constexpr int AUTO_BACKUP_PERIOD_MS = 24 * 60 * 60 * 1000;
+constexpr int AUTO_BACKUP_RETRY_MS = 60 * 1000;
+constexpr int AUTO_BACKUP_MESSAGE_MS = 5000;
+
+}  // namespace
+
+const std::vector<std::pair<QString, int>>& MainWindow::view_indices()
+{
+    static const std::vector<std::pair<QString, int>> indices = [] {
+        std::vector<std::pair<QString, int>> result;
+        int index = 0;
+        for (const NavigationItem& item : NAVIGATION_ITEMS) {
+            result.emplace_back(QString::fromLatin1(item.key), index++);
+        }
+        return result;
+    }();
+    return indices;
+}
+
+MainWindow::MainWindow(const QString& db_path, QWidget* parent)
+    : QMainWindow(parent), database_(std::make_unique<Database>(db_path)), localization_(QStringLiteral("sr"))
+{
+    current_language_ = QStringLiteral("sr");
+    check_database_on_startup();
+    init_ui();
+    load_settings();
+    setup_auto_backup();
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::check_database_on_startup()
+{
+    // Warn, advise a backup, and let the start go on: nothing is repaired here.
+    const QString advice = QStringLiteral("\n\nPreporučuje se kreiranje backup-a i provera podataka.");
+    try {
+        const auto [file_ok, message] = tarvo::check_database_integrity(*database_);
+        if (!file_ok) {
+            prompts::warning(nullptr, QStringLiteral("Upozorenje - Integritet baze"),
+                             QStringLiteral("Baza podataka možda ima probleme sa integritetom!"), message + advice);
+        }
+        const auto [keys_ok, messages] = tarvo::check_foreign_keys(*database_);
+        if (!keys_ok) {
+            prompts::warning(nullptr, QStringLiteral("Upozorenje - Strani ključevi"),
+                             QStringLiteral("Pronađeni su problemi sa stranim ključevima!"),
+                             messages.join(QLatin1Char('\n')) + advice);
+        }
+    } catch (const std::exception& error) {
+        tarvo::console_line(QStringLiteral("Database integrity check error: ") + QString::fromUtf8(error.what()));
+    }
+}
+
+QString MainWindow::navigation_text(const QString& view_key) const
+{
+    for (const NavigationItem& item : NAVIGATION_ITEMS) {
+        if (view_key == QLatin1String(item.key)) {
+            return QString::fromUtf8(item.icon) + QLatin1Char(' ') + localization_.get(QString::fromLatin1(item.text_key));
+        }
+    }
+    return view_key;
+}
+
+void MainWindow::init_ui()
+{
+    setWindowTitle(tarvo::APP_NAME + QStringLiteral(" v") + tarvo::APP_VERSION);
+    setGeometry(100, 100, 1400, 900);
+
+    auto* central = new QWidget(this);
+    auto* central_layout = new QHBoxLayout(central);
+    central_layout->setContentsMargins(0, 0, 0, 0);
+    auto* splitter = new QSplitter(Qt::Horizontal, central);
+    central_layout->addWidget(splitter);
+    setCentralWidget(central);
+
+    splitter->addWidget(create_sidebar());
+
+    auto* content = new QWidget(splitter);
+    auto* content_layout = new QVBoxLayout(content);
+    content_layout->setContentsMargins(10, 10, 10, 10);
+    content_layout->addWidget(create_top_bar());
+    view_stack_ = new QStackedWidget(content);
+    content_layout->addWidget(view_stack_);
+    create_views();
+    show_view(QStringLiteral("stock"));
+
+    splitter->addWidget(content);
+    splitter->addWidget(create_details_pane());
+    splitter->setSizes({200, 1000, 300});
+
+    statusBar()->showMessage(QStringLiteral("Spremno"));
+}
+
+QWidget* MainWindow::create_sidebar()
+{
+    auto* sidebar = new QWidget(this);
+    sidebar->setObjectName(QStringLiteral("sidebar"));
+    sidebar->setAttribute(Qt::WA_StyledBackground, true);
+    sidebar->setFixedWidth(200);
+    sidebar->setStyleSheet(QString::fromLatin1(SIDEBAR_STYLE));
+    auto* layout = new QVBoxLayout(sidebar);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto* title = new QLabel(tarvo::APP_NAME, sidebar);
+    title->setObjectName(QStringLiteral("sidebar_title"));
+    title->setAlignment(Qt::AlignCenter);
+    title->setStyleSheet(QStringLiteral(
+        "color: white; font-size: 18px; font-weight: bold; padding: 20px; background-color: #1a252f;"));
+    layout->addWidget(title);
+
+    for (const NavigationItem& item : NAVIGATION_ITEMS) {
+        const QString key = QString::fromLatin1(item.key);
+        auto* button = new QPushButton(navigation_text(key), sidebar);
+        button->setObjectName(QStringLiteral("nav_") + key);
+        connect(button, &QPushButton::clicked, this, [this, key] { show_view(key); });
+        layout->addWidget(button);
+        nav_buttons_.insert(key, button);
+    }
+    layout->addStretch();
+    return sidebar;
+}
+
+QWidget* MainWindow::create_top_bar()
+{
+    auto* bar = new QWidget(this);
+    auto* layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    auto* search_label = new QLabel(localization_.get(QStringLiteral("search")) + QLatin1Char(':'), bar);
+    search_label->setObjectName(QStringLiteral("search_label"));
+    layout->addWidget(search_label);
+    search_input_ = new QLineEdit(bar);
+    search_input_->setObjectName(QStringLiteral("global_search"));
+    search_input_->setPlaceholderText(localization_.get(QStringLiteral("search")) + QStringLiteral("..."));
+    search_input_->setMinimumWidth(400);
+    connect(search_input_, &QLineEdit::textChanged, this, &MainWindow::on_global_search_changed);
+    layout->addWidget(search_input_);
+
+    auto* language_label = new QLabel(localization_.get(QStringLiteral("language")) + QLatin1Char(':'), bar);
+    language_label->setObjectName(QStringLiteral("language_label"));
+    layout->addWidget(language_label);
+    language_combo_ = new QComboBox(bar);
+    language_combo_->setObjectName(QStringLiteral("language_combo"));
+    for (const tarvo::CodeName& language : tarvo::LANGUAGES) {
+        language_combo_->addItem(QString::fromUtf8(language.name), QString::fromLatin1(language.code));
+    }
+    // Connected only after filling, so that filling applies nothing.
+    connect(language_combo_, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &MainWindow::on_language_changed);
+    layout->addWidget(language_combo_);
+    layout->addStretch();
+    return bar;
+}
+
+QWidget* MainWindow::create_details_pane()
+{
+    details_pane_ = new QWidget(this);
+    details_pane_->setObjectName(QStringLiteral("details_pane"));
+    details_pane_->setAttribute(Qt::WA_StyledBackground, true);
+    details_pane_->setFixedWidth(300);
+    details_pane_->setStyleSheet(QStringLiteral("QWidget#details_pane { background-color: #ecf0f1; }"));
+    auto* layout = new QVBoxLayout(details_pane_);
+    auto* title = new QLabel(QStringLiteral("Detalji"), details_pane_);
+    title->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: bold; padding: 10px;"));
+    layout->addWidget(title);
+    details_text_ = new QTextEdit(details_pane_);
+    details_text_->setReadOnly(true);
+    layout->addWidget(details_text_);
+    return details_pane_;
+}
+
+void MainWindow::create_views()
+{
+    // Indices 0 to 5, in sidebar order.
+    stock_view_ = new StockView(this, *database_, localization_, view_stack_);
+    view_stack_->addWidget(stock_view_);
+    documents_view_ = new DocumentsView(this, *database_, localization_, view_stack_);
+    view_stack_->addWidget(documents_view_);
+    inventory_view_ = new InventoryCountWidget(this, *database_, &localization_);
+    // A count's corrections post documents and move stock.
+    connect(inventory_view_, &InventoryCountWidget::stock_changed, this, [this] {
+        load_all_documents();
+        load_stock_data();
+    });
+    view_stack_->addWidget(inventory_view_);
+    reports_view_ = new AgingAnalysisWidget(database_.get(), view_stack_);
+    view_stack_->addWidget(reports_view_);
+    master_data_view_ = new MasterDataView(this, *database_, localization_, view_stack_);
+    view_stack_->addWidget(master_data_view_);
+    view_stack_->addWidget(create_settings_view());
+}
+
+SettingsView* MainWindow::create_settings_view()
+{
+    settings_view_ = new SettingsView(this, *database_, localization_, view_stack_);
+    // The view's language combo mirrors the top bar's: a choice there is a choice here.
+    connect(settings_view_->language_combo(), QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            [this](int index) { language_combo_->setCurrentIndex(index); });
+    return settings_view_;
+}
+
+void MainWindow::show_view(const QString& view_key)
+{
+    int index = -1;
+    for (const auto& entry : view_indices()) {
+        if (entry.first == view_key) {
+            index = entry.second;
+        }
+    }
+    if (index < 0) {
+        return;
+    }
+    view_stack_->setCurrentIndex(index);
+    for (auto it = nav_buttons_.cbegin(); it != nav_buttons_.cend(); ++it) {
+        it.value()->setStyleSheet(it.key() == view_key ? QStringLiteral("background-color: #3498db;")
+                                                       : QStringLiteral("background-color: #34495e;"));
+    }
+    if (details_pane_ != nullptr) {
+        details_pane_->hide();
+    }
+}
+
+void MainWindow::on_global_search_changed(const QString& text)
+{
+    if (text.trimmed().isEmpty()) {
+        return;
+    }
+    if (view_stack_->currentWidget() != stock_view_) {
+        show_view(QStringLiteral("stock"));
+    }
+    QLineEdit* field = stock_view_->search_field();
+    const bool blocked = field->blockSignals(true);
+    field->setText(text);
+    field->blockSignals(blocked);
+    stock_view_->load_stock_data();
+}
+
+void MainWindow::load_stock_data()
+{
+    stock_view_->load_stock_data();
+}
+
+void MainWindow::load_stock_kpis()
+{
+    stock_view_->load_stock_kpis();
+}
+
+void MainWindow::load_items()
+{
+    master_data_view_->items_tab()->load_items();
+}
+
+void MainWindow::load_warehouses()
+{
+    master_data_view_->warehouses_tab()->load_warehouses();
+}
+
+void MainWindow::load_locations()
+{
+    master_data_view_->locations_tab()->load_locations();
+}
+
+void MainWindow::refresh_stock_warehouse_filter()
+{
+    stock_view_->reset_warehouse_filter();
+    stock_view_->load_stock_data();
+}
+
+void MainWindow::load_all_documents()
+{
+    documents_view_->load_all_documents();
+}
+
+bool MainWindow::open_entry_dialog()
+{
+    return documents_view_->open_entry_dialog();
+}
+
+bool MainWindow::open_exit_dialog()
+{
+    return documents_view_->open_exit_dialog();
+}
+
+bool MainWindow::open_transfer_dialog()
+{
+    return documents_view_->open_transfer_dialog();
+}
+
+void MainWindow::open_label_dialog(const StockLabelChoice& choice)
+{
+    // The label dialog keeps a Serbian localization of its own.
+    const tarvo::LabelItem item{choice.code, choice.name, choice.warehouse, choice.location, choice.lot, choice.quantity};
+    LabelPrinterDialog dialog(this, *database_, item);
+    run_dialog(dialog);
+}
+
+void MainWindow::open_excel_dialog(const QString& table_name)
+{
+    ExcelImportExportDialog dialog(this, *database_, table_name);
+    run_dialog(dialog);
+    // An import may have added or changed master data and stock.
+    load_items();
+    load_warehouses();
+    load_locations();
+    load_stock_data();
+}
+
+void MainWindow::show_not_available()
+{
+    prompts::information(this, QStringLiteral("Informacija"), QStringLiteral("Ova funkcija još nije dostupna."));
+}
+
+void MainWindow::load_settings()
+{
+    try {
+        const QHash<QString, QString> settings = tarvo::get_all_settings(*database_);
+        const auto language = settings.constFind(tarvo::SETTING_LANGUAGE);
+        if (language != settings.constEnd()) {
+            const int index = language_combo_->findData(language.value());
+            if (index >= 0) {
+                {
+                    const QSignalBlocker blocker(language_combo_);
+                    language_combo_->setCurrentIndex(index);
+                }
+                on_language_changed(index);
+            }
+        }
+    } catch (const std::exception&) {
+        // Without readable settings the window stays in Serbian.
+    }
+}
+
+void MainWindow::setup_auto_backup()
+{
+    try {
+        if (tarvo::get_setting(*database_, tarvo::SETTING_BACKUP_AUTO_ENABLED).value_or(QString()) != QLatin1String("1")) {
+            return;  // this run has no timer
+        }
+        auto_backup_timer_ = new QTimer(this);
+        auto_backup_timer_->setInterval(AUTO_BACKUP_PERIOD_MS);
+        connect(auto_backup_timer_, &QTimer::timeout, this, &MainWindow::check_auto_backup);
+        auto_backup_timer_->start();
+    } catch (const tarvo::DatabaseError&) {
+        // Unreadable settings: no automatic backup this run.
+    }
+}
+
+void MainWindow::check_auto_backup()
+{
+    try {
+        tarvo::BackupRestoreManager manager(database_->path(), database_.get());
+        if (tarvo::get_setting(*database_, tarvo::SETTING_BACKUP_AUTO_ENABLED).value_or(QString()) != QLatin1String("1")) {
+            return;
+        }
+        // A change is being saved (a long import repaints the window while it runs): never copy
+        // the file in the middle of it; look again shortly.
+        if (database_->transaction_depth() > 0) {
+            QTimer::singleShot(AUTO_BACKUP_RETRY_MS, this, &MainWindow::check_auto_backup);
+            return;
+        }
+        const std::vector<tarvo::BackupEntry> backups = manager.list_backups();
+        int interval = tarvo::DEFAULT_BACKUP_INTERVAL_DAYS;
+        if (!backups.empty()) {
+            const std::optional<QString> stored = tarvo::get_setting(*database_, tarvo::SETTING_BACKUP_INTERVAL);
+            if (stored) {
+                bool ok = false;
+                interval = stored->trimmed().toInt(&ok);
+                if (!ok) {
+                    throw tarvo::DatabaseError(QStringLiteral("backup_interval is not a whole number: '%1'").arg(*stored));
+                }
+            }
+        }
+        const tarvo::AutoBackupDue due = tarvo::auto_backup_due(backups, interval, QDateTime::currentDateTime());
+        if (due == tarvo::AutoBackupDue::No) {
+            return;
+        }
+        const bool first = due == tarvo::AutoBackupDue::First;
+        try {
+            const QString path = manager.create_backup();
+            statusBar()->showMessage((first ? QStringLiteral("Prvi auto backup kreiran: ") : QStringLiteral("Auto backup kreiran: "))
+                                         + QFileInfo(path).fileName(),
+                                     AUTO_BACKUP_MESSAGE_MS);
+        } catch (const tarvo::DatabaseError& e) {
+            statusBar()->showMessage((first ? QStringLiteral("Greška pri kreiranju prvog backup-a: ")
+                                            : QStringLiteral("Greška pri auto backup-u: "))
+                                         + e.message(),
+                                     AUTO_BACKUP_MESSAGE_MS);
+        }
+    } catch (const tarvo::DatabaseError& e) {
+        tarvo::console_line(QStringLiteral("Auto backup error: ") + e.message());
+    }
+}
+
+int MainWindow::run_dialog(QDialog& dialog)
+{
+    return dialog_runner_ ? dialog_runner_(dialog) : dialog.exec();
+}
+
+void MainWindow::open_backup_dialog()
+{
+    BackupDialog dialog(this, *database_);
+    run_dialog(dialog);
+    if (dialog.restored()) {
+        // Every view still shows (and keeps ids from) the replaced file. Build them again from
+        // the restored one once the button that opened the dialog has returned.
+        QTimer::singleShot(0, this, &MainWindow::reload_after_restore);
+    }
+}
+
+void MainWindow::reload_after_restore()
+{
+    if (auto_backup_timer_ != nullptr) {
+        auto_backup_timer_->stop();
+        auto_backup_timer_->deleteLater();
+        auto_backup_timer_ = nullptr;
+    }
+    // The start sequence again, on the connection the restore reopened; the window stays where
+    // the user put it.
+    const QByteArray geometry = saveGeometry();
+    check_database_on_startup();
+    init_ui();
+    restoreGeometry(geometry);
+    load_settings();
+    setup_auto_backup();
+}
+
+void MainWindow::on_language_changed(int index)
+{
+    const QString code = language_combo_->itemData(index).toString();
+    if (code.isEmpty()) {
+        return;
+    }
+    current_language_ = code;
+    localization_.set_language(code);
+    if (settings_view_ != nullptr) {
+        const QSignalBlocker blocker(settings_view_->language_combo());
+        settings_view_->language_combo()->setCurrentIndex(index);
+    }
+    // The choice is kept for the next start.
+    try {
+        if (tarvo::get_setting(*database_, tarvo::SETTING_LANGUAGE) != std::optional<QString>(code)) {
+            tarvo::set_setting(*database_, tarvo::SETTING_LANGUAGE, code);
+        }
+    } catch (const tarvo::DatabaseError& error) {
+        tarvo::console_line(QStringLiteral("Error saving language setting: ") + error.message());
+    }
+    refresh_ui_language();
+}
+
+void MainWindow::refresh_ui_language()
+{
+    // A failure stops the relabelling at that widget; the language itself stays switched.
+    try {
+        stock_view_->retranslate_ui();
+        stock_view_->retranslate_table_headers();
+        documents_view_->refresh_language();
+        master_data_view_->retranslate_ui();
+        for (auto it = nav_buttons_.cbegin(); it != nav_buttons_.cend(); ++it) {
+            it.value()->setText(navigation_text(it.key()));
+        }
+        // Item types, currency names and units in the table and the cards follow the language.
+        stock_view_->load_stock_data();
+    } catch (const std::exception& error) {
+        tarvo::console_line(QStringLiteral("Error refreshing UI language: ") + QString::fromUtf8(error.what()));
+    }
+}
+
+namespace {
+
+// Display names of the master tables in the delete-all texts.
+QString table_display_name(const QString& table)
+{
+    if (table == QLatin1String("items")) {
+        return QStringLiteral("artikle");
+    }
+    if (table == QLatin1String("warehouses")) {
+        return QStringLiteral("skladišta");
+    }
+    if (table == QLatin1String("locations")) {
+        return QStringLiteral("lokacije");
+    }
+    return QString();
+}
+
+}  // namespace
+
+void MainWindow::delete_all_data(const QString& table)
+{
+    const QString name = table_display_name(table);
+    if (name.isEmpty()) {
+        return;
+    }
+    if (!prompts::question(this, QStringLiteral("Potvrda brisanja"),
+                           QStringLiteral("Da li ste SIGURNI da želite da obrišete SVE ") + name +
+                               QStringLiteral("?\n\nOva akcija se NE MOŽE poništiti!"),
+                           false)) {
+        return;
+    }
+    try {
+        tarvo::delete_all_rows(*database_, table);
+        prompts::information(this, localization_.get(QStringLiteral("success")),
+                             localization_.get(QStringLiteral("all")) + QLatin1Char(' ') + name +
+                                 QStringLiteral(" su obrisani!"));
+        reload_master_list(table);
+    } catch (const std::exception& error) {
+        prompts::critical(this, QStringLiteral("Greška"),
+                          QStringLiteral("Greška pri brisanju:\n") + QString::fromUtf8(error.what()));
+    }
+}
+
+void MainWindow::reset_all_data()
+{
+    const QString title = QStringLiteral("⚠️ ") + localization_.get(QStringLiteral("confirm"));
+    const QString first = QStringList{localization_.get(QStringLiteral("confirm_reset")),
+                                      localization_.get(QStringLiteral("reset_warning")),
+                                      localization_.get(QStringLiteral("reset_note")),
+                                      localization_.get(QStringLiteral("reset_irreversible")),
+                                      localization_.get(QStringLiteral("reset_backup_note"))}
+                              .join(QStringLiteral("\n\n"));
+    if (!prompts::question(this, title, first, false)) {
+        return;
+    }
+    const QString second = localization_.get(QStringLiteral("confirm_reset")) + QStringLiteral("\n\n") +
+                           localization_.get(QStringLiteral("reset_irreversible"));
+    if (!prompts::question(this, title, second, false)) {
+        return;
+    }
+    try {
+        tarvo::reset_all_rows(*database_);
+        prompts::information(this, QStringLiteral("Uspeh"),
+                             QStringLiteral("Svi podaci su obrisani!\n\nAplikacija je resetovana na početno stanje.\n"
+                                            "Možete početi sa unosom novih podataka."));
+        reload_master_list(QStringLiteral("items"));
+        reload_master_list(QStringLiteral("warehouses"));
+        reload_master_list(QStringLiteral("locations"));
+        load_all_documents();
+        load_stock_data();
+        reports_view_->load_data();
+    } catch (const std::exception& error) {
+        prompts::critical(this, QStringLiteral("Greška"),
+                          QStringLiteral("Greška pri brisanju podataka:\n") + QString::fromUtf8(error.what()));
+    }
+}
+
+void MainWindow::reload_master_list(const QString& table)
+{
+    if (table == QLatin1String("items")) {
+        load_items();
+    } else if (table == QLatin1String("warehouses")) {
+        load_warehouses();
+    } else if (table == QLatin1String("locations")) {
+        load_locations();
+    }
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (auto_backup_timer_ != nullptr) {
+        auto_backup_timer_->stop();
+    }
+    database_->close();
+    event->accept();
+}

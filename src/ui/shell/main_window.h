@@ -1,0 +1,142 @@
+#pragma once
+// The frame every view lives in: navigation sidebar, top bar (global search, language), the
+// stack of six views, and the details pane. Operations of the views live on the views; this
+// class keeps the shell, language switching and one-line forwards that other views call.
+
+#include "core/base/config.h"
+#include "core/base/localization.h"
+
+#include <QMainWindow>
+#include <QMap>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+class QComboBox;
+class QDialog;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class QTextEdit;
+class QTimer;
+class DocumentsView;
+class StockView;
+class AgingAnalysisWidget;
+class SettingsView;
+class MasterDataView;
+struct StockLabelChoice;
+class InventoryCountWidget;
+
+namespace tarvo {
+class Database;
+}
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    // Opens (or creates) the database at db_path; throws tarvo::DatabaseError when it cannot.
+    explicit MainWindow(const QString& db_path = tarvo::DB_PATH(), QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    tarvo::Database& database() { return *database_; }
+    tarvo::Localization& localization() { return localization_; }
+    const QString& current_language() const { return current_language_; }
+
+    void show_view(const QString& view_key);
+    void on_global_search_changed(const QString& text);
+
+    // Refreshes other views call after a change.
+    void load_stock_data();
+    void load_stock_kpis();
+
+    // Empties "items", "warehouses" or "locations" after a question; reloads that list.
+    void delete_all_data(const QString& table);
+    // Empties every data table after two questions, keeping the settings; reloads every view.
+    void reset_all_data();
+    void load_all_documents();
+
+    // The posting forms, opened modally; true when the form posted its document.
+    bool open_entry_dialog();
+    bool open_exit_dialog();
+    bool open_transfer_dialog();
+    void load_items();
+    void load_warehouses();
+    void load_locations();
+    // The stock view's warehouse filter starts again from "Sva skladišta" and the stock reloads.
+    void refresh_stock_warehouse_filter();
+
+    // Dialogs the views open through the window.
+    void open_label_dialog(const StockLabelChoice& choice);
+    // The spreadsheet dialog of one table ("items", "warehouses", "locations", ...).
+    void open_excel_dialog(const QString& table_name);
+    // Tells the user that a function is not part of this build yet.
+    void show_not_available();
+
+    // The backup dialog of the settings view. After a restore every view is built again from
+    // the restored file, as at start.
+    void open_backup_dialog();
+    // The daily check of the automatic backup (the timer's timeout).
+    void check_auto_backup();
+
+    // Runs the modal dialogs the window opens; tests replace it to drive them without a nested
+    // event loop. The default is QDialog::exec().
+    using DialogRunner = std::function<int(QDialog&)>;
+    void set_dialog_runner(DialogRunner runner) { dialog_runner_ = std::move(runner); }
+    int run_dialog(QDialog& dialog);
+
+    // Entry points of the shell for the views and for tests.
+    QStackedWidget* view_stack() const { return view_stack_; }
+    QLineEdit* global_search_field() const { return search_input_; }
+    QComboBox* language_combo() const { return language_combo_; }
+    QPushButton* navigation_button(const QString& view_key) const { return nav_buttons_.value(view_key); }
+    QWidget* details_pane() const { return details_pane_; }
+    StockView* stock_view() const { return stock_view_; }
+    AgingAnalysisWidget* reports_view() const { return reports_view_; }
+    SettingsView* settings_view() const { return settings_view_; }
+    DocumentsView* documents_view() const { return documents_view_; }
+    MasterDataView* master_data_view() const { return master_data_view_; }
+    InventoryCountWidget* inventory_view() const { return inventory_view_; }
+    QTimer* auto_backup_timer() const { return auto_backup_timer_; }
+
+    // View keys and their stack indices, in sidebar order.
+    static const std::vector<std::pair<QString, int>>& view_indices();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void check_database_on_startup();
+    void init_ui();
+    QWidget* create_sidebar();
+    QWidget* create_top_bar();
+    QWidget* create_details_pane();
+    void create_views();
+    SettingsView* create_settings_view();
+    void load_settings();
+    void setup_auto_backup();
+    void reload_after_restore();
+    void on_language_changed(int index);
+    void refresh_ui_language();
+    QString navigation_text(const QString& view_key) const;
+    void reload_master_list(const QString& table);
+
+    std::unique_ptr<tarvo::Database> database_;
+    tarvo::Localization localization_;
+    QString current_language_ = QStringLiteral("sr");
+
+    QMap<QString, QPushButton*> nav_buttons_;
+    QStackedWidget* view_stack_ = nullptr;
+    QLineEdit* search_input_ = nullptr;
+    QComboBox* language_combo_ = nullptr;
+    QWidget* details_pane_ = nullptr;
+    QTextEdit* details_text_ = nullptr;
+    StockView* stock_view_ = nullptr;
+    AgingAnalysisWidget* reports_view_ = nullptr;
+    SettingsView* settings_view_ = nullptr;
+    DocumentsView* documents_view_ = nullptr;
+    MasterDataView* master_data_view_ = nullptr;
+    InventoryCountWidget* inventory_view_ = nullptr;
+    QTimer* auto_backup_timer_ = nullptr;
+    DialogRunner dialog_runner_;
+};

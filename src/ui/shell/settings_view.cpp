@@ -1,0 +1,158 @@
+#include "ui/shell/settings_view.h"
+
+#include "core/base/config.h"
+#include "core/base/console.h"
+#include "core/db/database.h"
+#include "core/base/localization.h"
+#include "core/db/settings.h"
+#include "ui/shell/main_window.h"
+#include "ui/widgets/prompts.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel* row_label(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    label->setMinimumWidth(150);
+    return label;
+}
+
+}  // namespace
+
+SettingsView::SettingsView(MainWindow* main_window, tarvo::Database& db, tarvo::Localization& l10n, QWidget* parent)
+    : QWidget(parent), main_window_(main_window), db_(db), l10n_(l10n)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 20, 20, 20);
+    layout->setSpacing(15);
+
+    auto* title = new QLabel(QStringLiteral("⚙️ Podešavanja"), this);
+    title->setStyleSheet(QStringLiteral("font-size: 24px; font-weight: bold; padding: 10px;"));
+    layout->addWidget(title);
+
+    auto* system_group = new QGroupBox(QStringLiteral("⚙️ ") + l10n_.get(QStringLiteral("system_settings")), this);
+    auto* system_layout = new QVBoxLayout(system_group);
+    system_layout->setSpacing(10);
+
+    auto* language_row = new QHBoxLayout();
+    language_row->addWidget(row_label(l10n_.get(QStringLiteral("language")) + QLatin1Char(':'), system_group));
+    language_combo_ = new QComboBox(system_group);
+    language_combo_->setObjectName(QStringLiteral("settings_language_combo"));
+    for (const tarvo::CodeName& language : tarvo::LANGUAGES) {
+        language_combo_->addItem(QString::fromUtf8(language.name), QString::fromLatin1(language.code));
+    }
+    language_row->addWidget(language_combo_);
+    language_row->addStretch();
+    system_layout->addLayout(language_row);
+
+    auto* currency_row = new QHBoxLayout();
+    currency_row->addWidget(row_label(l10n_.get(QStringLiteral("currency")) + QLatin1Char(':'), system_group));
+    currency_combo_ = new QComboBox(system_group);
+    currency_combo_->setObjectName(QStringLiteral("settings_currency_combo"));
+    for (const tarvo::CodeName& currency : tarvo::CURRENCIES) {
+        currency_combo_->addItem(QString::fromLatin1(currency.code) + QStringLiteral(" - ") + QString::fromUtf8(currency.name),
+                                 QString::fromLatin1(currency.code));
+    }
+    currency_row->addWidget(currency_combo_);
+    currency_row->addStretch();
+    system_layout->addLayout(currency_row);
+    load_system_settings();
+    connect(currency_combo_, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &SettingsView::on_currency_changed);
+
+    save_button_ = new QPushButton(QStringLiteral("💾 ") + l10n_.get(QStringLiteral("save")) + QLatin1Char(' ') +
+                                       l10n_.get(QStringLiteral("settings")).toLower(),
+                                   system_group);
+    save_button_->setStyleSheet(QStringLiteral("padding: 8px; font-size: 12px;"));
+    connect(save_button_, &QPushButton::clicked, this, &SettingsView::save_system_settings);
+    system_layout->addWidget(save_button_);
+    layout->addWidget(system_group);
+
+    auto* backup_group = new QGroupBox(QStringLiteral("💾 Backup i Restore"), this);
+    auto* backup_layout = new QVBoxLayout(backup_group);
+    backup_button_ = new QPushButton(QStringLiteral("Backup i Restore"), backup_group);
+    backup_button_->setStyleSheet(QStringLiteral("padding: 10px; font-size: 14px;"));
+    connect(backup_button_, &QPushButton::clicked, this, &SettingsView::open_backup_dialog);
+    backup_layout->addWidget(backup_button_);
+    layout->addWidget(backup_group);
+
+    auto* reset_group = new QGroupBox(QStringLiteral("⚠️ Reset baze podataka"), this);
+    auto* reset_layout = new QVBoxLayout(reset_group);
+    auto* warning = new QLabel(QStringLiteral("Upozorenje: Ova akcija će obrisati SVE podatke iz aplikacije!\n"
+                                              "Preporučuje se kreiranje backup-a pre brisanja."),
+                               reset_group);
+    warning->setStyleSheet(QStringLiteral("color: #e74c3c; font-weight: bold; padding: 10px;"));
+    warning->setWordWrap(true);
+    reset_layout->addWidget(warning);
+    reset_button_ = new QPushButton(QStringLiteral("🗑️ Obriši sve podatke (Reset)"), reset_group);
+    reset_button_->setStyleSheet(QStringLiteral(
+        "QPushButton { background-color: #e74c3c; color: white; padding: 10px; font-size: 14px; font-weight: bold;"
+        " border-radius: 5px; }"
+        "QPushButton:hover { background-color: #c0392b; }"));
+    connect(reset_button_, &QPushButton::clicked, this, [this] { main_window_->reset_all_data(); });
+    reset_layout->addWidget(reset_button_);
+    layout->addWidget(reset_group);
+
+    layout->addStretch();
+}
+
+QString SettingsView::get_system_currency() const
+{
+    return tarvo::get_system_currency(db_);
+}
+
+void SettingsView::load_system_settings()
+{
+    if (currency_combo_ == nullptr) {
+        return;
+    }
+    try {
+        const std::optional<QString> stored = tarvo::get_setting(db_, tarvo::SETTING_SYSTEM_CURRENCY);
+        const QString code = stored && !stored->isEmpty() ? *stored : tarvo::DEFAULT_SYSTEM_CURRENCY;
+        // A code the list does not hold leaves the combo where it is.
+        const int index = currency_combo_->findData(code);
+        if (index >= 0) {
+            currency_combo_->setCurrentIndex(index);
+        }
+    } catch (const tarvo::DatabaseError& error) {
+        tarvo::console_line(QStringLiteral("Error loading system settings: ") + error.message());
+    }
+}
+
+void SettingsView::save_system_settings()
+{
+    if (currency_combo_ == nullptr) {
+        return;
+    }
+    const QString code = currency_combo_->currentData().toString();
+    if (code.isEmpty()) {
+        return;
+    }
+    try {
+        tarvo::set_setting(db_, tarvo::SETTING_SYSTEM_CURRENCY, code);
+        prompts::information(this, l10n_.get(QStringLiteral("success")),
+                             l10n_.get(QStringLiteral("settings")) + QLatin1Char(' ') +
+                                 l10n_.get(QStringLiteral("saved_successfully")) + QLatin1Char('!'));
+        main_window_->load_stock_kpis();
+    } catch (const tarvo::DatabaseError& error) {
+        prompts::critical(this, l10n_.get(QStringLiteral("error")),
+                          l10n_.get(QStringLiteral("error_saving")) + QLatin1Char(' ') +
+                              l10n_.get(QStringLiteral("settings")).toLower() + QStringLiteral(": ") + error.message());
+    }
+}
+
+void SettingsView::on_currency_changed(int /*index*/)
+{
+}
+
+void SettingsView::open_backup_dialog()
+{
+    main_window_->open_backup_dialog();
+}

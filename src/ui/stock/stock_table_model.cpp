@@ -1,0 +1,89 @@
+#include "ui/stock/stock_table_model.h"
+
+#include "core/base/formatting.h"
+#include "core/base/localization.h"
+
+#include <cmath>
+
+StockTableModel::StockTableModel(const tarvo::Localization& l10n, QObject* parent)
+    : QAbstractTableModel(parent), l10n_(l10n),
+      headers_({QStringLiteral("Artikal"), QStringLiteral("Tip"), QStringLiteral("Skladište"), QStringLiteral("Lokacija"),
+                QStringLiteral("Lot"), QStringLiteral("Količina"), QStringLiteral("Vrednost"), QStringLiteral("Starost"),
+                QStringLiteral("Last Movement")})
+{
+}
+
+void StockTableModel::set_rows(std::vector<tarvo::StockRow> rows)
+{
+    beginResetModel();
+    rows_ = std::move(rows);
+    endResetModel();
+}
+
+void StockTableModel::set_headers(const QStringList& headers)
+{
+    headers_ = headers;
+    emit headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
+}
+
+int StockTableModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+int StockTableModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QString StockTableModel::text(const tarvo::StockRow& row, int column) const
+{
+    switch (column) {
+    case Item:
+        return row.item_code + QStringLiteral(" - ") + row.item_name;
+    case Type:
+        return l10n_.get_item_type(row.item_type);
+    case Warehouse:
+        return row.wh_name;
+    case Location:
+        return row.loc_code;
+    case Lot:
+        return row.lot;
+    case Quantity:
+        return tarvo::format_quantity(row.qty);
+    case Value:
+        return tarvo::format_money(row.value()) + QLatin1Char(' ') +
+               (row.currency.isEmpty() ? QStringLiteral("USD") : row.currency);
+    case Age:
+        // Whole days, the fraction cut off.
+        return row.days_old ? QString::number(static_cast<long long>(std::trunc(*row.days_old))) + QStringLiteral(" dana")
+                            : QString();
+    case LastMovement:
+        return row.last_date_in.left(10);
+    default:
+        return QString();
+    }
+}
+
+QVariant StockTableModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid()) {
+        return QVariant();
+    }
+    const tarvo::StockRow& row = rows_.at(static_cast<std::size_t>(index.row()));
+    if (role == Qt::DisplayRole) {
+        return text(row, index.column());
+    }
+    if (role == RecordRole && index.column() == Item) {
+        return QVariantList{row.item_id, row.wh_id, row.loc_id ? QVariant(*row.loc_id) : QVariant()};
+    }
+    return QVariant();
+}
+
+QVariant StockTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < headers_.size()) {
+        return headers_.at(section);
+    }
+    return QAbstractTableModel::headerData(section, orientation, role);
+}

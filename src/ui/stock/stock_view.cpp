@@ -1,0 +1,523 @@
+#include "ui/stock/stock_view.h"
+#include "ui/stock/stock_excel_export.h"
+
+#include "core/base/config.h"
+#include "core/base/console.h"
+#include "core/db/database.h"
+#include "core/base/formatting.h"
+#include "core/base/localization.h"
+#include "core/ledger/master_data.h"
+#include "core/db/settings.h"
+#include "core/reports/stock_details.h"
+#include "core/reports/stock_kpis.h"
+#include "core/reports/stock_table.h"
+#include "ui/shell/main_window.h"
+#include "ui/widgets/prompts.h"
+#include "ui/stock/stock_table_model.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+// Age filter entries: text key and the entry's data.
+const std::pair<const char*, const char*> AGE_ENTRIES[] = {
+    {"all_ages", nullptr},        {"age_0_30", "0-30"},       {"age_31_90", "31-90"},
+    {"age_91_180", "91-180"},     {"age_181_365", "181-365"}, {"age_365_plus", "365+"},
+};
+
+constexpr int DETAILS_COLLAPSED_HEIGHT = 260;
+
+const char* const DETAILS_STYLE = R"(
+QGroupBox#detailsBox {
+    background-color: #ecf0f1; padding: 10px; border: 1px solid #bdc3c7; border-radius: 5px;
+    font-size: 16px; font-weight: bold; color: #2c3e50; margin-top: 10px;
+}
+QGroupBox#detailsBox::title { subcontrol-origin: margin; left: 10px; padding: 0 5px 0 5px; }
+)";
+
+const char* const ACTION_PANEL_STYLE = R"(
+QFrame#actionPanel {
+    background-color: #ecf0f1; padding: 10px; border: 1px solid #bdc3c7; border-radius: 5px;
+}
+)";
+
+const char* const KPI_CARD_STYLE = R"(
+QFrame#kpiCard { background-color: white; border: 1px solid #d9dee3; border-radius: 10px; }
+QLabel#kpiTitle { font-size: 12px; color: #6b7785; }
+QLabel#kpiValue { font-size: 26px; font-weight: 700; color: #1f2d3d; }
+QLabel#kpiUnit { font-size: 12px; color: #6b7785; padding-left: 6px; }
+)";
+
+QLabel* card_label(QWidget* card, const char* name)
+{
+    return card->findChild<QLabel*>(QLatin1String(name));
+}
+
+}  // namespace
+
+StockView::StockView(MainWindow* main_window, tarvo::Database& db, tarvo::Localization& l10n, QWidget* parent)
+    : QWidget(parent), main_window_(main_window), db_(db), l10n_(l10n)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(10, 10, 10, 10);
+    layout->addWidget(create_filter_row());
+    layout->addWidget(create_card_row());
+    layout->addWidget(create_details_box());
+
+    auto* splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->addWidget(create_table_area());
+    splitter->addWidget(create_action_panel());
+    splitter->setSizes({800, 200});
+    layout->addWidget(splitter, 1);
+    retranslate_ui();
+
+    QTimer::singleShot(100, this, [this] { load_stock_data(); });
+}
+
+QWidget* StockView::create_filter_row()
+{
+    auto* row = new QWidget(this);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    search_label_ = new QLabel(row);
+    layout->addWidget(search_label_);
+    search_input_ = new QLineEdit(row);
+    search_input_->setMinimumWidth(120);
+    layout->addWidget(search_input_, 2);
+
+    warehouse_label_ = new QLabel(row);
+    layout->addWidget(warehouse_label_);
+    warehouse_filter_ = new QComboBox(row);
+    warehouse_filter_->addItem(l10n_.get(QStringLiteral("all_warehouses")), QVariant());
+    load_warehouses_to_stock_filter();
+    layout->addWidget(warehouse_filter_);
+
+    type_label_ = new QLabel(row);
+    layout->addWidget(type_label_);
+    type_filter_ = new QComboBox(row);
+    type_filter_->addItem(QString(), QVariant());
+    for (const tarvo::CodeName& type : tarvo::ITEM_TYPES) {
+        type_filter_->addItem(QString(), QString::fromLatin1(type.code));
+    }
+    layout->addWidget(type_filter_);
+
+    pallet_check_ = new QCheckBox(row);
+    layout->addWidget(pallet_check_);
+    bulk_check_ = new QCheckBox(row);
+    layout->addWidget(bulk_check_);
+
+    aging_label_ = new QLabel(row);
+    layout->addWidget(aging_label_);
+    age_filter_ = new QComboBox(row);
+    for (const auto& entry : AGE_ENTRIES) {
+        age_filter_->addItem(QString(), entry.second != nullptr ? QVariant(QString::fromLatin1(entry.second)) : QVariant());
+    }
+    layout->addWidget(age_filter_);
+
+    // Long warehouse and type names must not widen the window.
+    for (QComboBox* combo : {warehouse_filter_, type_filter_, age_filter_}) {
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        combo->setMinimumContentsLength(6);
+    }
+    layout->addStretch(1);
+    refresh_button_ = new QPushButton(row);
+    layout->addWidget(refresh_button_);
+
+    // Every change of a filter reloads at once.
+    connect(search_input_, &QLineEdit::textChanged, this, [this] { load_stock_data(); });
+    for (QComboBox* combo : {warehouse_filter_, type_filter_, age_filter_}) {
+        connect(combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this] { load_stock_data(); });
+    }
+    for (QCheckBox* check : {pallet_check_, bulk_check_}) {
+        connect(check, &QCheckBox::stateChanged, this, [this] { load_stock_data(); });
+    }
+    connect(refresh_button_, &QPushButton::clicked, this, [this] { load_stock_data(); });
+    return row;
+}
+
+QWidget* StockView::create_card_row()
+{
+    auto* row = new QWidget(this);
+    auto* grid = new QGridLayout(row);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(12);
+    grid->setVerticalSpacing(12);
+    const QString currency = currency_name(tarvo::get_system_currency(db_));
+    total_value_card_ = create_kpi_card(l10n_.get(QStringLiteral("total_value")), QStringLiteral("0"), currency, row);
+    dead_stock_card_ = create_kpi_card(l10n_.get(QStringLiteral("dead_stock")), QStringLiteral("0"), currency, row);
+    below_min_card_ = create_kpi_card(l10n_.get(QStringLiteral("below_min")), QStringLiteral("0"),
+                                      l10n_.get(QStringLiteral("artikala")), row);
+    int column = 0;
+    for (QWidget* card : {total_value_card_, dead_stock_card_, below_min_card_}) {
+        grid->addWidget(card, 0, column);
+        grid->setColumnStretch(column, 1);
+        ++column;
+    }
+    return row;
+}
+
+QWidget* StockView::create_kpi_card(const QString& title, const QString& value, const QString& unit, QWidget* parent)
+{
+    auto* card = new QFrame(parent);
+    card->setObjectName(QStringLiteral("kpiCard"));
+    card->setMinimumHeight(88);
+    card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    card->setStyleSheet(QString::fromLatin1(KPI_CARD_STYLE));
+
+    auto* layout = new QVBoxLayout(card);
+    layout->setContentsMargins(14, 12, 14, 12);
+    layout->setSpacing(6);
+    auto* title_label = new QLabel(title, card);
+    title_label->setObjectName(QStringLiteral("kpiTitle"));
+    layout->addWidget(title_label);
+
+    auto* value_row = new QHBoxLayout;
+    value_row->setContentsMargins(0, 0, 0, 0);
+    value_row->setSpacing(0);
+    auto* value_label = new QLabel(value, card);
+    value_label->setObjectName(QStringLiteral("kpiValue"));
+    value_row->addWidget(value_label, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    auto* unit_label = new QLabel(unit, card);
+    unit_label->setObjectName(QStringLiteral("kpiUnit"));
+    value_row->addWidget(unit_label, 0, Qt::AlignLeft | Qt::AlignBottom);
+    value_row->addStretch();
+    layout->addLayout(value_row);
+    return card;
+}
+
+void StockView::set_kpi_card(QWidget* card, const QString& value, const QString& unit)
+{
+    if (QLabel* value_label = card_label(card, "kpiValue")) {
+        value_label->setText(value);
+    }
+    QLabel* unit_label = card_label(card, "kpiUnit");
+    if (unit_label != nullptr && !unit.isEmpty()) {
+        unit_label->setText(unit);
+    }
+}
+
+QGroupBox* StockView::create_details_box()
+{
+    details_box_ = new QGroupBox(this);
+    details_box_->setObjectName(QStringLiteral("detailsBox"));
+    details_box_->setCheckable(true);
+    details_box_->setChecked(true);
+    details_box_->setStyleSheet(QString::fromLatin1(DETAILS_STYLE));
+    auto* layout = new QVBoxLayout(details_box_);
+
+    details_age_label_ = new QLabel(details_box_);
+    layout->addWidget(details_age_label_);
+
+    auto* header = new QHBoxLayout;
+    stock_by_location_label_ = new QLabel(details_box_);
+    stock_by_location_label_->setStyleSheet(QStringLiteral("font-weight: bold; margin-top: 10px;"));
+    header->addWidget(stock_by_location_label_);
+    header->addStretch();
+    locations_export_button_ = new QPushButton(QStringLiteral("📊"), details_box_);
+    locations_export_button_->setFixedWidth(30);
+    header->addWidget(locations_export_button_);
+    layout->addLayout(header);
+
+    locations_table_ = new QTableWidget(0, 3, details_box_);
+    locations_table_->horizontalHeader()->setStretchLastSection(true);
+    locations_table_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    locations_table_->setMinimumHeight(260);
+    locations_table_->verticalHeader()->setVisible(false);
+    locations_table_->setAlternatingRowColors(true);
+    locations_table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    layout->addWidget(locations_table_);
+
+    connect(details_box_, &QGroupBox::toggled, this, &StockView::on_details_toggled);
+    connect(locations_export_button_, &QPushButton::clicked, this, [this] { export_locations_to_excel(); });
+    return details_box_;
+}
+
+void StockView::on_details_toggled(bool checked)
+{
+    details_box_->setMaximumHeight(checked ? QWIDGETSIZE_MAX : DETAILS_COLLAPSED_HEIGHT);
+}
+
+QWidget* StockView::create_table_area()
+{
+    auto* area = new QWidget(this);
+    auto* layout = new QVBoxLayout(area);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* header = new QHBoxLayout;
+    header->addWidget(new QLabel(QStringLiteral("Artikli:"), area));
+    header->addStretch();
+    export_button_ = new QPushButton(QStringLiteral("📊 Izvezi u Excel"), area);
+    header->addWidget(export_button_);
+    layout->addLayout(header);
+
+    stock_model_ = new StockTableModel(l10n_, this);
+    stock_table_ = new QTableView(area);
+    stock_table_->setModel(stock_model_);
+    stock_table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    stock_table_->setSelectionMode(QAbstractItemView::SingleSelection);
+    stock_table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    stock_table_->horizontalHeader()->setStretchLastSection(true);
+    const int widths[] = {240, 130, 150, 80, 90, 90, 140, 80};
+    for (int column = 0; column < 8; ++column) {
+        stock_table_->setColumnWidth(column, widths[column]);
+    }
+    layout->addWidget(stock_table_);
+
+    connect(stock_table_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { on_stock_row_selected(); });
+    connect(export_button_, &QPushButton::clicked, this, [this] { export_stock_table_to_excel(); });
+    return area;
+}
+
+QWidget* StockView::create_action_panel()
+{
+    auto* panel = new QFrame(this);
+    panel->setObjectName(QStringLiteral("actionPanel"));
+    panel->setStyleSheet(QString::fromLatin1(ACTION_PANEL_STYLE));
+    auto* layout = new QVBoxLayout(panel);
+    auto* title = new QLabel(QStringLiteral("Akcije"), panel);
+    title->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: bold; padding: 5px; color: #2c3e50;"));
+    layout->addWidget(title);
+
+    const QString button_style = QStringLiteral("padding: 10px; font-size: 12px;");
+    entry_button_ = new QPushButton(QStringLiteral("📥 Ulaz"), panel);
+    exit_button_ = new QPushButton(panel);
+    transfer_button_ = new QPushButton(panel);
+    label_button_ = new QPushButton(panel);
+    for (QPushButton* button : {entry_button_, exit_button_, transfer_button_, label_button_}) {
+        button->setStyleSheet(button_style);
+        layout->addWidget(button);
+    }
+    layout->addStretch();
+
+    connect(entry_button_, &QPushButton::clicked, this, [this] { quick_entry_from_stock(); });
+    connect(exit_button_, &QPushButton::clicked, this, [this] { quick_exit_from_stock(); });
+    connect(transfer_button_, &QPushButton::clicked, this, [this] { quick_transfer_from_stock(); });
+    connect(label_button_, &QPushButton::clicked, this, [this] { quick_label_from_stock(); });
+    return panel;
+}
+
+void StockView::retranslate_ui()
+{
+    const auto text = [this](const char* key) { return l10n_.get(QLatin1String(key)); };
+    search_label_->setText(text("search") + QLatin1Char(':'));
+    search_input_->setPlaceholderText(text("search") + QStringLiteral("..."));
+    warehouse_label_->setText(text("warehouse") + QLatin1Char(':'));
+    warehouse_filter_->setItemText(0, text("all_warehouses"));
+    type_label_->setText(text("type") + QLatin1Char(':'));
+    type_filter_->setItemText(0, text("all_types"));
+    for (int i = 1; i < type_filter_->count(); ++i) {
+        type_filter_->setItemText(i, l10n_.get_item_type(type_filter_->itemData(i).toString()));
+    }
+    pallet_check_->setText(text("pallet"));
+    bulk_check_->setText(text("bulk"));
+    aging_label_->setText(text("aging") + QLatin1Char(':'));
+    for (int i = 0; i < age_filter_->count(); ++i) {
+        age_filter_->setItemText(i, l10n_.get(QLatin1String(AGE_ENTRIES[i].first)));
+    }
+    refresh_button_->setText(QStringLiteral("🔄 ") + text("refresh"));
+    card_label(total_value_card_, "kpiTitle")->setText(text("total_value"));
+    card_label(dead_stock_card_, "kpiTitle")->setText(text("dead_stock"));
+    card_label(below_min_card_, "kpiTitle")->setText(text("below_min"));
+    details_box_->setTitle(QStringLiteral("📊 ") + text("realtime_overview"));
+    // A shown age stays; only the "nothing selected" text follows the language.
+    if (details_age_label_->text().isEmpty() || details_age_label_->text().contains(QStringLiteral(": -"))) {
+        details_age_label_->setText(text("aging") + QStringLiteral(": -"));
+    }
+    stock_by_location_label_->setText(text("stock_by_location") + QLatin1Char(':'));
+    locations_export_button_->setToolTip(text("export"));
+    locations_table_->setHorizontalHeaderLabels({text("location"), text("quantity"), text("value")});
+    exit_button_->setText(QStringLiteral("📤 ") + text("exit"));
+    transfer_button_->setText(QStringLiteral("🔄 ") + text("transfer"));
+    label_button_->setText(QStringLiteral("🏷️ ") + text("labels"));
+}
+
+void StockView::retranslate_table_headers()
+{
+    const auto text = [this](const char* key) { return l10n_.get(QLatin1String(key)); };
+    stock_model_->set_headers({text("item"), text("type"), text("warehouse"), text("location"), text("lot"),
+                               text("quantity"), text("value"), text("aging"), text("last_movement")});
+}
+
+QString StockView::currency_name(const QString& code) const
+{
+    return l10n_.get_currency_name(code);
+}
+
+void StockView::load_warehouses_to_stock_filter()
+{
+    try {
+        for (const tarvo::WarehouseRecord& warehouse : tarvo::list_warehouses(db_)) {
+            warehouse_filter_->addItem(warehouse.code + QStringLiteral(" - ") + warehouse.name, *warehouse.id);
+        }
+    } catch (const tarvo::DatabaseError&) {
+        // The filter then offers only "every warehouse".
+    }
+}
+
+void StockView::reset_warehouse_filter()
+{
+    const bool blocked = warehouse_filter_->blockSignals(true);
+    warehouse_filter_->clear();
+    warehouse_filter_->addItem(QStringLiteral("Sva skladišta"), QVariant());
+    load_warehouses_to_stock_filter();
+    warehouse_filter_->setCurrentIndex(0);
+    warehouse_filter_->blockSignals(blocked);
+}
+
+void StockView::load_stock_kpis()
+{
+    try {
+        const tarvo::StockKpis kpis = tarvo::load_stock_kpis(db_);
+        const QString currency = currency_name(kpis.currency);
+        set_kpi_card(total_value_card_, tarvo::format_money_whole(kpis.total_value), currency);
+        set_kpi_card(dead_stock_card_, tarvo::format_money_whole(kpis.dead_stock_value), currency);
+        set_kpi_card(below_min_card_, QString::number(kpis.below_min_count), l10n_.get(QStringLiteral("artikala")));
+    } catch (const tarvo::DatabaseError& error) {
+        tarvo::console_line(QStringLiteral("Error loading stock KPIs: ") + error.message());
+    }
+}
+
+void StockView::load_stock_data()
+{
+    load_stock_kpis();
+    tarvo::StockFilter filter;
+    filter.search = search_input_->text();
+    filter.wh_id = warehouse_filter_->currentData().toLongLong();
+    filter.item_type = type_filter_->currentData().toString();
+    filter.pallet_only = pallet_check_->isChecked();
+    filter.bulk_only = bulk_check_->isChecked();
+    filter.age_class = age_filter_->currentData().toString();
+    try {
+        std::vector<tarvo::StockRow> rows = tarvo::load_stock_rows(db_, filter);
+        const bool had_selection = stock_table_->selectionModel()->hasSelection();
+        stock_model_->set_rows(std::move(rows));
+        if (had_selection) {
+            on_stock_row_selected();
+        }
+    } catch (const tarvo::DatabaseError& error) {
+        prompts::warning(this, QStringLiteral("Greška"), QStringLiteral("Greška pri učitavanju zaliha: ") + error.message());
+    }
+}
+
+void StockView::on_stock_row_selected()
+{
+    const QModelIndexList selected = stock_table_->selectionModel()->selectedRows();
+    if (selected.isEmpty()) {
+        details_age_label_->setText(QStringLiteral("Starost: -"));
+        locations_table_->setRowCount(0);
+        return;
+    }
+    const QVariantList record = selected.first().data(StockTableModel::RecordRole).toList();
+    if (record.size() < 2 || record.at(0).toLongLong() == 0) {
+        return;
+    }
+    load_stock_details(record.at(0).toLongLong(), record.at(1).toLongLong());
+}
+
+void StockView::load_stock_details(qint64 item_id, qint64 wh_id)
+{
+    try {
+        const tarvo::StockDetails details = tarvo::load_stock_by_location(db_, item_id, wh_id);
+        if (details.age_days) {
+            details_age_label_->setText(QStringLiteral("Starost: ") + QString::number(*details.age_days) +
+                                        QStringLiteral(" dana"));
+        }
+        locations_table_->setRowCount(static_cast<int>(details.locations.size()));
+        int row = 0;
+        for (const tarvo::LocationStock& place : details.locations) {
+            const QString currency = place.currency.isEmpty() ? QStringLiteral("USD") : place.currency;
+            locations_table_->setItem(row, 0, new QTableWidgetItem(place.loc_code.isEmpty() ? QStringLiteral("Bez lokacije")
+                                                                                             : place.loc_code));
+            locations_table_->setItem(row, 1, new QTableWidgetItem(tarvo::format_quantity(place.qty)));
+            locations_table_->setItem(row, 2,
+                                      new QTableWidgetItem(tarvo::format_money(place.value) + QLatin1Char(' ') + currency));
+            ++row;
+        }
+    } catch (const tarvo::DatabaseError& error) {
+        tarvo::console_line(QStringLiteral("Error loading stock details: ") + error.message());
+    }
+}
+
+void StockView::quick_entry_from_stock()
+{
+    if (main_window_->open_entry_dialog()) {
+        load_stock_data();
+    }
+}
+
+void StockView::quick_exit_from_stock()
+{
+    if (main_window_->open_exit_dialog()) {
+        load_stock_data();
+    }
+}
+
+void StockView::quick_transfer_from_stock()
+{
+    if (main_window_->open_transfer_dialog()) {
+        load_stock_data();
+    }
+}
+
+void StockView::quick_label_from_stock()
+{
+    if (!stock_table_->selectionModel()->hasSelection()) {
+        prompts::warning(this, QStringLiteral("Upozorenje"), QStringLiteral("Izaberite artikal za etiketu!"));
+        return;
+    }
+    if (const std::optional<StockLabelChoice> choice = label_choice_for_selection()) {
+        main_window_->open_label_dialog(*choice);
+    }
+}
+
+std::optional<StockLabelChoice> StockView::label_choice_for_selection() const
+{
+    const QModelIndexList selected = stock_table_->selectionModel()->selectedRows();
+    if (selected.isEmpty()) {
+        return std::nullopt;
+    }
+    const int row = selected.first().row();
+    const auto shown = [this, row](int column) {
+        return stock_model_->index(row, column).data(Qt::DisplayRole).toString();
+    };
+    const QString item = shown(StockTableModel::Item);
+    if (item.isEmpty()) {
+        return std::nullopt;
+    }
+    StockLabelChoice choice;
+    const int separator = item.indexOf(QStringLiteral(" - "));
+    choice.code = separator >= 0 ? item.left(separator) : item;
+    choice.name = separator >= 0 ? item.mid(separator + 3) : item;
+    choice.warehouse = shown(StockTableModel::Warehouse);
+    choice.location = shown(StockTableModel::Location);
+    choice.lot = shown(StockTableModel::Lot);
+    QString quantity = shown(StockTableModel::Quantity);
+    quantity.replace(QLatin1Char(','), QLatin1Char('.'));
+    choice.quantity = quantity.isEmpty() ? 0.0 : quantity.toDouble();
+    return choice;
+}
+
+void StockView::export_stock_table_to_excel()
+{
+    ::export_stock_table_to_excel(this, db_);
+}
+
+void StockView::export_locations_to_excel()
+{
+    ::export_locations_to_excel(this, locations_table_->model());
+}
