@@ -138,7 +138,8 @@ public:
         }
         std::vector<Result> done;
         for (size_t i = 0; i < cases.size(); ++i) {
-            done.push_back({cases[i].name, bench::median(ours[i]), bench::median(bare[i]), bench::peak_rss_kb(), cases[i].note});
+            done.push_back(
+                {cases[i].name, bench::median(ours[i]), bench::median(bare[i]), bench::peak_rss_kb(), cases[i].note});
             results_.push_back(done.back());
         }
         return done;
@@ -168,7 +169,8 @@ public:
             process_events_for(200);  // its own first load
             view->search_field()->setText(search);
             StockView* shown = view.get();
-            cases.push_back({name, &on, on_raw, [shown] {
+            cases.push_back({name, &on, on_raw,
+                             [shown] {
                                  shown->load_stock_data();
                                  QCoreApplication::processEvents();  // laid out and painted
                              },
@@ -189,9 +191,9 @@ public:
         }
 
         // The item and warehouse with the most places holding stock.
-        const tarvo::Rows busiest = db.execute_query(QStringLiteral(
-            "SELECT item_id, wh_id FROM stock_layers WHERE qty_out < qty_in "
-            "GROUP BY item_id, wh_id ORDER BY COUNT(*) DESC, item_id LIMIT 1"));
+        const tarvo::Rows busiest =
+            db.execute_query(QStringLiteral("SELECT item_id, wh_id FROM stock_layers WHERE qty_out < qty_in "
+                                            "GROUP BY item_id, wh_id ORDER BY COUNT(*) DESC, item_id LIMIT 1"));
         if (!busiest.empty()) {
             const qint64 item = busiest.front().integer(QStringLiteral("item_id"));
             const qint64 wh = busiest.front().integer(QStringLiteral("wh_id"));
@@ -216,10 +218,10 @@ public:
         tarvo::ExitRequest exit;
         exit.wh_from = 1;
         exit.head.date = QDate::currentDate().toString(Qt::ISODate) + QStringLiteral("T00:00:00");
-        for (const tarvo::Row& row : db_.execute_query(QStringLiteral(
-                 "SELECT sl.item_id FROM stock_layers sl WHERE sl.wh_id = 1 AND sl.loc_id IS NULL "
-                 "AND sl.lot IS NULL AND sl.qty_out < sl.qty_in GROUP BY sl.item_id "
-                 "HAVING SUM(sl.qty_in - sl.qty_out) >= 1 ORDER BY sl.item_id LIMIT 50"))) {
+        for (const tarvo::Row& row : db_.execute_query(
+                 QStringLiteral("SELECT sl.item_id FROM stock_layers sl WHERE sl.wh_id = 1 AND sl.loc_id IS NULL "
+                                "AND sl.lot IS NULL AND sl.qty_out < sl.qty_in GROUP BY sl.item_id "
+                                "HAVING SUM(sl.qty_in - sl.qty_out) >= 1 ORDER BY sl.item_id LIMIT 50"))) {
             tarvo::IssueLine line;
             line.item_id = row.integer(QStringLiteral("item_id"));
             line.qty = 1;
@@ -249,8 +251,9 @@ public:
     // (the lines' counted quantities stored, the differences posted, the count closed).
     void counts()
     {
-        const tarvo::Rows largest = db_.execute_query(QStringLiteral(
-            "SELECT wh_id, COUNT(*) AS n FROM stock_layers WHERE qty_out < qty_in GROUP BY wh_id ORDER BY n DESC LIMIT 1"));
+        const tarvo::Rows largest =
+            db_.execute_query(QStringLiteral("SELECT wh_id, COUNT(*) AS n FROM stock_layers WHERE qty_out < qty_in "
+                                             "GROUP BY wh_id ORDER BY n DESC LIMIT 1"));
         if (largest.empty()) {
             return;
         }
@@ -269,9 +272,10 @@ public:
             loaded_lines = tarvo::count_line_total(db_, count_id);
 
             // Down to 5,000 lines, counted one below, at, or one above the system quantity.
-            db_.execute_query(QStringLiteral("DELETE FROM inventory_lines WHERE count_id = ? AND id NOT IN "
-                                             "(SELECT id FROM inventory_lines WHERE count_id = ? ORDER BY id LIMIT 5000)"),
-                              {count_id, count_id});
+            db_.execute_query(
+                QStringLiteral("DELETE FROM inventory_lines WHERE count_id = ? AND id NOT IN "
+                               "(SELECT id FROM inventory_lines WHERE count_id = ? ORDER BY id LIMIT 5000)"),
+                {count_id, count_id});
             std::vector<tarvo::CountedLine> counted;
             int i = 0;
             for (const tarvo::CountLineRow& line : tarvo::load_count_lines(db_, count_id)) {
@@ -332,9 +336,8 @@ public:
         tarvo::ExcelImportExport exchange(db_);
         int added = 0;
         for (int r = 0; r < runs; ++r) {
-            import_ms.push_back(time_ms([&] {
-                added = exchange.import_from_excel(QStringLiteral("items"), in_path, false).added;
-            }));
+            import_ms.push_back(
+                time_ms([&] { added = exchange.import_from_excel(QStringLiteral("items"), in_path, false).added; }));
             export_ms.push_back(time_ms([&] { exchange.export_to_excel(QStringLiteral("items"), out_path); }));
             // Nothing refers to the new items; without the key checks the deletion does not
             // scan the document lines once per item.
@@ -354,12 +357,12 @@ public:
         const qint64 doc = db_.execute_insert(
             QStringLiteral("INSERT INTO documents (doc_type, doc_no, date, wh_from, note, created_by) "
                            "VALUES ('EXIT', 'BENCH-PDF', datetime('now'), 1, 'Otpremnica', 'SYSTEM')"));
-        db_.execute_query(QStringLiteral(
-                              "WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < 1000) "
-                              "INSERT INTO doc_lines (doc_id, item_id, loc_from, qty, unit_price, currency) "
-                              "SELECT ?, i.id, (SELECT MIN(id) FROM locations WHERE wh_id = 1), 1 + s.n % 9, 2.5, 'USD' "
-                              "FROM s JOIN items i ON i.id = 1 + (s.n - 1) % (SELECT COUNT(*) FROM items)"),
-                          {doc});
+        db_.execute_query(
+            QStringLiteral("WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < 1000) "
+                           "INSERT INTO doc_lines (doc_id, item_id, loc_from, qty, unit_price, currency) "
+                           "SELECT ?, i.id, (SELECT MIN(id) FROM locations WHERE wh_id = 1), 1 + s.n % 9, 2.5, 'USD' "
+                           "FROM s JOIN items i ON i.id = 1 + (s.n - 1) % (SELECT COUNT(*) FROM items)"),
+            {doc});
         guard.commit();
         const QString path = dir + QStringLiteral("/otpremnica.pdf");
         std::vector<double> times;
@@ -384,8 +387,9 @@ public:
         const int runs = std::max(1, std::min(options_.runs, 5));
         for (int r = 0; r < runs; ++r) {
             QProcess probe;
-            probe.start(QCoreApplication::applicationFilePath(),
-                        {QStringLiteral("--probe-startup"), QStringLiteral("1"), QStringLiteral("--db"), options_.db_path});
+            probe.start(
+                QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--probe-startup"), QStringLiteral("1"), QStringLiteral("--db"), options_.db_path});
             if (!probe.waitForFinished(600000) || probe.exitCode() != 0) {
                 std::fprintf(stderr, "start-up probe failed: %s\n", probe.readAllStandardError().constData());
                 return;
@@ -429,7 +433,6 @@ sqlite3* open_raw(const QString& path)
     return raw;
 }
 
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -458,7 +461,8 @@ int main(int argc, char** argv)
         }
     }
     if (options.db_path.isEmpty()) {
-        std::fprintf(stderr, "usage: tarvo-bench --db FILE [--doubled-db FILE] [--json FILE] [--runs N] [--only GROUP] [--show-sql 1]\n");
+        std::fprintf(stderr, "usage: tarvo-bench --db FILE [--doubled-db FILE] [--json FILE] [--runs N] [--only GROUP] "
+                             "[--show-sql 1]\n");
         return 2;
     }
     if (options.probe_startup) {

@@ -48,7 +48,8 @@ void double_consumed_history(tarvo::Database& db)
             "SELECT id + %1, doc_type, doc_no || '-S', datetime(date, '-3650 days'), wh_from, wh_to, created_by "
             "FROM documents WHERE id <= %1;"
             "INSERT INTO doc_lines (id, doc_id, item_id, loc_from, loc_to, lot, qty, unit_price, currency) "
-            "SELECT dl.id + %2, dl.doc_id + %1, dl.item_id, dl.loc_from, dl.loc_to, dl.lot, dl.qty, dl.unit_price, dl.currency "
+            "SELECT dl.id + %2, dl.doc_id + %1, dl.item_id, dl.loc_from, dl.loc_to, dl.lot, dl.qty, dl.unit_price, "
+            "dl.currency "
             "FROM doc_lines dl WHERE dl.id <= %2 AND (dl.id IN "
             "  (SELECT source_line_id FROM stock_layers WHERE qty_out = qty_in) OR dl.id IN "
             "  (SELECT sc.line_id FROM stock_consumptions sc JOIN stock_layers sl ON sl.id = sc.layer_id "
@@ -116,57 +117,58 @@ int main(int argc, char** argv)
         const QString E = QString::number(size.documents / 2);
         const QString X = QString::number(size.documents - size.documents / 2);
 
-        QString sql = QStringLiteral(
-            "BEGIN;"
-            "WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < %1) "
-            "INSERT INTO warehouses (id, code, name) SELECT n, 'WH' || n, 'Magacin ' || n FROM s;"
-            "WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < %2) "
-            "INSERT INTO locations (id, wh_id, code, zone) "
-            "SELECT n, 1 + (n - 1) % %1, 'R' || substr('0000' || n, -4), 'Z' || (n % 4) FROM s;"
-            "WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < %3) "
-            "INSERT INTO items (id, code, name, type, uom, pallet_flag, bulk_flag, min_qty) "
-            "SELECT n, 'ART' || substr('000000' || n, -6), "
-            "  CASE n % 4 WHEN 0 THEN 'Vijak ' WHEN 1 THEN 'Ploča ' WHEN 2 THEN 'Boja ' ELSE 'Kabl ' END || n, "
-            "  CASE n % 3 WHEN 0 THEN 'MAT' WHEN 1 THEN 'FG' ELSE 'OS' END, 'kom', n % 7 = 0, n % 11 = 0, "
-            "  CASE WHEN n % 5 = 0 THEN 20 ELSE 0 END FROM s;"
-            // Entry documents spread over ten years, then exits.
-            "WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < %6) "
-            "INSERT INTO documents (id, doc_type, doc_no, date, wh_to, created_by) "
-            "SELECT n, 'ENTRY', 'UL-' || n, datetime('now', '-' || (3650 - n * 3650 / %6) || ' days'), "
-            "  1 + n % %1, 'SYSTEM' FROM s;"
-            "WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < %7) "
-            "INSERT INTO documents (id, doc_type, doc_no, date, wh_from, created_by) "
-            "SELECT %6 + n, 'EXIT', 'IZ-' || n, datetime('now', '-' || (3640 - n * 3640 / %7) || ' days'), "
-            "  1 + n % %1, 'SYSTEM' FROM s;"
-            // Layer n comes from entry line n; its date follows its document.
-            "WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < %4) "
-            "INSERT INTO doc_lines (id, doc_id, item_id, loc_to, lot, qty, unit_price, currency) "
-            "SELECT n, 1 + (n - 1) * %6 / %4, 1 + (n * 7919) % %3, "
-            "  CASE WHEN n % 2 = 0 THEN NULL ELSE 1 + n % %1 + %1 * ((n * 31) % (%2 / %1)) END, "
-            "  CASE WHEN n % 7 = 0 THEN 'LOT' || (n % 97) ELSE NULL END, "
-            "  10 + n % 50, 1.5 + (n % 400) / 4.0, CASE WHEN n % 13 = 0 THEN 'EUR' ELSE 'USD' END FROM s;"
-            "INSERT INTO stock_layers (id, item_id, wh_id, loc_id, lot, qty_in, qty_out, unit_cost, currency, "
-            "  date_in, source_doc_id, source_line_id) "
-            "SELECT dl.id, dl.item_id, d.wh_to, dl.loc_to, dl.lot, dl.qty, "
-            "  CASE WHEN (dl.id / 2) % %5 = 0 THEN (dl.id % 3) ELSE dl.qty END, dl.unit_price, dl.currency, "
-            "  d.date, d.id, dl.id "
-            "FROM doc_lines dl JOIN documents d ON d.id = dl.doc_id;"
-            // One exit line per consumed layer, and its consumption record.
-            "INSERT INTO doc_lines (id, doc_id, item_id, loc_from, lot, qty, unit_price, currency) "
-            "SELECT %4 + sl.id, %6 + 1 + (sl.id - 1) * %7 / %4, sl.item_id, sl.loc_id, sl.lot, sl.qty_in, "
-            "  sl.unit_cost, sl.currency FROM stock_layers sl WHERE sl.qty_out > 0;"
-            "INSERT INTO stock_consumptions (layer_id, line_id, qty) "
-            "SELECT sl.id, %4 + sl.id, sl.qty_out FROM stock_layers sl WHERE sl.qty_out > 0;"
-            "COMMIT;")
-                          .arg(W, LOC, I, L, OPEN, E, X);
+        QString sql =
+            QStringLiteral(
+                "BEGIN;"
+                "WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < %1) "
+                "INSERT INTO warehouses (id, code, name) SELECT n, 'WH' || n, 'Magacin ' || n FROM s;"
+                "WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < %2) "
+                "INSERT INTO locations (id, wh_id, code, zone) "
+                "SELECT n, 1 + (n - 1) % %1, 'R' || substr('0000' || n, -4), 'Z' || (n % 4) FROM s;"
+                "WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < %3) "
+                "INSERT INTO items (id, code, name, type, uom, pallet_flag, bulk_flag, min_qty) "
+                "SELECT n, 'ART' || substr('000000' || n, -6), "
+                "  CASE n % 4 WHEN 0 THEN 'Vijak ' WHEN 1 THEN 'Ploča ' WHEN 2 THEN 'Boja ' ELSE 'Kabl ' END || n, "
+                "  CASE n % 3 WHEN 0 THEN 'MAT' WHEN 1 THEN 'FG' ELSE 'OS' END, 'kom', n % 7 = 0, n % 11 = 0, "
+                "  CASE WHEN n % 5 = 0 THEN 20 ELSE 0 END FROM s;"
+                // Entry documents spread over ten years, then exits.
+                "WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < %6) "
+                "INSERT INTO documents (id, doc_type, doc_no, date, wh_to, created_by) "
+                "SELECT n, 'ENTRY', 'UL-' || n, datetime('now', '-' || (3650 - n * 3650 / %6) || ' days'), "
+                "  1 + n % %1, 'SYSTEM' FROM s;"
+                "WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < %7) "
+                "INSERT INTO documents (id, doc_type, doc_no, date, wh_from, created_by) "
+                "SELECT %6 + n, 'EXIT', 'IZ-' || n, datetime('now', '-' || (3640 - n * 3640 / %7) || ' days'), "
+                "  1 + n % %1, 'SYSTEM' FROM s;"
+                // Layer n comes from entry line n; its date follows its document.
+                "WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < %4) "
+                "INSERT INTO doc_lines (id, doc_id, item_id, loc_to, lot, qty, unit_price, currency) "
+                "SELECT n, 1 + (n - 1) * %6 / %4, 1 + (n * 7919) % %3, "
+                "  CASE WHEN n % 2 = 0 THEN NULL ELSE 1 + n % %1 + %1 * ((n * 31) % (%2 / %1)) END, "
+                "  CASE WHEN n % 7 = 0 THEN 'LOT' || (n % 97) ELSE NULL END, "
+                "  10 + n % 50, 1.5 + (n % 400) / 4.0, CASE WHEN n % 13 = 0 THEN 'EUR' ELSE 'USD' END FROM s;"
+                "INSERT INTO stock_layers (id, item_id, wh_id, loc_id, lot, qty_in, qty_out, unit_cost, currency, "
+                "  date_in, source_doc_id, source_line_id) "
+                "SELECT dl.id, dl.item_id, d.wh_to, dl.loc_to, dl.lot, dl.qty, "
+                "  CASE WHEN (dl.id / 2) % %5 = 0 THEN (dl.id % 3) ELSE dl.qty END, dl.unit_price, dl.currency, "
+                "  d.date, d.id, dl.id "
+                "FROM doc_lines dl JOIN documents d ON d.id = dl.doc_id;"
+                // One exit line per consumed layer, and its consumption record.
+                "INSERT INTO doc_lines (id, doc_id, item_id, loc_from, lot, qty, unit_price, currency) "
+                "SELECT %4 + sl.id, %6 + 1 + (sl.id - 1) * %7 / %4, sl.item_id, sl.loc_id, sl.lot, sl.qty_in, "
+                "  sl.unit_cost, sl.currency FROM stock_layers sl WHERE sl.qty_out > 0;"
+                "INSERT INTO stock_consumptions (layer_id, line_id, qty) "
+                "SELECT sl.id, %4 + sl.id, sl.qty_out FROM stock_layers sl WHERE sl.qty_out > 0;"
+                "COMMIT;")
+                .arg(W, LOC, I, L, OPEN, E, X);
         db.execute_script(sql);
         if (double_history) {
             double_consumed_history(db);
         }
-        const tarvo::Rows counts = db.execute_query(QStringLiteral(
-            "SELECT (SELECT COUNT(*) FROM stock_layers) AS layers, "
-            "(SELECT COUNT(*) FROM stock_layers WHERE qty_out < qty_in) AS open_layers, "
-            "(SELECT COUNT(*) FROM documents) AS documents"));
+        const tarvo::Rows counts = db.execute_query(
+            QStringLiteral("SELECT (SELECT COUNT(*) FROM stock_layers) AS layers, "
+                           "(SELECT COUNT(*) FROM stock_layers WHERE qty_out < qty_in) AS open_layers, "
+                           "(SELECT COUNT(*) FROM documents) AS documents"));
         std::printf("%s: %lld layers, %lld holding stock, %lld documents\n", out.toLocal8Bit().constData(),
                     counts.front().integer(QStringLiteral("layers")),
                     counts.front().integer(QStringLiteral("open_layers")),

@@ -16,8 +16,8 @@ inline QString write_fuzz_input(const uint8_t* data, size_t size)
     static QTemporaryDir dir;
     static const QString path = dir.filePath(QStringLiteral("input.xlsx"));
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        file.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size)) != static_cast<qint64>(size)) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        || file.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size)) != static_cast<qint64>(size)) {
         std::fprintf(stderr, "cannot write the fuzz input to %s\n", qPrintable(path));
         std::abort();
     }

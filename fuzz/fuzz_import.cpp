@@ -18,7 +18,8 @@ tarvo::Database& database()
     static const std::unique_ptr<tarvo::Database> db = [] {
         auto created = std::make_unique<tarvo::Database>(dir.filePath(QStringLiteral("tarvo_ims.db")));
         created->execute_script(QStringLiteral(
-            "INSERT INTO items (code, name, type, uom) VALUES ('A-1', 'Prvi', 'MAT', 'kom'), ('A-2', 'Drugi', 'MAT', 'kg');"
+            "INSERT INTO items (code, name, type, uom) VALUES ('A-1', 'Prvi', 'MAT', 'kom'), ('A-2', 'Drugi', 'MAT', "
+            "'kg');"
             "INSERT INTO warehouses (code, name) VALUES ('W1', 'Glavno');"
             "INSERT INTO locations (wh_id, code) VALUES (1, 'L1');"
             "INSERT INTO documents (doc_type, doc_no, date, wh_to) VALUES ('ENTRY', 'UL-1', '2026-01-01T00:00:00', 1);"

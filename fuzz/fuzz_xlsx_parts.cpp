@@ -12,7 +12,7 @@
 namespace {
 
 const char* const PART_NAMES[] = {
-    "[Content_Types].xml",   "_rels/.rels",       "xl/workbook.xml", "xl/_rels/workbook.xml.rels",
+    "[Content_Types].xml",      "_rels/.rels",          "xl/workbook.xml", "xl/_rels/workbook.xml.rels",
     "xl/worksheets/sheet1.xml", "xl/sharedStrings.xml", "xl/styles.xml",
 };
 const QByteArray SEPARATOR = QByteArrayLiteral("\n--part--\n");
@@ -36,10 +36,11 @@ void write_package(const QString& path, const QByteArray& input)
         std::abort();
     }
     for (std::size_t i = 0; i < contents.size(); ++i) {
-        zip_source_t* source = zip_source_buffer(archive, contents[i].constData(),
-                                                 static_cast<zip_uint64_t>(contents[i].size()), 0);
+        zip_source_t* source =
+            zip_source_buffer(archive, contents[i].constData(), static_cast<zip_uint64_t>(contents[i].size()), 0);
         // Stored, not deflated: packing is not what is tested here.
-        const zip_int64_t index = source == nullptr ? -1 : zip_file_add(archive, PART_NAMES[i], source, ZIP_FL_ENC_UTF_8);
+        const zip_int64_t index =
+            source == nullptr ? -1 : zip_file_add(archive, PART_NAMES[i], source, ZIP_FL_ENC_UTF_8);
         if (index < 0 || zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0) != 0) {
             std::abort();
         }

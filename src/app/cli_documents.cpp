@@ -34,7 +34,8 @@ int run_delete_document(const CliContext& context)
     context.args.expect_positional(1, 1);
     const QString doc_no = context.args.positional().constFirst();
     const std::unique_ptr<Database> db = open_database(context.db_path);
-    const Rows rows = db->execute_query(QStringLiteral("SELECT id, doc_type FROM documents WHERE doc_no = ?"), {doc_no});
+    const Rows rows =
+        db->execute_query(QStringLiteral("SELECT id, doc_type FROM documents WHERE doc_no = ?"), {doc_no});
     if (rows.empty()) {
         throw CliFailure(NOT_FOUND);
     }
@@ -60,10 +61,12 @@ int run_delete_document(const CliContext& context)
 std::vector<CliCommand> document_commands()
 {
     return {
-        {QStringLiteral("delete-document"), QStringLiteral("NUMBER"),
+        {QStringLiteral("delete-document"),
+         QStringLiteral("NUMBER"),
          QStringLiteral("delete a document and reverse its stock effect"),
          QStringLiteral("Deletes the document with this number, its lines and its stock effect in one transaction;\n"
                         "refused (nothing changes) when stock it created has been used since."),
-         {}, run_delete_document},
+         {},
+         run_delete_document},
     };
 }

@@ -71,11 +71,15 @@ int run_import(const CliContext& context)
 std::vector<CliCommand> exchange_commands()
 {
     return {
-        {QStringLiteral("export"), QStringLiteral("TABLE FILE.xlsx"), QStringLiteral("export a table to a workbook"),
+        {QStringLiteral("export"),
+         QStringLiteral("TABLE FILE.xlsx"),
+         QStringLiteral("export a table to a workbook"),
          QStringLiteral("TABLE is one of: %1.\nEvery row and column of the table; prints the path written.")
              .arg(excel_tables().join(QStringLiteral(", "))),
-         {}, run_export},
-        {QStringLiteral("import"), QStringLiteral("TABLE FILE.xlsx [--update]"),
+         {},
+         run_export},
+        {QStringLiteral("import"),
+         QStringLiteral("TABLE FILE.xlsx [--update]"),
          QStringLiteral("import a workbook into a table"),
          QStringLiteral("TABLE is one of: %1.\n"
                         "Adds the records of the workbook's first sheet (row 1 names the columns) in one transaction;\n"
@@ -84,6 +88,7 @@ std::vector<CliCommand> exchange_commands()
                         "Exit status 0 when every row went in; 1 when rows were refused (the others are saved, as the\n"
                         "summary says) or when nothing could be imported (then nothing changes).")
              .arg(excel_tables().join(QStringLiteral(", "))),
-         {{QStringLiteral("update"), false}}, run_import},
+         {{QStringLiteral("update"), false}},
+         run_import},
     };
 }

@@ -24,7 +24,8 @@ int run_check(const CliContext& context)
     if (file_ok) {
         print_out(file_message);
     } else {
-        print_err(QStringLiteral("Baza podataka možda ima probleme sa integritetom!\n%1\n\n%2").arg(file_message, ADVICE));
+        print_err(
+            QStringLiteral("Baza podataka možda ima probleme sa integritetom!\n%1\n\n%2").arg(file_message, ADVICE));
         status = 1;
     }
     const auto [keys_ok, key_messages] = check_foreign_keys(*db);
@@ -92,22 +93,31 @@ int run_restore(const CliContext& context)
 std::vector<CliCommand> maintenance_commands()
 {
     return {
-        {QStringLiteral("check"), QString(), QStringLiteral("the start-up checks of the database file"),
+        {QStringLiteral("check"),
+         QString(),
+         QStringLiteral("the start-up checks of the database file"),
          QStringLiteral("Runs SQLite's integrity check and the check for ledger rows that point at missing rows.\n"
                         "Passed checks are reported on standard output, problems on standard error (exit 1)."),
-         {}, run_check},
-        {QStringLiteral("backup"), QStringLiteral("[TARGET]"), QStringLiteral("copy the database file to a backup"),
+         {},
+         run_check},
+        {QStringLiteral("backup"),
+         QStringLiteral("[TARGET]"),
+         QStringLiteral("copy the database file to a backup"),
          QStringLiteral("Copies the database file to TARGET (a file, or a folder to put a new backup file in), or\n"
                         "without TARGET to a new file in the folder \"%1\" beside the database. The copy is checked\n"
                         "by opening it as a database. Prints the path written.")
              .arg(BACKUP_FOLDER_NAME),
-         {}, run_backup},
-        {QStringLiteral("restore"), QStringLiteral("FILE"), QStringLiteral("replace the database file with a backup"),
+         {},
+         run_backup},
+        {QStringLiteral("restore"),
+         QStringLiteral("FILE"),
+         QStringLiteral("replace the database file with a backup"),
          QStringLiteral("Checks that FILE is a database, copies the current database file aside into the folder\n"
                         "\"%1\" (%2...), then replaces the database file with FILE. It asks no question: the\n"
                         "copy aside is the way back. Prints the copy's path, then the database file's path.\n"
                         "When anything fails, the database file stays as it was.")
              .arg(BACKUP_FOLDER_NAME, PRE_RESTORE_FILE_PREFIX),
-         {}, run_restore},
+         {},
+         run_restore},
     };
 }

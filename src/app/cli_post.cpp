@@ -77,9 +77,11 @@ QVariant lot_value(const QStringList& fields, int index)
     return lot.isEmpty() ? QVariant() : QVariant(lot);
 }
 
-const std::vector<CliOption> HEAD_OPTIONS{
-    {QStringLiteral("date")}, {QStringLiteral("number")}, {QStringLiteral("note")},
-    {QStringLiteral("new-number-if-taken"), false}, {QStringLiteral("line"), true, true}};
+const std::vector<CliOption> HEAD_OPTIONS{{QStringLiteral("date")},
+                                          {QStringLiteral("number")},
+                                          {QStringLiteral("note")},
+                                          {QStringLiteral("new-number-if-taken"), false},
+                                          {QStringLiteral("line"), true, true}};
 
 std::vector<CliOption> with_head_options(std::vector<CliOption> options)
 {
@@ -93,9 +95,10 @@ DocumentHead document_head(const CliArgs& args, const QString& form_prefix)
 {
     DocumentHead head;
     head.doc_no = args.has(QStringLiteral("number")) ? args.value(QStringLiteral("number")).trimmed()
-                                                      : form_document_number(form_prefix);
-    head.date = args.has(QStringLiteral("date")) ? day_text(args.value(QStringLiteral("date")), QStringLiteral("--date"))
-                                                 : today_text();
+                                                     : form_document_number(form_prefix);
+    head.date = args.has(QStringLiteral("date"))
+                    ? day_text(args.value(QStringLiteral("date")), QStringLiteral("--date"))
+                    : today_text();
     head.note = args.value(QStringLiteral("note"), QStringLiteral(""));
     return head;
 }
@@ -248,29 +251,31 @@ std::vector<CliCommand> posting_commands()
 {
     return {
         {QStringLiteral("post entry"),
-         QStringLiteral("--warehouse CODE [--location CODE] [--date YYYY-MM-DD] [--number NO] "
-                        "[--new-number-if-taken] [--note TEXT] --line ITEM_CODE,QTY,PRICE[,CURRENCY[,LOT[,EXPIRY]]] ..."),
+         QStringLiteral(
+             "--warehouse CODE [--location CODE] [--date YYYY-MM-DD] [--number NO] "
+             "[--new-number-if-taken] [--note TEXT] --line ITEM_CODE,QTY,PRICE[,CURRENCY[,LOT[,EXPIRY]]] ..."),
          QStringLiteral("post a receipt (ENTRY) into a warehouse"),
-         QStringLiteral("One --line per received line: item code, quantity (0.01 to 999999), unit price (0 to 999999),\n"
-                        "currency (default USD), lot, expiry date YYYY-MM-DD. Without --location the stock lies\n"
-                        "without a location.\n") +
-             HEAD_DETAILS.arg(QStringLiteral("UL")),
+         QStringLiteral(
+             "One --line per received line: item code, quantity (0.01 to 999999), unit price (0 to 999999),\n"
+             "currency (default USD), lot, expiry date YYYY-MM-DD. Without --location the stock lies\n"
+             "without a location.\n")
+             + HEAD_DETAILS.arg(QStringLiteral("UL")),
          with_head_options({{QStringLiteral("warehouse")}, {QStringLiteral("location")}}), run_post_entry},
         {QStringLiteral("post exit"),
          QStringLiteral("--warehouse CODE [--location CODE] [--date YYYY-MM-DD] [--number NO] "
                         "[--new-number-if-taken] [--note TEXT] --line ITEM_CODE,QTY[,LOT] ..."),
          QStringLiteral("post an issue (EXIT) from a warehouse, first in first out"),
          QStringLiteral("One --line per issued line. Only stock at exactly the given location (or without location\n"
-                        "when none is given) and with exactly the given lot (or without lot) is taken.\n") +
-             HEAD_DETAILS.arg(QStringLiteral("IZ")),
+                        "when none is given) and with exactly the given lot (or without lot) is taken.\n")
+             + HEAD_DETAILS.arg(QStringLiteral("IZ")),
          with_head_options({{QStringLiteral("warehouse")}, {QStringLiteral("location")}}), run_post_exit},
         {QStringLiteral("post transfer"),
          QStringLiteral("--from-warehouse CODE [--from-location CODE] --to-warehouse CODE [--to-location CODE] "
                         "[--date YYYY-MM-DD] [--number NO] [--new-number-if-taken] [--note TEXT] "
                         "--line ITEM_CODE,QTY[,LOT] ..."),
          QStringLiteral("move stock between warehouses or locations (TRANSFER)"),
-         QStringLiteral("One --line per moved line; the source is taken as by post exit.\n") +
-             HEAD_DETAILS.arg(QStringLiteral("TR")),
+         QStringLiteral("One --line per moved line; the source is taken as by post exit.\n")
+             + HEAD_DETAILS.arg(QStringLiteral("TR")),
          with_head_options({{QStringLiteral("from-warehouse")},
                             {QStringLiteral("from-location")},
                             {QStringLiteral("to-warehouse")},

@@ -23,15 +23,16 @@ int run_pdf(const CliContext& context)
     const QString doc_no = context.args.positional().at(0);
     const QString path = context.args.positional().at(1);
     const std::unique_ptr<Database> db = open_database(context.db_path);
-    const Rows rows = db->execute_query(QStringLiteral("SELECT id, doc_type FROM documents WHERE doc_no = ?"), {doc_no});
+    const Rows rows =
+        db->execute_query(QStringLiteral("SELECT id, doc_type FROM documents WHERE doc_no = ?"), {doc_no});
     const QString not_found = QStringLiteral("Dokument nije pronađen!");
     if (rows.empty()) {
         throw CliFailure(not_found);
     }
     bool written = false;
     try {
-        written = write_document_pdf(*db, rows.front().integer(QStringLiteral("id")), rows.front().text(QStringLiteral("doc_type")),
-                                     path);
+        written = write_document_pdf(*db, rows.front().integer(QStringLiteral("id")),
+                                     rows.front().text(QStringLiteral("doc_type")), path);
     } catch (const std::exception& error) {
         throw CliFailure(QStringLiteral("Greška pri generisanju PDF-a:\n") + QString::fromUtf8(error.what()));
     }
@@ -63,8 +64,10 @@ int label_copies(const QString& text)
     bool ok = false;
     const int copies = text.toInt(&ok);
     if (!ok || copies < MIN_COPIES || copies > MAX_COPIES) {
-        throw CliUsageError(
-            QStringLiteral("--copies must be a whole number from %1 to %2, not \"%3\"").arg(MIN_COPIES).arg(MAX_COPIES).arg(text));
+        throw CliUsageError(QStringLiteral("--copies must be a whole number from %1 to %2, not \"%3\"")
+                                .arg(MIN_COPIES)
+                                .arg(MAX_COPIES)
+                                .arg(text));
     }
     return copies;
 }
@@ -79,7 +82,8 @@ int run_labels(const CliContext& context)
     const std::unique_ptr<Database> db = open_database(context.db_path);
     const qint64 wh_id =
         args.has(QStringLiteral("warehouse")) ? warehouse_id_by_code(*db, args.value(QStringLiteral("warehouse"))) : 0;
-    const qint64 item_id = args.has(QStringLiteral("item")) ? item_id_by_code(*db, args.value(QStringLiteral("item"))) : 0;
+    const qint64 item_id =
+        args.has(QStringLiteral("item")) ? item_id_by_code(*db, args.value(QStringLiteral("item"))) : 0;
 
     std::vector<LabelLine> lines;
     for (const Row& row : get_current_stock(*db, item_id, wh_id)) {
@@ -102,10 +106,13 @@ int run_labels(const CliContext& context)
 std::vector<CliCommand> printing_commands()
 {
     return {
-        {QStringLiteral("pdf"), QStringLiteral("NUMBER FILE.pdf"), QStringLiteral("the PDF of a document"),
+        {QStringLiteral("pdf"),
+         QStringLiteral("NUMBER FILE.pdf"),
+         QStringLiteral("the PDF of a document"),
          QStringLiteral("Writes the printed form of the document with this number (heading, warehouses, lines with\n"
                         "their total, signatures). Prints the path written."),
-         {}, run_pdf},
+         {},
+         run_pdf},
         {QStringLiteral("labels"),
          QStringLiteral("FILE.pdf [--kind pallet|box|bin] [--copies N] [--warehouse CODE] [--item CODE]"),
          QStringLiteral("warehouse labels for the stock"),
@@ -113,7 +120,10 @@ std::vector<CliCommand> printing_commands()
                         "to a page, limited to one warehouse and/or one item when given. --kind chooses the heading\n"
                         "(default pallet); --copies N from 1 to 100 repeats the whole set (default 1).\n"
                         "Prints the path written; exit status 1 when no stock matches."),
-         {{QStringLiteral("kind")}, {QStringLiteral("copies")}, {QStringLiteral("warehouse")}, {QStringLiteral("item")}},
+         {{QStringLiteral("kind")},
+          {QStringLiteral("copies")},
+          {QStringLiteral("warehouse")},
+          {QStringLiteral("item")}},
          run_labels},
     };
 }

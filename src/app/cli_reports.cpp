@@ -47,7 +47,8 @@ QString cell(const QVariant& value)
 
 qint64 chosen_warehouse(Database& db, const CliArgs& args)
 {
-    return args.has(QStringLiteral("warehouse")) ? warehouse_id_by_code(db, args.value(QStringLiteral("warehouse"))) : 0;
+    return args.has(QStringLiteral("warehouse")) ? warehouse_id_by_code(db, args.value(QStringLiteral("warehouse")))
+                                                 : 0;
 }
 
 // The stock view's export: every stock group, whatever the filters.
@@ -127,16 +128,21 @@ int run_aging(const CliContext& context)
 std::vector<CliCommand> report_commands()
 {
     return {
-        {QStringLiteral("stock"), QStringLiteral("[--warehouse CODE] [--xlsx FILE]"),
+        {QStringLiteral("stock"),
+         QStringLiteral("[--warehouse CODE] [--xlsx FILE]"),
          QStringLiteral("the current stock groups, tab-separated"),
-         QStringLiteral("One line per item, warehouse, location and lot that holds stock, after a header line of\n"
-                        "the field names of the stock export. Numbers are plain decimals; an empty field has no value.\n"
-                        "With --xlsx FILE: the stock export workbook of every warehouse instead; prints the path."),
-         {{QStringLiteral("warehouse")}, {QStringLiteral("xlsx")}}, run_stock},
-        {QStringLiteral("aging"), QStringLiteral("[--warehouse CODE] --xlsx FILE"),
+         QStringLiteral(
+             "One line per item, warehouse, location and lot that holds stock, after a header line of\n"
+             "the field names of the stock export. Numbers are plain decimals; an empty field has no value.\n"
+             "With --xlsx FILE: the stock export workbook of every warehouse instead; prints the path."),
+         {{QStringLiteral("warehouse")}, {QStringLiteral("xlsx")}},
+         run_stock},
+        {QStringLiteral("aging"),
+         QStringLiteral("[--warehouse CODE] --xlsx FILE"),
          QStringLiteral("the aging report workbook"),
          QStringLiteral("Writes the workbook of the reports view: age summary, layer list and dead stock (more than\n"
                         "180 days without a receipt), of one warehouse or all. Prints the path written."),
-         {{QStringLiteral("warehouse")}, {QStringLiteral("xlsx")}}, run_aging},
+         {{QStringLiteral("warehouse")}, {QStringLiteral("xlsx")}},
+         run_aging},
     };
 }

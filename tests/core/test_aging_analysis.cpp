@@ -23,10 +23,9 @@ QStringList summary_keys(const AgingReport& report)
 // A layer received `days_ahead` days in the future (add_layer only goes back in time).
 void add_future_layer(TempDatabase& t, qint64 item, qint64 wh, double days_ahead)
 {
-    t.db().execute_insert(
-        "INSERT INTO stock_layers (item_id, wh_id, qty_in, unit_cost, date_in) "
-        "VALUES (?, ?, 1, 1, datetime('now', printf('+%f days', ?)))",
-        {item, wh, days_ahead});
+    t.db().execute_insert("INSERT INTO stock_layers (item_id, wh_id, qty_in, unit_cost, date_in) "
+                          "VALUES (?, ?, 1, 1, datetime('now', printf('+%f days', ?)))",
+                          {item, wh, days_ahead});
 }
 
 }  // namespace
@@ -39,8 +38,8 @@ TEST(AgingAnalysis, WholeDaysLandInTheirBuckets)
         const char* bucket;
     };
     const Case cases[] = {
-        {0.2, 0, "0-30"},      {30.5, 30, "0-30"},     {30.9, 30, "0-30"},     {31.1, 31, "31-90"},
-        {90.5, 90, "31-90"},   {91.2, 91, "91-180"},   {180.5, 180, "91-180"}, {181.5, 181, "181-365"},
+        {0.2, 0, "0-30"},        {30.5, 30, "0-30"},   {30.9, 30, "0-30"},     {31.1, 31, "31-90"},
+        {90.5, 90, "31-90"},     {91.2, 91, "91-180"}, {180.5, 180, "91-180"}, {181.5, 181, "181-365"},
         {364.5, 364, "181-365"}, {365.5, 365, "365+"}, {800.0, 800, "365+"},
     };
     TempDatabase t;
@@ -88,8 +87,9 @@ TEST(AgingAnalysis, RuleForDaysWithoutAReadableDate)
     // A date the database cannot read: no age, so it counts as 0 days.
     TempDatabase t;
     const qint64 wh = t.add_warehouse("W1");
-    t.db().execute_insert("INSERT INTO stock_layers (item_id, wh_id, qty_in, unit_cost, date_in) VALUES (?, ?, 2, 3, 'soon')",
-                          {t.add_item("X"), wh});
+    t.db().execute_insert(
+        "INSERT INTO stock_layers (item_id, wh_id, qty_in, unit_cost, date_in) VALUES (?, ?, 2, 3, 'soon')",
+        {t.add_item("X"), wh});
     const AgingReport report = compute_aging_report(t.db());
     ASSERT_EQ(report.details.size(), 1u);
     EXPECT_EQ(report.details[0].days, 0);

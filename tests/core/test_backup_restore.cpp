@@ -75,7 +75,8 @@ TEST(BackupRestore, BackupIsACheckedCopyKeepingTimesAndPermissions)
     });
     EXPECT_EQ(last_done, QFileInfo(t.path()).size());
     EXPECT_EQ(QFileInfo(path).absolutePath(), manager.backup_dir());
-    EXPECT_TRUE(QFileInfo(path).fileName().contains(QRegularExpression("^tarvo_ims_backup_\\d{8}_\\d{6}\\.db$"))) << path.toStdString();
+    EXPECT_TRUE(QFileInfo(path).fileName().contains(QRegularExpression("^tarvo_ims_backup_\\d{8}_\\d{6}\\.db$")))
+        << path.toStdString();
     EXPECT_EQ(bytes_of(path), bytes_of(t.path()));
     EXPECT_EQ(QFileInfo(path).lastModified(), QFileInfo(t.path()).lastModified());
     EXPECT_EQ(QFileInfo(path).permissions(), QFileInfo(t.path()).permissions());
@@ -103,7 +104,8 @@ TEST(BackupRestore, BackupFailures)
     const QString missing = t.file("gone/tarvo_ims.db");
     BackupRestoreManager no_file(missing);
     EXPECT_EQ(failure_of([&] { no_file.create_backup(); }),
-              "Backup failed: Database file not found: " + missing + "\nPlease create some data first before creating backup.");
+              "Backup failed: Database file not found: " + missing
+                  + "\nPlease create some data first before creating backup.");
 
     const QString text = t.file("text/tarvo_ims.db");
     QDir().mkpath(t.file("text"));
@@ -129,7 +131,8 @@ TEST(BackupRestore, RestoreBringsTheBackupBack)
 
     // A read during the copy (a timer while the progress shows) must not keep the
     // connection on the replaced file.
-    EXPECT_TRUE(manager.restore_backup(backup, [&](qint64, qint64) { t.db().execute_query("SELECT COUNT(*) FROM warehouses"); }));
+    EXPECT_TRUE(manager.restore_backup(
+        backup, [&](qint64, qint64) { t.db().execute_query("SELECT COUNT(*) FROM warehouses"); }));
     EXPECT_TRUE(t.db().is_open());
     EXPECT_EQ(warehouse_codes(t.db()), QStringList({"W1"}));
     t.add_warehouse("W3");  // the connection works on the restored file
@@ -156,7 +159,8 @@ TEST(BackupRestore, RefusedRestoresChangeNothing)
     write_file(text, QByteArray("plain text, not a database\n").repeated(100));
     EXPECT_EQ(failure_of([&] { manager.restore_backup(text); }), "Restore failed: file is not a database");
     const QString missing = t.file("missing.db");
-    EXPECT_EQ(failure_of([&] { manager.restore_backup(missing); }), "Restore failed: Backup file not found: " + missing);
+    EXPECT_EQ(failure_of([&] { manager.restore_backup(missing); }),
+              "Restore failed: Backup file not found: " + missing);
 
     // A database the program cannot work on (its items table lacks columns the program
     // indexes) is put back out again after the copy.
@@ -194,7 +198,8 @@ TEST(BackupRestore, CopiesOfOneSecondReplaceNoEarlierCopy)
     QStringList taken;
     for (int s = 0; s < 10; ++s) {
         for (const QString& prefix : {tarvo::BACKUP_FILE_PREFIX, tarvo::PRE_RESTORE_FILE_PREFIX}) {
-            taken << QDir(manager.backup_dir()).filePath(BackupRestoreManager::backup_file_name(now.addSecs(s), prefix));
+            taken
+                << QDir(manager.backup_dir()).filePath(BackupRestoreManager::backup_file_name(now.addSecs(s), prefix));
             write_file(taken.back(), "earlier copy");
         }
     }

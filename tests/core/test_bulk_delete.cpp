@@ -12,9 +12,9 @@ using namespace tarvo;
 
 namespace {
 
-const QStringList DATA_TABLES = {"items",     "warehouses",       "locations",       "stock_layers", "documents",
-                                 "doc_lines", "inventory_counts", "inventory_lines", "partners",     "users",
-                                 "stock_consumptions"};
+const QStringList DATA_TABLES = {"items",     "warehouses", "locations",         "stock_layers",
+                                 "documents", "doc_lines",  "inventory_counts",  "inventory_lines",
+                                 "partners",  "users",      "stock_consumptions"};
 
 qint64 count_rows(TempDatabase& t, const QString& table)
 {
@@ -45,24 +45,37 @@ Ledger fill(TempDatabase& t, bool with_count_line = true)
     l.wh = t.add_warehouse("W1");
     l.loc = t.add_location(l.wh, "A1");
     l.item = t.add_item("ART1");
-    l.doc = db.execute_insert("INSERT INTO documents (doc_type, doc_no, date, wh_to) VALUES ('ENTRY', 'UL-1', '2025-01-01T00:00:00', ?)", {l.wh});
-    l.line = db.execute_insert("INSERT INTO doc_lines (doc_id, item_id, loc_to, qty, unit_price) VALUES (?, ?, NULL, 10, 2)", {l.doc, l.item});
-    const qint64 line2 = db.execute_insert("INSERT INTO doc_lines (doc_id, item_id, loc_to, qty, unit_price) VALUES (?, ?, NULL, 5, 2)", {l.doc, l.item});
+    l.doc = db.execute_insert(
+        "INSERT INTO documents (doc_type, doc_no, date, wh_to) VALUES ('ENTRY', 'UL-1', '2025-01-01T00:00:00', ?)",
+        {l.wh});
+    l.line = db.execute_insert(
+        "INSERT INTO doc_lines (doc_id, item_id, loc_to, qty, unit_price) VALUES (?, ?, NULL, 10, 2)", {l.doc, l.item});
+    const qint64 line2 = db.execute_insert(
+        "INSERT INTO doc_lines (doc_id, item_id, loc_to, qty, unit_price) VALUES (?, ?, NULL, 5, 2)", {l.doc, l.item});
     l.located_layer = t.add_layer(l.item, l.wh, l.loc, QVariant(), 10, 2, 4);
     l.free_layer = t.add_layer(l.item, l.wh, QVariant(), QVariant(), 5, 2);
-    db.execute_query("UPDATE stock_layers SET source_doc_id = ?, source_line_id = ? WHERE id = ?", {l.doc, l.line, l.located_layer});
-    db.execute_query("UPDATE stock_layers SET source_doc_id = ?, source_line_id = ? WHERE id = ?", {l.doc, line2, l.free_layer});
-    const qint64 exit_doc = db.execute_insert("INSERT INTO documents (doc_type, doc_no, date, wh_from) VALUES ('EXIT', 'IZ-1', '2025-01-02T00:00:00', ?)", {l.wh});
-    const qint64 exit_line = db.execute_insert("INSERT INTO doc_lines (doc_id, item_id, qty) VALUES (?, ?, 4)", {exit_doc, l.item});
+    db.execute_query("UPDATE stock_layers SET source_doc_id = ?, source_line_id = ? WHERE id = ?",
+                     {l.doc, l.line, l.located_layer});
+    db.execute_query("UPDATE stock_layers SET source_doc_id = ?, source_line_id = ? WHERE id = ?",
+                     {l.doc, line2, l.free_layer});
+    const qint64 exit_doc = db.execute_insert(
+        "INSERT INTO documents (doc_type, doc_no, date, wh_from) VALUES ('EXIT', 'IZ-1', '2025-01-02T00:00:00', ?)",
+        {l.wh});
+    const qint64 exit_line =
+        db.execute_insert("INSERT INTO doc_lines (doc_id, item_id, qty) VALUES (?, ?, 4)", {exit_doc, l.item});
     db.execute_insert("INSERT INTO stock_consumptions (layer_id, line_id, qty, previous_line_id) VALUES (?, ?, 4, ?)",
                       {l.located_layer, exit_line, l.line});
     db.execute_query("UPDATE stock_layers SET source_line_id = ? WHERE id = ?", {exit_line, l.located_layer});
-    l.count = db.execute_insert("INSERT INTO inventory_counts (doc_no, wh_id, status, date_start) VALUES ('POP-1', ?, 'CLOSED', '2025-01-03T00:00:00')", {l.wh});
+    l.count = db.execute_insert("INSERT INTO inventory_counts (doc_no, wh_id, status, date_start) VALUES ('POP-1', ?, "
+                                "'CLOSED', '2025-01-03T00:00:00')",
+                                {l.wh});
     if (with_count_line) {
-        db.execute_insert("INSERT INTO inventory_lines (count_id, item_id, loc_id, system_qty, counted_qty) VALUES (?, ?, ?, 6, 6)",
-                          {l.count, l.item, l.loc});
+        db.execute_insert(
+            "INSERT INTO inventory_lines (count_id, item_id, loc_id, system_qty, counted_qty) VALUES (?, ?, ?, 6, 6)",
+            {l.count, l.item, l.loc});
     }
-    db.execute_insert("INSERT INTO documents (doc_type, doc_no, date, wh_to, source_count_id) VALUES ('ENTRY', 'UL-2', '2025-01-03T00:00:00', ?, ?)",
+    db.execute_insert("INSERT INTO documents (doc_type, doc_no, date, wh_to, source_count_id) VALUES ('ENTRY', 'UL-2', "
+                      "'2025-01-03T00:00:00', ?, ?)",
                       {l.wh, l.count});
     db.execute_insert("INSERT INTO partners (code, name) VALUES ('P1', 'Partner')");
     db.execute_insert("INSERT INTO users (username, password_hash) VALUES ('ana', 'x')");
@@ -93,7 +106,8 @@ TEST(BulkDelete, ResetEmptiesEveryDataTableAndKeepsSettings)
     // Ids continue after the highest ever used.
     EXPECT_GT(t.add_item("NEW"), l.item);
     EXPECT_GT(t.add_warehouse("W2"), l.wh);
-    const qint64 doc = t.db().execute_insert("INSERT INTO documents (doc_type, doc_no, date) VALUES ('ENTRY', 'UL-9', '2025-02-01')");
+    const qint64 doc =
+        t.db().execute_insert("INSERT INTO documents (doc_type, doc_no, date) VALUES ('ENTRY', 'UL-9', '2025-02-01')");
     EXPECT_GT(doc, l.doc + 1);
 }
 
@@ -132,7 +146,8 @@ TEST(BulkDelete, WarehousesGoWhenNothingElseRefers)
     const qint64 wh = t.add_warehouse("W1");
     const qint64 loc = t.add_location(wh, "A1");
     t.add_layer(t.add_item("A"), wh, QVariant(), QVariant(), 1, 1);
-    t.db().execute_insert("INSERT INTO documents (doc_type, doc_no, date, wh_to) VALUES ('ENTRY', 'UL-1', '2025-01-01', ?)", {wh});
+    t.db().execute_insert(
+        "INSERT INTO documents (doc_type, doc_no, date, wh_to) VALUES ('ENTRY', 'UL-1', '2025-01-01', ?)", {wh});
     delete_all_rows(t.db(), "warehouses");
     const QMap<QString, qint64> after = counts(t);
     EXPECT_EQ(after["warehouses"] + after["locations"] + after["stock_layers"] + after["documents"], 0);

@@ -38,13 +38,12 @@ CliResult run_cli(const QStringList& args)
 // (empty cells empty).
 QString workbook_text(const QString& path)
 {
-    const QString script = QStringLiteral(
-        "import sys, openpyxl\n"
-        "wb = openpyxl.load_workbook(sys.argv[1])\n"
-        "for ws in wb.worksheets:\n"
-        "    print('== ' + ws.title)\n"
-        "    for row in ws.iter_rows(values_only=True):\n"
-        "        print('\\t'.join('' if v is None else str(v) for v in row))\n");
+    const QString script = QStringLiteral("import sys, openpyxl\n"
+                                          "wb = openpyxl.load_workbook(sys.argv[1])\n"
+                                          "for ws in wb.worksheets:\n"
+                                          "    print('== ' + ws.title)\n"
+                                          "    for row in ws.iter_rows(values_only=True):\n"
+                                          "        print('\\t'.join('' if v is None else str(v) for v in row))\n");
     QProcess python;
     python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, path});
     python.waitForFinished(60000);
@@ -84,7 +83,10 @@ protected:
         return result.out;
     }
 
-    qint64 count(const QString& table) { return t.db().execute_query("SELECT COUNT(*) AS n FROM " + table).front().integer("n"); }
+    qint64 count(const QString& table)
+    {
+        return t.db().execute_query("SELECT COUNT(*) AS n FROM " + table).front().integer("n");
+    }
 
     TempDatabase t;
 };
@@ -111,9 +113,10 @@ TEST_F(CliTest, ScriptedDocumentsLeaveTheFifoStockWorkedOutByHand)
     EXPECT_TRUE(exit_b.startsWith("IZ-")) << exit_b.toStdString();
 
     EXPECT_EQ(ok({"stock"}),
-              HEADER + "1\tA\tArtikal A\t1\tGlavno\t\t\t\t9\t25\tUSD\t2025-01-10T00:00:00\t2025-02-01T00:00:00\n"
-                       "1\tA\tArtikal A\t2\tDrugo\t1\tL1\t\t4\t20\tUSD\t2025-01-15T00:00:00\t2025-01-15T00:00:00\n"
-                       "2\tB\tArtikal B\t1\tGlavno\t\t\tLOT1\t2.75\t3.5\tEUR\t2025-01-10T00:00:00\t2025-01-10T00:00:00\n");
+              HEADER
+                  + "1\tA\tArtikal A\t1\tGlavno\t\t\t\t9\t25\tUSD\t2025-01-10T00:00:00\t2025-02-01T00:00:00\n"
+                    "1\tA\tArtikal A\t2\tDrugo\t1\tL1\t\t4\t20\tUSD\t2025-01-15T00:00:00\t2025-01-15T00:00:00\n"
+                    "2\tB\tArtikal B\t1\tGlavno\t\t\tLOT1\t2.75\t3.5\tEUR\t2025-01-10T00:00:00\t2025-01-10T00:00:00\n");
     EXPECT_EQ(ok({"stock", "--warehouse", "W2"}),
               HEADER + "1\tA\tArtikal A\t2\tDrugo\t1\tL1\t\t4\t20\tUSD\t2025-01-15T00:00:00\t2025-01-15T00:00:00\n");
 
@@ -121,15 +124,17 @@ TEST_F(CliTest, ScriptedDocumentsLeaveTheFifoStockWorkedOutByHand)
     EXPECT_EQ(ok({"delete-document", exit_b}), "Izlaz je Uspešno obrisano!\n");
     EXPECT_EQ(ok({"delete-document", "TR-1"}), "Transfer je Uspešno obrisano!\n");
     const QString after_deletions =
-        HEADER + "1\tA\tArtikal A\t1\tGlavno\t\t\t\t13\t25\tUSD\t2025-01-10T00:00:00\t2025-02-01T00:00:00\n"
-                 "2\tB\tArtikal B\t1\tGlavno\t\t\tLOT1\t4\t3.5\tEUR\t2025-01-10T00:00:00\t2025-01-10T00:00:00\n";
+        HEADER
+        + "1\tA\tArtikal A\t1\tGlavno\t\t\t\t13\t25\tUSD\t2025-01-10T00:00:00\t2025-02-01T00:00:00\n"
+          "2\tB\tArtikal B\t1\tGlavno\t\t\tLOT1\t4\t3.5\tEUR\t2025-01-10T00:00:00\t2025-01-10T00:00:00\n";
     EXPECT_EQ(ok({"stock"}), after_deletions);
 
     // The first receipt's stock was issued: its deletion is refused and nothing changes.
     const CliResult refused = cli({"delete-document", "UL-1"});
     EXPECT_EQ(refused.status, 1);
     // Diagnostic lines of the reversal may come first; the failure is the last line.
-    EXPECT_TRUE(refused.err.trimmed().section('\n', -1).startsWith("Greška pri brisanju: Failed to reverse ENTRY document: "))
+    EXPECT_TRUE(
+        refused.err.trimmed().section('\n', -1).startsWith("Greška pri brisanju: Failed to reverse ENTRY document: "))
         << refused.err.toStdString();
     EXPECT_EQ(refused.out, "");
     EXPECT_EQ(ok({"stock"}), after_deletions);
@@ -150,10 +155,11 @@ TEST_F(CliTest, ShortageFailsWithTheFormsTextAndWritesNothing)
     EXPECT_EQ(ok({"stock"}), before);
 
     // A transfer short on its only line is refused the same way.
-    const CliResult transfer = cli({"post", "transfer", "--from-warehouse", "W1", "--from-location", "", "--to-warehouse",
-                                    "W2", "--line", "A,6"});
+    const CliResult transfer = cli(
+        {"post", "transfer", "--from-warehouse", "W1", "--from-location", "", "--to-warehouse", "W2", "--line", "A,6"});
     EXPECT_EQ(transfer.status, 1);
-    EXPECT_EQ(transfer.err, "Greška pri čuvanju: Nedovoljno zaliha za artikal u redu 1. Dostupno: 5.00, Traženo: 6.00\n");
+    EXPECT_EQ(transfer.err,
+              "Greška pri čuvanju: Nedovoljno zaliha za artikal u redu 1. Dostupno: 5.00, Traženo: 6.00\n");
     EXPECT_EQ(count("documents"), 1);
 }
 
@@ -198,10 +204,13 @@ TEST_F(CliTest, TakenNumberIsRefusedUnlessANewOneMayBeTaken)
     EXPECT_EQ(count("documents"), 1);
 
     const QString renumbered =
-        ok({"post", "entry", "--warehouse", "W1", "--number", "UL-7", "--new-number-if-taken", "--line", "A,1,1"}).trimmed();
+        ok({"post", "entry", "--warehouse", "W1", "--number", "UL-7", "--new-number-if-taken", "--line", "A,1,1"})
+            .trimmed();
     EXPECT_TRUE(renumbered.startsWith("UL-")) << renumbered.toStdString();
     EXPECT_NE(renumbered, "UL-7");
-    EXPECT_EQ(t.db().execute_query("SELECT COUNT(*) AS n FROM documents WHERE doc_no = ?", {renumbered}).front().integer("n"), 1);
+    EXPECT_EQ(
+        t.db().execute_query("SELECT COUNT(*) AS n FROM documents WHERE doc_no = ?", {renumbered}).front().integer("n"),
+        1);
 
     // Proposed numbers of runs within one second move on by themselves.
     const QString first = ok({"post", "exit", "--warehouse", "W1", "--line", "A,0.5"});
@@ -294,8 +303,9 @@ TEST_F(CliTest, AgingWritesTheReportsWorkbook)
     EXPECT_TRUE(text.startsWith("== Pregled po starosti\nStarost\tKoličina\tVrednost\tProcenat\n"
                                 "0-30 dana\t3.00\t15.00\t0.5%\n181-365 dana\t2.00\t3,000.00\t99.5%\n"))
         << text.toStdString();
-    EXPECT_TRUE(text.contains("== Detaljna analiza\nArtikal\tSkladište\tLokacija\tLot\tKoličina\tCena\tValuta\tVrednost\t"
-                              "Datum ulaza\tDana staro\nA - Artikal A\tGlavno\t\t\t2.00\t1500.00\tUSD\t3,000.00\t"))
+    EXPECT_TRUE(
+        text.contains("== Detaljna analiza\nArtikal\tSkladište\tLokacija\tLot\tKoličina\tCena\tValuta\tVrednost\t"
+                      "Datum ulaza\tDana staro\nA - Artikal A\tGlavno\t\t\t2.00\t1500.00\tUSD\t3,000.00\t"))
         << text.toStdString();
     EXPECT_TRUE(text.contains("\t200\n"));
     EXPECT_TRUE(text.contains("== Dead Stock\nArtikal\tSkladište\tLokacija\tKoličina\tVrednost\tPoslednji ulaz\t"
@@ -337,9 +347,9 @@ TEST_F(CliTest, TablesAndStockGoToWorkbooks)
 
     ok({"post", "entry", "--warehouse", "W2", "--location", "L1", "--date", "2025-03-01", "--line", "B,2.5,4,RSD,L7"});
     EXPECT_EQ(ok({"stock", "--xlsx", stock}), stock + "\n");
-    EXPECT_EQ(workbook_text(stock),
-              "== Sheet1\n" + HEADER + "2\tB\tArtikal B\t2\tDrugo\t1\tL1\tL7\t2.5\t4\tRSD\t2025-03-01T00:00:00\t"
-                                      "2025-03-01T00:00:00\n");
+    EXPECT_EQ(workbook_text(stock), "== Sheet1\n" + HEADER
+                                        + "2\tB\tArtikal B\t2\tDrugo\t1\tL1\tL7\t2.5\t4\tRSD\t2025-03-01T00:00:00\t"
+                                          "2025-03-01T00:00:00\n");
 
     EXPECT_EQ(cli({"export", "stock_layers", t.file("x.xlsx")}).status, 2);
     EXPECT_EQ(cli({"export", "items"}).status, 2);
@@ -384,9 +394,9 @@ TEST_F(CliTest, ImportPrintsTheDialogsSummaryAndKeepsTheGoodRows)
                          "Row 4: Invalid numeric value in min_qty (mnogo)\nRow 4: Invalid numeric value in min_qty\n");
     EXPECT_EQ(added.err, "");
     const auto item = [this](const QString& code) {
-        const Rows rows = t.db().execute_query(
-            "SELECT name, uom, pallet_flag, bulk_flag, barcode, min_qty, max_qty, standard_packaging FROM items WHERE code = ?",
-            {code});
+        const Rows rows = t.db().execute_query("SELECT name, uom, pallet_flag, bulk_flag, barcode, min_qty, max_qty, "
+                                               "standard_packaging FROM items WHERE code = ?",
+                                               {code});
         if (rows.empty()) {
             return QString("(none)");
         }
@@ -404,14 +414,15 @@ TEST_F(CliTest, ImportPrintsTheDialogsSummaryAndKeepsTheGoodRows)
     // With --update the three good rows all find their code.
     const CliResult updated = cli({"import", "items", items, "--update"});
     EXPECT_EQ(updated.status, 1);
-    EXPECT_EQ(updated.out, "Uvoz završen!\nDodato: 0 zapisa\nAžurirano: 3 zapisa\n\nGreške (2):\n"
-                           "Row 4: Invalid numeric value in min_qty (mnogo)\nRow 4: Invalid numeric value in min_qty\n");
+    EXPECT_EQ(updated.out,
+              "Uvoz završen!\nDodato: 0 zapisa\nAžurirano: 3 zapisa\n\nGreške (2):\n"
+              "Row 4: Invalid numeric value in min_qty (mnogo)\nRow 4: Invalid numeric value in min_qty\n");
     EXPECT_EQ(item("A"), "Artikal A novo|kom|1|0||1.5|0|");
     EXPECT_EQ(count("items"), 4);
 
     // A clean workbook with headers in other letter case: status 0.
-    const CliResult warehouses = cli({"--db", t.path(), "import", "--update", "warehouses",
-                                      test_data("openpyxl_warehouses_import.xlsx")});
+    const CliResult warehouses =
+        cli({"--db", t.path(), "import", "--update", "warehouses", test_data("openpyxl_warehouses_import.xlsx")});
     EXPECT_EQ(warehouses.status, 0) << warehouses.err.toStdString();
     EXPECT_EQ(warehouses.out, "Uvoz završen!\nDodato: 1 zapisa\nAžurirano: 1 zapisa\n");
     const Rows w1 = t.db().execute_query("SELECT name, address FROM warehouses WHERE code = 'W1'");
@@ -428,12 +439,16 @@ TEST_F(CliTest, FailedImportChangesNothing)
     } cases[] = {
         // Every code exists now and the last row is refused: the whole transaction goes back.
         {{"import", "items", test_data("openpyxl_items_import.xlsx")},
-         "Greška pri uvozu:\nImport failed: Import transaction failed: All rows failed to import. Transaction rolled back."},
+         "Greška pri uvozu:\nImport failed: Import transaction failed: All rows failed to import. Transaction rolled "
+         "back."},
         {{"import", "items", test_data("openpyxl_sheet_order.xlsx")},
-         "Greška pri uvozu:\nImport failed: Missing required columns: type, uom, pallet_flag, bulk_flag, group_id, barcode, "
+         "Greška pri uvozu:\nImport failed: Missing required columns: type, uom, pallet_flag, bulk_flag, group_id, "
+         "barcode, "
          "min_qty, max_qty, standard_packaging"},
-        {{"import", "warehouses", test_data("openpyxl_header_only.xlsx")}, "Greška pri uvozu:\nImport failed: Excel file is empty"},
-        {{"import", "warehouses", t.file("missing.xlsx")}, "Greška pri uvozu:\nImport failed: File not found: " + t.file("missing.xlsx")},
+        {{"import", "warehouses", test_data("openpyxl_header_only.xlsx")},
+         "Greška pri uvozu:\nImport failed: Excel file is empty"},
+        {{"import", "warehouses", t.file("missing.xlsx")},
+         "Greška pri uvozu:\nImport failed: File not found: " + t.file("missing.xlsx")},
     };
     // C-1 and E-5 join A; D-4 is refused.
     EXPECT_EQ(cli({"import", "items", test_data("openpyxl_items_import.xlsx"), "--update"}).status, 1);
@@ -478,7 +493,8 @@ TEST_F(CliTest, RestoringAnOlderBackupBringsItsStateBack)
     const QStringList written = ok({"restore", backup}).split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(written.size(), 2);
     EXPECT_EQ(QFileInfo(written.at(0)).absolutePath(), backups);
-    EXPECT_TRUE(QFileInfo(written.at(0)).fileName().startsWith("tarvo_ims_pre_restore_")) << written.at(0).toStdString();
+    EXPECT_TRUE(QFileInfo(written.at(0)).fileName().startsWith("tarvo_ims_pre_restore_"))
+        << written.at(0).toStdString();
     EXPECT_EQ(written.at(1), QFileInfo(t.path()).absoluteFilePath());
     t.reopen();
 
@@ -506,9 +522,11 @@ TEST_F(CliTest, RefusedBackupsAndRestoresChangeNothing)
         QString message;
     } cases[] = {
         {{"restore", text_file}, "Greška pri učitavanju backup-a:\nRestore failed: file is not a database"},
-        {{"restore", t.file("gone.db")}, "Greška pri učitavanju backup-a:\nRestore failed: Backup file not found: " + t.file("gone.db")},
+        {{"restore", t.file("gone.db")},
+         "Greška pri učitavanju backup-a:\nRestore failed: Backup file not found: " + t.file("gone.db")},
         {{"backup", t.file("missing/dir/x.db")},
-         "Greška pri kreiranju backup-a:\nBackup failed: Cannot write to " + QFileInfo(t.file("missing/dir/x.db")).absolutePath()},
+         "Greška pri kreiranju backup-a:\nBackup failed: Cannot write to "
+             + QFileInfo(t.file("missing/dir/x.db")).absolutePath()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
@@ -541,7 +559,8 @@ TEST_F(CliTest, PdfOfADocumentReadsBack)
     EXPECT_TRUE(text.contains("DOKUMENT O PRIMENI ROBE")) << text.toStdString();
     EXPECT_TRUE(text.contains(QRegExp("Broj dokumenta:\\s+UL-9\\n"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QRegExp("U skladište:\\s+W2 - Drugo\\n"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QRegExp("\\n\\s*2\\s+B\\s+Artikal B\\s+kom\\s+L1\\s+L7\\s+2\\.50\\s+4\\.00\\s+10\\.00\\n")))
+    EXPECT_TRUE(
+        text.contains(QRegExp("\\n\\s*2\\s+B\\s+Artikal B\\s+kom\\s+L1\\s+L7\\s+2\\.50\\s+4\\.00\\s+10\\.00\\n")))
         << text.toStdString();
     EXPECT_TRUE(text.contains(QRegExp("UKUPNO:\\s+60\\.00"))) << text.toStdString();
     EXPECT_EQ(pdf_tools::page_count(path), 1);

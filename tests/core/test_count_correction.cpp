@@ -25,9 +25,10 @@ struct CorrectionFixture : ::testing::Test {
     qint64 add_line(double system_qty, double counted, QVariant loc_id = QVariant(), QVariant lot = QVariant(),
                     qint64 item_id = 0)
     {
-        const qint64 line = t.db().execute_insert(
-            "INSERT INTO inventory_lines (count_id, item_id, loc_id, lot, system_qty, counted_qty) VALUES (?, ?, ?, ?, ?, ?)",
-            {count_id, item_id == 0 ? item : item_id, loc_id, lot, system_qty, counted});
+        const qint64 line =
+            t.db().execute_insert("INSERT INTO inventory_lines (count_id, item_id, loc_id, lot, system_qty, "
+                                  "counted_qty) VALUES (?, ?, ?, ?, ?, ?)",
+                                  {count_id, item_id == 0 ? item : item_id, loc_id, lot, system_qty, counted});
         recalc_count_line(t.db(), line, std::nullopt);
         return line;
     }
@@ -215,7 +216,8 @@ TEST_F(CorrectionFixture, PostedValuesAreFrozenFromStoredQuantities)
     const Row frozen = query("SELECT * FROM inventory_lines WHERE id = ?", {line}).front();
     EXPECT_DOUBLE_EQ(frozen.real("variance_qty"), 2);
     EXPECT_DOUBLE_EQ(frozen.real("variance_value"), 12);
-    EXPECT_DOUBLE_EQ(query("SELECT unit_cost FROM stock_layers WHERE source_doc_id IS NOT NULL").front().real("unit_cost"), 6);
+    EXPECT_DOUBLE_EQ(
+        query("SELECT unit_cost FROM stock_layers WHERE source_doc_id IS NOT NULL").front().real("unit_cost"), 6);
 }
 
 TEST_F(CorrectionFixture, PostsOnceWhileItsDocumentsExist)
@@ -262,7 +264,8 @@ TEST_F(CorrectionFixture, AFailedPostingLeavesNothingBehind)
     EXPECT_EQ(t.db().transaction_depth(), 0);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM documents"), 0);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM stock_layers"), 1);
-    EXPECT_DOUBLE_EQ(query("SELECT variance_qty FROM inventory_lines WHERE id = ?", {shortage}).front().real("variance_qty"), -6);
+    EXPECT_DOUBLE_EQ(
+        query("SELECT variance_qty FROM inventory_lines WHERE id = ?", {shortage}).front().real("variance_qty"), -6);
 }
 
 TEST_F(CorrectionFixture, DeletingAPostedCountGivesTheStockBackExactly)
@@ -271,9 +274,12 @@ TEST_F(CorrectionFixture, DeletingAPostedCountGivesTheStockBackExactly)
     const qint64 newer = t.add_layer(item, wh, loc, QVariant(), 4, 20, 0, 10);
     const qint64 other = t.add_layer(item, wh, QVariant(), QVariant(), 3, 7);
     const QString before = query("SELECT group_concat(id || ':' || qty_in || ':' || qty_out || ':' || "
-                                 "IFNULL(source_line_id, '-'), ' ') FROM stock_layers").front().value(0).toString();
-    add_line(8, 1, loc);        // takes 4 and 3
-    add_line(3, 5);             // brings 2 in
+                                 "IFNULL(source_line_id, '-'), ' ') FROM stock_layers")
+                               .front()
+                               .value(0)
+                               .toString();
+    add_line(8, 1, loc);  // takes 4 and 3
+    add_line(3, 5);       // brings 2 in
     ASSERT_EQ(post_count_correction(t.db(), count_id).outcome, Outcome::Posted);
     mark_count_closed(t.db(), count_id);
     EXPECT_DOUBLE_EQ(layer(older).real("qty_out"), 5);
@@ -281,7 +287,10 @@ TEST_F(CorrectionFixture, DeletingAPostedCountGivesTheStockBackExactly)
 
     delete_count(t.db(), count_id);
     const QString after = query("SELECT group_concat(id || ':' || qty_in || ':' || qty_out || ':' || "
-                                "IFNULL(source_line_id, '-'), ' ') FROM stock_layers").front().value(0).toString();
+                                "IFNULL(source_line_id, '-'), ' ') FROM stock_layers")
+                              .front()
+                              .value(0)
+                              .toString();
     EXPECT_EQ(after, before);
     EXPECT_DOUBLE_EQ(layer(other).real("qty_out"), 0);
     for (const char* table : {"documents", "doc_lines", "stock_consumptions", "inventory_lines", "inventory_counts"}) {
@@ -305,10 +314,11 @@ TEST_F(CorrectionFixture, DeletingAnOpenCountWithoutDocumentsRemovesOnlyItself)
 TEST_F(CorrectionFixture, DeletingUndoesTheNewestDocumentFirst)
 {
     t.add_layer(item, wh, QVariant(), QVariant(), 2, 1, 0, 30);
-    add_line(0, 3);                        // surplus 3: a new layer
-    add_line(4, 0);                        // shortage 4: the old 2 and 2 of the new layer
+    add_line(0, 3);  // surplus 3: a new layer
+    add_line(4, 0);  // shortage 4: the old 2 and 2 of the new layer
     post_count_correction(t.db(), count_id);
-    EXPECT_DOUBLE_EQ(query("SELECT qty_out FROM stock_layers WHERE source_doc_id IS NOT NULL").front().real("qty_out"), 2);
+    EXPECT_DOUBLE_EQ(query("SELECT qty_out FROM stock_layers WHERE source_doc_id IS NOT NULL").front().real("qty_out"),
+                     2);
     delete_count(t.db(), count_id);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM stock_layers"), 1);
     EXPECT_DOUBLE_EQ(query("SELECT qty_out FROM stock_layers").front().real("qty_out"), 0);
@@ -320,8 +330,10 @@ TEST_F(CorrectionFixture, ACorrectionThatCannotBeReversedKeepsEverything)
     const CountCorrectionResult posted = post_count_correction(t.db(), count_id);
     // Stock the correction brought in is issued by another document.
     const qint64 doc = t.db().execute_insert(
-        "INSERT INTO documents (doc_type, doc_no, date, wh_from) VALUES ('EXIT', 'IZ-X', '2024-01-01T00:00:00', ?)", {wh});
-    const qint64 line = t.db().execute_insert("INSERT INTO doc_lines (doc_id, item_id, qty) VALUES (?, ?, 1)", {doc, item});
+        "INSERT INTO documents (doc_type, doc_no, date, wh_from) VALUES ('EXIT', 'IZ-X', '2024-01-01T00:00:00', ?)",
+        {wh});
+    const qint64 line =
+        t.db().execute_insert("INSERT INTO doc_lines (doc_id, item_id, qty) VALUES (?, ?, 1)", {doc, item});
     query("UPDATE stock_layers SET qty_out = 1, source_line_id = ?", {line});
 
     try {

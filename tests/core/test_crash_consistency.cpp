@@ -82,11 +82,12 @@ QStringList file_problems(Database& db)
     if (out_of_bounds > 0) {
         problems << QStringLiteral("%1 layers outside 0 <= qty_out <= qty_in").arg(out_of_bounds);
     }
-    const qint64 unrecorded = count(
-        db, QStringLiteral("SELECT COUNT(*) FROM stock_layers sl JOIN (SELECT layer_id, SUM(qty) AS taken FROM "
-                           "stock_consumptions WHERE layer_id IS NOT NULL GROUP BY layer_id) c ON c.layer_id = sl.id "
-                           "WHERE abs(c.taken - sl.qty_out) > ?"),
-        {TOLERANCE});
+    const qint64 unrecorded =
+        count(db,
+              QStringLiteral("SELECT COUNT(*) FROM stock_layers sl JOIN (SELECT layer_id, SUM(qty) AS taken FROM "
+                             "stock_consumptions WHERE layer_id IS NOT NULL GROUP BY layer_id) c ON c.layer_id = sl.id "
+                             "WHERE abs(c.taken - sl.qty_out) > ?"),
+              {TOLERANCE});
     if (unrecorded > 0) {
         problems << QStringLiteral("%1 layers whose consumption records miss qty_out").arg(unrecorded);
     }
@@ -105,15 +106,16 @@ QStringList file_problems(Database& db)
 QStringList partial_documents(Database& db)
 {
     QStringList partial;
-    const Rows documents = db.execute_query(QStringLiteral(
-        "SELECT d.id, d.doc_no, d.doc_type, "
-        "  (SELECT COUNT(*) FROM doc_lines dl WHERE dl.doc_id = d.id) AS lines, "
-        "  (SELECT TOTAL(qty) FROM doc_lines dl WHERE dl.doc_id = d.id) AS qty, "
-        "  (SELECT COUNT(*) FROM stock_layers sl WHERE sl.source_doc_id = d.id) AS layers, "
-        "  (SELECT TOTAL(qty_in) FROM stock_layers sl WHERE sl.source_doc_id = d.id) AS layer_qty, "
-        "  (SELECT COUNT(*) FROM doc_lines dl WHERE dl.doc_id = d.id AND abs(dl.qty - "
-        "     (SELECT TOTAL(c.qty) FROM stock_consumptions c WHERE c.line_id = dl.id)) > ?) AS unrecorded_lines "
-        "FROM documents d"),
+    const Rows documents = db.execute_query(
+        QStringLiteral(
+            "SELECT d.id, d.doc_no, d.doc_type, "
+            "  (SELECT COUNT(*) FROM doc_lines dl WHERE dl.doc_id = d.id) AS lines, "
+            "  (SELECT TOTAL(qty) FROM doc_lines dl WHERE dl.doc_id = d.id) AS qty, "
+            "  (SELECT COUNT(*) FROM stock_layers sl WHERE sl.source_doc_id = d.id) AS layers, "
+            "  (SELECT TOTAL(qty_in) FROM stock_layers sl WHERE sl.source_doc_id = d.id) AS layer_qty, "
+            "  (SELECT COUNT(*) FROM doc_lines dl WHERE dl.doc_id = d.id AND abs(dl.qty - "
+            "     (SELECT TOTAL(c.qty) FROM stock_consumptions c WHERE c.line_id = dl.id)) > ?) AS unrecorded_lines "
+            "FROM documents d"),
         {TOLERANCE});
     for (const tarvo::Row& doc : documents) {
         const QString type = doc.text(QStringLiteral("doc_type"));
@@ -143,11 +145,11 @@ int lost_documents(Database& db, Ledger& ledger, QStringList& details)
 {
     int lost = 0;
     for (auto it = ledger.committed.begin(); it != ledger.committed.end();) {
-        const Rows rows = db.execute_query(
-            QStringLiteral("SELECT (SELECT COUNT(*) FROM doc_lines dl WHERE dl.doc_id = d.id), "
-                           "(SELECT COUNT(*) FROM stock_layers sl WHERE sl.source_doc_id = d.id) "
-                           "FROM documents d WHERE d.doc_no = ?"),
-            {it->first});
+        const Rows rows =
+            db.execute_query(QStringLiteral("SELECT (SELECT COUNT(*) FROM doc_lines dl WHERE dl.doc_id = d.id), "
+                                            "(SELECT COUNT(*) FROM stock_layers sl WHERE sl.source_doc_id = d.id) "
+                                            "FROM documents d WHERE d.doc_no = ?"),
+                             {it->first});
         const bool was_deleting = ledger.deleting.count(it->first) > 0;
         if (rows.empty()) {
             if (!was_deleting) {
@@ -186,7 +188,8 @@ int env_int(const char* name, int fallback)
 TEST(CrashConsistency, KilledPostingsLeaveWholeDocumentsOnly)
 {
     const int rounds = env_int("TARVO_CRASH_ROUNDS", 100);
-    const unsigned seed = static_cast<unsigned>(env_int("TARVO_CRASH_SEED", static_cast<int>(std::random_device()() >> 1)));
+    const unsigned seed =
+        static_cast<unsigned>(env_int("TARVO_CRASH_SEED", static_cast<int>(std::random_device()() >> 1)));
     std::printf("crash seed: %u\n", seed);
     std::mt19937 random(seed);
     const auto uniform = [&random](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };

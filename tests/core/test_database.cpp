@@ -20,7 +20,8 @@ QStringList names_of(Database& db, const QString& type)
 {
     QStringList names;
     for (const Row& row : db.execute_query(
-             QStringLiteral("SELECT name FROM sqlite_master WHERE type = ? AND name NOT LIKE 'sqlite_%' ORDER BY name"), {type})) {
+             QStringLiteral("SELECT name FROM sqlite_master WHERE type = ? AND name NOT LIKE 'sqlite_%' ORDER BY name"),
+             {type})) {
         names << row.text(QStringLiteral("name"));
     }
     return names;
@@ -46,8 +47,8 @@ TEST(Schema, NewFileHasAllTablesAndIndexes)
     TempDatabase t;
     EXPECT_TRUE(QFile::exists(t.path()));
     EXPECT_EQ(names_of(t.db(), "table"),
-              QStringList({"doc_lines", "documents", "inventory_counts", "inventory_lines", "items", "locations", "partners",
-                           "settings", "stock_consumptions", "stock_layers", "users", "warehouses"}));
+              QStringList({"doc_lines", "documents", "inventory_counts", "inventory_lines", "items", "locations",
+                           "partners", "settings", "stock_consumptions", "stock_layers", "users", "warehouses"}));
     const QStringList indexes = names_of(t.db(), "index");
     for (const char* name : {"idx_items_code", "idx_items_barcode", "idx_stock_layers_item", "idx_stock_layers_date",
                              "idx_doc_lines_doc", "idx_locations_wh"}) {
@@ -64,9 +65,10 @@ TEST(Schema, ColumnsTypesAndDefaults)
                            "currency TEXT 0 'USD' 0", "date_in TIMESTAMP 1 - 0", "expiry_date TIMESTAMP 0 - 0",
                            "source_doc_id INTEGER 0 - 0", "source_line_id INTEGER 0 - 0",
                            "created_at TIMESTAMP 0 CURRENT_TIMESTAMP 0"}));
-    EXPECT_EQ(columns_of(t.db(), "locations"),
-              QStringList({"id INTEGER 0 - 1", "wh_id INTEGER 1 - 0", "code TEXT 1 - 0", "zone TEXT 0 - 0", "row TEXT 0 - 0",
-                           "level TEXT 0 - 0", "bin TEXT 0 - 0", "created_at TIMESTAMP 0 CURRENT_TIMESTAMP 0"}));
+    EXPECT_EQ(
+        columns_of(t.db(), "locations"),
+        QStringList({"id INTEGER 0 - 1", "wh_id INTEGER 1 - 0", "code TEXT 1 - 0", "zone TEXT 0 - 0", "row TEXT 0 - 0",
+                     "level TEXT 0 - 0", "bin TEXT 0 - 0", "created_at TIMESTAMP 0 CURRENT_TIMESTAMP 0"}));
     EXPECT_EQ(columns_of(t.db(), "inventory_counts"),
               QStringList({"id INTEGER 0 - 1", "doc_no TEXT 1 - 0", "wh_id INTEGER 1 - 0", "status TEXT 0 'OPEN' 0",
                            "date_start TIMESTAMP 1 - 0", "date_close TIMESTAMP 0 - 0", "mode_blind INTEGER 0 0 0",
@@ -123,7 +125,9 @@ TEST(Schema, OlderFileIsUpgradedAndKeepsItsRows)
     EXPECT_EQ(db.execute_query("SELECT doc_no FROM documents").at(0).text("doc_no"), "UL-1");
     EXPECT_EQ(db.execute_query("SELECT system_qty FROM inventory_lines").at(0).real("system_qty"), 3.0);
     EXPECT_EQ(db.execute_query("SELECT COUNT(*) AS n FROM sqlite_master WHERE type = 'table' AND name = 'settings'")
-                  .at(0).integer("n"), 1);
+                  .at(0)
+                  .integer("n"),
+              1);
     // The added columns are plain integers, without foreign keys.
     EXPECT_EQ(db.execute_query("PRAGMA foreign_key_list(stock_layers)").size(), 0u);
 }
@@ -174,7 +178,8 @@ TEST(Schema, ConstraintsRefuseBadRows)
         EXPECT_EQ(e.message(), "FOREIGN KEY constraint failed");
     }
     const qint64 layer = t.add_layer(item, wh2, QVariant(), QVariant(), 1, 1);
-    EXPECT_EQ(t.db().execute_query("SELECT currency FROM stock_layers WHERE id = ?", {layer}).at(0).text("currency"), "USD");
+    EXPECT_EQ(t.db().execute_query("SELECT currency FROM stock_layers WHERE id = ?", {layer}).at(0).text("currency"),
+              "USD");
 }
 
 TEST(Rows, StorageClassesAndNamesAreKept)

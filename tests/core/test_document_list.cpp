@@ -31,7 +31,8 @@ TEST(DocumentList, MatchesTheFullDocumentRows)
         ASSERT_EQ(list.size(), rows.size()) << type.toStdString();
         const auto warehouse = [](const tarvo::Row& row, const char* code, const char* name) {
             const QString c = QString::fromLatin1(code);
-            return row.is_null(c) ? QString() : row.text(c) + QStringLiteral(" - ") + row.text(QString::fromLatin1(name));
+            return row.is_null(c) ? QString()
+                                  : row.text(c) + QStringLiteral(" - ") + row.text(QString::fromLatin1(name));
         };
         for (size_t i = 0; i < list.size(); ++i) {
             const tarvo::Row& row = rows[i];

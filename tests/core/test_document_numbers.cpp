@@ -24,8 +24,8 @@ QString ms_part(const QDateTime& now)
 
 void add_document(TempDatabase& t, const QString& doc_no)
 {
-    t.db().execute_insert(QStringLiteral("INSERT INTO documents (doc_type, doc_no, date) VALUES ('ENTRY', ?, '2024-01-01')"),
-                          {doc_no});
+    t.db().execute_insert(
+        QStringLiteral("INSERT INTO documents (doc_type, doc_no, date) VALUES ('ENTRY', ?, '2024-01-01')"), {doc_no});
 }
 
 }  // namespace
@@ -35,7 +35,8 @@ TEST(DocumentNumbers, ExistsLooksAtDocumentsOnly)
     TempDatabase t;
     const qint64 wh = t.add_warehouse("W1");
     add_document(t, "UL-1");
-    t.db().execute_insert("INSERT INTO inventory_counts (doc_no, wh_id, date_start) VALUES ('POP-1', ?, '2024-01-01')", {wh});
+    t.db().execute_insert("INSERT INTO inventory_counts (doc_no, wh_id, date_start) VALUES ('POP-1', ?, '2024-01-01')",
+                          {wh});
     EXPECT_TRUE(document_number_exists(t.db(), "UL-1"));
     EXPECT_FALSE(document_number_exists(t.db(), "ul-1"));
     EXPECT_FALSE(document_number_exists(t.db(), "POP-1"));
@@ -64,8 +65,8 @@ TEST(DocumentNumbers, PrefixComesFromTheType)
     const struct {
         const char* type;
         const char* prefix;
-    } cases[] = {{"ENTRY", "UL"}, {"EXIT", "IZ"},   {"TRANSFER", "TR"}, {"CORRECTION", "KOR"},
-                 {"COUNT", "PO"}, {"", "DOC"},      {"entry", "DOC"}};
+    } cases[] = {{"ENTRY", "UL"}, {"EXIT", "IZ"}, {"TRANSFER", "TR"}, {"CORRECTION", "KOR"},
+                 {"COUNT", "PO"}, {"", "DOC"},    {"entry", "DOC"}};
     int counter = 0;
     for (const auto& c : cases) {
         ++counter;
@@ -90,7 +91,8 @@ TEST(DocumentNumbers, TakenBaseKeepsItsDateTimeOrTakesNow)
     EXPECT_EQ(generate_unique_document_number(t.db(), "ENTRY", "IZ-20231224-081500", now),
               "UL-20231224-081500-" + ms_part(now) + "-0002");
     // Fewer than three pieces: the current date-time.
-    EXPECT_EQ(generate_unique_document_number(t.db(), "EXIT", "ABC", now), "IZ-20240305-140509-" + ms_part(now) + "-0003");
+    EXPECT_EQ(generate_unique_document_number(t.db(), "EXIT", "ABC", now),
+              "IZ-20240305-140509-" + ms_part(now) + "-0003");
 
     // With the real clock the shape is the same.
     const QString made = generate_unique_document_number(t.db(), "ENTRY", "UL-20231224-081500");

@@ -37,15 +37,18 @@ protected:
              created_by.isEmpty() ? QVariant() : created_by});
     }
 
-    void add_line(qint64 doc, qint64 item_id, QVariant loc_from, QVariant loc_to, QVariant lot, double qty, QVariant price)
+    void add_line(qint64 doc, qint64 item_id, QVariant loc_from, QVariant loc_to, QVariant lot, double qty,
+                  QVariant price)
     {
-        t.db().execute_insert(QStringLiteral("INSERT INTO doc_lines (doc_id, item_id, loc_from, loc_to, lot, qty, unit_price) "
-                                             "VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                              {doc, item_id, loc_from, loc_to, lot, qty, price});
+        t.db().execute_insert(
+            QStringLiteral("INSERT INTO doc_lines (doc_id, item_id, loc_from, loc_to, lot, qty, unit_price) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?)"),
+            {doc, item_id, loc_from, loc_to, lot, qty, price});
     }
 
     // Draws the document as the type says and writes it to a file of its own.
-    QString render(qint64 doc, const QString& type, const QDateTime& printed_at = QDateTime(QDate(2024, 3, 5), QTime(14, 7)))
+    QString render(qint64 doc, const QString& type,
+                   const QDateTime& printed_at = QDateTime(QDate(2024, 3, 5), QTime(14, 7)))
     {
         const std::optional<DocumentPdfData> data = tarvo::read_document_pdf_data(t.db(), doc);
         EXPECT_TRUE(data.has_value());
@@ -120,7 +123,8 @@ TEST_F(DocumentPdfTest, FixedTextsFiguresAndFonts)
     REQUIRE_TOOL("pdffonts");
     REQUIRE_TOOL("qpdf");
     const qint64 other = t.add_item(QStringLiteral("B-2"), QStringLiteral("Žica"));
-    const qint64 doc = add_document(QStringLiteral("TRANSFER"), wh1, wh2, QStringLiteral("Hitno, ćelija 3"), QStringLiteral("marko"));
+    const qint64 doc =
+        add_document(QStringLiteral("TRANSFER"), wh1, wh2, QStringLiteral("Hitno, ćelija 3"), QStringLiteral("marko"));
     add_line(doc, item, loc1, loc2, QStringLiteral("LOT1"), 3, 2.5);
     add_line(doc, other, loc1, QVariant(), QVariant(), 2, QVariant());  // no price counts as 0
     add_line(doc, item, QVariant(), QVariant(), QStringLiteral("L9"), 1.005, 1000);
@@ -130,9 +134,9 @@ TEST_F(DocumentPdfTest, FixedTextsFiguresAndFonts)
     EXPECT_TRUE(pdf_tools::check(path, &report)) << report.toStdString();
     EXPECT_EQ(pdf_tools::page_count(path), 1);
     const QString layout = pdf_tools::layout_text(path);
-    for (const char* fixed : {"TARVO IMS - Inventory Management System", "Stavke dokumenta:", "Potpis primaoca:",
-                              "Potpis izdavaoca:", "_________________________", "Štampano: 05.03.2024 14:07",
-                              "Dokument kreiran od: marko"}) {
+    for (const char* fixed : {"TARVO IMS - Inventory Management System",
+                              "Stavke dokumenta:", "Potpis primaoca:", "Potpis izdavaoca:", "_________________________",
+                              "Štampano: 05.03.2024 14:07", "Dokument kreiran od: marko"}) {
         EXPECT_TRUE(layout.contains(QString::fromUtf8(fixed))) << fixed << "\n" << layout.toStdString();
     }
     EXPECT_EQ(header_value(layout, QStringLiteral("Broj dokumenta:")), QStringLiteral("DOC-1"));
@@ -140,9 +144,9 @@ TEST_F(DocumentPdfTest, FixedTextsFiguresAndFonts)
     EXPECT_EQ(header_value(layout, QStringLiteral("Napomena:")), QStringLiteral("Hitno, ćelija 3"));
     const QStringList rows{
         QStringLiteral("R.br Šifra Naziv artikla JM Lokacija Lot Količina Cena Vrednost"),
-        QStringLiteral("1 A-1 Šraf čelični kom L-02 LOT1 3.00 2.50 7.50"),   // destination location first
-        QStringLiteral("2 B-2 Žica kom L-01 2.00 0.00 0.00"),                // else the source location
-        QStringLiteral("3 A-1 Šraf čelični kom L9 1.00 1000.00 1005.00"),    // two decimals, no grouping
+        QStringLiteral("1 A-1 Šraf čelični kom L-02 LOT1 3.00 2.50 7.50"),  // destination location first
+        QStringLiteral("2 B-2 Žica kom L-01 2.00 0.00 0.00"),               // else the source location
+        QStringLiteral("3 A-1 Šraf čelični kom L9 1.00 1000.00 1005.00"),   // two decimals, no grouping
         QStringLiteral("UKUPNO: 1012.50"),
     };
     QStringList simplified;
@@ -168,7 +172,8 @@ TEST_F(DocumentPdfTest, DocumentWithoutLinesHasHeaderAndZeroTotal)
     const QString layout = pdf_tools::layout_text(path);
     EXPECT_EQ(pdf_tools::page_count(path), 1);
     EXPECT_TRUE(layout.contains(QStringLiteral("Količina"))) << layout.toStdString();
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("UKUPNO:\\s+0\\.00")).match(layout).hasMatch()) << layout.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("UKUPNO:\\s+0\\.00")).match(layout).hasMatch())
+        << layout.toStdString();
     EXPECT_TRUE(layout.contains(QStringLiteral("Dokument kreiran od: SYSTEM")));
     EXPECT_EQ(header_value(layout, QStringLiteral("Napomena:")), QString());
 }
@@ -286,7 +291,8 @@ TEST_F(DocumentPdfTest, LongNamesWrapInsideTheirColumn)
     EXPECT_EQ(name_words.join(QLatin1Char(' ')), long_name);
     EXPECT_GE(name_lines.size(), 3u);
     // Numbers sit in the middle of their rows: half of each row's height apart.
-    EXPECT_GT(number_y[QStringLiteral("2")] - number_y[QStringLiteral("1")], 15) << "the wrapped row is taller than one line";
+    EXPECT_GT(number_y[QStringLiteral("2")] - number_y[QStringLiteral("1")], 15)
+        << "the wrapped row is taller than one line";
     EXPECT_TRUE(pdf_tools::text(path).contains(QStringLiteral("螺丝 Ωμέγα")));
 }
 

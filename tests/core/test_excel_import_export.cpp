@@ -23,8 +23,8 @@ QString fixture(const char* name)
     return QDir(qEnvironmentVariable("TARVO_TEST_DATA")).filePath(QString::fromLatin1(name));
 }
 
-const QStringList ITEM_COLUMNS = {"code", "name", "type", "uom", "pallet_flag", "bulk_flag", "group_id",
-                                  "barcode", "min_qty", "max_qty", "standard_packaging"};
+const QStringList ITEM_COLUMNS = {"code",     "name",    "type",    "uom",     "pallet_flag",       "bulk_flag",
+                                  "group_id", "barcode", "min_qty", "max_qty", "standard_packaging"};
 
 // An items record with the given code and min_qty; other columns plain.
 QVariantList item_record(const QString& code, const QVariant& min_qty)
@@ -60,7 +60,7 @@ QStringList column_texts(tarvo::Database& db, const QString& sql)
 TEST(ExcelImportExport, OfferedTablesAndRequiredColumns)
 {
     EXPECT_EQ(tarvo::excel_tables(), QStringList({"items", "warehouses", "locations", "documents", "doc_lines",
-                                                   "inventory_counts", "inventory_lines"}));
+                                                  "inventory_counts", "inventory_lines"}));
     EXPECT_EQ(ExcelImportExport::required_columns({"id", "code", "name", "address", "created_at"}),
               QStringList({"code", "name", "address"}));
     EXPECT_EQ(ExcelImportExport::required_columns({"id", "key", "value", "updated_at", "my_created_at_copy"}),
@@ -74,20 +74,22 @@ TEST(ExcelImportExport, ExportThenImportSameFile)
 {
     TempDatabase t;
     ExcelImportExport engine(t.db());
-    t.db().execute_query("INSERT INTO items (id, code, name, type, uom, min_qty, max_qty, barcode) VALUES (7, 'B', 'Beta', 'FG', 'kg', 1.5, 20, '123')");
+    t.db().execute_query("INSERT INTO items (id, code, name, type, uom, min_qty, max_qty, barcode) VALUES (7, 'B', "
+                         "'Beta', 'FG', 'kg', 1.5, 20, '123')");
     t.db().execute_query("INSERT INTO items (id, code, name, type, uom) VALUES (3, 'A', 'Alfa', 'MAT', 'kom')");
     const QString path = t.file("items_export.xlsx");
     EXPECT_EQ(engine.export_to_excel("items", path), path);
 
     const tarvo::XlsxTable sheet = tarvo::read_xlsx(path);
-    EXPECT_EQ(sheet.header, QStringList({"id", "code", "name", "type", "uom", "pallet_flag", "bulk_flag", "group_id", "barcode",
-                                         "min_qty", "max_qty", "standard_packaging", "created_at", "updated_at"}));
+    EXPECT_EQ(sheet.header,
+              QStringList({"id", "code", "name", "type", "uom", "pallet_flag", "bulk_flag", "group_id", "barcode",
+                           "min_qty", "max_qty", "standard_packaging", "created_at", "updated_at"}));
     ASSERT_EQ(sheet.records.size(), 2u);
     EXPECT_EQ(sheet.records[0].cells[0], QVariant(qlonglong(3)));
     EXPECT_EQ(sheet.records[1].cells[1], QVariant("B"));
     EXPECT_EQ(sheet.records[1].cells[8], QVariant("123"));  // a text stays a text
     EXPECT_EQ(sheet.records[1].cells[9], QVariant(1.5));
-    EXPECT_FALSE(sheet.records[0].cells[7].isValid());    // NULL is an empty cell
+    EXPECT_FALSE(sheet.records[0].cells[7].isValid());            // NULL is an empty cell
     EXPECT_EQ(sheet.records[0].cells[12].toString().size(), 19);  // dates are texts
 
     const QStringList before = column_texts(t.db(), "SELECT * FROM items ORDER BY id");
@@ -100,7 +102,8 @@ TEST(ExcelImportExport, ExportThenImportSameFile)
     EXPECT_EQ(result.added, 0);
     EXPECT_EQ(result.updated, 2);
     EXPECT_TRUE(result.errors.isEmpty()) << result.errors.join('\n').toStdString();
-    EXPECT_EQ(column_texts(t.db(), "SELECT id, name, min_qty FROM items ORDER BY id"), QStringList({"3|Alfa|0", "7|Beta|1.5"}));
+    EXPECT_EQ(column_texts(t.db(), "SELECT id, name, min_qty FROM items ORDER BY id"),
+              QStringList({"3|Alfa|0", "7|Beta|1.5"}));
 }
 
 TEST(ExcelImportExport, ExportOfEmptyTableWritesNothing)
@@ -152,8 +155,9 @@ TEST(ExcelImportExport, RefusedFilesChangeNothing)
     };
     const std::vector<Case> cases = {
         {"items", no_barcode, "Import failed: Missing required columns: barcode"},
-        {"items", few, "Import failed: Missing required columns: type, uom, pallet_flag, bulk_flag, group_id, barcode, min_qty, "
-                       "max_qty, standard_packaging"},
+        {"items", few,
+         "Import failed: Missing required columns: type, uom, pallet_flag, bulk_flag, group_id, barcode, min_qty, "
+         "max_qty, standard_packaging"},
         {"warehouses", fixture("openpyxl_header_only.xlsx"), "Import failed: Excel file is empty"},
         {"items", text, "Import failed: The file is not an XLSX workbook (it is not a ZIP archive)"},
         {"items; DROP TABLE items", few, "Import failed: Unknown table: items; DROP TABLE items"},
@@ -177,17 +181,22 @@ TEST(ExcelImportExport, BadRowsAreSkippedWithTheirReasons)
     const ImportResult result = engine.import_from_excel("items", path, false);
     EXPECT_EQ(result.added, 3);
     EXPECT_EQ(result.updated, 0);
-    EXPECT_EQ(result.errors, QStringList({"Row 3: Invalid numeric value in min_qty (abc)", "Row 3: Invalid numeric value in min_qty",
-                                          "Row 5: Invalid numeric value in min_qty (abc)", "Row 5: Invalid numeric value in min_qty"}));
-    EXPECT_EQ(column_texts(t.db(), "SELECT code, min_qty FROM items ORDER BY id"), QStringList({"A|1", "C|2.5", "E|3"}));
+    EXPECT_EQ(
+        result.errors,
+        QStringList({"Row 3: Invalid numeric value in min_qty (abc)", "Row 3: Invalid numeric value in min_qty",
+                     "Row 5: Invalid numeric value in min_qty (abc)", "Row 5: Invalid numeric value in min_qty"}));
+    EXPECT_EQ(column_texts(t.db(), "SELECT code, min_qty FROM items ORDER BY id"),
+              QStringList({"A|1", "C|2.5", "E|3"}));
 
     const QString refused = t.file("refused.xlsx");
-    tarvo::write_xlsx(refused, ITEM_COLUMNS,
-                      {item_record("A", 1), item_record("F", 1), QVariantList{QVariant(), "no code", "MAT", "kom", 0, 0, QVariant(),
-                                                                              QVariant(), 0, 0, QVariant()}});
+    tarvo::write_xlsx(
+        refused, ITEM_COLUMNS,
+        {item_record("A", 1), item_record("F", 1),
+         QVariantList{QVariant(), "no code", "MAT", "kom", 0, 0, QVariant(), QVariant(), 0, 0, QVariant()}});
     const ImportResult second = engine.import_from_excel("items", refused, false);
     EXPECT_EQ(second.added, 1);
-    EXPECT_EQ(second.errors, QStringList({"Row 2: UNIQUE constraint failed: items.code", "Row 4: NOT NULL constraint failed: items.code"}));
+    EXPECT_EQ(second.errors, QStringList({"Row 2: UNIQUE constraint failed: items.code",
+                                          "Row 4: NOT NULL constraint failed: items.code"}));
 }
 
 // Conversions by target column, shown on doc_lines, inventory_lines and items.
@@ -197,8 +206,10 @@ TEST(ExcelImportExport, ValueConversions)
     ExcelImportExport engine(t.db());
     const qint64 wh = t.add_warehouse("W1");
     const qint64 item = t.add_item("I1");
-    const qint64 doc = t.db().execute_insert("INSERT INTO documents (doc_type, doc_no, date) VALUES ('ENTRY', 'UL-1', '2025-01-01')");
-    const qint64 count = t.db().execute_insert("INSERT INTO inventory_counts (doc_no, wh_id, date_start) VALUES ('POP-1', ?, '2025-01-01')", {wh});
+    const qint64 doc =
+        t.db().execute_insert("INSERT INTO documents (doc_type, doc_no, date) VALUES ('ENTRY', 'UL-1', '2025-01-01')");
+    const qint64 count = t.db().execute_insert(
+        "INSERT INTO inventory_counts (doc_no, wh_id, date_start) VALUES ('POP-1', ?, '2025-01-01')", {wh});
 
     // doc_lines: a negative qty fails, a whole real in an integer column is truncated, an
     // integer written as text is read, a fractional text in an integer column fails.
@@ -210,24 +221,28 @@ TEST(ExcelImportExport, ValueConversions)
                        {doc, item, QVariant(), QVariant(), QVariant(), "-2.5", 1, "EUR"}});
     const ImportResult r1 = engine.import_from_excel("doc_lines", lines, false);
     EXPECT_EQ(r1.added, 1);
-    EXPECT_EQ(r1.errors, QStringList({"Row 2: Invalid numeric value in qty (-3.0)", "Row 2: Invalid numeric value in qty",
-                                      "Row 4: Invalid integer value in item_id (1.5)", "Row 4: Invalid integer value in item_id",
-                                      "Row 5: Invalid numeric value in qty (-2.5)", "Row 5: Invalid numeric value in qty"}));
+    EXPECT_EQ(r1.errors,
+              QStringList({"Row 2: Invalid numeric value in qty (-3.0)", "Row 2: Invalid numeric value in qty",
+                           "Row 4: Invalid integer value in item_id (1.5)", "Row 4: Invalid integer value in item_id",
+                           "Row 5: Invalid numeric value in qty (-2.5)", "Row 5: Invalid numeric value in qty"}));
     EXPECT_EQ(column_texts(t.db(), "SELECT doc_id, item_id, lot, qty, unit_price FROM doc_lines"),
               QStringList({QString("%1|%2|NULL|2|1.25").arg(doc).arg(item)}));
 
     // inventory_lines: negative variances are fine.
     const QString count_lines = t.file("count_lines.xlsx");
-    tarvo::write_xlsx(count_lines, {"count_id", "item_id", "loc_id", "lot", "system_qty", "counted_qty", "variance_qty", "variance_value"},
-                      {{count, item, QVariant(), QVariant(), 5, 3, -2, -20.5}});
+    tarvo::write_xlsx(
+        count_lines,
+        {"count_id", "item_id", "loc_id", "lot", "system_qty", "counted_qty", "variance_qty", "variance_value"},
+        {{count, item, QVariant(), QVariant(), 5, 3, -2, -20.5}});
     EXPECT_EQ(engine.import_from_excel("inventory_lines", count_lines, false).added, 1);
-    EXPECT_EQ(column_texts(t.db(), "SELECT variance_qty, variance_value FROM inventory_lines"), QStringList({"-2|-20.5"}));
+    EXPECT_EQ(column_texts(t.db(), "SELECT variance_qty, variance_value FROM inventory_lines"),
+              QStringList({"-2|-20.5"}));
 
     // Flags: texts Da, yes, TRUE, the number 1 and a true cell give 1; ne, no, 0, false give 0;
     // an empty cell gives NULL (not the column default).
     const std::vector<std::pair<QVariant, QString>> flags = {
-        {"Da", "1"}, {"yes", "1"}, {"TRUE", "1"}, {1, "1"}, {true, "1"}, {2.5, "1"},
-        {"ne", "0"}, {"no", "0"}, {0, "0"},       {false, "0"}, {" da", "0"}, {QVariant(), "NULL"},
+        {"Da", "1"}, {"yes", "1"}, {"TRUE", "1"}, {1, "1"},     {true, "1"},  {2.5, "1"},
+        {"ne", "0"}, {"no", "0"},  {0, "0"},      {false, "0"}, {" da", "0"}, {QVariant(), "NULL"},
     };
     std::vector<QVariantList> records;
     QStringList expected;
@@ -269,7 +284,8 @@ TEST(ExcelImportExport, UpdateByCode)
                            QString("3|%1|C-03|NULL|NULL").arg(w2), QString("901|%1|B-02|Z2|NULL").arg(w2)}));
 
     const QString warehouses = t.file("warehouses.xlsx");
-    tarvo::write_xlsx(warehouses, {"code", "name", "address"}, {{"W1", "Novo ime", "Adresa"}, {"W3", "Treće", QVariant()}});
+    tarvo::write_xlsx(warehouses, {"code", "name", "address"},
+                      {{"W1", "Novo ime", "Adresa"}, {"W3", "Treće", QVariant()}});
     const ImportResult wh_result = engine.import_from_excel("warehouses", warehouses, true);
     EXPECT_EQ(wh_result.updated, 1);
     EXPECT_EQ(wh_result.added, 1);
@@ -312,14 +328,19 @@ TEST(ExcelImportExport, ImportedDocumentsPostNothing)
     t.add_layer(item, wh, QVariant(), QVariant(), 10, 1);
     const QByteArray cell = "<c t=\"inlineStr\"><is><t>%1</t></is></c>";
     QByteArray header = "<row r=\"1\">";
-    for (const char* name : {"doc_type", "doc_no", "date", "wh_from", "wh_to", "note", "source_count_id", "created_by"}) {
+    for (const char* name :
+         {"doc_type", "doc_no", "date", "wh_from", "wh_to", "note", "source_count_id", "created_by"}) {
         header += QByteArray(cell).replace("%1", name);
     }
     header += "</row>";
-    const QByteArray data = "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>ENTRY</t></is></c><c r=\"B2\" t=\"inlineStr\"><is><t>UL-9</t></is></c>"
-                            "<c r=\"C2\" s=\"1\"><v>45365</v></c><c r=\"E2\"><v>" + QByteArray::number(wh) + "</v></c></row>"
-                            "<row r=\"3\"><c r=\"A3\" t=\"inlineStr\"><is><t>EXIT</t></is></c><c r=\"B3\" t=\"inlineStr\"><is><t>IZ-9</t></is></c>"
-                            "<c r=\"C3\" s=\"1\"><v>45365.5</v></c></row>";
+    const QByteArray data = "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>ENTRY</t></is></c><c r=\"B2\" "
+                            "t=\"inlineStr\"><is><t>UL-9</t></is></c>"
+                            "<c r=\"C2\" s=\"1\"><v>45365</v></c><c r=\"E2\"><v>"
+                            + QByteArray::number(wh)
+                            + "</v></c></row>"
+                              "<row r=\"3\"><c r=\"A3\" t=\"inlineStr\"><is><t>EXIT</t></is></c><c r=\"B3\" "
+                              "t=\"inlineStr\"><is><t>IZ-9</t></is></c>"
+                              "<c r=\"C3\" s=\"1\"><v>45365.5</v></c></row>";
     const QString path = t.file("documents.xlsx");
     write_zip(path, minimal_workbook(header + data, QByteArray(), "<xf numFmtId=\"22\"/>"));
     EXPECT_EQ(engine.import_from_excel("documents", path, false).added, 2);
@@ -360,8 +381,8 @@ TEST(ExcelImportExport, StockExportWritesTheCurrentStockUnfiltered)
 TEST(ExcelImportExport, FloatTexts)
 {
     const std::vector<std::pair<double, const char*>> cases = {
-        {-3.0, "-3.0"}, {2.5, "2.5"}, {-1e-7, "-1e-07"}, {1e16, "1e+16"}, {123456789.0, "123456789.0"},
-        {0.0001, "0.0001"}, {0.1, "0.1"}, {-0.0, "-0.0"}, {1.5e300, "1.5e+300"},
+        {-3.0, "-3.0"},     {2.5, "2.5"}, {-1e-7, "-1e-07"}, {1e16, "1e+16"},       {123456789.0, "123456789.0"},
+        {0.0001, "0.0001"}, {0.1, "0.1"}, {-0.0, "-0.0"},    {1.5e300, "1.5e+300"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(tarvo::float_text(c.first), QString::fromLatin1(c.second)) << c.second;

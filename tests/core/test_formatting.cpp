@@ -51,7 +51,7 @@ TEST(Formatting, WholeDaysSinceADate)
     EXPECT_EQ(whole_days_since(spaced), 12);
     EXPECT_EQ(whole_days_since(now.addSecs(-86400 + 60).toString(Qt::ISODate)), 0);
     EXPECT_EQ(whole_days_since(now.addSecs(5 * 3600).toString(Qt::ISODate)), -1);  // a date ahead counts down
-    EXPECT_EQ(whole_days_since(now.date().addDays(-3).toString(Qt::ISODate)), 3);   // a date alone is midnight
+    EXPECT_EQ(whole_days_since(now.date().addDays(-3).toString(Qt::ISODate)), 3);  // a date alone is midnight
     EXPECT_EQ(whole_days_since(QString()), 0);
     EXPECT_EQ(whole_days_since(QStringLiteral("not a date")), 0);
 }

@@ -40,10 +40,12 @@ TEST(Integrity, OrphansAreCountedPerTable)
     const qint64 gone_item = t.add_item("GONE");
     const qint64 loc = t.add_location(wh, "L1");
     const qint64 gone_loc = t.add_location(wh, "L2");
-    const qint64 doc = t.db().execute_insert("INSERT INTO documents (doc_type, doc_no, date) VALUES ('ENTRY', 'UL-1', '2025-01-01')");
-    const qint64 gone_doc = t.db().execute_insert("INSERT INTO documents (doc_type, doc_no, date) VALUES ('ENTRY', 'UL-2', '2025-01-01')");
+    const qint64 doc =
+        t.db().execute_insert("INSERT INTO documents (doc_type, doc_no, date) VALUES ('ENTRY', 'UL-1', '2025-01-01')");
+    const qint64 gone_doc =
+        t.db().execute_insert("INSERT INTO documents (doc_type, doc_no, date) VALUES ('ENTRY', 'UL-2', '2025-01-01')");
     t.add_layer(item, wh, loc, QVariant(), 1, 1);
-    t.add_layer(item, wh, gone_loc, QVariant(), 1, 1);   // orphan: location missing
+    t.add_layer(item, wh, gone_loc, QVariant(), 1, 1);         // orphan: location missing
     t.add_layer(gone_item, wh, QVariant(), QVariant(), 1, 1);  // orphan: item missing
     t.db().execute_insert("INSERT INTO doc_lines (doc_id, item_id, qty) VALUES (?, ?, 1)", {doc, item});
     t.db().execute_insert("INSERT INTO doc_lines (doc_id, item_id, qty) VALUES (?, ?, 1)", {gone_doc, item});
@@ -55,12 +57,13 @@ TEST(Integrity, OrphansAreCountedPerTable)
     t.db().execute_query("DELETE FROM documents WHERE id = ?", {gone_doc});
     t.db().execute_query("PRAGMA foreign_keys = ON");
 
-    EXPECT_EQ(check_foreign_keys(t.db()),
-              std::make_pair(false, QStringList({"Found 2 orphan stock_layers records", "Found 2 orphan doc_lines records"})));
+    EXPECT_EQ(check_foreign_keys(t.db()), std::make_pair(false, QStringList({"Found 2 orphan stock_layers records",
+                                                                             "Found 2 orphan doc_lines records"})));
 
     TempDatabase one;
     make_orphan_stock_layer(one);
-    EXPECT_EQ(check_foreign_keys(one.db()), std::make_pair(false, QStringList({"Found 1 orphan stock_layers records"})));
+    EXPECT_EQ(check_foreign_keys(one.db()),
+              std::make_pair(false, QStringList({"Found 1 orphan stock_layers records"})));
 }
 
 TEST(Integrity, FailureToCheckIsAFailedCheck)

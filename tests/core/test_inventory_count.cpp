@@ -27,7 +27,8 @@ struct CountFixture : ::testing::Test {
                     QVariant lot = QVariant())
     {
         return t.db().execute_insert(
-            "INSERT INTO inventory_lines (count_id, item_id, loc_id, lot, system_qty, counted_qty) VALUES (?, ?, ?, ?, ?, ?)",
+            "INSERT INTO inventory_lines (count_id, item_id, loc_id, lot, system_qty, counted_qty) VALUES (?, ?, ?, ?, "
+            "?, ?)",
             {count_id, item, loc_id, lot, system_qty, counted ? QVariant(*counted) : QVariant()});
     }
     Row line_row(qint64 line_id)
@@ -42,8 +43,8 @@ TEST_F(CountFixture, CreateLoadsOneLinePerItemLocationAndLot)
 {
     const qint64 second = t.add_item("B200");
     t.add_layer(item, wh, loc, "L1", 10, 2);
-    t.add_layer(item, wh, loc, "L1", 5, 3, 1);   // same group: 10 + 4
-    t.add_layer(item, wh, QVariant(), "", 3, 1);  // empty lot is stored as no value
+    t.add_layer(item, wh, loc, "L1", 5, 3, 1);         // same group: 10 + 4
+    t.add_layer(item, wh, QVariant(), "", 3, 1);       // empty lot is stored as no value
     t.add_layer(item, wh, QVariant(), "L2", 4, 1, 4);  // fully issued: no line
     t.add_layer(second, wh, loc, QVariant(), 7, 1);
     t.add_layer(item, other_wh, QVariant(), QVariant(), 9, 1);  // another warehouse

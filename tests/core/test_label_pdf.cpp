@@ -25,10 +25,11 @@ protected:
     int files = 0;
 };
 
-const LabelLine BOLT = tarvo::label_line_from_item({QStringLiteral("A-1"), QStringLiteral("Bolt"), QStringLiteral("Main"),
-                                                    QStringLiteral("L-01"), QStringLiteral("LOT7"), 12.5});
-const LabelLine SCREW = tarvo::label_line_from_item(
-    {QStringLiteral("Š-2"), QStringLiteral("Šraf čelični"), QStringLiteral("Glavno skladište"), QString(), QString(), 5});
+const LabelLine BOLT =
+    tarvo::label_line_from_item({QStringLiteral("A-1"), QStringLiteral("Bolt"), QStringLiteral("Main"),
+                                 QStringLiteral("L-01"), QStringLiteral("LOT7"), 12.5});
+const LabelLine SCREW = tarvo::label_line_from_item({QStringLiteral("Š-2"), QStringLiteral("Šraf čelični"),
+                                                     QStringLiteral("Glavno skladište"), QString(), QString(), 5});
 const LabelLine CHINESE = tarvo::label_line_from_item(
     {QStringLiteral("C-3"), QStringLiteral("螺丝"), QStringLiteral("仓库"), QStringLiteral("A1"), QString(), 0.333});
 
@@ -41,7 +42,8 @@ TEST(LabelData, PayloadJoinsTagsAndCellTexts)
         QString payload;
     };
     const std::vector<Case> cases{
-        {{QStringLiteral("A-1"), QStringLiteral("Bolt"), QStringLiteral("Main"), QStringLiteral("L-01"), QStringLiteral("LOT7"), 12.5},
+        {{QStringLiteral("A-1"), QStringLiteral("Bolt"), QStringLiteral("Main"), QStringLiteral("L-01"),
+          QStringLiteral("LOT7"), 12.5},
          QStringLiteral("ITEM|A-1 - Bolt|WH|Main|LOC|L-01|LOT|LOT7|QTY|12.50")},
         {{QStringLiteral("A-1"), QStringLiteral("Bolt"), QStringLiteral("Main"), QString(), QString(), 5},
          QStringLiteral("ITEM|A-1 - Bolt|WH|Main|LOC||LOT||QTY|5.00")},
@@ -53,7 +55,8 @@ TEST(LabelData, PayloadJoinsTagsAndCellTexts)
         EXPECT_EQ(tarvo::generate_label_data(tarvo::label_line_from_item(c.item)), c.payload);
     }
     // Cell texts are used exactly as they stand, even when edited into something else.
-    EXPECT_EQ(tarvo::generate_label_data({QStringLiteral("x"), QStringLiteral("y"), QStringLiteral(" "), QString(), QStringLiteral("mnogo")}),
+    EXPECT_EQ(tarvo::generate_label_data(
+                  {QStringLiteral("x"), QStringLiteral("y"), QStringLiteral(" "), QString(), QStringLiteral("mnogo")}),
               QStringLiteral("ITEM|x|WH|y|LOC| |LOT||QTY|mnogo"));
 }
 
@@ -116,7 +119,8 @@ TEST_F(LabelPdfTest, QrCodesReadBackExactly)
     REQUIRE_TOOL("pdftoppm");
     REQUIRE_TOOL("zbarimg");
     const QString path = write({BOLT, SCREW, CHINESE, SCREW}, QStringLiteral("Bin"), 1);
-    QStringList page1{tarvo::generate_label_data(BOLT), tarvo::generate_label_data(SCREW), tarvo::generate_label_data(CHINESE)};
+    QStringList page1{tarvo::generate_label_data(BOLT), tarvo::generate_label_data(SCREW),
+                      tarvo::generate_label_data(CHINESE)};
     page1.sort();
     EXPECT_EQ(pdf_tools::decode_qr(path, 1), page1);
     EXPECT_EQ(pdf_tools::decode_qr(path, 2), QStringList{tarvo::generate_label_data(SCREW)});
@@ -128,10 +132,11 @@ TEST_F(LabelPdfTest, QrCodesReadBackExactly)
 TEST_F(LabelPdfTest, ProgressCountsLabelsAndCanCancel)
 {
     std::vector<std::pair<int, int>> seen;
-    const QByteArray pdf = tarvo::generate_labels_pdf({BOLT, SCREW}, QStringLiteral("Paleta"), 3, [&seen](int done, int total) {
-        seen.emplace_back(done, total);
-        return true;
-    });
+    const QByteArray pdf =
+        tarvo::generate_labels_pdf({BOLT, SCREW}, QStringLiteral("Paleta"), 3, [&seen](int done, int total) {
+            seen.emplace_back(done, total);
+            return true;
+        });
     EXPECT_TRUE(pdf.startsWith("%PDF-"));
     ASSERT_EQ(seen.size(), 6u);
     EXPECT_EQ(seen.back(), std::make_pair(6, 6));

@@ -13,7 +13,10 @@ namespace {
 
 qint64 count_rows(TempDatabase& t, const char* table)
 {
-    return t.db().execute_query(QStringLiteral("SELECT COUNT(*) AS n FROM %1").arg(QLatin1String(table))).front().integer("n");
+    return t.db()
+        .execute_query(QStringLiteral("SELECT COUNT(*) AS n FROM %1").arg(QLatin1String(table)))
+        .front()
+        .integer("n");
 }
 
 // A document with one line naming the item and locations, and a consumption record of the layer.
@@ -21,10 +24,12 @@ qint64 add_document_line(TempDatabase& t, qint64 item_id, qint64 wh_from, QVaria
 {
     static int number = 0;
     const qint64 doc = t.db().execute_insert(
-        QStringLiteral("INSERT INTO documents (doc_type, doc_no, date, wh_from) VALUES ('EXIT', ?, '2024-01-01T00:00:00', ?)"),
+        QStringLiteral(
+            "INSERT INTO documents (doc_type, doc_no, date, wh_from) VALUES ('EXIT', ?, '2024-01-01T00:00:00', ?)"),
         {QStringLiteral("IZ-%1").arg(++number), wh_from});
     const qint64 line = t.db().execute_insert(
-        QStringLiteral("INSERT INTO doc_lines (doc_id, item_id, loc_from, qty) VALUES (?, ?, ?, 1)"), {doc, item_id, loc_from});
+        QStringLiteral("INSERT INTO doc_lines (doc_id, item_id, loc_from, qty) VALUES (?, ?, ?, 1)"),
+        {doc, item_id, loc_from});
     if (layer_id != 0) {
         t.db().execute_query(QStringLiteral("INSERT INTO stock_consumptions (layer_id, line_id, qty) VALUES (?, ?, 1)"),
                              {layer_id, line});
@@ -74,7 +79,7 @@ TEST(Items, SaveTrimsAndStoresEmptiesAsTheFormSays)
     const Row row = t.db().execute_query(QStringLiteral("SELECT * FROM items WHERE id = ?"), {id}).front();
     EXPECT_EQ(row.value("code"), QVariant("A-1"));
     EXPECT_EQ(row.value("name"), QVariant("Bolt"));
-    EXPECT_EQ(row.value("uom"), QVariant(""));   // empty text, not NULL
+    EXPECT_EQ(row.value("uom"), QVariant(""));  // empty text, not NULL
     EXPECT_TRUE(row.is_null("barcode"));
     EXPECT_TRUE(row.is_null("standard_packaging"));
     EXPECT_TRUE(row.is_null("group_id"));
@@ -94,7 +99,10 @@ TEST(Items, SaveTrimsAndStoresEmptiesAsTheFormSays)
     EXPECT_EQ(reloaded.uom, " kg ");
     EXPECT_EQ(reloaded.standard_packaging, "box of 10");
     EXPECT_EQ(reloaded.type, "TOOL");
-    EXPECT_NE(t.db().execute_query(QStringLiteral("SELECT updated_at FROM items WHERE id = ?"), {id}).front().text("updated_at"),
+    EXPECT_NE(t.db()
+                  .execute_query(QStringLiteral("SELECT updated_at FROM items WHERE id = ?"), {id})
+                  .front()
+                  .text("updated_at"),
               "2000-01-01 00:00:00");
 
     // A code that differs only by blanks is the same code after trimming.
@@ -163,7 +171,10 @@ TEST(Warehouses, SaveListAndAddress)
     EXPECT_EQ(list[1].code, "W2");
     EXPECT_EQ(list[1].name, "Main");
     EXPECT_EQ(list[1].address, "  Street 1\nCity  ");
-    EXPECT_TRUE(t.db().execute_query(QStringLiteral("SELECT address FROM warehouses WHERE id = ?"), {none_id}).front().is_null("address"));
+    EXPECT_TRUE(t.db()
+                    .execute_query(QStringLiteral("SELECT address FROM warehouses WHERE id = ?"), {none_id})
+                    .front()
+                    .is_null("address"));
 
     WarehouseRecord edited = *load_warehouse(t.db(), id);
     edited.name = QStringLiteral("Renamed");
@@ -195,7 +206,8 @@ TEST(Warehouses, DeletePlanAndItsRefusals)
     const Case cases[] = {
         {"a layer at one of its locations, even issued in full",
          [&](qint64 wh, qint64 loc) { t.add_layer(item, wh, loc, {}, 3, 1, 3); }},
-        {"a document line from one of its locations", [&](qint64 wh, qint64 loc) { add_document_line(t, item, wh, loc); }},
+        {"a document line from one of its locations",
+         [&](qint64 wh, qint64 loc) { add_document_line(t, item, wh, loc); }},
         {"a document naming the warehouse", [&](qint64 wh, qint64) { add_document_line(t, item, wh, {}); }},
         {"a count of the warehouse",
          [&](qint64 wh, qint64) {
@@ -260,7 +272,11 @@ TEST(Locations, SaveTrimsAndIsUniquePerWarehouse)
     moved.code = QStringLiteral("B-01");
     save_location(t.db(), moved);
     EXPECT_EQ(load_location(t.db(), id)->wh_id, w2);
-    EXPECT_EQ(t.db().execute_query(QStringLiteral("SELECT wh_id FROM stock_layers WHERE id = ?"), {layer}).front().integer("wh_id"), w1);
+    EXPECT_EQ(t.db()
+                  .execute_query(QStringLiteral("SELECT wh_id FROM stock_layers WHERE id = ?"), {layer})
+                  .front()
+                  .integer("wh_id"),
+              w1);
 }
 
 TEST(Locations, DeleteTakesItsLayersUnlessADocumentRefers)

@@ -108,8 +108,8 @@ TEST_F(PdfCanvasTest, TextBeyondTheCodePageUsesTheEmbeddedUnicodeFont)
         embedded[f.name] = f.embedded;
     }
     EXPECT_EQ(embedded, (std::map<QString, bool>{{QStringLiteral("Helvetica"), false},
-                                                  {QStringLiteral("DejaVuSans,Book"), true},
-                                                  {QStringLiteral("DejaVuSans-Bold,Bold"), true}}));
+                                                 {QStringLiteral("DejaVuSans,Book"), true},
+                                                 {QStringLiteral("DejaVuSans-Bold,Bold"), true}}));
 }
 
 TEST_F(PdfCanvasTest, WrapKeepsEveryWordAndStaysWithinTheWidth)
@@ -266,15 +266,16 @@ TEST_F(PdfCanvasTest, ImagesAreFittedAndStoredOnce)
     pdf.new_page();
     pdf.draw_png(png, 100, 600, 80, 80);
     const QString path = save(pdf);
-    const QStringList lines = QString::fromUtf8(pdf_tools::run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path}).out)
-                                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
-                                  .mid(2);
+    const QStringList lines =
+        QString::fromUtf8(pdf_tools::run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path}).out)
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+            .mid(2);
     ASSERT_EQ(lines.size(), 3);
     std::set<QString> objects;
     for (const QString& line : lines) {
         const QStringList f = line.simplified().split(QLatin1Char(' '));
-        objects.insert(f.value(10));  // object number
-        EXPECT_EQ(f.value(3), QStringLiteral("150"));  // (21 + 4) modules of 6 pixels
+        objects.insert(f.value(10));                    // object number
+        EXPECT_EQ(f.value(3), QStringLiteral("150"));   // (21 + 4) modules of 6 pixels
         EXPECT_EQ(f.value(12), QStringLiteral("135"));  // 150 pixels on 80 points: 135 dpi
     }
     EXPECT_EQ(objects.size(), 1u);

@@ -40,7 +40,10 @@ Row layer(TempDatabase& t, qint64 id)
 
 qint64 count_of(TempDatabase& t, const char* table)
 {
-    return t.db().execute_query(QStringLiteral("SELECT COUNT(*) AS n FROM %1").arg(QLatin1String(table))).front().integer("n");
+    return t.db()
+        .execute_query(QStringLiteral("SELECT COUNT(*) AS n FROM %1").arg(QLatin1String(table)))
+        .front()
+        .integer("n");
 }
 
 IssueLine issue(qint64 item, double qty, QVariant lot = QVariant())
@@ -161,8 +164,10 @@ TEST(ExitPosting, WorkedExampleFifoAndAverage)
     } cases[] = {{CostMethod::Fifo, 13.75}, {CostMethod::Average, (5 * 10.0 + 10 * 20.0) / 15}};
     for (const auto& c : cases) {
         Fixture f;
-        const qint64 older = add_layer_on(f.t, f.item, f.w1, QVariant(), QVariant(), 5, 10, "2024-01-01T00:00:00", "EUR");
-        const qint64 newer = add_layer_on(f.t, f.item, f.w1, QVariant(), QVariant(), 10, 20, "2024-02-01T00:00:00", "RSD");
+        const qint64 older =
+            add_layer_on(f.t, f.item, f.w1, QVariant(), QVariant(), 5, 10, "2024-01-01T00:00:00", "EUR");
+        const qint64 newer =
+            add_layer_on(f.t, f.item, f.w1, QVariant(), QVariant(), 10, 20, "2024-02-01T00:00:00", "RSD");
         ExitRequest request;
         request.head = head("IZ-1");
         request.wh_from = f.w1;
@@ -216,7 +221,8 @@ TEST(ExitPosting, LaterLinesSeeEarlierOnesAndExactIssueEmptiesLayers)
     EXPECT_EQ(layer(f.t, a).integer("source_line_id"), posted.line_ids[1]);
     EXPECT_EQ(layer(f.t, b).integer("source_line_id"), posted.line_ids[2]);
     // The second line's record on layer a remembers that the first line held the link.
-    const Rows on_a = f.t.db().execute_query("SELECT line_id, previous_line_id FROM stock_consumptions WHERE layer_id = ? ORDER BY id", {a});
+    const Rows on_a = f.t.db().execute_query(
+        "SELECT line_id, previous_line_id FROM stock_consumptions WHERE layer_id = ? ORDER BY id", {a});
     ASSERT_EQ(on_a.size(), 2u);
     EXPECT_EQ(on_a[1].integer("line_id"), posted.line_ids[1]);
     EXPECT_EQ(on_a[1].integer("previous_line_id"), posted.line_ids[0]);
@@ -255,7 +261,11 @@ TEST(ExitPosting, EqualReceiptDatesGoByLowerIdFirst)
     const PostedDocument posted = post_exit(f.t.db(), request);
     EXPECT_DOUBLE_EQ(layer(f.t, first).real("qty_out"), 4);
     EXPECT_DOUBLE_EQ(layer(f.t, second).real("qty_out"), 0);
-    EXPECT_DOUBLE_EQ(f.t.db().execute_query("SELECT unit_price FROM doc_lines WHERE id = ?", {posted.line_ids[0]}).front().real("unit_price"), 7);
+    EXPECT_DOUBLE_EQ(f.t.db()
+                         .execute_query("SELECT unit_price FROM doc_lines WHERE id = ?", {posted.line_ids[0]})
+                         .front()
+                         .real("unit_price"),
+                     7);
 }
 
 // The strict candidate selection: exact location (or none), exact lot (or the three stored forms
@@ -280,9 +290,9 @@ TEST(ExitPosting, CandidatesAreExactlyThePlaceAndLot)
         QVariant lot;
         double available;
     } cases[] = {
-        {std::nullopt, QVariant(), 7},  {std::nullopt, "", 7},    {std::nullopt, "None", 7},
-        {std::nullopt, "nOnE", 7},      {std::nullopt, "A1", 16}, {std::nullopt, "a1", 0},
-        {f.l1, QVariant(), 32},         {f.l1, "A1", 64},         {f.l2, QVariant(), 0},
+        {std::nullopt, QVariant(), 7}, {std::nullopt, "", 7},    {std::nullopt, "None", 7},
+        {std::nullopt, "nOnE", 7},     {std::nullopt, "A1", 16}, {std::nullopt, "a1", 0},
+        {f.l1, QVariant(), 32},        {f.l1, "A1", 64},         {f.l2, QVariant(), 0},
     };
     for (const auto& c : cases) {
         ExitRequest request;
@@ -319,7 +329,8 @@ TEST(ExitPosting, ShortThirdLineLeavesNothing)
             post_exit(f.t.db(), request);
             FAIL() << "posted";
         } catch (const StockShortageError& e) {
-            EXPECT_EQ(e.message(), QString::fromUtf8("Nedovoljno zaliha za artikal u redu 3. Dostupno: 2.00, Traženo: 2.50"));
+            EXPECT_EQ(e.message(),
+                      QString::fromUtf8("Nedovoljno zaliha za artikal u redu 3. Dostupno: 2.00, Traženo: 2.50"));
             EXPECT_EQ(e.row(), 3);
         }
         f.t.db().rollback_transaction();
@@ -337,7 +348,8 @@ TEST(ExitPosting, ShortThirdLineLeavesNothing)
 TEST(TransferPosting, WorkedExampleSplitsIntoOneDestinationLayerPerSourceLayer)
 {
     Fixture f;
-    const qint64 older = add_layer_on(f.t, f.item, f.w1, f.l1, "", 5, 10, "2024-01-01T00:00:00", "EUR", "2025-12-31T00:00:00");
+    const qint64 older =
+        add_layer_on(f.t, f.item, f.w1, f.l1, "", 5, 10, "2024-01-01T00:00:00", "EUR", "2025-12-31T00:00:00");
     const qint64 newer = add_layer_on(f.t, f.item, f.w1, f.l1, "None", 10, 20, "2024-02-01T00:00:00", "CHF");
     TransferRequest request;
     request.head = head("TR-1", "2024-06-15T00:00:00");
@@ -400,7 +412,8 @@ TEST(TransferPosting, ShortLineLeavesNoDestinationLayer)
         post_transfer(f.t.db(), request);
         FAIL() << "posted";
     } catch (const StockShortageError& e) {
-        EXPECT_EQ(e.message(), QString::fromUtf8("Nedovoljno zaliha za artikal u redu 2. Dostupno: 3.00, Traženo: 3.50"));
+        EXPECT_EQ(e.message(),
+                  QString::fromUtf8("Nedovoljno zaliha za artikal u redu 2. Dostupno: 3.00, Traženo: 3.50"));
     }
     EXPECT_EQ(count_of(f.t, "stock_layers"), 1);
     EXPECT_DOUBLE_EQ(layer(f.t, a).real("qty_out"), 0);
@@ -414,9 +427,12 @@ TEST(Consumption, UnfilledPartIsRecordedWithoutLayer)
 {
     Fixture f;
     const qint64 a = add_layer_on(f.t, f.item, f.w1, QVariant(), QVariant(), 6, 10, DAY);
-    const qint64 doc = f.t.db().execute_insert("INSERT INTO documents (doc_type, doc_no, date) VALUES ('EXIT', 'IZ-9', ?)", {DAY});
-    const qint64 line = f.t.db().execute_insert("INSERT INTO doc_lines (doc_id, item_id, qty) VALUES (?, ?, 10)", {doc, f.item});
-    const ConsumptionPlan plan = plan_fifo_consumption(select_fifo_layers(f.t.db(), f.item, f.w1, std::nullopt, QVariant()), 10);
+    const qint64 doc =
+        f.t.db().execute_insert("INSERT INTO documents (doc_type, doc_no, date) VALUES ('EXIT', 'IZ-9', ?)", {DAY});
+    const qint64 line =
+        f.t.db().execute_insert("INSERT INTO doc_lines (doc_id, item_id, qty) VALUES (?, ?, 10)", {doc, f.item});
+    const ConsumptionPlan plan =
+        plan_fifo_consumption(select_fifo_layers(f.t.db(), f.item, f.w1, std::nullopt, QVariant()), 10);
     EXPECT_DOUBLE_EQ(plan.unfilled, 4);
     apply_consumption(f.t.db(), line, plan);
     EXPECT_EQ(layer(f.t, a).real("qty_out"), 6);

@@ -11,7 +11,8 @@ using tarvo::QrCodeError;
 // Byte-mode capacities at level M: version 1 holds 14 bytes, 2 holds 26, 3 holds 42, 10 holds 213.
 TEST(QrCode, SmallestVersionAtLevelM)
 {
-    const std::vector<std::pair<int, int>> cases{{1, 1}, {14, 1}, {15, 2}, {26, 2}, {27, 3}, {42, 3}, {213, 10}, {214, 11}};
+    const std::vector<std::pair<int, int>> cases{{1, 1},  {14, 1}, {15, 2},   {26, 2},
+                                                 {27, 3}, {42, 3}, {213, 10}, {214, 11}};
     for (const auto& [length, version] : cases) {
         const tarvo::QrMatrix m = tarvo::encode_qr(QString(length, QLatin1Char('a')));
         EXPECT_EQ(m.version, version) << length << " bytes";

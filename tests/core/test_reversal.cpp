@@ -92,7 +92,9 @@ struct Fixture {
     }
     qint64 count(const char* table)
     {
-        return db.execute_query(QStringLiteral("SELECT COUNT(*) AS n FROM %1").arg(QLatin1String(table))).front().integer("n");
+        return db.execute_query(QStringLiteral("SELECT COUNT(*) AS n FROM %1").arg(QLatin1String(table)))
+            .front()
+            .integer("n");
     }
     // Every column of every layer, as text: two equal snapshots mean equal layers.
     QStringList layers_snapshot()
@@ -161,7 +163,8 @@ TEST(Reversal, ExitGivesBackWhatItTookAndRestoresTheLinks)
     Fixture f;
     const qint64 bare = f.layer_on(f.item, f.w1, QVariant(), 5, 10, "2024-01-01T00:00:00");  // linked to nothing
     const PostedDocument e = f.entry(f.item, f.w1, std::nullopt, 10, 20);
-    const qint64 entered = f.db.execute_query("SELECT id FROM stock_layers WHERE source_doc_id = ?", {e.doc_id}).front().integer("id");
+    const qint64 entered =
+        f.db.execute_query("SELECT id FROM stock_layers WHERE source_doc_id = ?", {e.doc_id}).front().integer("id");
     const QStringList before = f.layers_snapshot();
 
     const PostedDocument x = f.exit(f.item, f.w1, std::nullopt, {8});
@@ -234,7 +237,8 @@ TEST(Reversal, MiddleConsumerFirstKeepsTheChainOfLinks)
     EXPECT_DOUBLE_EQ(f.layer(layer).real("qty_out"), 4);
     EXPECT_EQ(f.layer(layer).integer("source_line_id"), x3.line_ids[0]);
     EXPECT_EQ(f.db.execute_query("SELECT previous_line_id FROM stock_consumptions WHERE line_id = ?", {x3.line_ids[0]})
-                  .front().integer("previous_line_id"),
+                  .front()
+                  .integer("previous_line_id"),
               x1.line_ids[0]);
 
     ASSERT_TRUE(f.reverse(x3.doc_id).ok);
@@ -259,11 +263,11 @@ TEST(Reversal, EveryOrderOfDeletionEndsWithTheLayersAsBefore)
 
     std::vector<qint64> docs;
     docs.push_back(f.entry(f.item, f.w1, std::nullopt, 4.2, 30, "2024-06-01T00:00:00").doc_id);
-    docs.push_back(f.exit(f.item, f.w1, std::nullopt, {8, 0.1}).doc_id);                            // 5 + 3.1
+    docs.push_back(f.exit(f.item, f.w1, std::nullopt, {8, 0.1}).doc_id);                                    // 5 + 3.1
     docs.push_back(f.transfer(f.item, f.w1, std::nullopt, f.w2, f.l2, 9.1, "2024-06-02T00:00:00").doc_id);  // 7.2 + 1.9
-    docs.push_back(f.exit(f.item, f.w1, std::nullopt, {0.7, 0.3}).doc_id);                          // the entry's layer
-    docs.push_back(f.exit(f.item, f.w2, f.l2, {7.5}).doc_id);                                      // both destination layers
-    docs.push_back(f.exit(f.item, f.w1, std::nullopt, {1.2}).doc_id);                              // the entry's layer again
+    docs.push_back(f.exit(f.item, f.w1, std::nullopt, {0.7, 0.3}).doc_id);  // the entry's layer
+    docs.push_back(f.exit(f.item, f.w2, f.l2, {7.5}).doc_id);               // both destination layers
+    docs.push_back(f.exit(f.item, f.w1, std::nullopt, {1.2}).doc_id);       // the entry's layer again
     ASSERT_EQ(f.count("documents"), 6);
 
     // qty_out of every layer is the sum of its records (all layers started unused); the layer
@@ -273,10 +277,14 @@ TEST(Reversal, EveryOrderOfDeletionEndsWithTheLayersAsBefore)
         const char* const checks[] = {
             "SELECT sl.id FROM stock_layers sl WHERE abs(sl.qty_out - "
             "(SELECT COALESCE(SUM(qty), 0) FROM stock_consumptions c WHERE c.layer_id = sl.id)) > 1e-9",
-            "SELECT sl.id FROM stock_layers sl WHERE EXISTS (SELECT 1 FROM stock_consumptions c WHERE c.layer_id = sl.id) "
-            "AND sl.source_line_id IS NOT (SELECT line_id FROM stock_consumptions c WHERE c.layer_id = sl.id ORDER BY c.id DESC LIMIT 1)",
-            "SELECT c.id FROM stock_consumptions c WHERE EXISTS (SELECT 1 FROM stock_consumptions p WHERE p.layer_id = c.layer_id AND p.id < c.id) "
-            "AND c.previous_line_id IS NOT (SELECT p.line_id FROM stock_consumptions p WHERE p.layer_id = c.layer_id AND p.id < c.id "
+            "SELECT sl.id FROM stock_layers sl WHERE EXISTS (SELECT 1 FROM stock_consumptions c WHERE c.layer_id = "
+            "sl.id) "
+            "AND sl.source_line_id IS NOT (SELECT line_id FROM stock_consumptions c WHERE c.layer_id = sl.id ORDER BY "
+            "c.id DESC LIMIT 1)",
+            "SELECT c.id FROM stock_consumptions c WHERE EXISTS (SELECT 1 FROM stock_consumptions p WHERE p.layer_id = "
+            "c.layer_id AND p.id < c.id) "
+            "AND c.previous_line_id IS NOT (SELECT p.line_id FROM stock_consumptions p WHERE p.layer_id = c.layer_id "
+            "AND p.id < c.id "
             "ORDER BY p.id DESC LIMIT 1)",
             "SELECT c.id FROM stock_consumptions c JOIN stock_layers sl ON sl.id = c.layer_id "
             "WHERE NOT EXISTS (SELECT 1 FROM stock_consumptions p WHERE p.layer_id = c.layer_id AND p.id < c.id) "
@@ -319,7 +327,8 @@ TEST(Reversal, EveryOrderOfDeletionEndsWithTheLayersAsBefore)
             ASSERT_LT(refused.size(), pending.size()) << "no deletion went through";
             pending = refused;
         }
-        EXPECT_EQ(f.layers_snapshot(), initial) << "order " << order[0] << order[1] << order[2] << order[3] << order[4] << order[5];
+        EXPECT_EQ(f.layers_snapshot(), initial)
+            << "order " << order[0] << order[1] << order[2] << order[3] << order[4] << order[5];
         EXPECT_EQ(f.count("stock_consumptions"), 0);
         EXPECT_EQ(f.count("doc_lines"), 0);
         f.db.execute_script("ROLLBACK TO one_order; RELEASE one_order");
@@ -340,7 +349,7 @@ TEST(Reversal, LinesWithoutRecordsFallBackToTheLinks)
     const qint64 b = f.layer_on(f.item, f.w1, QVariant(), 10, 20, "2024-02-01T00:00:00");
     const PostedDocument x = f.exit(f.item, f.w1, std::nullopt, {8});
     const PostedDocument tr = f.transfer(f.item, f.w1, std::nullopt, f.w2, f.l2, 4);  // 2 from b... and a is empty
-    f.db.execute_query("DELETE FROM stock_consumptions");  // as an older file has them
+    f.db.execute_query("DELETE FROM stock_consumptions");                             // as an older file has them
 
     // The exit's link on layer b was overwritten by the transfer: only layer a names it.
     const QStringList before = f.layers_snapshot();
@@ -350,7 +359,9 @@ TEST(Reversal, LinesWithoutRecordsFallBackToTheLinks)
               QStringLiteral("Error reversing document: Could not fully restore 3.00 qty_out for line %1: the stock it "
                              "issued is no longer linked to it (reverse the later documents on that stock first)")
                   .arg(x.line_ids[0]));
-    EXPECT_EQ(console.lines, QStringList{QStringLiteral("Warning: Could not fully restore 3.00 qty_out for line %1").arg(x.line_ids[0])});
+    EXPECT_EQ(
+        console.lines,
+        QStringList{QStringLiteral("Warning: Could not fully restore 3.00 qty_out for line %1").arg(x.line_ids[0])});
     EXPECT_EQ(f.layers_snapshot(), before);
 
     // The transfer holds the links it needs: the ordinary case works as before.
@@ -380,8 +391,10 @@ TEST(Reversal, UncoveredPartOfAShortageIsNotGivenBack)
         (void)stock_before;
         const qint64 doc = f.db.execute_insert("INSERT INTO documents (doc_type, doc_no, date) VALUES ('EXIT', ?, ?)",
                                                {QStringLiteral("IZ-%1").arg(docs.size()), DAY});
-        const qint64 line = f.db.execute_insert("INSERT INTO doc_lines (doc_id, item_id, qty) VALUES (?, ?, 10)", {doc, f.item});
-        apply_consumption(f.db, line, plan_fifo_consumption(select_fifo_layers(f.db, f.item, f.w1, std::nullopt, QVariant()), 10));
+        const qint64 line =
+            f.db.execute_insert("INSERT INTO doc_lines (doc_id, item_id, qty) VALUES (?, ?, 10)", {doc, f.item});
+        apply_consumption(f.db, line,
+                          plan_fifo_consumption(select_fifo_layers(f.db, f.item, f.w1, std::nullopt, QVariant()), 10));
         docs.push_back(doc);
     }
     EXPECT_DOUBLE_EQ(f.layer(a).real("qty_out"), 6);
@@ -399,7 +412,8 @@ TEST(Reversal, EntryWhoseLayerIsGoneWarnsAndIsDeleted)
     const PostedDocument e = f.entry(f.item, f.w1, std::nullopt, 5, 2);
     f.db.execute_query("DELETE FROM stock_layers");
     EXPECT_TRUE(f.reverse(e.doc_id).ok);
-    EXPECT_EQ(console.lines, QStringList{QStringLiteral("Warning: Could not fully restore 5.00 qty for line %1").arg(e.line_ids[0])});
+    EXPECT_EQ(console.lines,
+              QStringList{QStringLiteral("Warning: Could not fully restore 5.00 qty for line %1").arg(e.line_ids[0])});
     EXPECT_EQ(f.count("documents"), 0);
 }
 
@@ -431,7 +445,8 @@ TEST(DocumentDeletion, OutcomesAndFailureTexts)
 
     const DocumentDeletion refused = delete_document(f.db, e.doc_id, "ENTRY");
     EXPECT_EQ(refused.status, DocumentDeletion::Status::Failed);
-    EXPECT_EQ(refused.message, "Failed to reverse ENTRY document: Error reversing document: FOREIGN KEY constraint failed");
+    EXPECT_EQ(refused.message,
+              "Failed to reverse ENTRY document: Error reversing document: FOREIGN KEY constraint failed");
     EXPECT_EQ(f.count("documents"), 2);
 
     EXPECT_EQ(delete_document(f.db, x.doc_id, "EXIT").status, DocumentDeletion::Status::Deleted);
@@ -451,9 +466,11 @@ TEST(DocumentDeletion, CorrectionTakesTheDocumentsOfItsCount)
     const PostedDocument surplus = f.entry(f.item2, f.w1, std::nullopt, 3, 1);
     const PostedDocument shortage = f.exit(f.item, f.w1, std::nullopt, {2});
     const qint64 correction = f.db.execute_insert(
-        "INSERT INTO documents (doc_type, doc_no, date, source_count_id) VALUES ('CORRECTION', 'KOR-1', ?, ?)", {DAY, count_id});
+        "INSERT INTO documents (doc_type, doc_no, date, source_count_id) VALUES ('CORRECTION', 'KOR-1', ?, ?)",
+        {DAY, count_id});
     const PostedDocument unrelated = f.entry(f.item, f.w1, std::nullopt, 1, 1);
-    f.db.execute_query("UPDATE documents SET source_count_id = ? WHERE id IN (?, ?)", {count_id, surplus.doc_id, shortage.doc_id});
+    f.db.execute_query("UPDATE documents SET source_count_id = ? WHERE id IN (?, ?)",
+                       {count_id, surplus.doc_id, shortage.doc_id});
 
     // The surplus's stock is used: nothing of the three goes.
     const PostedDocument user = f.exit(f.item2, f.w1, std::nullopt, {1});
@@ -481,9 +498,10 @@ TEST(Reversal, OlderFileGetsTheTableAndKeepsWorking)
     ConsoleCapture console;
     const qint64 layer = f.layer_on(f.item, f.w1, QVariant(), 10, 4, "2024-01-01T00:00:00");
     // An issue of 3 as the earlier release wrote it: qty_out and the link, nothing else.
-    const qint64 old_exit = f.db.execute_insert("INSERT INTO documents (doc_type, doc_no, date, wh_from) VALUES ('EXIT', 'IZ-OLD', ?, ?)",
-                                                {DAY, f.w1});
-    const qint64 old_line = f.db.execute_insert("INSERT INTO doc_lines (doc_id, item_id, qty) VALUES (?, ?, 3)", {old_exit, f.item});
+    const qint64 old_exit = f.db.execute_insert(
+        "INSERT INTO documents (doc_type, doc_no, date, wh_from) VALUES ('EXIT', 'IZ-OLD', ?, ?)", {DAY, f.w1});
+    const qint64 old_line =
+        f.db.execute_insert("INSERT INTO doc_lines (doc_id, item_id, qty) VALUES (?, ?, 3)", {old_exit, f.item});
     f.db.execute_query("UPDATE stock_layers SET qty_out = 3, source_line_id = ? WHERE id = ?", {old_line, layer});
     f.db.execute_script("DROP TABLE stock_consumptions");
     f.t.reopen();
@@ -507,7 +525,8 @@ TEST(Reversal, OlderFileGetsTheTableAndKeepsWorking)
     EXPECT_EQ(delete_document(db, old_exit, "EXIT").status, DocumentDeletion::Status::Failed);
     EXPECT_EQ(delete_document(db, fresh.doc_id, "EXIT").status, DocumentDeletion::Status::Deleted);
     EXPECT_EQ(delete_document(db, old_exit, "EXIT").status, DocumentDeletion::Status::Deleted);
-    const Row after = db.execute_query("SELECT qty_out, source_line_id FROM stock_layers WHERE id = ?", {layer}).front();
+    const Row after =
+        db.execute_query("SELECT qty_out, source_line_id FROM stock_layers WHERE id = ?", {layer}).front();
     EXPECT_EQ(after.real("qty_out"), 0.0);
     EXPECT_TRUE(after.is_null("source_line_id"));
 }

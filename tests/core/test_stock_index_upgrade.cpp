@@ -14,8 +14,8 @@ namespace {
 
 QString index_sql(tarvo::Database& db, const char* name)
 {
-    const tarvo::Rows rows = db.execute_query(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = ?"),
-                                              {QString::fromLatin1(name)});
+    const tarvo::Rows rows =
+        db.execute_query(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = ?"), {QString::fromLatin1(name)});
     return rows.empty() ? QString() : rows.front().text(QStringLiteral("sql"));
 }
 
@@ -58,7 +58,8 @@ TEST(StockIndexUpgrade, NarrowIndexesAreWidenedAndReadsStayTheSame)
 
     // The aging read walks the open layers only, not the date index over every layer.
     const QString aging_plan = plan_of(
-        t.db(), QStringLiteral("SELECT sl.id FROM stock_layers sl WHERE sl.qty_out < sl.qty_in ORDER BY +sl.date_in, sl.id"));
+        t.db(),
+        QStringLiteral("SELECT sl.id FROM stock_layers sl WHERE sl.qty_out < sl.qty_in ORDER BY +sl.date_in, sl.id"));
     EXPECT_FALSE(aging_plan.contains(QLatin1String("idx_stock_layers_date"))) << aging_plan.toStdString();
     EXPECT_TRUE(aging_plan.contains(QLatin1String("idx_stock_layers_open"))) << aging_plan.toStdString();
 }

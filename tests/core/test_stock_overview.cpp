@@ -69,9 +69,10 @@ TEST(StockKpis, TotalValueAddsCurrenciesAsTheyAre)
     TempDatabase u;
     const qint64 wh2 = u.add_warehouse("W");
     const qint64 c = u.add_item("C");
-    u.db().execute_query(QStringLiteral("INSERT INTO stock_layers (item_id, wh_id, qty_in, unit_cost, currency, date_in) "
-                                        "VALUES (?, ?, 4, 5, NULL, datetime('now'))"),
-                         {c, wh2});
+    u.db().execute_query(
+        QStringLiteral("INSERT INTO stock_layers (item_id, wh_id, qty_in, unit_cost, currency, date_in) "
+                       "VALUES (?, ?, 4, 5, NULL, datetime('now'))"),
+        {c, wh2});
     kpis = load_stock_kpis(u.db());
     EXPECT_DOUBLE_EQ(kpis.total_value, 20);
     EXPECT_EQ(kpis.currency, "RSD");
@@ -113,16 +114,16 @@ TEST(StockKpis, BelowMinimumPerLayer)
 {
     TempDatabase t;
     const qint64 wh = t.add_warehouse("W");
-    const qint64 split = t.add_item("SPLIT");      // 5 + 100 on hand, min 10: counts
-    const qint64 empty = t.add_item("EMPTY");      // min 10, nothing on hand: does not count
-    const qint64 no_min = t.add_item("NOMIN");     // 1 on hand, no minimum: does not count
-    const qint64 consumed = t.add_item("USED");    // min 10, its small layer is used up: does not count
+    const qint64 split = t.add_item("SPLIT");    // 5 + 100 on hand, min 10: counts
+    const qint64 empty = t.add_item("EMPTY");    // min 10, nothing on hand: does not count
+    const qint64 no_min = t.add_item("NOMIN");   // 1 on hand, no minimum: does not count
+    const qint64 consumed = t.add_item("USED");  // min 10, its small layer is used up: does not count
     set_min_qty(t, split, 10);
     set_min_qty(t, empty, 10);
     set_min_qty(t, consumed, 10);
     t.add_layer(split, wh, {}, {}, 5, 1);
     t.add_layer(split, wh, {}, {}, 100, 1);
-    t.add_layer(split, wh, {}, {}, 3, 1, 1);      // a second small layer: the item counts once
+    t.add_layer(split, wh, {}, {}, 3, 1, 1);  // a second small layer: the item counts once
     t.add_layer(no_min, wh, {}, {}, 1, 1);
     t.add_layer(consumed, wh, {}, {}, 5, 1, 5);
     t.add_layer(consumed, wh, {}, {}, 50, 1);
@@ -241,9 +242,8 @@ TEST(StockTable, AgeClasses)
         double days;
         const char* age_class;
     };
-    const Case cases[] = {{0, "0-30"},      {30.0, "0-30"},     {30.0001, "31-90"},  {90, "31-90"},
-                          {90.5, "91-180"}, {180, "91-180"},    {180.01, "181-365"}, {365, "181-365"},
-                          {365.2, "365+"},  {-0.5, "0-30"}};
+    const Case cases[] = {{0, "0-30"},     {30.0, "0-30"},      {30.0001, "31-90"}, {90, "31-90"},   {90.5, "91-180"},
+                          {180, "91-180"}, {180.01, "181-365"}, {365, "181-365"},   {365.2, "365+"}, {-0.5, "0-30"}};
     const char* classes[] = {"0-30", "31-90", "91-180", "181-365", "365+"};
     for (const Case& c : cases) {
         for (const char* age_class : classes) {
@@ -285,8 +285,8 @@ TEST(StockDetails, WholeWarehouseByLocationAndLot)
     t.add_layer(item, w1, l1, {}, 10, 2, 0, 5, "EUR");
     t.add_layer(item, w1, l2, "L", 4, 1.5, 0, 3);
     t.add_layer(item, w1, {}, {}, 2, 10, 0, 3, "RSD");
-    t.add_layer(item, w2, {}, {}, 99, 1);             // another warehouse
-    t.add_layer(t.add_item("B"), w1, l1, {}, 1, 1);   // another item
+    t.add_layer(item, w2, {}, {}, 99, 1);            // another warehouse
+    t.add_layer(t.add_item("B"), w1, l1, {}, 1, 1);  // another item
 
     const StockDetails details = load_stock_by_location(t.db(), item, w1);
     ASSERT_EQ(details.locations.size(), 3u);

@@ -96,12 +96,13 @@ TEST(CurrentStock, GroupsOpenLayersByPlaceAndStoredLot)
     EXPECT_EQ(all.size(), 6u);
 
     const Rows in_wh = tarvo::get_current_stock(t.db(), 0, wh);
-    EXPECT_EQ(by_place(in_wh), (std::map<QString, double>{
-                                   {"R1|L1", 100}, {"-|<null>", 2}, {"-|", 3}, {"-|None", 4}, {"R2|<null>", 7}}));
+    EXPECT_EQ(by_place(in_wh),
+              (std::map<QString, double>{{"R1|L1", 100}, {"-|<null>", 2}, {"-|", 3}, {"-|None", 4}, {"R2|<null>", 7}}));
 
     const Rows item_in_wh = tarvo::get_current_stock(t.db(), item, wh);
     ASSERT_EQ(item_in_wh.size(), 4u);
-    const auto l1 = std::find_if(item_in_wh.begin(), item_in_wh.end(), [](const Row& r) { return r.text("lot") == "L1"; });
+    const auto l1 =
+        std::find_if(item_in_wh.begin(), item_in_wh.end(), [](const Row& r) { return r.text("lot") == "L1"; });
     ASSERT_NE(l1, item_in_wh.end());
     EXPECT_DOUBLE_EQ(l1->real("qty"), 100.0);
     EXPECT_DOUBLE_EQ(l1->real("avg_cost"), 2.0);
@@ -143,7 +144,7 @@ TEST(CurrentStockContext, OnlyTheExactPlaceAndLot)
     t.add_layer(item, wh, QVariant(), QVariant(), 1, 1.0);
     t.add_layer(item, wh, QVariant(), "", 2, 1.0);
     t.add_layer(item, wh, QVariant(), "None", 4, 1.0);
-    t.add_layer(item, wh, QVariant(), "none", 8, 1.0);     // a real lot as stored, case matters
+    t.add_layer(item, wh, QVariant(), "none", 8, 1.0);  // a real lot as stored, case matters
     t.add_layer(item, wh, QVariant(), "A1", 16, 1.0);
     t.add_layer(item, wh, QVariant(), "a1", 32, 1.0);
     t.add_layer(item, wh, QVariant(), "A1", 64, 1.0, 64);  // consumed
@@ -177,8 +178,7 @@ TEST(CurrentStockContext, OnlyTheExactPlaceAndLot)
     EXPECT_EQ(by_place(no_lot, "loc_id"), (std::map<QString, double>{{"-|<null>", 1}, {"-|", 2}, {"-|None", 4}}));
     const Rows at_loc = tarvo::get_current_stock_context(t.db(), item, wh, loc, "A1");
     ASSERT_EQ(at_loc.size(), 1u);
-    EXPECT_EQ(at_loc[0].columns(),
-              QStringList({"item_id", "wh_id", "loc_id", "lot", "qty", "avg_cost", "currency"}));
+    EXPECT_EQ(at_loc[0].columns(), QStringList({"item_id", "wh_id", "loc_id", "lot", "qty", "avg_cost", "currency"}));
     EXPECT_DOUBLE_EQ(at_loc[0].real("avg_cost"), 6.0);
     EXPECT_EQ(at_loc[0].integer("loc_id"), loc);
 
@@ -202,7 +202,8 @@ TEST(AgingAnalysis, OneRowPerOpenLayerOldestFirst)
 
     const Rows all = tarvo::get_aging_analysis(t.db());
     ASSERT_EQ(all.size(), 3u);
-    EXPECT_EQ(all[0].value("date_in"), t.db().execute_query("SELECT date_in FROM stock_layers WHERE id = ?", {old})[0].value(0));
+    EXPECT_EQ(all[0].value("date_in"),
+              t.db().execute_query("SELECT date_in FROM stock_layers WHERE id = ?", {old})[0].value(0));
     EXPECT_NEAR(all[0].real("days_old"), 200.0, 0.01);
     EXPECT_NEAR(all[1].real("days_old"), 30.0, 0.01);
     EXPECT_EQ(all[1].text("currency"), "EUR");

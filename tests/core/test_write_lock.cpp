@@ -14,7 +14,10 @@ namespace {
 
 qint64 count(Database& db, const char* table)
 {
-    return db.execute_query(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))).front().value(0).toLongLong();
+    return db.execute_query(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table)))
+        .front()
+        .value(0)
+        .toLongLong();
 }
 
 EntryRequest one_line_entry(qint64 item, qint64 wh, const QString& doc_no)
@@ -71,7 +74,8 @@ TEST(WriteLock, PostingWaitsFailsCleanlyAndSucceedsAfterRelease)
     EXPECT_EQ(count(t.db(), "documents"), 0);
     EXPECT_EQ(count(t.db(), "doc_lines"), 0);
     EXPECT_EQ(count(t.db(), "stock_layers"), 1);
-    EXPECT_EQ(t.db().execute_query(QStringLiteral("SELECT qty_out FROM stock_layers WHERE id = ?"), {layer})
+    EXPECT_EQ(t.db()
+                  .execute_query(QStringLiteral("SELECT qty_out FROM stock_layers WHERE id = ?"), {layer})
                   .front()
                   .value(0)
                   .toDouble(),
@@ -88,7 +92,8 @@ TEST(WriteLock, PostingWaitsFailsCleanlyAndSucceedsAfterRelease)
     EXPECT_EQ(count(t.db(), "stock_layers"), 2);
     EXPECT_EQ(count(t.db(), "stock_consumptions"), 1);
     // The other process's uncommitted row never reached the file.
-    EXPECT_EQ(t.db().execute_query(QStringLiteral("SELECT COUNT(*) FROM settings WHERE key = 'lock_holder'"))
+    EXPECT_EQ(t.db()
+                  .execute_query(QStringLiteral("SELECT COUNT(*) FROM settings WHERE key = 'lock_holder'"))
                   .front()
                   .value(0)
                   .toLongLong(),

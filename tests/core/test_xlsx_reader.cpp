@@ -40,8 +40,8 @@ void expect_cells(const QVector<QVariant>& actual, const std::vector<QVariant>& 
         const QVariant& e = expected[static_cast<std::size_t>(i)];
         EXPECT_EQ(actual[i].isValid(), e.isValid()) << "row " << row << " column " << i;
         if (e.isValid()) {
-            EXPECT_EQ(actual[i].type(), e.type()) << "row " << row << " column " << i << ": "
-                                                  << actual[i].toString().toStdString();
+            EXPECT_EQ(actual[i].type(), e.type())
+                << "row " << row << " column " << i << ": " << actual[i].toString().toStdString();
             EXPECT_EQ(actual[i], e) << "row " << row << " column " << i << ": " << actual[i].toString().toStdString();
         }
     }
@@ -74,8 +74,9 @@ TEST(XlsxReader, ReadsFirstSheetWrittenByOpenpyxl)
                  {text("A-1"), text("Šraf Čačak đž"), integer(10), QVariant(true), text("2024-03-14"),
                   text("2024-03-14 10:30:05"), QVariant(2.5), QVariant()},
                  2);
-    expect_cells(table.records[1].cells,
-                 {text("A-2"), QVariant(), integer(-3), QVariant(false), QVariant(), QVariant(), QVariant(1e-7), QVariant()}, 3);
+    expect_cells(
+        table.records[1].cells,
+        {text("A-2"), QVariant(), integer(-3), QVariant(false), QVariant(), QVariant(), QVariant(1e-7), QVariant()}, 3);
     expect_cells(table.records[2].cells,
                  {text("A-3"), QVariant(), integer(1234567890123LL), QVariant(true), text("2023-12-31"),
                   text("1900-01-01 12:00:00"), QVariant(), QVariant()},
@@ -103,12 +104,12 @@ TEST(XlsxReader, HeaderOnlyGivesNoRecords)
 TEST(XlsxReader, ReadsHandmadeWorkbookWithEveryCellKind)
 {
     QTemporaryDir dir;
-    const QByteArray shared =
-        "<si><t>code</t></si>"
-        "<si><r><rPr><b/></rPr><t>na</t></r><r><t xml:space=\"preserve\">me </t></r><rPh sb=\"0\" eb=\"1\"><t>IGNORED</t></rPh></si>"
-        "<si><t>line_x000D_break</t></si>"
-        "<si><t>value</t></si>"
-        "<si><t>when</t></si>";
+    const QByteArray shared = "<si><t>code</t></si>"
+                              "<si><r><rPr><b/></rPr><t>na</t></r><r><t xml:space=\"preserve\">me </t></r><rPh "
+                              "sb=\"0\" eb=\"1\"><t>IGNORED</t></rPh></si>"
+                              "<si><t>line_x000D_break</t></si>"
+                              "<si><t>value</t></si>"
+                              "<si><t>when</t></si>";
     const QByteArray formats = "<numFmt numFmtId=\"170\" formatCode=\"&quot;Day&quot; d.m.yyyy\"/>"
                                "<numFmt numFmtId=\"171\" formatCode=\"[Red]0.00;[Blue]-0.00\"/>"
                                "<numFmt numFmtId=\"172\" formatCode=\"h:mm\"/>";
@@ -116,18 +117,21 @@ TEST(XlsxReader, ReadsHandmadeWorkbookWithEveryCellKind)
     const QByteArray sheet =
         "<row r=\"1\" spans=\"1:4\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c>"
         "<c r=\"C1\" t=\"s\"><v>3</v></c><c r=\"D1\" t=\"s\"><v>4</v></c></row>"
-        "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>2</v></c><c r=\"B2\" t=\"inlineStr\"><is><r><t>in</t></r><r><t>line</t></r></is></c>"
+        "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>2</v></c><c r=\"B2\" "
+        "t=\"inlineStr\"><is><r><t>in</t></r><r><t>line</t></r></is></c>"
         "<c r=\"C2\"><f>1+2</f><v>3</v></c><c r=\"D2\" s=\"1\"><v>45365</v></c></row>"
         "<row><c t=\"str\"><f>\"a\"&amp;\"b\"</f><v>ab</v></c><c t=\"e\"><f>1/0</f><v>#DIV/0!</v></c>"
         "<c s=\"2\"><v>-1.25</v></c><c s=\"3\"><v>45365.75</v></c></row>"
-        "<row r=\"7\"><c r=\"a7\" t=\"b\"><v>0</v></c><c r=\"C7\" s=\"99\"><v>7</v></c><c r=\"D7\" s=\"4\"><v>0.5</v></c></row>"
+        "<row r=\"7\"><c r=\"a7\" t=\"b\"><v>0</v></c><c r=\"C7\" s=\"99\"><v>7</v></c><c r=\"D7\" "
+        "s=\"4\"><v>0.5</v></c></row>"
         "<row r=\"8\"><c r=\"A8\"><f>A7</f></c><c r=\"B8\" t=\"s\"/></row>";
     PackageParts parts = minimal_workbook(sheet, shared, xfs, formats);
     // The first tab lives in a part named data.xml; sheet1.xml is the second tab.
     set_part(parts, "xl/workbook.xml",
              "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
              "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
-             "<sheets><sheet name=\"Podaci\" sheetId=\"2\" r:id=\"rId9\"/><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>");
+             "<sheets><sheet name=\"Podaci\" sheetId=\"2\" r:id=\"rId9\"/><sheet name=\"Sheet1\" sheetId=\"1\" "
+             "r:id=\"rId1\"/></sheets></workbook>");
     QByteArray rels;
     for (const auto& part : parts) {
         if (part.first == "xl/_rels/workbook.xml.rels") {
@@ -135,7 +139,8 @@ TEST(XlsxReader, ReadsHandmadeWorkbookWithEveryCellKind)
         }
     }
     rels.replace("</Relationships>",
-                 "<Relationship Id=\"rId9\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
+                 "<Relationship Id=\"rId9\" "
+                 "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
                  "Target=\"/xl/worksheets/data.xml\"/></Relationships>");
     set_part(parts, "xl/_rels/workbook.xml.rels", rels);
     for (const auto& part : PackageParts(parts)) {
@@ -153,7 +158,8 @@ TEST(XlsxReader, ReadsHandmadeWorkbookWithEveryCellKind)
     EXPECT_EQ(table.header, QStringList({"code", "name ", "value", "when"}));
     ASSERT_EQ(table.records.size(), 3u);
     expect_cells(table.records[0].cells, {text("line\rbreak"), text("inline"), integer(3), text("2024-03-14")}, 2);
-    expect_cells(table.records[1].cells, {text("ab"), text("#DIV/0!"), QVariant(-1.25), text("2024-03-14 18:00:00")}, 3);
+    expect_cells(table.records[1].cells, {text("ab"), text("#DIV/0!"), QVariant(-1.25), text("2024-03-14 18:00:00")},
+                 3);
     EXPECT_EQ(table.records[1].row_number, 3);
     expect_cells(table.records[2].cells, {QVariant(false), QVariant(), integer(7), text("12:00:00")}, 7);
     // Row 8 holds a formula without a cached value and an empty shared-string cell: blank.
@@ -162,13 +168,15 @@ TEST(XlsxReader, ReadsHandmadeWorkbookWithEveryCellKind)
 TEST(XlsxReader, Dates1904System)
 {
     QTemporaryDir dir;
-    PackageParts parts = minimal_workbook("<row r=\"1\"><c t=\"inlineStr\"><is><t>day</t></is></c></row>"
-                                          "<row r=\"2\"><c s=\"1\"><v>0</v></c></row><row r=\"3\"><c s=\"1\"><v>43903</v></c></row>",
-                                          QByteArray(), "<xf numFmtId=\"14\"/>");
-    set_part(parts, "xl/workbook.xml",
-             "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
-             "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><workbookPr date1904=\"1\"/>"
-             "<sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>");
+    PackageParts parts =
+        minimal_workbook("<row r=\"1\"><c t=\"inlineStr\"><is><t>day</t></is></c></row>"
+                         "<row r=\"2\"><c s=\"1\"><v>0</v></c></row><row r=\"3\"><c s=\"1\"><v>43903</v></c></row>",
+                         QByteArray(), "<xf numFmtId=\"14\"/>");
+    set_part(
+        parts, "xl/workbook.xml",
+        "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+        "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><workbookPr date1904=\"1\"/>"
+        "<sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>");
     write_zip(dir.filePath("d.xlsx"), parts);
     const XlsxTable table = read_xlsx(dir.filePath("d.xlsx"));
     ASSERT_EQ(table.records.size(), 2u);
@@ -206,25 +214,32 @@ TEST(XlsxReader, RefusesDamagedFilesWithAReason)
              "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
              "<Relationship Id=\"rId1\" Type=\"x/worksheet\" Target=\"worksheets/gone.xml\"/></Relationships>");
     PackageParts with_dtd = sheet(header);
-    set_part(with_dtd, "xl/worksheets/sheet1.xml",
-             "<?xml version=\"1.0\"?><!DOCTYPE worksheet [<!ENTITY a \"aaaaaaaaaa\">]><worksheet><sheetData/></worksheet>");
+    set_part(
+        with_dtd, "xl/worksheets/sheet1.xml",
+        "<?xml version=\"1.0\"?><!DOCTYPE worksheet [<!ENTITY a \"aaaaaaaaaa\">]><worksheet><sheetData/></worksheet>");
     PackageParts truncated = sheet(header);
     set_part(truncated, "xl/worksheets/sheet1.xml", "<worksheet><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v>");
 
     const std::vector<Case> cases = {
         {"text.xlsx", raw("code;name\nA;B\n"), "The file is not an XLSX workbook (it is not a ZIP archive)"},
         {"old.xls", raw(QByteArray::fromHex("d0cf11e0a1b11ae1") + QByteArray(512, '\0')),
-         "The file is not an XLSX workbook: it is an older Excel (.xls) file or a password-protected workbook. Save it as .xlsx without a password."},
-        {"other.zip", zip({{"hello.txt", "hello"}}), "The file is a ZIP archive but not an XLSX workbook (it has no workbook part)"},
+         "The file is not an XLSX workbook: it is an older Excel (.xls) file or a password-protected workbook. Save it "
+         "as .xlsx without a password."},
+        {"other.zip", zip({{"hello.txt", "hello"}}),
+         "The file is a ZIP archive but not an XLSX workbook (it has no workbook part)"},
         {"document.xlsx", zip(not_workbook), "The file is a ZIP archive but not an XLSX workbook"},
         {"nosheets.xlsx", zip(no_sheets), "The workbook has no sheets"},
         {"gone.xlsx", zip(sheet_missing), "The workbook is damaged: its first sheet \"Sheet1\" is missing"},
         {"malformed.xlsx", zip(sheet(header + "<row r=\"2\"><c r=\"A2\"><v>1</v></row>")),
-         "The workbook is damaged: malformed XML in xl/worksheets/sheet1.xml (line 1): Opening and ending tag mismatch."},
-        {"truncated.xlsx", zip(truncated), "The workbook is damaged: malformed XML in xl/worksheets/sheet1.xml (line 1): Premature end of document."},
+         "The workbook is damaged: malformed XML in xl/worksheets/sheet1.xml (line 1): Opening and ending tag "
+         "mismatch."},
+        {"truncated.xlsx", zip(truncated),
+         "The workbook is damaged: malformed XML in xl/worksheets/sheet1.xml (line 1): Premature end of document."},
         {"dtd.xlsx", zip(with_dtd),
-         "The workbook is damaged: malformed XML in xl/worksheets/sheet1.xml (line 1): document type declarations are not allowed"},
-        {"shared.xlsx", zip(minimal_workbook(header + "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>5</v></c></row>", "<si><t>x</t></si>")),
+         "The workbook is damaged: malformed XML in xl/worksheets/sheet1.xml (line 1): document type declarations are "
+         "not allowed"},
+        {"shared.xlsx",
+         zip(minimal_workbook(header + "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>5</v></c></row>", "<si><t>x</t></si>")),
          "The workbook is damaged: cell A2 refers to text number 5, which the workbook does not have"},
         {"noshared.xlsx", zip(sheet(header + "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>0</v></c></row>")),
          "The workbook is damaged: cell A2 refers to text number 0, which the workbook does not have"},

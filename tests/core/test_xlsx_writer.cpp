@@ -53,7 +53,10 @@ TEST(XlsxWriter, ValuesKeepTheirKindAndComeBackUnchanged)
     write_xlsx(path, {"id", "name", "qty", "flag", "note", "day"},
                {{QVariant(qlonglong(1)), QStringLiteral("Šraf đž"), QVariant(2.5), QVariant(true), typed_escape,
                  QVariant(QDate(2025, 3, 14))},
-                {QVariant(qlonglong(2)), QString("ctl\x01" "x"), QVariant(-3), QVariant(false), QVariant(), QVariant()},
+                {QVariant(qlonglong(2)),
+                 QString("ctl\x01"
+                         "x"),
+                 QVariant(-3), QVariant(false), QVariant(), QVariant()},
                 {QVariant(qlonglong(3)), QString(), QVariant(QVariant::Double), QVariant(), QStringLiteral(" spaced "),
                  QStringLiteral("2025-03-14T00:00:00")}});
 
@@ -75,7 +78,8 @@ TEST(XlsxWriter, ValuesKeepTheirKindAndComeBackUnchanged)
     EXPECT_EQ(r1[4], QVariant(typed_escape));
     EXPECT_EQ(r1[5], QVariant(QStringLiteral("2025-03-14")));
     const auto& r2 = table.records[1].cells;
-    EXPECT_EQ(r2[1], QVariant(QString("ctl\x01" "x")));
+    EXPECT_EQ(r2[1], QVariant(QString("ctl\x01"
+                                      "x")));
     EXPECT_EQ(r2[2], QVariant(qlonglong(-3)));
     EXPECT_EQ(r2[3], QVariant(false));
     EXPECT_FALSE(r2[4].isValid());
@@ -107,9 +111,11 @@ TEST(XlsxWriter, HeaderStyleAndSheetName)
     EXPECT_TRUE(xf.contains("<alignment horizontal=\"center\" vertical=\"top\"/>")) << xf.toStdString();
     const QString font = nth_element(styles, "fonts", "font", attribute_of(xf.toUtf8(), "xf", "fontId").toInt());
     EXPECT_TRUE(font.contains("<b/>")) << font.toStdString();
-    const QString border = nth_element(styles, "borders", "border", attribute_of(xf.toUtf8(), "xf", "borderId").toInt());
+    const QString border =
+        nth_element(styles, "borders", "border", attribute_of(xf.toUtf8(), "xf", "borderId").toInt());
     for (const char* side : {"left", "right", "top", "bottom"}) {
-        EXPECT_TRUE(border.contains(QStringLiteral("<%1 style=\"thin\">").arg(side))) << side << " " << border.toStdString();
+        EXPECT_TRUE(border.contains(QStringLiteral("<%1 style=\"thin\">").arg(side)))
+            << side << " " << border.toStdString();
     }
 }
 
@@ -153,9 +159,13 @@ TEST(XlsxWriter, FailureWritesNothing)
         }
         return QString();
     };
-    EXPECT_EQ(failure([&] { write_xlsx(path, {XlsxSheet{QStringLiteral("a/b"), {"x"}, {}}}); }),
+    EXPECT_EQ(failure([&] {
+                  write_xlsx(path, {XlsxSheet{QStringLiteral("a/b"), {"x"}, {}}});
+              }),
               "Invalid or repeated sheet name: a/b");
-    EXPECT_TRUE(failure([&] { write_xlsx(path, {"x"}, {{QString(40000, 'x')}}); }).startsWith("Cannot write row 2, column 1: "));
+    EXPECT_TRUE(failure([&] {
+                    write_xlsx(path, {"x"}, {{QString(40000, 'x')}});
+                }).startsWith("Cannot write row 2, column 1: "));
     EXPECT_EQ(failure([&] { write_xlsx(dir.filePath("no/such/folder/x.xlsx"), {"x"}, {}); }),
               "Folder does not exist: " + dir.filePath("no/such/folder"));
     {

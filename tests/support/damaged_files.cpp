@@ -21,12 +21,12 @@ void break_an_index(const QString& path)
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
     // The index is declared over another column than the one its entries were built from.
-    const char* sql =
-        "CREATE TABLE damage_probe (a, b); CREATE INDEX damage_probe_a ON damage_probe (a);"
-        "INSERT INTO damage_probe VALUES (1, 2), (3, 4);"
-        "PRAGMA writable_schema = ON;"
-        "UPDATE sqlite_master SET sql = 'CREATE INDEX damage_probe_a ON damage_probe (b)' WHERE name = 'damage_probe_a';"
-        "PRAGMA writable_schema = OFF;";
+    const char* sql = "CREATE TABLE damage_probe (a, b); CREATE INDEX damage_probe_a ON damage_probe (a);"
+                      "INSERT INTO damage_probe VALUES (1, 2), (3, 4);"
+                      "PRAGMA writable_schema = ON;"
+                      "UPDATE sqlite_master SET sql = 'CREATE INDEX damage_probe_a ON damage_probe (b)' WHERE name = "
+                      "'damage_probe_a';"
+                      "PRAGMA writable_schema = OFF;";
     char* error = nullptr;
     const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &error);
     const std::string message = error != nullptr ? error : "";

@@ -39,8 +39,9 @@ void write_file(const QString& path, const QByteArray& bytes)
 int page_count(const QString& pdf)
 {
     const Result r = run(QStringLiteral("pdfinfo"), {pdf});
-    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^Pages:\\s+(\\d+)"), QRegularExpression::MultilineOption)
-                                          .match(QString::fromUtf8(r.out));
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("^Pages:\\s+(\\d+)"), QRegularExpression::MultilineOption)
+            .match(QString::fromUtf8(r.out));
     return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
@@ -95,7 +96,8 @@ std::vector<Font> fonts(const QString& pdf)
     for (int i = 2; i < lines.size(); ++i) {
         // name, type (may hold blanks), encoding, emb, sub, uni, object, generation
         const QRegularExpressionMatch m =
-            QRegularExpression(QStringLiteral("^(\\S+)\\s+(.+?)\\s+(\\S+)\\s+(yes|no)\\s+(yes|no)\\s+(yes|no)\\s+\\d+\\s+\\d+\\s*$"))
+            QRegularExpression(
+                QStringLiteral("^(\\S+)\\s+(.+?)\\s+(\\S+)\\s+(yes|no)\\s+(yes|no)\\s+(yes|no)\\s+\\d+\\s+\\d+\\s*$"))
                 .match(lines.at(i));
         if (!m.hasMatch()) {
             continue;
@@ -111,10 +113,11 @@ std::vector<Font> fonts(const QString& pdf)
 
 std::vector<Word> words(const QString& pdf)
 {
-    const QString html = QString::fromUtf8(run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")}).out);
+    const QString html =
+        QString::fromUtf8(run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")}).out);
     const QRegularExpression page_re(QStringLiteral("<page width=\"([\\d.]+)\" height=\"([\\d.]+)\">"));
-    const QRegularExpression word_re(
-        QStringLiteral("<word xMin=\"([-\\d.]+)\" yMin=\"([-\\d.]+)\" xMax=\"([-\\d.]+)\" yMax=\"([-\\d.]+)\">(.*?)</word>"));
+    const QRegularExpression word_re(QStringLiteral(
+        "<word xMin=\"([-\\d.]+)\" yMin=\"([-\\d.]+)\" xMax=\"([-\\d.]+)\" yMax=\"([-\\d.]+)\">(.*?)</word>"));
     std::vector<Word> result;
     int page = 0;
     double pw = 0;
@@ -135,8 +138,8 @@ std::vector<Word> words(const QString& pdf)
                 .replace(QLatin1String("&quot;"), QLatin1String("\""))
                 .replace(QLatin1String("&apos;"), QLatin1String("'"))
                 .replace(QLatin1String("&amp;"), QLatin1String("&"));
-            result.push_back({page, pw, ph, w.captured(1).toDouble(), w.captured(2).toDouble(), w.captured(3).toDouble(),
-                              w.captured(4).toDouble(), word});
+            result.push_back({page, pw, ph, w.captured(1).toDouble(), w.captured(2).toDouble(),
+                              w.captured(3).toDouble(), w.captured(4).toDouble(), word});
         }
     }
     return result;
@@ -154,9 +157,9 @@ QStringList decode_qr(const QString& pdf, int page, int dpi)
 {
     QTemporaryDir dir;
     const QString prefix = dir.filePath(QStringLiteral("page"));
-    run(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"),
-                                     QString::number(page), QStringLiteral("-l"), QString::number(page),
-                                     QStringLiteral("-singlefile"), pdf, prefix});
+    run(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(dpi),
+                                     QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                                     QString::number(page), QStringLiteral("-singlefile"), pdf, prefix});
     return decode_qr_image(prefix + QStringLiteral(".png"));
 }
 

@@ -59,6 +59,7 @@ QStringList decode_qr_image(const QString& image);
 #define REQUIRE_TOOL(tool)                                                                                             \
     do {                                                                                                               \
         if (!pdf_tools::available(QStringLiteral(tool))) {                                                             \
-            GTEST_SKIP() << tool << " is not installed (poppler-utils, qpdf and zbar-tools come from scripts/setup.sh)"; \
+            GTEST_SKIP() << tool                                                                                       \
+                         << " is not installed (poppler-utils, qpdf and zbar-tools come from scripts/setup.sh)";       \
         }                                                                                                              \
     } while (false)

@@ -43,12 +43,13 @@ QString ScriptedPrompts::choose_file(QWidget*, const prompts::Request& request)
 const prompts::Request& ScriptedPrompts::last() const
 {
     for (auto it = seen.rbegin(); it != seen.rend(); ++it) {
-        if (it->kind != prompts::Kind::SaveFile && it->kind != prompts::Kind::OpenFile &&
-            it->kind != prompts::Kind::Directory) {
+        if (it->kind != prompts::Kind::SaveFile && it->kind != prompts::Kind::OpenFile
+            && it->kind != prompts::Kind::Directory) {
             return *it;
         }
     }
-    static const prompts::Request none{prompts::Kind::Information, QString(), QString(), QString(), true, QString(), QString()};
+    static const prompts::Request none{
+        prompts::Kind::Information, QString(), QString(), QString(), true, QString(), QString()};
     ADD_FAILURE() << "no message box was shown";
     return none;
 }

@@ -21,7 +21,8 @@ qint64 TempDatabase::add_layer(qint64 item_id, qint64 wh_id, QVariant loc_id, QV
                                double unit_cost, double qty_out, double days_ago, const QString& currency)
 {
     return db().execute_insert(
-        QStringLiteral("INSERT INTO stock_layers (item_id, wh_id, loc_id, lot, qty_in, qty_out, unit_cost, currency, date_in) "
-                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, datetime('now', printf('-%f days', ?)))"),
+        QStringLiteral(
+            "INSERT INTO stock_layers (item_id, wh_id, loc_id, lot, qty_in, qty_out, unit_cost, currency, date_in) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, datetime('now', printf('-%f days', ?)))"),
         {item_id, wh_id, loc_id, lot, qty_in, qty_out, unit_cost, currency, days_ago});
 }

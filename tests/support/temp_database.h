@@ -8,7 +8,9 @@
 
 class TempDatabase {
 public:
-    TempDatabase() : path_(dir_.filePath(QStringLiteral("tarvo_ims.db"))), db_(std::make_unique<tarvo::Database>(path_)) {}
+    TempDatabase() : path_(dir_.filePath(QStringLiteral("tarvo_ims.db"))), db_(std::make_unique<tarvo::Database>(path_))
+    {
+    }
 
     tarvo::Database& db() { return *db_; }
     const QString& path() const { return path_; }

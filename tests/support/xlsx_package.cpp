@@ -12,7 +12,8 @@ void write_zip(const QString& path, const PackageParts& parts)
     ASSERT_NE(archive, nullptr) << "cannot create " << path.toStdString();
     for (const auto& part : parts) {
         // The archive copies the data when it is closed, so keep the buffers alive until then.
-        zip_source_t* source = zip_source_buffer(archive, part.second.constData(), static_cast<zip_uint64_t>(part.second.size()), 0);
+        zip_source_t* source =
+            zip_source_buffer(archive, part.second.constData(), static_cast<zip_uint64_t>(part.second.size()), 0);
         ASSERT_NE(source, nullptr);
         ASSERT_GE(zip_file_add(archive, part.first.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8), 0);
     }
@@ -71,38 +72,48 @@ void set_part(PackageParts& parts, const QString& name, const QByteArray& conten
     parts.emplace_back(name, content);
 }
 
-PackageParts minimal_workbook(const QByteArray& sheet_data, const QByteArray& shared_items, const QByteArray& cell_formats,
-                              const QByteArray& number_formats)
+PackageParts minimal_workbook(const QByteArray& sheet_data, const QByteArray& shared_items,
+                              const QByteArray& cell_formats, const QByteArray& number_formats)
 {
     const QByteArray main_ns = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
     const QByteArray rel_ns = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
     PackageParts parts;
-    parts.emplace_back("[Content_Types].xml",
-                       "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-                       "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-                       "<Default Extension=\"xml\" ContentType=\"application/xml\"/></Types>");
-    parts.emplace_back("_rels/.rels",
-                       "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-                       "<Relationship Id=\"rId1\" Type=\"" + rel_ns + "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>");
+    parts.emplace_back(
+        "[Content_Types].xml",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Types "
+        "xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+        "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+        "<Default Extension=\"xml\" ContentType=\"application/xml\"/></Types>");
+    parts.emplace_back("_rels/.rels", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships "
+                                      "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                                      "<Relationship Id=\"rId1\" Type=\""
+                                          + rel_ns + "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>");
     parts.emplace_back("xl/workbook.xml",
-                       "<?xml version=\"1.0\" encoding=\"UTF-8\"?><workbook xmlns=\"" + main_ns + "\" xmlns:r=\"" + rel_ns + "\">"
-                       "<sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>");
-    QByteArray rels = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-                      "<Relationship Id=\"rId1\" Type=\"" + rel_ns + "/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
-                      "<Relationship Id=\"rId2\" Type=\"" + rel_ns + "/styles\" Target=\"styles.xml\"/>";
+                       "<?xml version=\"1.0\" encoding=\"UTF-8\"?><workbook xmlns=\"" + main_ns + "\" xmlns:r=\""
+                           + rel_ns
+                           + "\">"
+                             "<sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>");
+    QByteArray rels = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships "
+                      "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                      "<Relationship Id=\"rId1\" Type=\""
+                      + rel_ns
+                      + "/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
+                        "<Relationship Id=\"rId2\" Type=\""
+                      + rel_ns + "/styles\" Target=\"styles.xml\"/>";
     if (!shared_items.isNull()) {
         rels += "<Relationship Id=\"rId3\" Type=\"" + rel_ns + "/sharedStrings\" Target=\"sharedStrings.xml\"/>";
-        parts.emplace_back("xl/sharedStrings.xml",
-                           "<?xml version=\"1.0\" encoding=\"UTF-8\"?><sst xmlns=\"" + main_ns + "\">" + shared_items + "</sst>");
+        parts.emplace_back("xl/sharedStrings.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><sst xmlns=\"" + main_ns
+                                                       + "\">" + shared_items + "</sst>");
     }
     rels += "</Relationships>";
     parts.emplace_back("xl/_rels/workbook.xml.rels", rels);
     parts.emplace_back("xl/styles.xml",
-                       "<?xml version=\"1.0\" encoding=\"UTF-8\"?><styleSheet xmlns=\"" + main_ns + "\"><numFmts>" + number_formats
-                           + "</numFmts><cellStyleXfs><xf numFmtId=\"14\"/></cellStyleXfs><cellXfs><xf numFmtId=\"0\"/>" + cell_formats
-                           + "</cellXfs></styleSheet>");
-    parts.emplace_back("xl/worksheets/sheet1.xml",
-                       "<?xml version=\"1.0\" encoding=\"UTF-8\"?><worksheet xmlns=\"" + main_ns + "\"><sheetData>" + sheet_data
-                           + "</sheetData></worksheet>");
+                       "<?xml version=\"1.0\" encoding=\"UTF-8\"?><styleSheet xmlns=\"" + main_ns + "\"><numFmts>"
+                           + number_formats
+                           + "</numFmts><cellStyleXfs><xf numFmtId=\"14\"/></cellStyleXfs><cellXfs><xf numFmtId=\"0\"/>"
+                           + cell_formats + "</cellXfs></styleSheet>");
+    parts.emplace_back("xl/worksheets/sheet1.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><worksheet xmlns=\""
+                                                       + main_ns + "\"><sheetData>" + sheet_data
+                                                       + "</sheetData></worksheet>");
     return parts;
 }

@@ -21,7 +21,8 @@ std::vector<QString> zip_entry_names(const QString& path);
 // optional shared strings (<si> elements) and cell formats (<xf> elements of cellXfs, with
 // <numFmt> elements for numFmts).
 PackageParts minimal_workbook(const QByteArray& sheet_data, const QByteArray& shared_items = QByteArray(),
-                              const QByteArray& cell_formats = QByteArray(), const QByteArray& number_formats = QByteArray());
+                              const QByteArray& cell_formats = QByteArray(),
+                              const QByteArray& number_formats = QByteArray());
 
 // Replaces (or adds) one part of a package.
 void set_part(PackageParts& parts, const QString& name, const QByteArray& content);

@@ -68,8 +68,8 @@ private:
 
     qint64 random_id(const char* table)
     {
-        const Rows rows = db_.execute_query(
-            QStringLiteral("SELECT id FROM %1 ORDER BY random() LIMIT 1").arg(QLatin1String(table)));
+        const Rows rows =
+            db_.execute_query(QStringLiteral("SELECT id FROM %1 ORDER BY random() LIMIT 1").arg(QLatin1String(table)));
         return rows.empty() ? 0 : rows.front().value(0).toLongLong();
     }
 
@@ -113,21 +113,25 @@ private:
         std::optional<qint64> loc;
         for (int i = 0; i < wanted; ++i) {
             // Every line of one document takes from the same warehouse and location.
-            const Rows rows = wh == 0
-                ? db_.execute_query(QStringLiteral("SELECT item_id, wh_id, loc_id, lot, qty_in - qty_out AS left FROM "
-                                                   "stock_layers sl WHERE ") + QStringLiteral(TARVO_OPEN_LAYER("sl")) +
-                                    QStringLiteral(" ORDER BY random() LIMIT 1"))
-                : db_.execute_query(QStringLiteral("SELECT item_id, wh_id, loc_id, lot, qty_in - qty_out AS left FROM "
-                                                   "stock_layers sl WHERE ") + QStringLiteral(TARVO_OPEN_LAYER("sl")) +
-                                        QStringLiteral(" AND wh_id = ? AND loc_id IS ? ORDER BY random() LIMIT 1"),
-                                    {wh, loc ? QVariant(*loc) : QVariant()});
+            const Rows rows =
+                wh == 0 ? db_.execute_query(
+                    QStringLiteral("SELECT item_id, wh_id, loc_id, lot, qty_in - qty_out AS left FROM "
+                                   "stock_layers sl WHERE ")
+                    + QStringLiteral(TARVO_OPEN_LAYER("sl")) + QStringLiteral(" ORDER BY random() LIMIT 1"))
+                        : db_.execute_query(
+                            QStringLiteral("SELECT item_id, wh_id, loc_id, lot, qty_in - qty_out AS left FROM "
+                                           "stock_layers sl WHERE ")
+                                + QStringLiteral(TARVO_OPEN_LAYER("sl"))
+                                + QStringLiteral(" AND wh_id = ? AND loc_id IS ? ORDER BY random() LIMIT 1"),
+                            {wh, loc ? QVariant(*loc) : QVariant()});
             if (rows.empty()) {
                 break;
             }
             const Row& layer = rows.front();
             wh = layer.integer(QStringLiteral("wh_id"));
-            loc = layer.is_null(QStringLiteral("loc_id")) ? std::nullopt
-                                                          : std::optional<qint64>(layer.integer(QStringLiteral("loc_id")));
+            loc = layer.is_null(QStringLiteral("loc_id"))
+                      ? std::nullopt
+                      : std::optional<qint64>(layer.integer(QStringLiteral("loc_id")));
             IssueLine line;
             line.item_id = layer.integer(QStringLiteral("item_id"));
             line.lot = layer.value(QStringLiteral("lot"));
@@ -187,8 +191,8 @@ private:
         const DocumentDeletion deletion =
             delete_document(db_, doc.integer(QStringLiteral("id")), doc.text(QStringLiteral("doc_type")));
         report((deletion.status == DocumentDeletion::Status::Deleted ? QStringLiteral("DELETED ")
-                                                                      : QStringLiteral("KEPT ")) +
-               doc_no);
+                                                                     : QStringLiteral("KEPT "))
+               + doc_no);
     }
 
     Database& db_;

@@ -106,7 +106,8 @@ TEST(AgingAnalysisWidget, BucketsSummaryDetailAndDeadStock)
     EXPECT_EQ(w.detail_model()->headerData(9, Qt::Horizontal).toString(), "Dana staro");
     const QString oldest_date = detail[0].split(" | ")[8];
     EXPECT_EQ(oldest_date.size(), 10);
-    EXPECT_EQ(detail[0], "I365 - Roba | Glavno | A-01 | LOT | 10.00 | 100.00 | USD | 1,000.00 | " + oldest_date + " | 365");
+    EXPECT_EQ(detail[0],
+              "I365 - Roba | Glavno | A-01 | LOT | 10.00 | 100.00 | USD | 1,000.00 | " + oldest_date + " | 365");
     EXPECT_TRUE(detail[3].startsWith("FRESH - Sveže | Glavno |  |  | 1234.50 | 1000.00 | EUR | 1,234,500.00 | "));
     EXPECT_TRUE(detail[3].endsWith(" | 179"));
     EXPECT_TRUE(detail[5].endsWith(" | 30"));
@@ -212,7 +213,8 @@ for ws in wb.worksheets:
 h = wb.worksheets[0]["A1"]
 print("header:", h.font.b, h.border.left.style, h.border.top.style, h.alignment.horizontal, h.alignment.vertical,
       type(wb.worksheets[0]["B2"].value).__name__)
-)PY", path});
+)PY",
+                                      path});
     python.waitForFinished(30000);
     return QString::fromUtf8(python.readAllStandardOutput()) + QString::fromUtf8(python.readAllStandardError());
 }
@@ -236,7 +238,9 @@ TEST(AgingAnalysisWidget, ExportWritesTheShownTables)
     EXPECT_EQ(prompts.seen[0].kind, prompts::Kind::SaveFile);
     EXPECT_EQ(prompts.seen[0].title, "Izvezi u Excel");
     EXPECT_EQ(prompts.seen[0].filter, "Excel Files (*.xlsx);;All Files (*.*)");
-    EXPECT_TRUE(QRegularExpression("^izvestaji_\\d{8}_\\d{6}\\.xlsx$").match(QFileInfo(prompts.seen[0].directory).fileName()).hasMatch())
+    EXPECT_TRUE(QRegularExpression("^izvestaji_\\d{8}_\\d{6}\\.xlsx$")
+                    .match(QFileInfo(prompts.seen[0].directory).fileName())
+                    .hasMatch())
         << prompts.seen[0].directory.toStdString();
     EXPECT_EQ(QFileInfo(prompts.seen[0].directory).absolutePath(), QDir::currentPath());
 
@@ -254,11 +258,16 @@ TEST(AgingAnalysisWidget, ExportWritesTheShownTables)
     EXPECT_EQ(lines[0], "Pregled po starosti: Starost;Količina;Vrednost;Procenat | 0-30 dana;3.00;3.00;0.1% | "
                         "181-365 dana;0.00;0.00;0.0% | 31-90 dana;0.00;0.00;0.0% | 365+ dana;1500.00;3,000.00;99.9% | "
                         "91-180 dana;0.00;0.00;0.0%");
-    EXPECT_EQ(lines[1], "Detaljna analiza: Artikal;Skladište;Lokacija;Lot;Količina;Cena;Valuta;Vrednost;Datum ulaza;Dana staro | "
-                        "A - Šraf;Glavno;;;1500.00;2.00;USD;3,000.00;" + date_a + ";400 | "
-                        "B - Ključ;Glavno;;L7;3.00;1.00;USD;3.00;" + date_b + ";5");
+    EXPECT_EQ(lines[1],
+              "Detaljna analiza: Artikal;Skladište;Lokacija;Lot;Količina;Cena;Valuta;Vrednost;Datum ulaza;Dana staro | "
+              "A - Šraf;Glavno;;;1500.00;2.00;USD;3,000.00;"
+                  + date_a
+                  + ";400 | "
+                    "B - Ključ;Glavno;;L7;3.00;1.00;USD;3.00;"
+                  + date_b + ";5");
     EXPECT_EQ(lines[2], "Dead Stock: Artikal;Skladište;Lokacija;Količina;Vrednost;Poslednji ulaz;Dana bez kretanja | "
-                        "A - Šraf;Glavno;;1500.00;3,000.00 USD;" + date_a + ";400");
+                        "A - Šraf;Glavno;;1500.00;3,000.00 USD;"
+                            + date_a + ";400");
     EXPECT_EQ(lines[3], "header: True thin thin center top str");
 
     // Only the summary has rows: a workbook of that one sheet.

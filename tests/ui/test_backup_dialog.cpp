@@ -54,9 +54,9 @@ TEST(BackupDialog, LayoutAndInitialState)
     for (auto* button : dialog.findChildren<QPushButton*>()) {
         texts << button->text();
     }
-    for (const char* text : {"Kreiranje backup-a", "Kreiraj ručni backup", "Automatski backup:", "Interval (dana):",
-                             "Sačuvaj podešavanja", "Učitavanje backup-a", "Učitaj backup", "Dostupni backup-ovi:", "Osveži listu",
-                             "Zatvori"}) {
+    for (const char* text :
+         {"Kreiranje backup-a", "Kreiraj ručni backup", "Automatski backup:", "Interval (dana):", "Sačuvaj podešavanja",
+          "Učitavanje backup-a", "Učitaj backup", "Dostupni backup-ovi:", "Osveži listu", "Zatvori"}) {
         EXPECT_TRUE(texts.contains(QString::fromUtf8(text))) << text;
     }
     EXPECT_EQ(dialog.auto_backup_check()->text(), "Omogući automatski backup");
@@ -131,15 +131,17 @@ TEST(BackupDialog, ManualBackup)
     EXPECT_EQ(prompts.last().text, "Backup je kreiran:\n" + path);
     EXPECT_EQ(QFileInfo(path).absolutePath(), QDir(t.dir_path()).filePath("backups"));
     EXPECT_EQ(bytes_of(path), bytes_of(t.path()));
-    EXPECT_TRUE(dialog.backup_list()->toPlainText().startsWith("Dostupni backup-ovi:\n\n" + QFileInfo(path).fileName() + "\n  Kreiran: "));
+    EXPECT_TRUE(dialog.backup_list()->toPlainText().startsWith("Dostupni backup-ovi:\n\n" + QFileInfo(path).fileName()
+                                                               + "\n  Kreiran: "));
 
     // Without the database file the button only warns.
     QFile::remove(t.path());
     dialog.backup_button()->click();
     EXPECT_EQ(prompts.last().kind, Kind::Warning);
     EXPECT_EQ(prompts.last().title, "Upozorenje");
-    EXPECT_EQ(prompts.last().text,
-              "Baza podataka još nije kreirana.\nMolimo unesite neke podatke (artikle, skladišta) pre kreiranja backup-a.");
+    EXPECT_EQ(
+        prompts.last().text,
+        "Baza podataka još nije kreirana.\nMolimo unesite neke podatke (artikle, skladišta) pre kreiranja backup-a.");
 }
 
 TEST(BackupDialog, FailedBackupNamesTheDatabaseFile)
@@ -152,8 +154,10 @@ TEST(BackupDialog, FailedBackupNamesTheDatabaseFile)
     t.db().rollback_transaction();
     EXPECT_EQ(prompts.last().kind, Kind::Critical);
     EXPECT_EQ(prompts.last().title, "Greška");
-    EXPECT_EQ(prompts.last().text, "Greška pri kreiranju backup-a:\nBackup failed: a change is still being saved; try again when "
-                                   "it is finished\n\nProverite da li baza podataka postoji:\n" + t.path());
+    EXPECT_EQ(prompts.last().text,
+              "Greška pri kreiranju backup-a:\nBackup failed: a change is still being saved; try again when "
+              "it is finished\n\nProverite da li baza podataka postoji:\n"
+                  + t.path());
 }
 
 // A text file named .db changes nothing and the dialog stays open; a real backup brings its

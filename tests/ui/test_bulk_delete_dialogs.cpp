@@ -17,7 +17,11 @@ namespace {
 
 qint64 count_rows(TempDatabase& t, const char* table)
 {
-    return t.db().execute_query(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))).front().value(0).toLongLong();
+    return t.db()
+        .execute_query(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table)))
+        .front()
+        .value(0)
+        .toLongLong();
 }
 
 qint64 all_data_rows(TempDatabase& t)
@@ -36,9 +40,11 @@ void fill(TempDatabase& t)
     const qint64 wh = t.add_warehouse("W1");
     const qint64 item = t.add_item("A");
     t.add_layer(item, wh, t.add_location(wh, "L1"), QVariant(), 5, 2, 0, 40);
-    const qint64 doc = t.db().execute_insert("INSERT INTO documents (doc_type, doc_no, date) VALUES ('ENTRY', 'UL-1', '2025-01-01')");
+    const qint64 doc =
+        t.db().execute_insert("INSERT INTO documents (doc_type, doc_no, date) VALUES ('ENTRY', 'UL-1', '2025-01-01')");
     t.db().execute_insert("INSERT INTO doc_lines (doc_id, item_id, qty) VALUES (?, ?, 5)", {doc, item});
-    const qint64 count = t.db().execute_insert("INSERT INTO inventory_counts (doc_no, wh_id, date_start) VALUES ('POP-1', ?, '2025-01-01')", {wh});
+    const qint64 count = t.db().execute_insert(
+        "INSERT INTO inventory_counts (doc_no, wh_id, date_start) VALUES ('POP-1', ?, '2025-01-01')", {wh});
     t.db().execute_insert("INSERT INTO inventory_lines (count_id, item_id) VALUES (?, ?)", {count, item});
     t.db().execute_insert("INSERT INTO partners (code, name) VALUES ('P', 'P')");
     t.db().execute_insert("INSERT INTO users (username, password_hash) VALUES ('u', 'h')");
@@ -46,18 +52,19 @@ void fill(TempDatabase& t)
     tx.commit();
 }
 
-const QString FIRST_RESET_QUESTION =
-    "Da li ste SIGURNI da želite da obrišete SVE podatke iz aplikacije?\n\n"
-    "Ovo će obrisati: Svi artikli, Sva skladišta, Sve lokacije, Svi dokumenti, Svi popisi, Sve zalihe, Svi partneri, Svi korisnici\n\n"
-    "Napomena: Podešavanja sistema se ne brišu.\n\n"
-    "OVA AKCIJA SE NE MOŽE PONIŠTITI!\n\n"
-    "Preporučuje se kreiranje backup-a pre brisanja.";
+const QString FIRST_RESET_QUESTION = "Da li ste SIGURNI da želite da obrišete SVE podatke iz aplikacije?\n\n"
+                                     "Ovo će obrisati: Svi artikli, Sva skladišta, Sve lokacije, Svi dokumenti, Svi "
+                                     "popisi, Sve zalihe, Svi partneri, Svi korisnici\n\n"
+                                     "Napomena: Podešavanja sistema se ne brišu.\n\n"
+                                     "OVA AKCIJA SE NE MOŽE PONIŠTITI!\n\n"
+                                     "Preporučuje se kreiranje backup-a pre brisanja.";
 
 }  // namespace
 
 TEST(ResetAllData, AnythingButTwoYesesChangesNothing)
 {
-    for (const std::deque<bool>& answers : {std::deque<bool>{}, std::deque<bool>{false}, std::deque<bool>{true, false}}) {
+    for (const std::deque<bool>& answers :
+         {std::deque<bool>{}, std::deque<bool>{false}, std::deque<bool>{true, false}}) {
         TempDatabase t;
         fill(t);
         const qint64 before = all_data_rows(t);
@@ -108,7 +115,8 @@ TEST(ResetAllData, RefusedResetDeletesNothing)
 {
     TempDatabase t;
     fill(t);
-    t.db().execute_query("CREATE TRIGGER keep_users BEFORE DELETE ON users BEGIN SELECT RAISE(ABORT, 'users are kept'); END");
+    t.db().execute_query(
+        "CREATE TRIGGER keep_users BEFORE DELETE ON users BEGIN SELECT RAISE(ABORT, 'users are kept'); END");
     const qint64 before = all_data_rows(t);
     ScriptedPrompts prompts;
     MainWindow window(t.path());
@@ -132,7 +140,8 @@ TEST(DeleteAllData, QuestionSuccessAndRefusal)
     ASSERT_EQ(prompts.seen.size(), 1u);
     EXPECT_EQ(prompts.seen[0].kind, prompts::Kind::Question);
     EXPECT_EQ(prompts.seen[0].title, "Potvrda brisanja");
-    EXPECT_EQ(prompts.seen[0].text, "Da li ste SIGURNI da želite da obrišete SVE artikle?\n\nOva akcija se NE MOŽE poništiti!");
+    EXPECT_EQ(prompts.seen[0].text,
+              "Da li ste SIGURNI da želite da obrišete SVE artikle?\n\nOva akcija se NE MOŽE poništiti!");
     EXPECT_FALSE(prompts.seen[0].default_yes);
     EXPECT_EQ(count_rows(t, "items"), 1);
 

@@ -50,7 +50,10 @@ struct Dialogs : ::testing::Test {
     }
 
     qint64 count(bool blind = false) { return create_count(t.db(), {"POP-1", wh, QDate(2024, 3, 5), blind, false}); }
-    int scalar(const QString& sql, const Params& params = {}) { return t.db().execute_query(sql, params).front().value(0).toInt(); }
+    int scalar(const QString& sql, const Params& params = {})
+    {
+        return t.db().execute_query(sql, params).front().value(0).toInt();
+    }
 };
 
 QStringList combo_texts(QComboBox* combo)
@@ -131,7 +134,8 @@ TEST_F(Dialogs, NewCountRefusals)
     const std::vector<Case> cases{
         {"blank number", "   ", false, Kind::Warning, "Greška", "Popunite sva polja!"},
         {"no warehouse", "POP-2", true, Kind::Warning, "Greška", "Popunite sva polja!"},
-        {"number in use", "POP-1", false, Kind::Critical, "Greška", "Greška: UNIQUE constraint failed: inventory_counts.doc_no"},
+        {"number in use", "POP-1", false, Kind::Critical, "Greška",
+         "Greška: UNIQUE constraint failed: inventory_counts.doc_no"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -213,9 +217,9 @@ TEST_F(Dialogs, EditedLineKeepsItsSnapshot)
     const qint64 second = t.add_item("B200", "Matica");
     t.add_layer(second, wh, QVariant(), QVariant(), 50, 3);
     const qint64 count_id = count();
-    const qint64 line_id = t.db().execute_insert(
-        "INSERT INTO inventory_lines (count_id, item_id, loc_id, lot, system_qty, counted_qty) VALUES (?, ?, ?, 'L1', 12, 11)",
-        {count_id, item, loc});
+    const qint64 line_id = t.db().execute_insert("INSERT INTO inventory_lines (count_id, item_id, loc_id, lot, "
+                                                 "system_qty, counted_qty) VALUES (?, ?, ?, 'L1', 12, 11)",
+                                                 {count_id, item, loc});
     CountLineDialog dialog(nullptr, t.db(), count_id, line_id, &l10n);
     EXPECT_EQ(dialog.windowTitle(), "Uredi stavku");
     EXPECT_EQ(dialog.save_button()->text(), "Sačuvaj");
@@ -254,7 +258,8 @@ TEST_F(Dialogs, LineDialogRefusals)
     }
     const qint64 live = count();
     {
-        t.db().execute_query("CREATE TRIGGER refuse BEFORE INSERT ON inventory_lines BEGIN SELECT RAISE(ABORT, 'no lines'); END");
+        t.db().execute_query(
+            "CREATE TRIGGER refuse BEFORE INSERT ON inventory_lines BEGIN SELECT RAISE(ABORT, 'no lines'); END");
         CountLineDialog dialog(nullptr, t.db(), live, std::nullopt, &l10n);
         dialog.save_button()->click();
         EXPECT_NE(dialog.result(), QDialog::Accepted);

@@ -59,7 +59,8 @@ TEST(DamagedDatabase, StartReportsOnceAndNeverWritesTheFile)
 {
     const Case cases[] = {
         // Cut inside the first page: no header page to read.
-        {"truncated inside the first page", [](const QByteArray& good) { return good.left(1000); }, Outcome::FailureBox},
+        {"truncated inside the first page", [](const QByteArray& good) { return good.left(1000); },
+         Outcome::FailureBox},
         // Cut halfway: the schema is there, pages it points at are not.
         {"truncated halfway", [](const QByteArray& good) { return good.left((good.size() / PAGE / 2) * PAGE + 123); },
          Outcome::FailureBox},
@@ -91,7 +92,8 @@ TEST(DamagedDatabase, StartReportsOnceAndNeverWritesTheFile)
     ASSERT_GT(good.size(), 12 * PAGE);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString path = dir.filePath(QString::fromLatin1(c.name).replace(QLatin1Char(' '), QLatin1Char('_')) + ".db");
+        const QString path =
+            dir.filePath(QString::fromLatin1(c.name).replace(QLatin1Char(' '), QLatin1Char('_')) + ".db");
         const QByteArray damaged = c.damage(good);
         write_all(path, damaged);
 
@@ -107,7 +109,8 @@ TEST(DamagedDatabase, StartReportsOnceAndNeverWritesTheFile)
             ASSERT_EQ(prompts.seen.size(), 1u) << prompts.texts().join(" | ").toStdString();
             EXPECT_EQ(first.kind, prompts::Kind::Critical);
             EXPECT_EQ(first.title, QString::fromUtf8("Greška"));
-            EXPECT_TRUE(first.text.startsWith(QString::fromUtf8("Baza podataka se ne može otvoriti:\n") + path + "\n\n"))
+            EXPECT_TRUE(
+                first.text.startsWith(QString::fromUtf8("Baza podataka se ne može otvoriti:\n") + path + "\n\n"))
                 << first.text.toStdString();
         } else {
             EXPECT_NE(window, nullptr);
@@ -116,8 +119,8 @@ TEST(DamagedDatabase, StartReportsOnceAndNeverWritesTheFile)
             EXPECT_EQ(first.text, QString::fromUtf8("Baza podataka možda ima probleme sa integritetom!"));
             EXPECT_EQ(prompts.seen.size(), 1u) << prompts.texts().join(" | ").toStdString();
             // SQLite's check either lists the damage or stops at it.
-            EXPECT_TRUE(first.informative.startsWith(QStringLiteral("Database integrity check failed: ")) ||
-                        first.informative.startsWith(QStringLiteral("Error checking database integrity: ")))
+            EXPECT_TRUE(first.informative.startsWith(QStringLiteral("Database integrity check failed: "))
+                        || first.informative.startsWith(QStringLiteral("Error checking database integrity: ")))
                 << first.informative.toStdString();
             EXPECT_TRUE(first.informative.endsWith(
                 QString::fromUtf8("\n\nPreporučuje se kreiranje backup-a i provera podataka.")))

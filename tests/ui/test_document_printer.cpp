@@ -24,8 +24,9 @@ protected:
         doc = t.db().execute_insert(QStringLiteral("INSERT INTO documents (doc_type, doc_no, date, wh_from) "
                                                    "VALUES ('EXIT', 'IZ-20240305-101500', '2024-03-05T00:00:00', ?)"),
                                     {wh});
-        t.db().execute_insert(QStringLiteral("INSERT INTO doc_lines (doc_id, item_id, qty, unit_price) VALUES (?, ?, 3, 2.5)"),
-                              {doc, item});
+        t.db().execute_insert(
+            QStringLiteral("INSERT INTO doc_lines (doc_id, item_id, qty, unit_price) VALUES (?, ?, 3, 2.5)"),
+            {doc, item});
     }
     TempDatabase t;
     ScriptedPrompts prompts;
@@ -80,7 +81,8 @@ TEST_F(DocumentPrinterTest, FailuresAreReported)
     printer.print_document(doc, QStringLiteral("EXIT"));
     EXPECT_EQ(prompts.last().kind, prompts::Kind::Critical);
     EXPECT_EQ(prompts.last().title, QStringLiteral("Greška"));
-    EXPECT_TRUE(prompts.last().text.startsWith(QStringLiteral("Greška pri generisanju PDF-a:\n"))) << prompts.last().text.toStdString();
+    EXPECT_TRUE(prompts.last().text.startsWith(QStringLiteral("Greška pri generisanju PDF-a:\n")))
+        << prompts.last().text.toStdString();
     EXPECT_FALSE(QFile::exists(path));
 
     // A database failure takes the same road.

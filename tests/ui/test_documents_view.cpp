@@ -75,8 +75,10 @@ struct Fixture {
         x.lines = {issued};
         exit = post_exit(db, x).doc_id;
 
-        correction = db.execute_insert("INSERT INTO documents (doc_type, doc_no, date) VALUES ('CORRECTION', 'KOR-1', '2024-05-01T00:00:00')");
-        count = db.execute_insert("INSERT INTO documents (doc_type, doc_no, date) VALUES ('COUNT', 'PO-1', '2024-05-02 10:00:00')");
+        correction = db.execute_insert(
+            "INSERT INTO documents (doc_type, doc_no, date) VALUES ('CORRECTION', 'KOR-1', '2024-05-01T00:00:00')");
+        count = db.execute_insert(
+            "INSERT INTO documents (doc_type, doc_no, date) VALUES ('COUNT', 'PO-1', '2024-05-02 10:00:00')");
         window = std::make_unique<MainWindow>(t.path());
         view = window->documents_view();
     }
@@ -101,7 +103,10 @@ struct Fixture {
         ADD_FAILURE() << "no button " << text.toStdString();
         return nullptr;
     }
-    qint64 documents() { return window->database().execute_query("SELECT COUNT(*) AS n FROM documents").front().integer("n"); }
+    qint64 documents()
+    {
+        return window->database().execute_query("SELECT COUNT(*) AS n FROM documents").front().integer("n");
+    }
 
     std::unique_ptr<MainWindow> window;
     DocumentsView* view = nullptr;
@@ -125,7 +130,8 @@ TEST(DocumentsView, ListsEveryDocumentNewestFirstAndFiltersByType)
     // Dates compare as stored texts: the blank of a correction's time sorts before "T".
     EXPECT_EQ(f.column(DocumentsModel::DOC_NO), QStringList({"TR-1", "IZ-1", "UL-1", "PO-1", "KOR-1"}));
     EXPECT_EQ(f.column(DocumentsModel::TYPE), QStringList({"Transfer", "Izlaz", "Ulaz", "Popis", "Korekcija"}));
-    EXPECT_EQ(f.column(DocumentsModel::DATE), QStringList({"2024-06-03", "2024-06-02", "2024-06-01", "2024-05-02", "2024-05-01"}));
+    EXPECT_EQ(f.column(DocumentsModel::DATE),
+              QStringList({"2024-06-03", "2024-06-02", "2024-06-01", "2024-05-02", "2024-05-01"}));
     EXPECT_EQ(f.column(DocumentsModel::FROM_WAREHOUSE), QStringList({"W1 - Glavno", "W1 - Glavno", "", "", ""}));
     EXPECT_EQ(f.column(DocumentsModel::TO_WAREHOUSE), QStringList({"W2 - Drugo", "", "W1 - Glavno", "", ""}));
     EXPECT_EQ(f.column(DocumentsModel::NOTE), QStringList({"", "", "prvi", "", ""}));
@@ -144,7 +150,8 @@ TEST(DocumentsView, ListsEveryDocumentNewestFirstAndFiltersByType)
         filter->setCurrentIndex(filter->findData(QString::fromLatin1(c.type)));
         EXPECT_EQ(f.column(DocumentsModel::DOC_NO), c.numbers) << c.type;
     }
-    f.window->database().execute_query("DELETE FROM doc_lines WHERE doc_id IN (SELECT id FROM documents WHERE doc_type = 'COUNT')");
+    f.window->database().execute_query(
+        "DELETE FROM doc_lines WHERE doc_id IN (SELECT id FROM documents WHERE doc_type = 'COUNT')");
     f.window->database().execute_query("DELETE FROM documents WHERE doc_type = 'COUNT'");
     filter->setCurrentIndex(filter->findData(QStringLiteral("COUNT")));
     EXPECT_EQ(f.view->model()->rowCount(), 0);
@@ -230,11 +237,14 @@ TEST(DocumentsView, ViewerShowsTheHeaderAndTheLines)
     EXPECT_EQ(title, "Pregled dokument");
     EXPECT_EQ(info, QString::fromUtf8("\nBroj dokumenta: TR-1\nTip: TRANSFER\nDatum: 2024-06-03\n"
                                       "Iz skladišta: W1 - Glavno\nU skladište: W2 - Drugo\n"));
-    EXPECT_EQ(cells, QStringList({QString::fromUtf8("Šifra"), "Naziv", "Jedinica mere", "Lokacija", "Lot/Serija",
-                                  QString::fromUtf8("Količina"), "Cena", "A-1", "Vijak", "kom", "L2", "K1", "4.00", "2.50"}));
+    EXPECT_EQ(cells,
+              QStringList({QString::fromUtf8("Šifra"), "Naziv", "Jedinica mere", "Lokacija", "Lot/Serija",
+                           QString::fromUtf8("Količina"), "Cena", "A-1", "Vijak", "kom", "L2", "K1", "4.00", "2.50"}));
 
     f.row_button("UL-1", "Pregled")->click();
-    EXPECT_EQ(info, QString::fromUtf8("\nBroj dokumenta: UL-1\nTip: ENTRY\nDatum: 2024-06-01\nU skladište: W1 - Glavno\nNapomena: prvi\n"));
+    EXPECT_EQ(info,
+              QString::fromUtf8(
+                  "\nBroj dokumenta: UL-1\nTip: ENTRY\nDatum: 2024-06-01\nU skladište: W1 - Glavno\nNapomena: prvi\n"));
     EXPECT_TRUE(prompts.seen.empty());
 
     f.view->view_document(999, "ENTRY");
@@ -255,8 +265,9 @@ TEST(DocumentsView, DeletionAsksReportsAndRefreshes)
     ASSERT_EQ(prompts.seen.size(), 1u);
     EXPECT_EQ(prompts.last().kind, prompts::Kind::Question);
     EXPECT_EQ(prompts.last().title, "Potvrda");
-    EXPECT_EQ(prompts.last().text, QString::fromUtf8("Da li ste sigurni da želite da obrišete? ulaz?\n\n"
-                                                     "Napomena: Sve povezane stavke i zalihe će takođe biti obrisane!"));
+    EXPECT_EQ(prompts.last().text,
+              QString::fromUtf8("Da li ste sigurni da želite da obrišete? ulaz?\n\n"
+                                "Napomena: Sve povezane stavke i zalihe će takođe biti obrisane!"));
     EXPECT_EQ(f.documents(), 5);
 
     // Yes on an entry whose stock was issued and moved: refused, nothing changes.
@@ -274,10 +285,8 @@ TEST(DocumentsView, DeletionAsksReportsAndRefreshes)
         const char* word;
         const char* done;
     } cases[] = {
-        {"IZ-1", "izlaz", "Izlaz je Uspešno obrisano!"},
-        {"TR-1", "transfer", "Transfer je Uspešno obrisano!"},
-        {"UL-1", "ulaz", "Ulaz je Uspešno obrisano!"},
-        {"KOR-1", "korekcija", "Korekcija je Uspešno obrisano!"},
+        {"IZ-1", "izlaz", "Izlaz je Uspešno obrisano!"},       {"TR-1", "transfer", "Transfer je Uspešno obrisano!"},
+        {"UL-1", "ulaz", "Ulaz je Uspešno obrisano!"},         {"KOR-1", "korekcija", "Korekcija je Uspešno obrisano!"},
         {"PO-1", "dokument", "Dokument je Uspešno obrisano!"},
     };
     qint64 left = 5;
@@ -286,8 +295,8 @@ TEST(DocumentsView, DeletionAsksReportsAndRefreshes)
         prompts.answers = {true};
         f.row_button(c.doc_no, QString::fromUtf8("🗑️"))->click();
         ASSERT_EQ(prompts.seen.size(), 2u) << prompts.texts().join('\n').toStdString();
-        EXPECT_TRUE(prompts.seen[0].text.startsWith(QString::fromUtf8("Da li ste sigurni da želite da obrišete? ") +
-                                                    c.word + "?\n\n"));
+        EXPECT_TRUE(prompts.seen[0].text.startsWith(QString::fromUtf8("Da li ste sigurni da želite da obrišete? ")
+                                                    + c.word + "?\n\n"));
         EXPECT_EQ(prompts.last().kind, prompts::Kind::Information);
         EXPECT_EQ(prompts.last().title, "Uspeh");
         EXPECT_EQ(prompts.last().text, QString::fromUtf8(c.done));

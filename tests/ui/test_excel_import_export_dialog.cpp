@@ -73,8 +73,8 @@ TEST(ExcelImportExportDialog, LayoutAndPreselection)
     EXPECT_TRUE(dialog.results_text()->isReadOnly());
     EXPECT_EQ(dialog.results_text()->maximumHeight(), 150);
     const QStringList texts = texts_of_children(dialog);
-    for (const char* text : {"Izaberi tabelu", "Tabela:", "Izvezi u Excel", "Uvezi iz Excel-a", "Izaberi Excel fajl", "Opcija:",
-                             "Rezultati:", "Zatvori"}) {
+    for (const char* text : {"Izaberi tabelu", "Tabela:", "Izvezi u Excel", "Uvezi iz Excel-a", "Izaberi Excel fajl",
+                             "Opcija:", "Rezultati:", "Zatvori"}) {
         EXPECT_TRUE(texts.contains(QString::fromUtf8(text))) << text;
     }
 
@@ -177,8 +177,8 @@ TEST(ExcelImportExportDialog, ImportOptionsAndFailures)
     prompts.files.push_back(path);
     dialog.import_button()->click();
     EXPECT_EQ(prompts.last().kind, Kind::Critical);
-    EXPECT_EQ(prompts.last().text,
-              "Greška pri uvozu:\nImport failed: Import transaction failed: All rows failed to import. Transaction rolled back.");
+    EXPECT_EQ(prompts.last().text, "Greška pri uvozu:\nImport failed: Import transaction failed: All rows failed to "
+                                   "import. Transaction rolled back.");
     EXPECT_EQ(dialog.results_text()->toPlainText(),
               "Greška: Import failed: Import transaction failed: All rows failed to import. Transaction rolled back.");
 
@@ -189,8 +189,9 @@ TEST(ExcelImportExportDialog, ImportOptionsAndFailures)
     EXPECT_EQ(t.db().execute_query("SELECT name FROM warehouses").front().text("name"), "Novo");
 
     const QString items = t.file("items.xlsx");
-    tarvo::write_xlsx(items, {"code", "name", "type", "uom", "pallet_flag", "bulk_flag", "group_id", "min_qty", "max_qty",
-                              "standard_packaging"},
+    tarvo::write_xlsx(items,
+                      {"code", "name", "type", "uom", "pallet_flag", "bulk_flag", "group_id", "min_qty", "max_qty",
+                       "standard_packaging"},
                       {{"A", "a", "MAT", "kom", 0, 0, QVariant(), 0, 0, QVariant()}});
     dialog.table_combo()->setCurrentText("items");
     prompts.files.push_back(items);
@@ -205,8 +206,9 @@ TEST(ExcelImportExportDialog, SummaryWithFewErrors)
 {
     tarvo::ImportResult result;
     result.added = 3;
-    result.errors = QStringList({"Row 3: Invalid numeric value in min_qty (abc)", "Row 3: Invalid numeric value in min_qty",
-                                 "Row 5: Invalid numeric value in min_qty (abc)", "Row 5: Invalid numeric value in min_qty"});
+    result.errors =
+        QStringList({"Row 3: Invalid numeric value in min_qty (abc)", "Row 3: Invalid numeric value in min_qty",
+                     "Row 5: Invalid numeric value in min_qty (abc)", "Row 5: Invalid numeric value in min_qty"});
     EXPECT_EQ(tarvo::import_summary(result),
               "Uvoz završen!\nDodato: 3 zapisa\nAžurirano: 0 zapisa\n\nGreške (4):\n"
               "Row 3: Invalid numeric value in min_qty (abc)\nRow 3: Invalid numeric value in min_qty\n"
@@ -225,8 +227,9 @@ TEST(ExcelImportExportDialog, OpenedFromTheDocumentsView)
     TempDatabase t;
     ScriptedPrompts prompts;
     const QString path = t.file("documents.xlsx");
-    tarvo::write_xlsx(path, {"doc_type", "doc_no", "date", "wh_from", "wh_to", "note", "source_count_id", "created_by"},
-                      {{"ENTRY", "UL-IMPORT-1", "2025-02-01T00:00:00", QVariant(), QVariant(), "uvoz", QVariant(), QVariant()}});
+    tarvo::write_xlsx(
+        path, {"doc_type", "doc_no", "date", "wh_from", "wh_to", "note", "source_count_id", "created_by"},
+        {{"ENTRY", "UL-IMPORT-1", "2025-02-01T00:00:00", QVariant(), QVariant(), "uvoz", QVariant(), QVariant()}});
     MainWindow window(t.path());
     DocumentsView* view = window.documents_view();
     QString preselected;
@@ -262,8 +265,9 @@ TEST(ExcelImportExportDialog, OpenedFromTheItemsTabAndTheStockView)
     TempDatabase t;
     ScriptedPrompts prompts;
     const QString items = t.file("items.xlsx");
-    tarvo::write_xlsx(items, {"code", "name", "type", "uom", "pallet_flag", "bulk_flag", "group_id", "barcode", "min_qty", "max_qty",
-                              "standard_packaging"},
+    tarvo::write_xlsx(items,
+                      {"code", "name", "type", "uom", "pallet_flag", "bulk_flag", "group_id", "barcode", "min_qty",
+                       "max_qty", "standard_packaging"},
                       {{"UVOZ-1", "Uvezeni artikal", "MAT", "kom", "da", 0, QVariant(), QVariant(), 0, 0, QVariant()}});
     MainWindow window(t.path());
     QString preselected;

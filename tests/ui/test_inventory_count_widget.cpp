@@ -100,7 +100,8 @@ struct CountView : ::testing::Test {
     void click_line_button(int row, bool edit)
     {
         const QRect cell = table().visualRect(model().index(row, CountLinesModel::Actions));
-        const QRect button = edit ? CountLinesDelegate::edit_button_rect(cell) : CountLinesDelegate::delete_button_rect(cell);
+        const QRect button =
+            edit ? CountLinesDelegate::edit_button_rect(cell) : CountLinesDelegate::delete_button_rect(cell);
         QTest::mouseClick(table().viewport(), Qt::LeftButton, Qt::NoModifier, button.center());
     }
     QDoubleSpinBox* open_box() { return table().viewport()->findChild<QDoubleSpinBox*>("counted_box"); }
@@ -120,7 +121,10 @@ struct CountView : ::testing::Test {
     }
     Row line(qint64 id) { return t.db().execute_query("SELECT * FROM inventory_lines WHERE id = ?", {id}).front(); }
     qint64 line_id_of(int row) { return model().index(row, 0).data(CountLinesModel::CarriedRole).toLongLong(); }
-    int scalar(const QString& sql, const Params& params = {}) { return t.db().execute_query(sql, params).front().value(0).toInt(); }
+    int scalar(const QString& sql, const Params& params = {})
+    {
+        return t.db().execute_query(sql, params).front().value(0).toInt();
+    }
     QString status_of(qint64 count_id) { return get_count(t.db(), count_id)->status; }
 };
 
@@ -137,12 +141,14 @@ QStringList combo_texts(QComboBox* combo)
 
 TEST(CountFormats, VarianceAndPlainDecimal)
 {
-    const std::vector<std::pair<double, QString>> variances{
-        {0.0, "0.00"}, {-0.0, "0.00"}, {1.5, "+1.50"}, {-0.25, "-0.25"}, {0.001, "+0.00"}, {-0.001, "-0.00"}, {1234.5, "+1234.50"}};
+    const std::vector<std::pair<double, QString>> variances{{0.0, "0.00"},       {-0.0, "0.00"},   {1.5, "+1.50"},
+                                                            {-0.25, "-0.25"},    {0.001, "+0.00"}, {-0.001, "-0.00"},
+                                                            {1234.5, "+1234.50"}};
     for (const auto& [value, text] : variances) {
         EXPECT_EQ(format_variance(value), text) << value;
     }
-    const std::vector<std::pair<double, QString>> plain{{250, "250.0"}, {12.5, "12.5"}, {0.1, "0.1"}, {12, "12.0"}, {1.25, "1.25"}};
+    const std::vector<std::pair<double, QString>> plain{
+        {250, "250.0"}, {12.5, "12.5"}, {0.1, "0.1"}, {12, "12.0"}, {1.25, "1.25"}};
     for (const auto& [value, text] : plain) {
         EXPECT_EQ(format_plain_decimal(value), text) << value;
     }
@@ -154,8 +160,8 @@ TEST_F(CountView, ListShowsCountsNewestFirstAndTheLayout)
     const qint64 closed = add_count("POP-NEW", {}, false, QDate(2024, 6, 1));
     mark_count_closed(t.db(), closed);
     open_view();
-    EXPECT_EQ(combo_texts(view->count_list()),
-              QStringList({"-- Izaberi popis --", "POP-NEW - Zatvoren (2024-06-01)", "POP-OLD - Otvoren (2023-01-02)"}));
+    EXPECT_EQ(combo_texts(view->count_list()), QStringList({"-- Izaberi popis --", "POP-NEW - Zatvoren (2024-06-01)",
+                                                            "POP-OLD - Otvoren (2023-01-02)"}));
     EXPECT_EQ(view->status_label()->text(), "Nema aktivnog popisa");
     EXPECT_TRUE(view->status_label()->styleSheet().contains("#95a5a6"));
     EXPECT_FALSE(view->blind_check()->isEnabled());
@@ -163,16 +169,16 @@ TEST_F(CountView, ListShowsCountsNewestFirstAndTheLayout)
     for (int c = 0; c < CountLinesModel::ColumnCount; ++c) {
         headers << model().headerData(c, Qt::Horizontal).toString();
     }
-    EXPECT_EQ(headers, QStringList({"Artikal", "Lokacija", "Lot/Serija", "Sistemska količina", "Zatečena količina", "Razlika",
-                                    "Vrednost razlike", "Akcije"}));
+    EXPECT_EQ(headers, QStringList({"Artikal", "Lokacija", "Lot/Serija", "Sistemska količina", "Zatečena količina",
+                                    "Razlika", "Vrednost razlike", "Akcije"}));
     QStringList buttons;
     for (const char* name : {"add_line", "calculate", "refresh_system_qty", "close_count", "create_correction",
                              "unlock_count", "delete_count", "export", "new_count"}) {
         buttons << view->button(name)->text();
     }
     EXPECT_EQ(buttons, QStringList({"Dodaj artikal", "Izračunaj", "🔄 Osveži sistemske količine", "Zatvori popis",
-                                    "Kreiraj korekciju", "🔓 Otključaj popis", "🗑️ Obriši popis", "📊 Izvezi u Excel",
-                                    "Novi popis"}));
+                                    "Kreiraj korekciju", "🔓 Otključaj popis", "🗑️ Obriši popis",
+                                    "📊 Izvezi u Excel", "Novi popis"}));
 }
 
 // The blind mode hides only column 3; the details still read the carried system quantity.
@@ -192,8 +198,8 @@ TEST_F(CountView, BlindCountShowsStarsWhileDetailsShowTheSystemQuantity)
     EXPECT_TRUE(view->details_texts().isEmpty());
     EXPECT_TRUE(view->details_placeholder()->isVisibleTo(view.get()));
     click_cell(0, CountLinesModel::Item);
-    EXPECT_EQ(view->details_texts(), QStringList({"Artikal: A100 - Vijak", "Sistemska: 12.0", "Zatečena: 12.00", "Razlika: 0.00",
-                                                  "Vrednost razlike: 0.00"}));
+    EXPECT_EQ(view->details_texts(), QStringList({"Artikal: A100 - Vijak", "Sistemska: 12.0", "Zatečena: 12.00",
+                                                  "Razlika: 0.00", "Vrednost razlike: 0.00"}));
     click_cell(1, CountLinesModel::Lot);
     EXPECT_EQ(view->details_texts()[1], "Sistemska: ***");
     EXPECT_FALSE(view->details_placeholder()->isVisibleTo(view.get()));
@@ -341,7 +347,8 @@ TEST_F(CountView, LockingFollowsTheCountsState)
         bool editing;
         bool unlock;
     };
-    for (const State& s : {State{nullptr, true, false}, State{"POP-OPEN", true, false}, State{"POP-CLOSED", false, true}}) {
+    for (const State& s :
+         {State{nullptr, true, false}, State{"POP-OPEN", true, false}, State{"POP-CLOSED", false, true}}) {
         SCOPED_TRACE(s.count == nullptr ? "no count" : s.count);
         if (s.count == nullptr) {
             view->count_list()->setCurrentIndex(0);
@@ -357,7 +364,8 @@ TEST_F(CountView, LockingFollowsTheCountsState)
         }
         EXPECT_TRUE(view->count_list()->isEnabled());
         if (model().rowCount() > 0) {
-            EXPECT_EQ((model().flags(model().index(0, CountLinesModel::CountedQty)) & Qt::ItemIsEditable) != 0, s.editing);
+            EXPECT_EQ((model().flags(model().index(0, CountLinesModel::CountedQty)) & Qt::ItemIsEditable) != 0,
+                      s.editing);
         }
     }
 
@@ -374,7 +382,11 @@ TEST_F(CountView, LockingFollowsTheCountsState)
     click_line_button(0, false);
     EXPECT_TRUE(prompts.seen.empty());
     model().setData(model().index(0, CountLinesModel::CountedQty), 99.0);
-    EXPECT_DOUBLE_EQ(t.db().execute_query("SELECT counted_qty FROM inventory_lines WHERE count_id = ?", {closed}).front().real("counted_qty"), 6);
+    EXPECT_DOUBLE_EQ(t.db()
+                         .execute_query("SELECT counted_qty FROM inventory_lines WHERE count_id = ?", {closed})
+                         .front()
+                         .real("counted_qty"),
+                     6);
 
     view->add_count_line();
     EXPECT_EQ(prompts.last().text, "Popis je zaključan (Zatvoren) i ne može se menjati!");
@@ -426,13 +438,15 @@ TEST_F(CountView, ClosingAfterACorrectionPostsNothingTwice)
     const auto documents = count_correction_documents(t.db(), count_id);
     ASSERT_EQ(documents.size(), 2u);
     EXPECT_EQ(prompts.last().title, "Uspeh");
-    EXPECT_EQ(prompts.last().text, QStringLiteral("Dokumenti su kreirani: ENTRY %1, EXIT %2").arg(documents[0].doc_no, documents[1].doc_no));
+    EXPECT_EQ(prompts.last().text,
+              QStringLiteral("Dokumenti su kreirani: ENTRY %1, EXIT %2").arg(documents[0].doc_no, documents[1].doc_no));
     EXPECT_EQ(status_of(count_id), "OPEN");
 
     view->button("create_correction")->click();
     EXPECT_EQ(prompts.last().kind, Kind::Warning);
-    EXPECT_EQ(prompts.last().text, QStringLiteral("Popis je već finalizovan i dokumenti su kreirani!\n\nKreirani dokumenti:\n- %1\n- %2")
-                                       .arg(documents[0].doc_no, documents[1].doc_no));
+    EXPECT_EQ(prompts.last().text,
+              QStringLiteral("Popis je već finalizovan i dokumenti su kreirani!\n\nKreirani dokumenti:\n- %1\n- %2")
+                  .arg(documents[0].doc_no, documents[1].doc_no));
 
     prompts.seen.clear();
     prompts.answers = {true};
@@ -443,7 +457,8 @@ TEST_F(CountView, ClosingAfterACorrectionPostsNothingTwice)
                                     "Ovo će kreirati dokumente (ENTRY/EXIT) i zatvoriti popis.");
     EXPECT_EQ(prompts.seen[1].text, "Popis je finalizovan i dokumenti su kreirani!");
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM documents"), 2);
-    EXPECT_DOUBLE_EQ(t.db().execute_query("SELECT SUM(qty_in - qty_out) FROM stock_layers").front().value(0).toDouble(), 9);
+    EXPECT_DOUBLE_EQ(t.db().execute_query("SELECT SUM(qty_in - qty_out) FROM stock_layers").front().value(0).toDouble(),
+                     9);
     EXPECT_EQ(status_of(count_id), "CLOSED");
     EXPECT_FALSE(view->current_count_id());
     EXPECT_EQ(model().rowCount(), 0);
@@ -471,7 +486,8 @@ TEST_F(CountView, ClosingStoresTheTableAndPostsWithItsWarnings)
     ASSERT_EQ(prompts.seen.size(), 4u) << prompts.texts().join("\n").toStdString();
     EXPECT_EQ(prompts.seen[1].title, "Upozorenje");
     EXPECT_EQ(prompts.seen[1].text,
-              QStringLiteral("Nedovoljno zaliha za korekciju. Nedostaje 4.00 za artikal ID %1, lokacija None, lot None").arg(item));
+              QStringLiteral("Nedovoljno zaliha za korekciju. Nedostaje 4.00 za artikal ID %1, lokacija None, lot None")
+                  .arg(item));
     EXPECT_TRUE(prompts.seen[2].text.startsWith("Dokumenti su kreirani: EXIT IZ-"));
     EXPECT_EQ(prompts.seen[3].text, "Popis je finalizovan i dokumenti su kreirani!");
     EXPECT_EQ(status_of(count_id), "CLOSED");
@@ -513,7 +529,8 @@ TEST_F(CountView, AFailedPostingLeavesTheCountOpen)
     TransactionGuard transaction(t.db());
     t.add_layer(item, wh, QVariant(), QVariant(), 10, 2);
     const qint64 count_id = add_count("POP-1", {{10, 12}});
-    t.db().execute_query("CREATE TRIGGER refuse BEFORE INSERT ON documents BEGIN SELECT RAISE(ABORT, 'posting refused'); END");
+    t.db().execute_query(
+        "CREATE TRIGGER refuse BEFORE INSERT ON documents BEGIN SELECT RAISE(ABORT, 'posting refused'); END");
     transaction.commit();
     open_view();
     select_count("POP-1");
@@ -583,12 +600,14 @@ TEST_F(CountView, DeletingAClosedCountReturnsItsStock)
     ASSERT_EQ(prompts.seen.size(), 2u) << prompts.texts().join("\n").toStdString();
     EXPECT_EQ(prompts.seen[0].title, "Potvrda");
     EXPECT_FALSE(prompts.seen[0].default_yes);
-    EXPECT_EQ(prompts.seen[0].text, "Da li ste sigurni da želite da obrišete?:\n\nBroj dokumenta: POP-1\nStatus: CLOSED\n\n"
-                                    "Ovo će obrisati:\n• Popis\n• Sve stavke popisa\n\nOVA AKCIJA SE NE MOŽE PONIŠTITI!");
+    EXPECT_EQ(prompts.seen[0].text,
+              "Da li ste sigurni da želite da obrišete?:\n\nBroj dokumenta: POP-1\nStatus: CLOSED\n\n"
+              "Ovo će obrisati:\n• Popis\n• Sve stavke popisa\n\nOVA AKCIJA SE NE MOŽE PONIŠTITI!");
     EXPECT_EQ(prompts.seen[1].title, "Uspeh");
     EXPECT_EQ(prompts.seen[1].text, "Popis POP-1 je obrisan!");
     for (const qint64 id : {older, newer}) {
-        const Row layer = t.db().execute_query("SELECT qty_out, source_line_id FROM stock_layers WHERE id = ?", {id}).front();
+        const Row layer =
+            t.db().execute_query("SELECT qty_out, source_line_id FROM stock_layers WHERE id = ?", {id}).front();
         EXPECT_DOUBLE_EQ(layer.real("qty_out"), 0);
         EXPECT_TRUE(layer.is_null("source_line_id"));
     }
@@ -607,15 +626,18 @@ TEST_F(CountView, ADeletionThatCannotReverseKeepsTheCount)
     post_count_correction(t.db(), count_id);
     // Another exit has since issued what the correction brought in.
     const qint64 doc = t.db().execute_insert(
-        "INSERT INTO documents (doc_type, doc_no, date, wh_from) VALUES ('EXIT', 'IZ-X', '2024-01-01T00:00:00', ?)", {wh});
-    const qint64 line_id = t.db().execute_insert("INSERT INTO doc_lines (doc_id, item_id, qty) VALUES (?, ?, 1)", {doc, item});
+        "INSERT INTO documents (doc_type, doc_no, date, wh_from) VALUES ('EXIT', 'IZ-X', '2024-01-01T00:00:00', ?)",
+        {wh});
+    const qint64 line_id =
+        t.db().execute_insert("INSERT INTO doc_lines (doc_id, item_id, qty) VALUES (?, ?, 1)", {doc, item});
     t.db().execute_query("UPDATE stock_layers SET qty_out = 1, source_line_id = ?", {line_id});
     open_view();
     select_count("POP-1");
     prompts.answers = {true};
     view->button("delete_count")->click();
     EXPECT_EQ(prompts.last().kind, Kind::Critical);
-    EXPECT_TRUE(prompts.last().text.startsWith("Greška pri brisanju: Failed to reverse ENTRY document ")) << prompts.last().text.toStdString();
+    EXPECT_TRUE(prompts.last().text.startsWith("Greška pri brisanju: Failed to reverse ENTRY document "))
+        << prompts.last().text.toStdString();
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM inventory_counts"), 1);
     EXPECT_EQ(view->current_count_id(), count_id);
 }
@@ -656,8 +678,8 @@ TEST_F(CountView, ExportWritesTheTableAsShown)
     EXPECT_EQ(prompts.last().title, "Uspeh");
     EXPECT_EQ(prompts.last().text, "Podaci su izveženi u:\n" + path);
     const XlsxTable table = read_xlsx(path);
-    EXPECT_EQ(table.header, QStringList({"Artikal", "Lokacija", "Lot", "Sistemska količina", "Zatečena količina", "Razlika",
-                                         "Vrednost razlike"}));
+    EXPECT_EQ(table.header, QStringList({"Artikal", "Lokacija", "Lot", "Sistemska količina", "Zatečena količina",
+                                         "Razlika", "Vrednost razlike"}));
     ASSERT_EQ(table.records.size(), 2u);
     // A blind count gives out its system quantities; a zero shows as the table does.
     EXPECT_EQ(table.records[0].cells[0].toString(), "A100 - Vijak");

@@ -26,11 +26,15 @@ using tarvo::LabelItem;
 
 namespace {
 
-const LabelItem BOLT{QStringLiteral("A-1"), QStringLiteral("Bolt"), QStringLiteral("Main"), QStringLiteral("L-01"),
-                     QStringLiteral("LOT7"), 12.5};
+const LabelItem BOLT{QStringLiteral("A-1"),  QStringLiteral("Bolt"), QStringLiteral("Main"),
+                     QStringLiteral("L-01"), QStringLiteral("LOT7"), 12.5};
 const LabelItem NUT{QStringLiteral("B-2"), QStringLiteral("Matica"), QStringLiteral("Main"), QString(), QString(), 3};
-const LabelItem SCREW{QStringLiteral("Š-3"), QStringLiteral("Šraf"), QStringLiteral("Glavno skladište"), QString(),
-                      QStringLiteral("S1"), 1};
+const LabelItem SCREW{QStringLiteral("Š-3"),
+                      QStringLiteral("Šraf"),
+                      QStringLiteral("Glavno skladište"),
+                      QString(),
+                      QStringLiteral("S1"),
+                      1};
 
 QStringList row_texts(QTableWidget* table, int row, int columns = 5)
 {
@@ -93,15 +97,16 @@ TEST_F(LabelPrinterTest, DialogTextsAreSerbian)
     EXPECT_GE(dialog.minimumHeight(), 500);
     LabelPrinterWidget* w = dialog.widget();
     EXPECT_TRUE(texts_of<QLabel>(w).contains(QStringLiteral("Etikete")));
-    EXPECT_EQ(texts_of<QGroupBox>(w),
-              QStringList({QStringLiteral("Tip etikete"), QStringLiteral("Artikli za štampaj"), QStringLiteral("Opcije štampaj")}));
+    EXPECT_EQ(texts_of<QGroupBox>(w), QStringList({QStringLiteral("Tip etikete"), QStringLiteral("Artikli za štampaj"),
+                                                   QStringLiteral("Opcije štampaj")}));
     QStringList kinds;
     for (int i = 0; i < w->kind_combo()->count(); ++i) {
         kinds << w->kind_combo()->itemText(i);
     }
     EXPECT_EQ(kinds, QStringList({QStringLiteral("Paleta"), QStringLiteral("Kutija"), QStringLiteral("Bin")}));
-    EXPECT_EQ(headers(w->table()), QStringList({QStringLiteral("Artikal"), QStringLiteral("Skladište"), QStringLiteral("Lokacija"),
-                                                QStringLiteral("Lot/Serija"), QStringLiteral("Količina"), QStringLiteral("Akcije")}));
+    EXPECT_EQ(headers(w->table()),
+              QStringList({QStringLiteral("Artikal"), QStringLiteral("Skladište"), QStringLiteral("Lokacija"),
+                           QStringLiteral("Lot/Serija"), QStringLiteral("Količina"), QStringLiteral("Akcije")}));
     EXPECT_EQ(w->add_button()->text(), QStringLiteral("Dodaj artikal"));
     EXPECT_EQ(w->preview_button()->text(), QStringLiteral("Pregled"));
     EXPECT_EQ(w->print_button()->text(), QStringLiteral("Štampaj"));
@@ -118,12 +123,14 @@ TEST_F(LabelPrinterTest, PreselectedItemStartsTheListAndCloseAccepts)
     LabelPrinterDialog dialog(nullptr, t.db(), BOLT);
     QTableWidget* table = dialog.widget()->table();
     ASSERT_EQ(table->rowCount(), 1);
-    EXPECT_EQ(row_texts(table, 0), QStringList({QStringLiteral("A-1 - Bolt"), QStringLiteral("Main"), QStringLiteral("L-01"),
-                                                QStringLiteral("LOT7"), QStringLiteral("12.50")}));
+    EXPECT_EQ(row_texts(table, 0),
+              QStringList({QStringLiteral("A-1 - Bolt"), QStringLiteral("Main"), QStringLiteral("L-01"),
+                           QStringLiteral("LOT7"), QStringLiteral("12.50")}));
     auto* remove = qobject_cast<QPushButton*>(table->cellWidget(0, 5));
     ASSERT_NE(remove, nullptr);
     EXPECT_EQ(remove->text(), QStringLiteral("Obriši"));
-    EXPECT_EQ(dialog.widget()->generate_label_data(0), QStringLiteral("ITEM|A-1 - Bolt|WH|Main|LOC|L-01|LOT|LOT7|QTY|12.50"));
+    EXPECT_EQ(dialog.widget()->generate_label_data(0),
+              QStringLiteral("ITEM|A-1 - Bolt|WH|Main|LOC|L-01|LOT|LOT7|QTY|12.50"));
 
     click_button(&dialog, QStringLiteral("Zatvori"));
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
@@ -141,8 +148,8 @@ TEST_F(LabelPrinterTest, AddAndRemoveLines)
     next.reset();  // the picker was cancelled
     w.add_button()->click();
     ASSERT_EQ(w.table()->rowCount(), 3);
-    EXPECT_EQ(row_texts(w.table(), 1), QStringList({QStringLiteral("B-2 - Matica"), QStringLiteral("Main"), QString(), QString(),
-                                                   QStringLiteral("3.00")}));
+    EXPECT_EQ(row_texts(w.table(), 1), QStringList({QStringLiteral("B-2 - Matica"), QStringLiteral("Main"), QString(),
+                                                    QString(), QStringLiteral("3.00")}));
 
     qobject_cast<QPushButton*>(w.table()->cellWidget(1, 5))->click();
     ASSERT_EQ(w.table()->rowCount(), 2);
@@ -211,7 +218,8 @@ TEST_F(LabelPrinterTest, CancelledOrFailedPrint)
     w.print_button()->click();
     EXPECT_EQ(prompts.last().kind, prompts::Kind::Critical);
     EXPECT_EQ(prompts.last().title, QStringLiteral("Greška"));
-    EXPECT_TRUE(prompts.last().text.startsWith(QStringLiteral("Greška pri štampi: "))) << prompts.last().text.toStdString();
+    EXPECT_TRUE(prompts.last().text.startsWith(QStringLiteral("Greška pri štampi: ")))
+        << prompts.last().text.toStdString();
     EXPECT_GT(prompts.last().text.size(), QStringLiteral("Greška pri štampi: ").size());
     EXPECT_FALSE(QFile::exists(path));
 }
@@ -273,13 +281,15 @@ TEST_F(ItemSelectionTest, ListsTheCurrentStock)
     ItemSelectionDialog dialog(nullptr, t.db(), sr);
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Izaberite stavku artikal"));
     EXPECT_GE(dialog.minimumWidth(), 600);
-    EXPECT_EQ(headers(dialog.table()), QStringList({QStringLiteral("Artikal"), QStringLiteral("Skladište"), QStringLiteral("Lokacija"),
-                                                    QStringLiteral("Lot"), QStringLiteral("Količina"), QStringLiteral("Akcija")}));
+    EXPECT_EQ(headers(dialog.table()),
+              QStringList({QStringLiteral("Artikal"), QStringLiteral("Skladište"), QStringLiteral("Lokacija"),
+                           QStringLiteral("Lot"), QStringLiteral("Količina"), QStringLiteral("Akcija")}));
     ASSERT_EQ(dialog.table()->rowCount(), 2);
-    EXPECT_EQ(row_texts(dialog.table(), 0), QStringList({QStringLiteral("A-1 - Bolt - M8"), QStringLiteral("Main"),
-                                                         QStringLiteral("L-01"), QStringLiteral("LOT1"), QStringLiteral("7.50")}));
-    EXPECT_EQ(row_texts(dialog.table(), 1),
-              QStringList({QStringLiteral("B-2 - Matica"), QStringLiteral("Main"), QString(), QString(), QStringLiteral("4.00")}));
+    EXPECT_EQ(row_texts(dialog.table(), 0),
+              QStringList({QStringLiteral("A-1 - Bolt - M8"), QStringLiteral("Main"), QStringLiteral("L-01"),
+                           QStringLiteral("LOT1"), QStringLiteral("7.50")}));
+    EXPECT_EQ(row_texts(dialog.table(), 1), QStringList({QStringLiteral("B-2 - Matica"), QStringLiteral("Main"),
+                                                         QString(), QString(), QStringLiteral("4.00")}));
     EXPECT_EQ(dialog.table()->selectionBehavior(), QAbstractItemView::SelectRows);
 }
 
@@ -342,7 +352,8 @@ TEST_F(ItemSelectionTest, CancelGivesNothing)
 // An unreadable stock leaves the picker empty and silent.
 TEST_F(ItemSelectionTest, UnreadableStockLeavesTheListEmpty)
 {
-    t.db().execute_script(QStringLiteral("PRAGMA foreign_keys = OFF; DROP TABLE stock_consumptions; DROP TABLE stock_layers;"));
+    t.db().execute_script(
+        QStringLiteral("PRAGMA foreign_keys = OFF; DROP TABLE stock_consumptions; DROP TABLE stock_layers;"));
     ItemSelectionDialog dialog(nullptr, t.db(), sr);
     EXPECT_EQ(dialog.table()->rowCount(), 0);
     EXPECT_TRUE(prompts.seen.empty());
@@ -374,8 +385,8 @@ TEST_F(LabelPrinterTest, StockViewLabelButtonOpensTheDialogWithTheRow)
         return int(QDialog::Accepted);
     });
     view->label_button()->click();
-    EXPECT_EQ(seen, QStringList({QStringLiteral("Štampa etikete"), QStringLiteral("A-1 - Bolt - M8"), QStringLiteral("Glavno"),
-                                 QStringLiteral("A1"), QStringLiteral("L7"), QStringLiteral("12.50"), QStringLiteral("Paleta"),
-                                 QStringLiteral("Tip etikete")}));
+    EXPECT_EQ(seen, QStringList({QStringLiteral("Štampa etikete"), QStringLiteral("A-1 - Bolt - M8"),
+                                 QStringLiteral("Glavno"), QStringLiteral("A1"), QStringLiteral("L7"),
+                                 QStringLiteral("12.50"), QStringLiteral("Paleta"), QStringLiteral("Tip etikete")}));
     EXPECT_TRUE(prompts.seen.empty()) << prompts.texts().join(QLatin1Char('\n')).toStdString();
 }

@@ -34,8 +34,10 @@ QStringList navigation_texts(const MainWindow& window)
     return texts;
 }
 
-const QStringList SERBIAN_NAVIGATION = {"📦 Zalihe", "📄 Dokumenti", "📋 Popis", "📊 Izveštaji", "📚 Šifrarnici", "⚙️ Podešavanja"};
-const QStringList ENGLISH_NAVIGATION = {"📦 Stock", "📄 Documents", "📋 Inventory Count", "📊 Reports", "📚 Master Data", "⚙️ Settings"};
+const QStringList SERBIAN_NAVIGATION = {"📦 Zalihe",    "📄 Dokumenti",  "📋 Popis",
+                                        "📊 Izveštaji", "📚 Šifrarnici", "⚙️ Podešavanja"};
+const QStringList ENGLISH_NAVIGATION = {"📦 Stock",   "📄 Documents",   "📋 Inventory Count",
+                                        "📊 Reports", "📚 Master Data", "⚙️ Settings"};
 
 // Every text the switch relabels, in one list, so that two languages compare as wholes.
 QStringList relabelled_texts(const MainWindow& window)
@@ -92,7 +94,8 @@ QStringList expected_texts(const QString& language)
     t << "📊 " + l.get("realtime_overview") << l.get("aging") + ": -";
     t << l.get("location") << l.get("quantity") << l.get("value");
     t << "📤 " + l.get("exit") << "🔄 " + l.get("transfer") << "🏷️ " + l.get("labels");
-    for (const char* key : {"item", "type", "warehouse", "location", "lot", "quantity", "value", "aging", "last_movement"}) {
+    for (const char* key :
+         {"item", "type", "warehouse", "location", "lot", "quantity", "value", "aging", "last_movement"}) {
         t << l.get(key);
     }
     t << l.get_item_type("TOOL");
@@ -101,7 +104,7 @@ QStringList expected_texts(const QString& language)
         t << l.get(key);
     }
     t << "Barcode" << l.get("actions");
-    t << QStringList{"📦 " + l.get("stock"), "📄 " + l.get("documents"), "📋 " + l.get("inventory_count"),
+    t << QStringList{"📦 " + l.get("stock"),   "📄 " + l.get("documents"),   "📋 " + l.get("inventory_count"),
                      "📊 " + l.get("reports"), "📚 " + l.get("master_data"), "⚙️ " + l.get("settings")};
     return t;
 }

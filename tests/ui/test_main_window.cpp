@@ -32,7 +32,7 @@ struct Navigation {
     int index;
 };
 const Navigation NAVIGATION[] = {
-    {"stock", "📦 Zalihe", 0},       {"documents", "📄 Dokumenti", 1},   {"inventory", "📋 Popis", 2},
+    {"stock", "📦 Zalihe", 0},      {"documents", "📄 Dokumenti", 1},    {"inventory", "📋 Popis", 2},
     {"reports", "📊 Izveštaji", 3}, {"master_data", "📚 Šifrarnici", 4}, {"settings", "⚙️ Podešavanja", 5},
 };
 
@@ -270,8 +270,7 @@ TEST(StartUp, DatabaseThatCannotBeOpenedIsReportedOnce)
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), QByteArray("this is not a database\n"));
     }
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot),
-              QStringList({"blocker", "tarvo_ims.db"}));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList({"blocker", "tarvo_ims.db"}));
 
     // A good path gives a window and no box.
     ScriptedPrompts prompts;

@@ -98,10 +98,7 @@ protected:
         QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, rect.center());
     }
 
-    Row row_of(const char* sql, qint64 id)
-    {
-        return t.db().execute_query(QString::fromLatin1(sql), {id}).front();
-    }
+    Row row_of(const char* sql, qint64 id) { return t.db().execute_query(QString::fromLatin1(sql), {id}).front(); }
 
     TempDatabase t;
     ScriptedPrompts prompts;
@@ -117,7 +114,8 @@ TEST_F(MasterDataTest, ViewTabsListsAndButtons)
     t.add_warehouse("W1", "Prvo");
     t.db().execute_query(QStringLiteral("UPDATE warehouses SET address = ? WHERE id = ?"), {"Ulica 1\nGrad", wh});
     t.add_location(wh, "B-2");
-    t.db().execute_query(QStringLiteral("INSERT INTO locations (wh_id, code, zone, bin) VALUES (?, 'A-1', 'Z1', '7')"), {wh});
+    t.db().execute_query(QStringLiteral("INSERT INTO locations (wh_id, code, zone, bin) VALUES (?, 'A-1', 'Z1', '7')"),
+                         {wh});
     const qint64 item = t.add_item("B-2", "Matica", "TOOL");
     t.add_item("A-1", "Vijak", "XX");
     t.db().execute_query(QStringLiteral("UPDATE items SET pallet_flag = 1, barcode = 'TOOLB2' WHERE id = ?"), {item});
@@ -134,8 +132,10 @@ TEST_F(MasterDataTest, ViewTabsListsAndButtons)
     EXPECT_EQ(headers_of(items->model()),
               QStringList({"Šifra", "Naziv", "Tip", "JM", "Paletna", "Rasuta", "Barcode", "Akcije"}));
     EXPECT_EQ(model_rows(items->model(), 7),
-              QStringList({"A-1 | Vijak | XX | kom | Ne | Ne | ", "B-2 | Matica | Alat i sitan inventar | kom | Da | Ne | TOOLB2"}));
-    for (const char* text : {"Novi artikal", "Izvezi u Excel", "Uvezi iz Excel-a", "Obriši sve artikle", "🔄 Osveži podatke"}) {
+              QStringList({"A-1 | Vijak | XX | kom | Ne | Ne | ",
+                           "B-2 | Matica | Alat i sitan inventar | kom | Da | Ne | TOOLB2"}));
+    for (const char* text :
+         {"Novi artikal", "Izvezi u Excel", "Uvezi iz Excel-a", "Obriši sve artikle", "🔄 Osveži podatke"}) {
         EXPECT_NE(items->header_button(QString::fromUtf8(text)), nullptr) << text;
     }
     EXPECT_EQ(items->header_button("Obriši sve artikle")->styleSheet(), "background-color: #e74c3c; color: white;");
@@ -143,15 +143,18 @@ TEST_F(MasterDataTest, ViewTabsListsAndButtons)
     WarehousesTab* warehouses = view->warehouses_tab();
     EXPECT_EQ(headers_of(warehouses->model()), QStringList({"Šifra", "Naziv", "Adresa", "Akcije"}));
     EXPECT_EQ(model_rows(warehouses->model(), 3), QStringList({"W1 | Prvo | ", "W2 | Drugo | Ulica 1\nGrad"}));
-    for (const char* text : {"Novo skladište", "Izvezi u Excel", "Uvezi iz Excel-a", "Obriši sva skladišta", "🔄 Osveži podatke"}) {
+    for (const char* text :
+         {"Novo skladište", "Izvezi u Excel", "Uvezi iz Excel-a", "Obriši sva skladišta", "🔄 Osveži podatke"}) {
         EXPECT_NE(warehouses->header_button(QString::fromUtf8(text)), nullptr) << text;
     }
 
     LocationsTab* locations = view->locations_tab();
-    EXPECT_EQ(headers_of(locations->model()), QStringList({"Skladište", "Šifra", "Zona", "Red", "Nivo", "Bin", "Akcije"}));
+    EXPECT_EQ(headers_of(locations->model()),
+              QStringList({"Skladište", "Šifra", "Zona", "Red", "Nivo", "Bin", "Akcije"}));
     EXPECT_EQ(model_rows(locations->model(), 6),
               QStringList({"W2 - Drugo | A-1 | Z1 |  |  | 7", "W2 - Drugo | B-2 |  |  |  | "}));
-    for (const char* text : {"Nova lokacija", "Izvezi u Excel", "Uvezi iz Excel-a", "Obriši sve lokacije", "🔄 Osveži podatke"}) {
+    for (const char* text :
+         {"Nova lokacija", "Izvezi u Excel", "Uvezi iz Excel-a", "Obriši sve lokacije", "🔄 Osveži podatke"}) {
         EXPECT_NE(locations->header_button(QString::fromUtf8(text)), nullptr) << text;
     }
 
@@ -233,7 +236,8 @@ TEST_F(MasterDataTest, ItemFormSavesAndReports)
     EXPECT_DOUBLE_EQ(row.real("max_qty"), 1);
 
     // Editing shows the stored barcode, not the one its code would give.
-    t.db().execute_query("UPDATE items SET barcode = 'OWN', type = 'FG', standard_packaging = 'box' WHERE code = 'NEW-1'");
+    t.db().execute_query(
+        "UPDATE items SET barcode = 'OWN', type = 'FG', standard_packaging = 'box' WHERE code = 'NEW-1'");
     ItemDialog edit(window.get(), window->database(), row.integer("id"), &window->localization());
     EXPECT_EQ(edit.windowTitle(), "Izmena artikla");
     EXPECT_EQ(edit.code_input()->text(), "NEW-1");
@@ -261,7 +265,8 @@ TEST_F(MasterDataTest, ItemsTabAddsEditsAndDeletes)
     t.add_layer(spare, wh, {}, {}, 5, 1);
     t.add_layer(used, wh, {}, {}, 5, 1);
     const qint64 doc = t.db().execute_insert(
-        "INSERT INTO documents (doc_type, doc_no, date, wh_to) VALUES ('ENTRY', 'UL-1', '2024-01-01T00:00:00', ?)", {wh});
+        "INSERT INTO documents (doc_type, doc_no, date, wh_to) VALUES ('ENTRY', 'UL-1', '2024-01-01T00:00:00', ?)",
+        {wh});
     t.db().execute_query("INSERT INTO doc_lines (doc_id, item_id, qty) VALUES (?, ?, 1)", {doc, used});
     open();
     ItemsTab* items = view->items_tab();
@@ -334,7 +339,9 @@ TEST_F(MasterDataTest, ItemsTabAddsEditsAndDeletes)
     EXPECT_EQ(prompts.last().title, "Greška");
     EXPECT_EQ(prompts.last().text, "Greška pri brisanju: FOREIGN KEY constraint failed");
     EXPECT_EQ(items->model()->rowCount(), 2);
-    EXPECT_EQ(t.db().execute_query("SELECT COUNT(*) AS n FROM stock_layers WHERE item_id = ?", {used}).front().integer("n"), 1);
+    EXPECT_EQ(
+        t.db().execute_query("SELECT COUNT(*) AS n FROM stock_layers WHERE item_id = ?", {used}).front().integer("n"),
+        1);
 }
 
 TEST_F(MasterDataTest, WarehouseFormAndTab)
@@ -473,8 +480,9 @@ TEST_F(MasterDataTest, LocationFormAndTab)
     click_row_button(tab, 0, 1);
     ASSERT_GE(prompts.seen.size(), 2u);
     EXPECT_EQ(prompts.seen[prompts.seen.size() - 2].title, "Potvrda");
-    EXPECT_EQ(prompts.seen[prompts.seen.size() - 2].text,
-              "Da li ste sigurni da želite da obrišete? lokacija?\n\nNapomena: Sve povezane zalihe će takođe biti obrisane!");
+    EXPECT_EQ(
+        prompts.seen[prompts.seen.size() - 2].text,
+        "Da li ste sigurni da želite da obrišete? lokacija?\n\nNapomena: Sve povezane zalihe će takođe biti obrisane!");
     EXPECT_EQ(prompts.last().text, "Lokacija je Uspešno obrisano!");
     EXPECT_EQ(tab->model()->rowCount(), 0);
     EXPECT_EQ(t.db().execute_query("SELECT COUNT(*) AS n FROM stock_layers").front().integer("n"), 0);
@@ -482,8 +490,10 @@ TEST_F(MasterDataTest, LocationFormAndTab)
     // A location named by a document line cannot go.
     const qint64 named = t.add_location(w1, "DOC");
     const qint64 doc = t.db().execute_insert(
-        "INSERT INTO documents (doc_type, doc_no, date, wh_to) VALUES ('ENTRY', 'UL-1', '2024-01-01T00:00:00', ?)", {w1});
-    t.db().execute_query("INSERT INTO doc_lines (doc_id, item_id, loc_to, qty) VALUES (?, ?, ?, 1)", {doc, item, named});
+        "INSERT INTO documents (doc_type, doc_no, date, wh_to) VALUES ('ENTRY', 'UL-1', '2024-01-01T00:00:00', ?)",
+        {w1});
+    t.db().execute_query("INSERT INTO doc_lines (doc_id, item_id, loc_to, qty) VALUES (?, ?, ?, 1)",
+                         {doc, item, named});
     tab->load_locations();
     prompts.answers = {true};
     click_row_button(tab, 0, 1);

@@ -34,7 +34,8 @@ struct Fixture {
     bool begun = (t.db().begin_transaction(), true);
     qint64 w1 = t.add_warehouse("W1", "Glavno");
     qint64 w2 = t.add_warehouse("W2", "Drugo");
-    qint64 l1 = db.execute_insert("INSERT INTO locations (wh_id, code, zone, row, level, bin) VALUES (?, 'L1', 'Z', 'R1', NULL, 'B3')", {w1});
+    qint64 l1 = db.execute_insert(
+        "INSERT INTO locations (wh_id, code, zone, row, level, bin) VALUES (?, 'L1', 'Z', 'R1', NULL, 'B3')", {w1});
     qint64 l0 = t.add_location(w1, "A0");
     qint64 l2 = t.add_location(w2, "L2");
     qint64 item = t.add_item("A-1", "Vijak");
@@ -43,7 +44,9 @@ struct Fixture {
 
     qint64 count(const char* table)
     {
-        return db.execute_query(QStringLiteral("SELECT COUNT(*) AS n FROM %1").arg(QLatin1String(table))).front().integer("n");
+        return db.execute_query(QStringLiteral("SELECT COUNT(*) AS n FROM %1").arg(QLatin1String(table)))
+            .front()
+            .integer("n");
     }
     qint64 layer_on(qint64 it, qint64 wh, QVariant loc, QVariant lot, double qty, double cost, const QString& date_in)
     {
@@ -207,8 +210,8 @@ TEST(EntryForm, SavesTheLinesIntoThePlaceChosenWhenSaving)
     EXPECT_EQ(doc.text("date"), "2024-06-01T00:00:00");
     EXPECT_EQ(doc.integer("wh_to"), f.w2);
     EXPECT_EQ(doc.text("note"), QString::fromUtf8("dobavljač X"));
-    const Rows layers = f.db.execute_query(
-        "SELECT sl.*, dl.loc_to, dl.lot AS line_lot FROM stock_layers sl JOIN doc_lines dl ON dl.id = sl.source_line_id ORDER BY sl.id");
+    const Rows layers = f.db.execute_query("SELECT sl.*, dl.loc_to, dl.lot AS line_lot FROM stock_layers sl JOIN "
+                                           "doc_lines dl ON dl.id = sl.source_line_id ORDER BY sl.id");
     ASSERT_EQ(layers.size(), 3u);
     EXPECT_EQ(layers[0].integer("item_id"), f.item);
     EXPECT_EQ(layers[1].integer("item_id"), f.item2);
@@ -232,7 +235,8 @@ TEST(EntryForm, TakenNumberIsOfferedAgain)
 {
     for (const bool yes : {false, true}) {
         Fixture f;
-        f.db.execute_insert("INSERT INTO documents (doc_type, doc_no, date) VALUES ('EXIT', 'UL-20240601-100000', '2024-06-01')");
+        f.db.execute_insert(
+            "INSERT INTO documents (doc_type, doc_no, date) VALUES ('EXIT', 'UL-20240601-100000', '2024-06-01')");
         ScriptedPrompts prompts;
         prompts.answers = {yes};
         EntryDialog dialog(nullptr, f.db);
@@ -245,14 +249,16 @@ TEST(EntryForm, TakenNumberIsOfferedAgain)
         EXPECT_EQ(question.kind, prompts::Kind::Question);
         EXPECT_EQ(question.title, QString::fromUtf8("Broj dokumenta već postoji"));
         const QRegularExpressionMatch m =
-            QRegularExpression(QString::fromUtf8("^Broj dokumenta \"UL-20240601-100000\" već postoji u sistemu\\.\n\n"
-                                                 "Da li želite da koristite novi broj: \"(UL-20240601-100000-\\d{5}-0001)\"\\?$"))
+            QRegularExpression(
+                QString::fromUtf8("^Broj dokumenta \"UL-20240601-100000\" već postoji u sistemu\\.\n\n"
+                                  "Da li želite da koristite novi broj: \"(UL-20240601-100000-\\d{5}-0001)\"\\?$"))
                 .match(question.text);
         ASSERT_TRUE(m.hasMatch()) << question.text.toStdString();
         if (yes) {
             EXPECT_EQ(dialog.doc_no_input()->text(), m.captured(1));
-            EXPECT_EQ(f.db.execute_query("SELECT doc_no FROM documents WHERE doc_type = 'ENTRY'").front().text("doc_no"),
-                      m.captured(1));
+            EXPECT_EQ(
+                f.db.execute_query("SELECT doc_no FROM documents WHERE doc_type = 'ENTRY'").front().text("doc_no"),
+                m.captured(1));
             EXPECT_EQ(dialog.result(), QDialog::Accepted);
         } else {
             EXPECT_EQ(prompts.seen.size(), 1u);
@@ -274,7 +280,8 @@ TEST(EntryForm, DatabaseRefusalIsReportedAndRolledBack)
     dialog.save_button()->click();
     EXPECT_EQ(prompts.last().kind, prompts::Kind::Critical);
     EXPECT_EQ(prompts.last().title, QString::fromUtf8("Greška"));
-    EXPECT_EQ(prompts.last().text, QString::fromUtf8("Greška pri čuvanju: NOT NULL constraint failed: doc_lines.item_id"));
+    EXPECT_EQ(prompts.last().text,
+              QString::fromUtf8("Greška pri čuvanju: NOT NULL constraint failed: doc_lines.item_id"));
     EXPECT_EQ(t.db().transaction_depth(), 0);
     EXPECT_EQ(t.db().execute_query("SELECT COUNT(*) AS n FROM documents").front().integer("n"), 0);
     EXPECT_NE(dialog.result(), QDialog::Accepted);
@@ -372,8 +379,10 @@ TEST(ExitForm, WorkedExampleThroughTheForm)
     EXPECT_DOUBLE_EQ(line.real("qty"), 8);
     EXPECT_DOUBLE_EQ(line.real("unit_price"), 13.75);
     EXPECT_TRUE(line.is_null("lot"));
-    EXPECT_DOUBLE_EQ(f.db.execute_query("SELECT qty_out FROM stock_layers WHERE id = ?", {older}).front().real("qty_out"), 5);
-    EXPECT_DOUBLE_EQ(f.db.execute_query("SELECT qty_out FROM stock_layers WHERE id = ?", {newer}).front().real("qty_out"), 3);
+    EXPECT_DOUBLE_EQ(
+        f.db.execute_query("SELECT qty_out FROM stock_layers WHERE id = ?", {older}).front().real("qty_out"), 5);
+    EXPECT_DOUBLE_EQ(
+        f.db.execute_query("SELECT qty_out FROM stock_layers WHERE id = ?", {newer}).front().real("qty_out"), 3);
 }
 
 TEST(ExitForm, ShortThirdLineIsReportedAndLeavesNothing)
@@ -383,8 +392,9 @@ TEST(ExitForm, ShortThirdLineIsReportedAndLeavesNothing)
     f.layer_on(f.item2, f.w1, QVariant(), QVariant(), 2, 10, "2024-01-01T00:00:00");
     ScriptedPrompts prompts;
     ExitDialog dialog(nullptr, f.db);
-    const std::pair<const char*, double> lines[] = {
-        {"A-1 - Vijak (Dostupno: 6.00)", 4.0}, {"B-2 - Matica (Dostupno: 2.00)", 1.0}, {"A-1 - Vijak (Dostupno: 6.00)", 2.5}};
+    const std::pair<const char*, double> lines[] = {{"A-1 - Vijak (Dostupno: 6.00)", 4.0},
+                                                    {"B-2 - Matica (Dostupno: 2.00)", 1.0},
+                                                    {"A-1 - Vijak (Dostupno: 6.00)", 2.5}};
     for (const auto& line : lines) {
         dialog.set_dialog_runner(pick(QString::fromLatin1(line.first), line.second));
         dialog.add_item_line();
@@ -392,8 +402,9 @@ TEST(ExitForm, ShortThirdLineIsReportedAndLeavesNothing)
     dialog.save_exit();
     EXPECT_EQ(prompts.last().kind, prompts::Kind::Critical);
     EXPECT_EQ(prompts.last().title, QString::fromUtf8("Greška"));
-    EXPECT_EQ(prompts.last().text,
-              QString::fromUtf8("Greška pri čuvanju: Nedovoljno zaliha za artikal u redu 3. Dostupno: 2.00, Traženo: 2.50"));
+    EXPECT_EQ(
+        prompts.last().text,
+        QString::fromUtf8("Greška pri čuvanju: Nedovoljno zaliha za artikal u redu 3. Dostupno: 2.00, Traženo: 2.50"));
     EXPECT_NE(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(f.db.transaction_depth(), 0);
     EXPECT_EQ(f.count("documents"), 0);
@@ -505,7 +516,8 @@ TEST(TransferForm, WorkedExampleBetweenLocationsOfOneWarehouse)
     EXPECT_DOUBLE_EQ(line.real("unit_price"), 20);
     EXPECT_EQ(line.integer("loc_from"), f.l0);
     EXPECT_EQ(line.integer("loc_to"), f.l1);
-    const Rows dest = f.db.execute_query("SELECT qty_in, unit_cost, date_in FROM stock_layers WHERE loc_id = ? ORDER BY id", {f.l1});
+    const Rows dest =
+        f.db.execute_query("SELECT qty_in, unit_cost, date_in FROM stock_layers WHERE loc_id = ? ORDER BY id", {f.l1});
     ASSERT_EQ(dest.size(), 2u);
     EXPECT_DOUBLE_EQ(dest[0].real("qty_in"), 5);
     EXPECT_DOUBLE_EQ(dest[0].real("unit_cost"), 10);
@@ -526,8 +538,9 @@ TEST(TransferForm, ShortageIsReportedAndLeavesNothing)
     dialog.add_item_line();
     dialog.save_transfer();
     EXPECT_EQ(prompts.last().kind, prompts::Kind::Critical);
-    EXPECT_EQ(prompts.last().text,
-              QString::fromUtf8("Greška pri čuvanju: Nedovoljno zaliha za artikal u redu 1. Dostupno: 0.00, Traženo: 2.00"));
+    EXPECT_EQ(
+        prompts.last().text,
+        QString::fromUtf8("Greška pri čuvanju: Nedovoljno zaliha za artikal u redu 1. Dostupno: 0.00, Traženo: 2.00"));
     EXPECT_EQ(f.count("documents"), 0);
     EXPECT_EQ(f.count("stock_layers"), 1);
 }

@@ -17,7 +17,10 @@ namespace {
 
 qint64 count(tarvo::Database& db, const char* table)
 {
-    return db.execute_query(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))).front().value(0).toLongLong();
+    return db.execute_query(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table)))
+        .front()
+        .value(0)
+        .toLongLong();
 }
 
 }  // namespace
@@ -59,9 +62,9 @@ TEST(PostingLock, EntryFormReportsTheLockAndSavesAfterIt)
     ASSERT_EQ(prompts.seen.size(), 2u) << prompts.texts().join(" | ").toStdString();
     EXPECT_EQ(prompts.last().kind, prompts::Kind::Information);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    const tarvo::Rows rows = t.db().execute_query(QStringLiteral(
-        "SELECT d.doc_no, dl.qty, sl.qty_in FROM documents d JOIN doc_lines dl ON dl.doc_id = d.id "
-        "JOIN stock_layers sl ON sl.source_line_id = dl.id"));
+    const tarvo::Rows rows = t.db().execute_query(
+        QStringLiteral("SELECT d.doc_no, dl.qty, sl.qty_in FROM documents d JOIN doc_lines dl ON dl.doc_id = d.id "
+                       "JOIN stock_layers sl ON sl.source_line_id = dl.id"));
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows.front().text(QStringLiteral("doc_no")), QStringLiteral("UL-LOCK-1"));
     EXPECT_DOUBLE_EQ(rows.front().real(QStringLiteral("qty_in")), 3.0);

@@ -84,7 +84,8 @@ TEST(SettingsView, CurrencyIsStoredOnlyWhenSaved)
     EXPECT_EQ(view->get_system_currency(), "EUR");
 
     // The store refuses: the stored value stays, the reason is shown.
-    t.db().execute_query("CREATE TRIGGER no_settings BEFORE INSERT ON settings BEGIN SELECT RAISE(ABORT, 'read-only settings'); END");
+    t.db().execute_query(
+        "CREATE TRIGGER no_settings BEFORE INSERT ON settings BEGIN SELECT RAISE(ABORT, 'read-only settings'); END");
     view->currency_combo()->setCurrentIndex(view->currency_combo()->findData("CHF"));
     view->save_button()->click();
     EXPECT_EQ(prompts.last().kind, prompts::Kind::Critical);

@@ -59,7 +59,8 @@ TEST(StartupChecks, DamagedFileAndOrphansGiveTwoBoxes)
 {
     TempDatabase t;
     make_orphan_stock_layer(t);
-    const qint64 doc = t.db().execute_insert("INSERT INTO documents (doc_type, doc_no, date) VALUES ('ENTRY', 'UL-1', '2025-01-01')");
+    const qint64 doc =
+        t.db().execute_insert("INSERT INTO documents (doc_type, doc_no, date) VALUES ('ENTRY', 'UL-1', '2025-01-01')");
     t.db().execute_insert("INSERT INTO doc_lines (doc_id, item_id, qty) VALUES (?, ?, 1)", {doc, t.add_item("B")});
     t.db().execute_query("PRAGMA foreign_keys = OFF");
     t.db().execute_query("DELETE FROM documents");

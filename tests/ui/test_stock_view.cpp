@@ -91,8 +91,8 @@ protected:
         QStringList result;
         QTableWidget* table = view->locations_table();
         for (int r = 0; r < table->rowCount(); ++r) {
-            result << table->item(r, 0)->text() + QStringLiteral(" | ") + table->item(r, 1)->text() + QStringLiteral(" | ") +
-                          table->item(r, 2)->text();
+            result << table->item(r, 0)->text() + QStringLiteral(" | ") + table->item(r, 1)->text()
+                          + QStringLiteral(" | ") + table->item(r, 2)->text();
         }
         result.sort();
         return result;
@@ -195,9 +195,10 @@ TEST_F(StockViewTest, RowsShowFormattedGroups)
     t.add_layer(bolt, wh, loc, "L1", 1, 1000, 0, 12.5, "EUR");
     t.add_layer(bolt, wh, loc, "L1", 1233.5, 3000, 0, 2, "EUR");
     t.add_layer(bolt, wh, {}, "None", 2, 1.25, 0, 0);
-    t.db().execute_query(QStringLiteral("INSERT INTO stock_layers (item_id, wh_id, qty_in, unit_cost, currency, date_in) "
-                                        "VALUES (?, ?, 3, 1, NULL, '2024-02-03T00:00:00')"),
-                         {bolt, wh});
+    t.db().execute_query(
+        QStringLiteral("INSERT INTO stock_layers (item_id, wh_id, qty_in, unit_cost, currency, date_in) "
+                       "VALUES (?, ?, 3, 1, NULL, '2024-02-03T00:00:00')"),
+        {bolt, wh});
     open();
     const QString today = t.db().execute_query("SELECT date('now') AS d").front().text("d");
     const QString two_days_ago = t.db().execute_query("SELECT date('now', '-2 days') AS d").front().text("d");
@@ -209,10 +210,12 @@ TEST_F(StockViewTest, RowsShowFormattedGroups)
     EXPECT_TRUE(unlocated[0].startsWith("A-1 - Bolt | Alat i sitan inventar | Glavno |  |  | 3.00 | 3.00 USD | "))
         << unlocated[0].toStdString();
     EXPECT_TRUE(unlocated[0].endsWith(" dana | 2024-02-03")) << unlocated[0].toStdString();
-    EXPECT_EQ(unlocated[1], "A-1 - Bolt | Alat i sitan inventar | Glavno |  | None | 2.00 | 2.50 USD | 0 dana | " + today);
+    EXPECT_EQ(unlocated[1],
+              "A-1 - Bolt | Alat i sitan inventar | Glavno |  | None | 2.00 | 2.50 USD | 0 dana | " + today);
     // 1234.50 at the average of 1000 and 3000.
-    EXPECT_EQ(shown[2], "A-1 - Bolt | Alat i sitan inventar | Glavno | A1 | L1 | 1234.50 | 2,469,000.00 EUR | 12 dana | " +
-                            two_days_ago);
+    EXPECT_EQ(shown[2],
+              "A-1 - Bolt | Alat i sitan inventar | Glavno | A1 | L1 | 1234.50 | 2,469,000.00 EUR | 12 dana | "
+                  + two_days_ago);
     const QVariantList record = view->stock_model()->index(2, 0).data(StockTableModel::RecordRole).toList();
     EXPECT_EQ(record, QVariantList({bolt, wh, loc}));
     EXPECT_FALSE(view->stock_model()->index(0, 0).data(StockTableModel::RecordRole).toList().at(2).isValid());
@@ -297,9 +300,10 @@ TEST_F(StockViewTest, SelectingARowShowsTheItemsWholeWarehouse)
     t.add_layer(item, w2, {}, {}, 7, 1, 0, 3.5);
     open();
     view->stock_table()->selectRow(1);  // the row at A1; the details show the whole of W1
-    EXPECT_EQ(location_rows(),
-              QStringList({"A1 | 10.00 | 20.00 EUR", "A2 | 4.00 | 6.00 RSD", "Bez lokacije | 1500.00 | 1,500,000.00 RSD"}));
-    EXPECT_TRUE(view->details_age_label()->text().startsWith("Starost: ")) << view->details_age_label()->text().toStdString();
+    EXPECT_EQ(location_rows(), QStringList({"A1 | 10.00 | 20.00 EUR", "A2 | 4.00 | 6.00 RSD",
+                                            "Bez lokacije | 1500.00 | 1,500,000.00 RSD"}));
+    EXPECT_TRUE(view->details_age_label()->text().startsWith("Starost: "))
+        << view->details_age_label()->text().toStdString();
     EXPECT_TRUE(view->details_age_label()->text().endsWith(" dana"));
 
     view->stock_table()->selectRow(3);

@@ -44,16 +44,17 @@ QVariant stored_lot(const QVariant& lot)
 // lot not considered, and stores the result: these are the values that get posted.
 void freeze_line_values(Database& db, qint64 count_id, qint64 wh_id)
 {
-    const Rows lines = db.execute_query(
-        QStringLiteral("SELECT id, item_id, loc_id, system_qty, counted_qty FROM inventory_lines "
-                       "WHERE count_id = ? AND ABS(variance_qty) > ? ORDER BY id"),
-        {count_id, VARIANCE_THRESHOLD});
+    const Rows lines =
+        db.execute_query(QStringLiteral("SELECT id, item_id, loc_id, system_qty, counted_qty FROM inventory_lines "
+                                        "WHERE count_id = ? AND ABS(variance_qty) > ? ORDER BY id"),
+                         {count_id, VARIANCE_THRESHOLD});
     for (const Row& line : lines) {
         const double variance = line.real(QStringLiteral("counted_qty")) - line.real(QStringLiteral("system_qty"));
         const double cost = count_unit_cost(db, line.integer(QStringLiteral("item_id")), wh_id,
                                             optional_id(line.value(QStringLiteral("loc_id"))), QString(), false);
         db.execute_query(
-            QStringLiteral("UPDATE inventory_lines SET counted_qty = ?, variance_qty = ?, variance_value = ? WHERE id = ?"),
+            QStringLiteral(
+                "UPDATE inventory_lines SET counted_qty = ?, variance_qty = ?, variance_value = ? WHERE id = ?"),
             {line.real(QStringLiteral("counted_qty")), variance, variance * cost, line.value(QStringLiteral("id"))});
     }
 }
@@ -88,8 +89,9 @@ qint64 insert_count_document(Database& db, const QString& doc_type, const QStrin
 {
     const bool entry = doc_type == QLatin1String("ENTRY");
     return db.execute_insert(
-        QStringLiteral("INSERT INTO documents (doc_type, doc_no, date, wh_from, wh_to, note, source_count_id, created_by) "
-                       "VALUES (?, ?, ?, ?, ?, ?, ?, 'SYSTEM')"),
+        QStringLiteral(
+            "INSERT INTO documents (doc_type, doc_no, date, wh_from, wh_to, note, source_count_id, created_by) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, 'SYSTEM')"),
         {doc_type, doc_no, date, entry ? QVariant() : QVariant(wh_id), entry ? QVariant(wh_id) : QVariant(), note,
          count_id});
 }
@@ -156,7 +158,8 @@ CountCorrectionResult post_count_correction(Database& db, qint64 count_id)
         }
     }
 
-    const QString now = db.execute_query(QStringLiteral("SELECT CURRENT_TIMESTAMP AS now")).front().text(QStringLiteral("now"));
+    const QString now =
+        db.execute_query(QStringLiteral("SELECT CURRENT_TIMESTAMP AS now")).front().text(QStringLiteral("now"));
 
     if (!surpluses.empty()) {
         const QString doc_no = generate_unique_document_number(db, QStringLiteral("ENTRY"));
@@ -168,11 +171,12 @@ CountCorrectionResult post_count_correction(Database& db, qint64 count_id)
                                "VALUES (?, ?, ?, ?, ?, ?, ?)"),
                 {doc_id, line.item_id, id_param(line.loc_id), line.lot, line.variance, line.cost, line.currency});
             db.execute_insert(
-                QStringLiteral("INSERT INTO stock_layers (item_id, wh_id, loc_id, lot, qty_in, qty_out, unit_cost, currency, "
-                               "date_in, expiry_date, source_doc_id, source_line_id) "
-                               "VALUES (?, ?, ?, ?, ?, 0, ?, ?, ?, NULL, ?, ?)"),
-                {line.item_id, count->wh_id, id_param(line.loc_id), line.lot, line.variance, line.cost, line.currency, now,
-                 doc_id, line_id});
+                QStringLiteral(
+                    "INSERT INTO stock_layers (item_id, wh_id, loc_id, lot, qty_in, qty_out, unit_cost, currency, "
+                    "date_in, expiry_date, source_doc_id, source_line_id) "
+                    "VALUES (?, ?, ?, ?, ?, 0, ?, ?, ?, NULL, ?, ?)"),
+                {line.item_id, count->wh_id, id_param(line.loc_id), line.lot, line.variance, line.cost, line.currency,
+                 now, doc_id, line_id});
         }
         result.documents.push_back({doc_id, QStringLiteral("ENTRY"), doc_no});
     }

@@ -60,18 +60,20 @@ QVariant mean_cost(Database& db, const QString& sql, const Params& params)
 std::vector<CountSummary> load_counts(Database& db)
 {
     std::vector<CountSummary> counts;
-    db.for_each_row(QStringLiteral("SELECT id, doc_no, status, date_start FROM inventory_counts ORDER BY date_start DESC"),
-                    {}, [&counts](const Row& row) {
-                        counts.push_back({row.integer(QStringLiteral("id")), row.text(QStringLiteral("doc_no")),
-                                          row.text(QStringLiteral("status")), row.text(QStringLiteral("date_start"))});
-                    });
+    db.for_each_row(
+        QStringLiteral("SELECT id, doc_no, status, date_start FROM inventory_counts ORDER BY date_start DESC"), {},
+        [&counts](const Row& row) {
+            counts.push_back({row.integer(QStringLiteral("id")), row.text(QStringLiteral("doc_no")),
+                              row.text(QStringLiteral("status")), row.text(QStringLiteral("date_start"))});
+        });
     return counts;
 }
 
 std::optional<CountHeader> get_count(Database& db, qint64 count_id)
 {
     const Rows rows = db.execute_query(
-        QStringLiteral("SELECT id, doc_no, wh_id, status, date_start, date_close, mode_blind FROM inventory_counts WHERE id = ?"),
+        QStringLiteral(
+            "SELECT id, doc_no, wh_id, status, date_start, date_close, mode_blind FROM inventory_counts WHERE id = ?"),
         {count_id});
     if (rows.empty()) {
         return std::nullopt;
@@ -92,12 +94,13 @@ std::vector<CountLineRow> load_count_lines(Database& db, qint64 count_id)
 {
     std::vector<CountLineRow> lines;
     db.for_each_row(
-        QStringLiteral("SELECT il.id, il.item_id, i.code AS item_code, i.name AS item_name, il.loc_id, l.code AS loc_code, "
-                       "il.lot, il.system_qty, il.counted_qty, il.variance_qty, il.variance_value "
-                       "FROM inventory_lines il "
-                       "JOIN items i ON i.id = il.item_id "
-                       "LEFT JOIN locations l ON l.id = il.loc_id "
-                       "WHERE il.count_id = ? ORDER BY il.id"),
+        QStringLiteral(
+            "SELECT il.id, il.item_id, i.code AS item_code, i.name AS item_name, il.loc_id, l.code AS loc_code, "
+            "il.lot, il.system_qty, il.counted_qty, il.variance_qty, il.variance_value "
+            "FROM inventory_lines il "
+            "JOIN items i ON i.id = il.item_id "
+            "LEFT JOIN locations l ON l.id = il.loc_id "
+            "WHERE il.count_id = ? ORDER BY il.id"),
         {count_id}, [&lines](const Row& row) {
             CountLineRow line;
             line.id = row.integer(QStringLiteral("id"));
@@ -119,7 +122,8 @@ std::vector<CountLineRow> load_count_lines(Database& db, qint64 count_id)
 std::optional<CountLineRecord> get_count_line(Database& db, qint64 line_id)
 {
     const Rows rows = db.execute_query(
-        QStringLiteral("SELECT id, count_id, item_id, loc_id, lot, system_qty, counted_qty FROM inventory_lines WHERE id = ?"),
+        QStringLiteral(
+            "SELECT id, count_id, item_id, loc_id, lot, system_qty, counted_qty FROM inventory_lines WHERE id = ?"),
         {line_id});
     if (rows.empty()) {
         return std::nullopt;
@@ -138,7 +142,8 @@ std::optional<CountLineRecord> get_count_line(Database& db, qint64 line_id)
 
 int count_line_total(Database& db, qint64 count_id)
 {
-    const Rows rows = db.execute_query(QStringLiteral("SELECT COUNT(*) FROM inventory_lines WHERE count_id = ?"), {count_id});
+    const Rows rows =
+        db.execute_query(QStringLiteral("SELECT COUNT(*) FROM inventory_lines WHERE count_id = ?"), {count_id});
     return rows.empty() ? 0 : static_cast<int>(rows.front().value(0).toLongLong());
 }
 
@@ -158,16 +163,18 @@ qint64 create_count(Database& db, const NewCountRequest& request)
                            "variance_qty, variance_value) "
                            "SELECT ?, item_id, loc_id, CASE WHEN lot = '' THEN NULL ELSE lot END, qty, qty, 0, 0 FROM ("
                            " SELECT sl.item_id, sl.loc_id, sl.lot, SUM(sl.qty_in - sl.qty_out) AS qty "
-                           " FROM stock_layers sl WHERE sl.wh_id = ? AND " TARVO_OPEN_LAYER("sl") " "
-                           " GROUP BY sl.item_id, sl.loc_id, sl.lot) "
-                           "WHERE qty > 0 ORDER BY item_id, loc_id, lot"),
+                           " FROM stock_layers sl WHERE sl.wh_id = ? AND " TARVO_OPEN_LAYER(
+                               "sl") " "
+                                     " GROUP BY sl.item_id, sl.loc_id, sl.lot) "
+                                     "WHERE qty > 0 ORDER BY item_id, loc_id, lot"),
             {count_id, request.wh_id});
     }
     transaction.commit();
     return count_id;
 }
 
-double place_stock_quantity(Database& db, qint64 item_id, qint64 wh_id, std::optional<qint64> loc_id, const QString& lot)
+double place_stock_quantity(Database& db, qint64 item_id, qint64 wh_id, std::optional<qint64> loc_id,
+                            const QString& lot)
 {
     double total = 0;
     for (const Row& row : get_current_stock_context(db, item_id, wh_id, loc_id, lot_param(lot))) {
@@ -184,15 +191,16 @@ std::optional<qint64> save_count_line(Database& db, const CountLineRequest& requ
     }
     if (request.line_id) {
         // The system quantity is a snapshot of the moment the line was made; it stays.
-        db.execute_query(QStringLiteral("UPDATE inventory_lines SET item_id = ?, loc_id = ?, lot = ?, counted_qty = ? WHERE id = ?"),
-                         {request.item_id, id_param(request.loc_id), lot_param(request.lot), request.counted_qty,
-                          *request.line_id});
+        db.execute_query(
+            QStringLiteral("UPDATE inventory_lines SET item_id = ?, loc_id = ?, lot = ?, counted_qty = ? WHERE id = ?"),
+            {request.item_id, id_param(request.loc_id), lot_param(request.lot), request.counted_qty, *request.line_id});
         return request.line_id;
     }
     const double system_qty = place_stock_quantity(db, request.item_id, count->wh_id, request.loc_id, request.lot);
     return db.execute_insert(
-        QStringLiteral("INSERT INTO inventory_lines (count_id, item_id, loc_id, lot, system_qty, counted_qty, variance_qty, "
-                       "variance_value) VALUES (?, ?, ?, ?, ?, ?, 0, 0)"),
+        QStringLiteral(
+            "INSERT INTO inventory_lines (count_id, item_id, loc_id, lot, system_qty, counted_qty, variance_qty, "
+            "variance_value) VALUES (?, ?, ?, ?, ?, ?, 0, 0)"),
         {request.count_id, request.item_id, id_param(request.loc_id), lot_param(request.lot), system_qty,
          request.counted_qty});
 }
@@ -236,11 +244,12 @@ LineVariance recalc_count_line(Database& db, qint64 line_id, std::optional<doubl
         const double system_qty = line.real(QStringLiteral("system_qty"));
         const double counted = counted_qty ? *counted_qty : line.real(QStringLiteral("counted_qty"));
         const double variance = counted - system_qty;
-        const double cost = count_unit_cost(db, line.integer(QStringLiteral("item_id")), line.integer(QStringLiteral("wh_id")),
-                                            loc_id, lot, true);
+        const double cost = count_unit_cost(db, line.integer(QStringLiteral("item_id")),
+                                            line.integer(QStringLiteral("wh_id")), loc_id, lot, true);
         const double value = variance * cost;
         db.execute_query(
-            QStringLiteral("UPDATE inventory_lines SET counted_qty = ?, variance_qty = ?, variance_value = ? WHERE id = ?"),
+            QStringLiteral(
+                "UPDATE inventory_lines SET counted_qty = ?, variance_qty = ?, variance_value = ? WHERE id = ?"),
             {counted, variance, value, line_id});
         return {variance, value};
     } catch (const DatabaseError& error) {
@@ -270,7 +279,8 @@ void mark_count_closed(Database& db, qint64 count_id)
 
 void reopen_count(Database& db, qint64 count_id)
 {
-    db.execute_query(QStringLiteral("UPDATE inventory_counts SET status = 'OPEN', date_close = NULL WHERE id = ?"), {count_id});
+    db.execute_query(QStringLiteral("UPDATE inventory_counts SET status = 'OPEN', date_close = NULL WHERE id = ?"),
+                     {count_id});
 }
 
 QString count_location_text(const QString& code, const QVariant& zone, const QVariant& row, const QVariant& level,

@@ -96,7 +96,8 @@ int count_line_total(Database& db, qint64 count_id);
 qint64 create_count(Database& db, const NewCountRequest& request);
 
 // The quantity in stock at exactly this place and lot (the strict lookup), summed.
-double place_stock_quantity(Database& db, qint64 item_id, qint64 wh_id, std::optional<qint64> loc_id, const QString& lot);
+double place_stock_quantity(Database& db, qint64 item_id, qint64 wh_id, std::optional<qint64> loc_id,
+                            const QString& lot);
 
 // Stores a new line with the stock snapshot as its system quantity, or updates an existing
 // line's item, place and counted quantity while its snapshot stays. Each statement commits on

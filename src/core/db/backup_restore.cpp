@@ -37,8 +37,8 @@ public:
         const QByteArray file = QFile::encodeName(path);
         const int rc = sqlite3_open_v2(file.constData(), &handle_, flags, nullptr);
         if (rc != SQLITE_OK) {
-            const QString message = handle_ != nullptr ? QString::fromUtf8(sqlite3_errmsg(handle_))
-                                                       : QString::fromUtf8(sqlite3_errstr(rc));
+            const QString message =
+                handle_ != nullptr ? QString::fromUtf8(sqlite3_errmsg(handle_)) : QString::fromUtf8(sqlite3_errstr(rc));
             throw DatabaseError(message);
         }
         sqlite3_busy_timeout(handle_, SIDE_BUSY_TIMEOUT_MS);
@@ -51,7 +51,8 @@ public:
     {
         char* error = nullptr;
         if (sqlite3_exec(handle_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-            const QString message = error != nullptr ? QString::fromUtf8(error) : QString::fromUtf8(sqlite3_errmsg(handle_));
+            const QString message =
+                error != nullptr ? QString::fromUtf8(error) : QString::fromUtf8(sqlite3_errmsg(handle_));
             sqlite3_free(error);
             throw DatabaseError(message);
         }
@@ -101,7 +102,8 @@ void copy_file_keeping_times(const QString& from, const QString& to, const CopyP
         throw DatabaseError(QStringLiteral("Cannot read %1: %2").arg(from, source.errorString()));
     }
     const QFileInfo target(to);
-    QTemporaryFile copy(target.absoluteDir().filePath(QStringLiteral(".") + target.fileName() + QStringLiteral(".XXXXXX")));
+    QTemporaryFile copy(
+        target.absoluteDir().filePath(QStringLiteral(".") + target.fileName() + QStringLiteral(".XXXXXX")));
     if (!copy.open()) {
         throw DatabaseError(QStringLiteral("Cannot write to %1: %2").arg(target.absolutePath(), copy.errorString()));
     }
@@ -158,8 +160,7 @@ QDateTime created_time(const QFileInfo& info)
 
 BackupRestoreManager::BackupRestoreManager(const QString& db_path, Database* connection)
     : db_path_(QFileInfo(db_path).absoluteFilePath()),
-      backup_dir_(QFileInfo(db_path).absoluteDir().filePath(BACKUP_FOLDER_NAME)),
-      connection_(connection)
+      backup_dir_(QFileInfo(db_path).absoluteDir().filePath(BACKUP_FOLDER_NAME)), connection_(connection)
 {
     QDir().mkpath(backup_dir_);  // a failure shows when a backup is made
 }
@@ -204,8 +205,9 @@ QString BackupRestoreManager::create_backup(const QString& target, const CopyPro
     try {
         ensure_backup_dir();
         if (!QFileInfo::exists(db_path_)) {
-            throw DatabaseError(QStringLiteral("Database file not found: %1\nPlease create some data first before creating backup.")
-                                    .arg(db_path_));
+            throw DatabaseError(
+                QStringLiteral("Database file not found: %1\nPlease create some data first before creating backup.")
+                    .arg(db_path_));
         }
         // A read transaction on a connection of our own keeps every writer from committing
         // while the bytes are copied, so the copy is one consistent state of the file.

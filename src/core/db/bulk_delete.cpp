@@ -25,10 +25,11 @@ void run_plan(Database& db, std::initializer_list<const char*> steps)
 void delete_all_rows(Database& db, const QString& table)
 {
     if (table == QLatin1String("items")) {
-        run_plan(db, {DELETE_ALL_CONSUMPTIONS, "DELETE FROM stock_layers", "DELETE FROM doc_lines", "DELETE FROM items"});
+        run_plan(db,
+                 {DELETE_ALL_CONSUMPTIONS, "DELETE FROM stock_layers", "DELETE FROM doc_lines", "DELETE FROM items"});
     } else if (table == QLatin1String("warehouses")) {
-        run_plan(db, {"DELETE FROM locations", DELETE_ALL_CONSUMPTIONS, "DELETE FROM stock_layers", "DELETE FROM documents",
-                      "DELETE FROM warehouses"});
+        run_plan(db, {"DELETE FROM locations", DELETE_ALL_CONSUMPTIONS, "DELETE FROM stock_layers",
+                      "DELETE FROM documents", "DELETE FROM warehouses"});
     } else if (table == QLatin1String("locations")) {
         run_plan(db, {"DELETE FROM stock_consumptions WHERE layer_id IN "
                       "(SELECT id FROM stock_layers WHERE loc_id IS NOT NULL)",
@@ -41,10 +42,10 @@ void delete_all_rows(Database& db, const QString& table)
 void reset_all_rows(Database& db)
 {
     // Every referring row goes before the rows it refers to.
-    run_plan(db, {"DELETE FROM inventory_lines", DELETE_ALL_CONSUMPTIONS, "DELETE FROM stock_layers",
-                  "DELETE FROM doc_lines", "DELETE FROM documents", "DELETE FROM inventory_counts",
-                  "DELETE FROM locations", "DELETE FROM items", "DELETE FROM warehouses", "DELETE FROM partners",
-                  "DELETE FROM users"});
+    run_plan(db,
+             {"DELETE FROM inventory_lines", DELETE_ALL_CONSUMPTIONS, "DELETE FROM stock_layers",
+              "DELETE FROM doc_lines", "DELETE FROM documents", "DELETE FROM inventory_counts", "DELETE FROM locations",
+              "DELETE FROM items", "DELETE FROM warehouses", "DELETE FROM partners", "DELETE FROM users"});
 }
 
 }  // namespace tarvo

@@ -101,8 +101,8 @@ sqlite3* Database::connect()
     const int rc = sqlite3_open_v2(file.constData(), &handle,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
-        const QString message = handle != nullptr ? QString::fromUtf8(sqlite3_errmsg(handle))
-                                                  : QString::fromUtf8(sqlite3_errstr(rc));
+        const QString message =
+            handle != nullptr ? QString::fromUtf8(sqlite3_errmsg(handle)) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_close(handle);
         throw DatabaseError(message);
     }
@@ -211,9 +211,11 @@ void Database::run(const QString& sql, const Params& params, const std::function
         StatementReset reset{stmt};
         const int expected = sqlite3_bind_parameter_count(stmt);
         if (!params.isEmpty() && params.size() != expected) {
-            throw DatabaseError(QStringLiteral("Incorrect number of bindings supplied. The current statement uses %1, and there are %2 supplied.")
-                                    .arg(expected)
-                                    .arg(params.size()));
+            throw DatabaseError(
+                QStringLiteral(
+                    "Incorrect number of bindings supplied. The current statement uses %1, and there are %2 supplied.")
+                    .arg(expected)
+                    .arg(params.size()));
         }
         for (int i = 0; i < params.size(); ++i) {
             if (bind_value(stmt, i + 1, params.at(i)) != SQLITE_OK) {

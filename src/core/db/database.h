@@ -19,10 +19,7 @@ namespace tarvo {
 
 class DatabaseError : public std::runtime_error {
 public:
-    explicit DatabaseError(const QString& message)
-        : std::runtime_error(message.toStdString()), message_(message)
-    {
-    }
+    explicit DatabaseError(const QString& message) : std::runtime_error(message.toStdString()), message_(message) {}
     const QString& message() const { return message_; }
 
 private:
@@ -101,10 +98,7 @@ private:
 // Rolls back on destruction unless commit() was reached, so a posting is exception-safe.
 class TransactionGuard {
 public:
-    explicit TransactionGuard(Database& db) : db_(db)
-    {
-        db_.begin_transaction();
-    }
+    explicit TransactionGuard(Database& db) : db_(db) { db_.begin_transaction(); }
     ~TransactionGuard()
     {
         if (!done_) {

@@ -199,8 +199,9 @@ void widen_stock_indexes(Database& db)
         const char* last_column;
     } widened[] = {{"idx_stock_layers_item", "unit_cost, date_in"}, {"idx_stock_layers_open", "currency"}};
     for (const auto& index : widened) {
-        const Rows rows = db.execute_query(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND name = ?"),
-                                           {QString::fromLatin1(index.name)});
+        const Rows rows =
+            db.execute_query(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND name = ?"),
+                             {QString::fromLatin1(index.name)});
         if (!rows.empty() && !rows.front().text(QStringLiteral("sql")).contains(QLatin1String(index.last_column))) {
             db.execute_script(QStringLiteral("DROP INDEX %1").arg(QLatin1String(index.name)));
         }

@@ -23,7 +23,8 @@ std::pair<bool, QString> check_database_integrity(Database& db)
         if (any && value == QLatin1String("ok")) {
             return {true, QStringLiteral("Database integrity check passed")};
         }
-        return {false, QStringLiteral("Database integrity check failed: ") + (any ? value : QStringLiteral("Unknown error"))};
+        return {false,
+                QStringLiteral("Database integrity check failed: ") + (any ? value : QStringLiteral("Unknown error"))};
     } catch (const DatabaseError& error) {
         return {false, QStringLiteral("Error checking database integrity: ") + error.message()};
     } catch (const std::exception& error) {
@@ -47,10 +48,10 @@ std::pair<bool, QStringList> check_foreign_keys(Database& db)
         if (orphan_layers > 0) {
             messages << QStringLiteral("Found %1 orphan stock_layers records").arg(orphan_layers);
         }
-        const Rows lines = db.execute_query(QStringLiteral(
-            "SELECT COUNT(*) FROM doc_lines dl "
-            "WHERE NOT EXISTS (SELECT 1 FROM documents d WHERE d.id = dl.doc_id) "
-            "OR NOT EXISTS (SELECT 1 FROM items i WHERE i.id = dl.item_id)"));
+        const Rows lines =
+            db.execute_query(QStringLiteral("SELECT COUNT(*) FROM doc_lines dl "
+                                            "WHERE NOT EXISTS (SELECT 1 FROM documents d WHERE d.id = dl.doc_id) "
+                                            "OR NOT EXISTS (SELECT 1 FROM items i WHERE i.id = dl.item_id)"));
         const qint64 orphan_lines = lines.empty() ? 0 : lines.front().value(0).toLongLong();
         if (orphan_lines > 0) {
             messages << QStringLiteral("Found %1 orphan doc_lines records").arg(orphan_lines);

@@ -22,8 +22,8 @@ namespace {
 constexpr int PROGRESS_EVERY = 200;
 
 const QStringList EXCEL_TABLES = {
-    QStringLiteral("items"),     QStringLiteral("warehouses"),       QStringLiteral("locations"),
-    QStringLiteral("documents"), QStringLiteral("doc_lines"),        QStringLiteral("inventory_counts"),
+    QStringLiteral("items"),           QStringLiteral("warehouses"), QStringLiteral("locations"),
+    QStringLiteral("documents"),       QStringLiteral("doc_lines"),  QStringLiteral("inventory_counts"),
     QStringLiteral("inventory_lines"),
 };
 
@@ -32,17 +32,17 @@ enum class Conversion { AsRead, Real, SignedReal, Flag, Integer };
 Conversion conversion_for(const QString& column)
 {
     static const QSet<QString> reals = {
-        QStringLiteral("qty"),        QStringLiteral("unit_price"),  QStringLiteral("unit_cost"),
-        QStringLiteral("min_qty"),    QStringLiteral("max_qty"),     QStringLiteral("qty_in"),
-        QStringLiteral("qty_out"),    QStringLiteral("system_qty"),  QStringLiteral("counted_qty"),
+        QStringLiteral("qty"),     QStringLiteral("unit_price"), QStringLiteral("unit_cost"),
+        QStringLiteral("min_qty"), QStringLiteral("max_qty"),    QStringLiteral("qty_in"),
+        QStringLiteral("qty_out"), QStringLiteral("system_qty"), QStringLiteral("counted_qty"),
     };
     static const QSet<QString> signed_reals = {QStringLiteral("variance_qty"), QStringLiteral("variance_value")};
     static const QSet<QString> flags = {QStringLiteral("pallet_flag"), QStringLiteral("bulk_flag"),
                                         QStringLiteral("mode_blind"), QStringLiteral("active")};
     static const QSet<QString> integers = {
-        QStringLiteral("id"),       QStringLiteral("item_id"), QStringLiteral("wh_id"),   QStringLiteral("loc_id"),
-        QStringLiteral("doc_id"),   QStringLiteral("count_id"), QStringLiteral("group_id"), QStringLiteral("wh_from"),
-        QStringLiteral("wh_to"),    QStringLiteral("loc_from"), QStringLiteral("loc_to"),
+        QStringLiteral("id"),     QStringLiteral("item_id"),  QStringLiteral("wh_id"),    QStringLiteral("loc_id"),
+        QStringLiteral("doc_id"), QStringLiteral("count_id"), QStringLiteral("group_id"), QStringLiteral("wh_from"),
+        QStringLiteral("wh_to"),  QStringLiteral("loc_from"), QStringLiteral("loc_to"),
     };
     if (reals.contains(column)) {
         return Conversion::Real;
@@ -180,7 +180,8 @@ QVariant convert(const Mapping& m, const QVariant& value, int row)
         return QVariant();  // an empty cell is NULL in every column, before any conversion
     }
     const auto reject = [&](const char* what, const QString& offending) {
-        const QString base = QStringLiteral("Row %1: Invalid %2 value in %3").arg(row).arg(QLatin1String(what), m.sheet_name);
+        const QString base =
+            QStringLiteral("Row %1: Invalid %2 value in %3").arg(row).arg(QLatin1String(what), m.sheet_name);
         throw RowRejected{{base + QStringLiteral(" (") + offending + QLatin1Char(')'), base}};
     };
     switch (m.conversion) {
@@ -284,7 +285,9 @@ QString float_text(double value)
     return (std::signbit(value) ? QStringLiteral("-") : QString()) + text;
 }
 
-ExcelImportExport::ExcelImportExport(Database& db) : db_(db) {}
+ExcelImportExport::ExcelImportExport(Database& db) : db_(db)
+{
+}
 
 QStringList ExcelImportExport::required_columns(const QStringList& table_columns)
 {
@@ -330,13 +333,14 @@ QString ExcelImportExport::export_to_excel(const QString& table, const QString& 
         XlsxWriter writer(path);
         writer.add_sheet(DEFAULT_SHEET_NAME, columns);
         qint64 done = 0;
-        db_.for_each_row(QStringLiteral("SELECT %1 FROM %2 ORDER BY id").arg(select.join(QStringLiteral(", ")), quoted(table)), {},
-                         [&](const Row& row) {
-                             writer.add_row(row.values());
-                             if (progress && ++done % PROGRESS_EVERY == 0) {
-                                 progress(done, total);
-                             }
-                         });
+        db_.for_each_row(
+            QStringLiteral("SELECT %1 FROM %2 ORDER BY id").arg(select.join(QStringLiteral(", ")), quoted(table)), {},
+            [&](const Row& row) {
+                writer.add_row(row.values());
+                if (progress && ++done % PROGRESS_EVERY == 0) {
+                    progress(done, total);
+                }
+            });
         writer.finish();
         if (progress) {
             progress(total, total);
@@ -388,14 +392,16 @@ ImportResult ExcelImportExport::import_from_excel(const QString& table, const QS
         if (target.isEmpty()) {
             continue;
         }
-        mappings.erase(std::remove_if(mappings.begin(), mappings.end(), [&](const Mapping& m) { return m.table_column == target; }),
+        mappings.erase(std::remove_if(mappings.begin(), mappings.end(),
+                                      [&](const Mapping& m) { return m.table_column == target; }),
                        mappings.end());
         mappings.push_back(Mapping{i, name, target, conversion_for(target)});
     }
 
     QStringList missing;
     for (const QString& column : required_columns(columns)) {
-        const bool mapped = std::any_of(mappings.begin(), mappings.end(), [&](const Mapping& m) { return m.table_column == column; });
+        const bool mapped =
+            std::any_of(mappings.begin(), mappings.end(), [&](const Mapping& m) { return m.table_column == column; });
         if (!mapped) {
             missing << column;
         }
@@ -427,11 +433,12 @@ ImportResult ExcelImportExport::import_from_excel(const QString& table, const QS
             code_index = static_cast<int>(i);
         }
     }
-    const QString insert_sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                   .arg(quoted(table), insert_columns.join(QStringLiteral(", ")),
-                                        placeholders.join(QStringLiteral(", ")));
+    const QString insert_sql =
+        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+            .arg(quoted(table), insert_columns.join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", ")));
     const QString find_sql = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE code = ?").arg(quoted(table));
-    const QString update_sql = QStringLiteral("UPDATE %1 SET %2 WHERE code = ?").arg(quoted(table), assignments.join(QStringLiteral(", ")));
+    const QString update_sql =
+        QStringLiteral("UPDATE %1 SET %2 WHERE code = ?").arg(quoted(table), assignments.join(QStringLiteral(", ")));
     const bool by_code = update_existing && code_index >= 0;
 
     ImportResult result;
@@ -519,9 +526,10 @@ QString import_summary(const ImportResult& result)
 const QStringList& current_stock_export_columns()
 {
     static const QStringList columns = {
-        QStringLiteral("item_id"),  QStringLiteral("item_code"), QStringLiteral("item_name"),     QStringLiteral("wh_id"),
-        QStringLiteral("wh_name"),  QStringLiteral("loc_id"),    QStringLiteral("loc_code"),      QStringLiteral("lot"),
-        QStringLiteral("qty"),      QStringLiteral("avg_cost"),  QStringLiteral("currency"),      QStringLiteral("first_date_in"),
+        QStringLiteral("item_id"),      QStringLiteral("item_code"), QStringLiteral("item_name"),
+        QStringLiteral("wh_id"),        QStringLiteral("wh_name"),   QStringLiteral("loc_id"),
+        QStringLiteral("loc_code"),     QStringLiteral("lot"),       QStringLiteral("qty"),
+        QStringLiteral("avg_cost"),     QStringLiteral("currency"),  QStringLiteral("first_date_in"),
         QStringLiteral("last_date_in"),
     };
     return columns;

@@ -203,8 +203,8 @@ double PdfCanvas::measure(const ResolvedFont& f, const QString& text, double siz
     if (bytes.isEmpty()) {
         return 0;
     }
-    const HPDF_TextWidth w =
-        HPDF_Font_TextWidth(f.font, reinterpret_cast<const HPDF_BYTE*>(bytes.constData()), static_cast<HPDF_UINT>(bytes.size()));
+    const HPDF_TextWidth w = HPDF_Font_TextWidth(f.font, reinterpret_cast<const HPDF_BYTE*>(bytes.constData()),
+                                                 static_cast<HPDF_UINT>(bytes.size()));
     check("measuring text");
     return w.width * size / 1000.0;
 }
@@ -308,8 +308,9 @@ void PdfCanvas::draw_png(const QByteArray& png, double x, double y, double w, do
     const double scale = std::min(w / iw, h / ih);
     const double dw = iw * scale;
     const double dh = ih * scale;
-    HPDF_Page_DrawImage(h_->page, image, static_cast<HPDF_REAL>(x + (w - dw) / 2), static_cast<HPDF_REAL>(y + (h - dh) / 2),
-                        static_cast<HPDF_REAL>(dw), static_cast<HPDF_REAL>(dh));
+    HPDF_Page_DrawImage(h_->page, image, static_cast<HPDF_REAL>(x + (w - dw) / 2),
+                        static_cast<HPDF_REAL>(y + (h - dh) / 2), static_cast<HPDF_REAL>(dw),
+                        static_cast<HPDF_REAL>(dh));
     check("drawing an image");
 }
 
@@ -419,7 +420,8 @@ void PdfCanvas::draw_rows(const PdfTable& table, const TableLayout& layout, cons
             if (line.isEmpty()) {
                 continue;
             }
-            const double baseline = block_top - i * line_h - (line_h - (ASCENT + DESCENT) * s.size) / 2 - ASCENT * s.size;
+            const double baseline =
+                block_top - i * line_h - (line_h - (ASCENT + DESCENT) * s.size) / 2 - ASCENT * s.size;
             double tx = b.x + table.padding_x;
             if (s.align != HAlign::Left) {
                 const double tw = measure(f, line, s.size);

@@ -126,7 +126,8 @@ private:
     double measure(const ResolvedFont& f, const QString& text, double size);
     void show_text(const ResolvedFont& f, double x, double y, const QString& text, double size);
     TableLayout layout_table(const PdfTable& table, double max_row_height);
-    void draw_rows(const PdfTable& table, const TableLayout& layout, const std::vector<int>& rows, double x, double top);
+    void draw_rows(const PdfTable& table, const TableLayout& layout, const std::vector<int>& rows, double x,
+                   double top);
     void set_fill(const QColor& c);
     void set_stroke(const QColor& c);
 

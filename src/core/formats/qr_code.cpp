@@ -26,11 +26,13 @@ QrMatrix encode_qr(const QString& text)
     }
     // Readers guess the character set of 8-bit data; beyond ASCII the symbol says it is UTF-8,
     // so that a name such as 螺丝 is read back as written and not as Shift JIS.
-    const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    const bool ascii =
+        std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     if (!ascii && QRinput_appendECIheader(input.get(), ECI_UTF8) != 0) {
         throw QrCodeError(QStringLiteral("QR code could not be made"));
     }
-    if (QRinput_append(input.get(), QR_MODE_8, bytes.size(), reinterpret_cast<const unsigned char*>(bytes.constData())) != 0) {
+    if (QRinput_append(input.get(), QR_MODE_8, bytes.size(), reinterpret_cast<const unsigned char*>(bytes.constData()))
+        != 0) {
         throw QrCodeError(QStringLiteral("QR code could not be made"));
     }
     errno = 0;

@@ -21,8 +21,8 @@ private:
 
 struct QrMatrix {
     int version = 0;
-    int size = 0;             // modules per side, without the quiet zone
-    std::vector<bool> dark;   // row by row
+    int size = 0;            // modules per side, without the quiet zone
+    std::vector<bool> dark;  // row by row
 
     bool at(int x, int y) const { return dark[static_cast<std::size_t>(y * size + x)]; }
 };

@@ -67,7 +67,8 @@ public:
     qint64 left() const { return left_; }
     [[noreturn]] void exceeded() const
     {
-        throw XlsxError(QStringLiteral("The workbook is too large: it expands to more than %1 MB").arg(mebibytes(limit_)));
+        throw XlsxError(
+            QStringLiteral("The workbook is too large: it expands to more than %1 MB").arg(mebibytes(limit_)));
     }
 
 private:
@@ -82,7 +83,8 @@ public:
     {
         zip_stat_t stat;
         zip_stat_init(&stat);
-        if (zip_stat_index(archive, static_cast<zip_uint64_t>(index), 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE) != 0
+        if (zip_stat_index(archive, static_cast<zip_uint64_t>(index), 0, &stat) == 0
+            && (stat.valid & ZIP_STAT_SIZE) != 0
             && stat.size > static_cast<zip_uint64_t>(std::max<qint64>(budget_.left(), 0))) {
             budget_.exceeded();
         }
@@ -308,8 +310,9 @@ DateKind date_kind_of_format(const QString& code)
             const int end = code.indexOf(QLatin1Char(']'), i + 1);
             const QString inside = code.mid(i + 1, end < 0 ? -1 : end - i - 1).toLower();
             // Elapsed time such as [h] or [mm]; colours and locales are skipped.
-            if (!inside.isEmpty() && (inside.at(0) == QLatin1Char('h') || inside.at(0) == QLatin1Char('m')
-                                      || inside.at(0) == QLatin1Char('s'))
+            if (!inside.isEmpty()
+                && (inside.at(0) == QLatin1Char('h') || inside.at(0) == QLatin1Char('m')
+                    || inside.at(0) == QLatin1Char('s'))
                 && inside.count(inside.at(0)) == inside.size()) {
                 time = true;
             }
@@ -413,7 +416,8 @@ void parse_reference(const QString& ref, int& column, int& row)
         throw XlsxError(QStringLiteral("The workbook is damaged: invalid cell reference \"%1\"").arg(ref.left(32)));
     }
     if (col > MAX_SHEET_COLUMN || r < 1 || r > MAX_SHEET_ROW) {
-        throw XlsxError(QStringLiteral("The workbook is damaged: cell reference %1 is outside the sheet").arg(ref.left(32)));
+        throw XlsxError(
+            QStringLiteral("The workbook is damaged: cell reference %1 is outside the sheet").arg(ref.left(32)));
     }
     column = static_cast<int>(col);
     row = static_cast<int>(r);
@@ -433,8 +437,9 @@ public:
         const QString sheet_id = read_workbook(workbook);
 
         const QString base = directory_of(workbook);
-        const QString rels_part = join_path(base, QStringLiteral("_rels/") + workbook.mid(workbook.lastIndexOf(QLatin1Char('/')) + 1)
-                                                      + QStringLiteral(".rels"));
+        const QString rels_part =
+            join_path(base, QStringLiteral("_rels/") + workbook.mid(workbook.lastIndexOf(QLatin1Char('/')) + 1)
+                                + QStringLiteral(".rels"));
         const std::vector<Relationship> rels = read_relationships(rels_part);
         QString sheet_part;
         QString strings_part;
@@ -455,7 +460,8 @@ public:
             styles_part = join_path(base, QStringLiteral("styles.xml"));
         }
         if (sheet_part.isEmpty() || locate(sheet_part) < 0) {
-            throw XlsxError(QStringLiteral("The workbook is damaged: its first sheet \"%1\" is missing").arg(first_sheet_name_));
+            throw XlsxError(
+                QStringLiteral("The workbook is damaged: its first sheet \"%1\" is missing").arg(first_sheet_name_));
         }
         read_styles(styles_part);
         read_shared_strings(strings_part);
@@ -486,8 +492,9 @@ private:
             }
             // The compound-file signature of the older Excel format and of encrypted workbooks.
             if (head.startsWith(QByteArray::fromHex("d0cf11e0a1b11ae1"))) {
-                throw XlsxError(QStringLiteral("The file is not an XLSX workbook: it is an older Excel (.xls) file or a "
-                                               "password-protected workbook. Save it as .xlsx without a password."));
+                throw XlsxError(
+                    QStringLiteral("The file is not an XLSX workbook: it is an older Excel (.xls) file or a "
+                                   "password-protected workbook. Save it as .xlsx without a password."));
             }
             throw XlsxError(QStringLiteral("The file is not an XLSX workbook (it is not a ZIP archive)"));
         }
@@ -517,7 +524,8 @@ private:
             part = QStringLiteral("xl/workbook.xml");
         }
         if (locate(part) < 0) {
-            throw XlsxError(QStringLiteral("The file is a ZIP archive but not an XLSX workbook (it has no workbook part)"));
+            throw XlsxError(
+                QStringLiteral("The file is a ZIP archive but not an XLSX workbook (it has no workbook part)"));
         }
         return part;
     }
@@ -558,7 +566,8 @@ private:
                 }
             } else if (xml.at_start("workbookPr")) {
                 const QString value = xml.attribute("date1904");
-                date1904_ = value == QLatin1String("1") || value.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+                date1904_ =
+                    value == QLatin1String("1") || value.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
             } else if (xml.at_start("sheet") && !sheet_found) {
                 sheet_found = true;
                 sheet_id = xml.qualified_attribute("id");
@@ -600,7 +609,7 @@ private:
         for (int id : format_ids) {
             const auto custom = custom_formats.constFind(id);
             style_dates_.push_back(custom != custom_formats.constEnd() ? date_kind_of_format(custom.value())
-                                                                        : date_kind_of_builtin(id));
+                                                                       : date_kind_of_builtin(id));
         }
     }
 
@@ -615,7 +624,8 @@ private:
         while (xml.next() != QXmlStreamReader::EndDocument) {
             if (xml.at_start("si")) {
                 if (static_cast<qint64>(shared_strings_.size()) >= MAX_SHARED_STRINGS) {
-                    throw XlsxError(QStringLiteral("The workbook is too large: it holds more than %1 texts").arg(MAX_SHARED_STRINGS));
+                    throw XlsxError(QStringLiteral("The workbook is too large: it holds more than %1 texts")
+                                        .arg(MAX_SHARED_STRINGS));
                 }
                 shared_strings_.push_back(decode_escapes(xml.string_item()));
             }
@@ -644,8 +654,10 @@ private:
             bool ok = false;
             const qint64 index = cell.value.trimmed().toLongLong(&ok);
             if (!ok || index < 0 || index >= static_cast<qint64>(shared_strings_.size())) {
-                throw XlsxError(QStringLiteral("The workbook is damaged: cell %1 refers to text number %2, which the workbook does not have")
-                                    .arg(cell.ref, cell.value.left(32)));
+                throw XlsxError(
+                    QStringLiteral(
+                        "The workbook is damaged: cell %1 refers to text number %2, which the workbook does not have")
+                        .arg(cell.ref, cell.value.left(32)));
             }
             return text_value(shared_strings_[static_cast<std::size_t>(index)]);
         }
@@ -698,10 +710,7 @@ private:
         return text_value(cell.value);
     }
 
-    static QVariant text_value(const QString& text)
-    {
-        return text.isEmpty() ? QVariant() : QVariant(text);
-    }
+    static QVariant text_value(const QString& text) { return text.isEmpty() ? QVariant() : QVariant(text); }
 
     void finish_row(int row_number, QVector<QVariant>& cells, XlsxTable& table)
     {
@@ -777,15 +786,20 @@ private:
                         bool ok = false;
                         const qint64 n = r.toLongLong(&ok);
                         if (!ok) {
-                            throw XlsxError(QStringLiteral("The workbook is damaged: invalid row number \"%1\"").arg(r.left(32)));
+                            throw XlsxError(
+                                QStringLiteral("The workbook is damaged: invalid row number \"%1\"").arg(r.left(32)));
                         }
                         if (n < 1 || n > MAX_SHEET_ROW) {
-                            throw XlsxError(QStringLiteral("The workbook is damaged: row number %1 is outside the sheet").arg(r.left(32)));
+                            throw XlsxError(
+                                QStringLiteral("The workbook is damaged: row number %1 is outside the sheet")
+                                    .arg(r.left(32)));
                         }
                         row_number = static_cast<int>(n);
                     }
                     if (row_number <= previous_row) {
-                        throw XlsxError(QStringLiteral("The workbook is damaged: row %1 comes after row %2").arg(row_number).arg(previous_row));
+                        throw XlsxError(QStringLiteral("The workbook is damaged: row %1 comes after row %2")
+                                            .arg(row_number)
+                                            .arg(previous_row));
                     }
                     in_row = true;
                     previous_column = 0;
@@ -796,7 +810,9 @@ private:
                     if (cell.ref.isEmpty()) {
                         cell.column = previous_column + 1;
                         if (cell.column > MAX_SHEET_COLUMN) {
-                            throw XlsxError(QStringLiteral("The workbook is damaged: row %1 has more cells than a sheet can hold").arg(row_number));
+                            throw XlsxError(
+                                QStringLiteral("The workbook is damaged: row %1 has more cells than a sheet can hold")
+                                    .arg(row_number));
                         }
                         cell.ref = xlsx_column_name(cell.column) + QString::number(row_number);
                     } else {

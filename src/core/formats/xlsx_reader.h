@@ -32,8 +32,8 @@ struct XlsxReadLimits {
 };
 
 struct XlsxRecord {
-    int row_number = 0;        // 1-based row of the sheet
-    QVector<QVariant> cells;   // one per header column
+    int row_number = 0;       // 1-based row of the sheet
+    QVector<QVariant> cells;  // one per header column
 };
 
 struct XlsxTable {

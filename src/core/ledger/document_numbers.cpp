@@ -70,9 +70,9 @@ QString generate_unique_document_number(Database& db, const QString& doc_type, c
     const qint64 millis = now.toMSecsSinceEpoch() % 100000;
     db.document_number_counter = (db.document_number_counter + 1) % COUNTER_MODULUS;
     // Built by concatenation: the base's pieces are user text and may hold '%'.
-    const QString main_form = prefix + QLatin1Char('-') + stamp + QLatin1Char('-') +
-                              QStringLiteral("%1").arg(millis, 5, 10, QLatin1Char('0')) + QLatin1Char('-') +
-                              QStringLiteral("%1").arg(db.document_number_counter, 4, 10, QLatin1Char('0'));
+    const QString main_form = prefix + QLatin1Char('-') + stamp + QLatin1Char('-')
+                              + QStringLiteral("%1").arg(millis, 5, 10, QLatin1Char('0')) + QLatin1Char('-')
+                              + QStringLiteral("%1").arg(db.document_number_counter, 4, 10, QLatin1Char('0'));
     if (!document_number_exists(db, main_form)) {
         return main_form;
     }
@@ -85,7 +85,8 @@ QString generate_unique_document_number(Database& db, const QString& doc_type, c
         }
     }
     // Unchecked: the UNIQUE rule on doc_no stays the last guard.
-    return prefix + QLatin1Char('-') + time_part(now) + QLatin1Char('-') + QString::number(random->bounded(100000, 1000000));
+    return prefix + QLatin1Char('-') + time_part(now) + QLatin1Char('-')
+           + QString::number(random->bounded(100000, 1000000));
 }
 
 }  // namespace tarvo

@@ -34,16 +34,18 @@ std::vector<DocumentListEntry> list_documents(Database& db, const QString& doc_t
     // A handful of warehouses serve many thousands of documents: their texts are read once and
     // shared, instead of joining the warehouses twice for every document.
     QHash<qint64, QString> warehouses;
-    db.for_each_row_view(QStringLiteral("SELECT id, code, name FROM warehouses"), {}, [&warehouses](const RowView& row) {
-        if (!row.is_null(0) && !row.is_null(1)) {
-            warehouses.insert(row.integer(0), row.text(1) + QStringLiteral(" - ") + row.text(2));
-        }
-    });
+    db.for_each_row_view(QStringLiteral("SELECT id, code, name FROM warehouses"), {},
+                         [&warehouses](const RowView& row) {
+                             if (!row.is_null(0) && !row.is_null(1)) {
+                                 warehouses.insert(row.integer(0), row.text(1) + QStringLiteral(" - ") + row.text(2));
+                             }
+                         });
     const auto warehouse = [&warehouses](const RowView& row, int column) {
         return row.is_null(column) ? QString() : warehouses.value(row.integer(column));
     };
 
-    QString sql = QStringLiteral("SELECT d.id, d.doc_type, d.doc_no, d.date, d.note, d.wh_from, d.wh_to FROM documents d");
+    QString sql =
+        QStringLiteral("SELECT d.id, d.doc_type, d.doc_no, d.date, d.note, d.wh_from, d.wh_to FROM documents d");
     Params params;
     if (!doc_type.isEmpty()) {
         sql += QStringLiteral(" WHERE d.doc_type = ?");
@@ -74,8 +76,8 @@ std::vector<DocumentListEntry> list_documents(Database& db, const QString& doc_t
 
 std::optional<Row> get_document(Database& db, qint64 doc_id)
 {
-    const Rows rows = db.execute_query(QString::fromLatin1(DOCUMENT_WITH_WAREHOUSES) + QStringLiteral(" WHERE d.id = ?"),
-                                       {doc_id});
+    const Rows rows =
+        db.execute_query(QString::fromLatin1(DOCUMENT_WITH_WAREHOUSES) + QStringLiteral(" WHERE d.id = ?"), {doc_id});
     if (rows.empty()) {
         return std::nullopt;
     }
@@ -84,15 +86,14 @@ std::optional<Row> get_document(Database& db, qint64 doc_id)
 
 Rows get_document_lines(Database& db, qint64 doc_id)
 {
-    return db.execute_query(
-        QStringLiteral("SELECT dl.*, i.code AS item_code, i.name AS item_name, i.uom AS item_uom, "
-                       "lf.code AS loc_from_code, lt.code AS loc_to_code "
-                       "FROM doc_lines dl "
-                       "JOIN items i ON i.id = dl.item_id "
-                       "LEFT JOIN locations lf ON lf.id = dl.loc_from "
-                       "LEFT JOIN locations lt ON lt.id = dl.loc_to "
-                       "WHERE dl.doc_id = ? ORDER BY dl.id"),
-        {doc_id});
+    return db.execute_query(QStringLiteral("SELECT dl.*, i.code AS item_code, i.name AS item_name, i.uom AS item_uom, "
+                                           "lf.code AS loc_from_code, lt.code AS loc_to_code "
+                                           "FROM doc_lines dl "
+                                           "JOIN items i ON i.id = dl.item_id "
+                                           "LEFT JOIN locations lf ON lf.id = dl.loc_from "
+                                           "LEFT JOIN locations lt ON lt.id = dl.loc_to "
+                                           "WHERE dl.doc_id = ? ORDER BY dl.id"),
+                            {doc_id});
 }
 
 }  // namespace tarvo

@@ -61,8 +61,8 @@ LocationRecord location_from(const Row& row)
     return location;
 }
 
-const QString ITEM_COLUMNS = QStringLiteral(
-    "id, code, name, type, uom, pallet_flag, bulk_flag, barcode, min_qty, max_qty, standard_packaging");
+const QString ITEM_COLUMNS =
+    QStringLiteral("id, code, name, type, uom, pallet_flag, bulk_flag, barcode, min_qty, max_qty, standard_packaging");
 
 }  // namespace
 
@@ -94,7 +94,8 @@ std::vector<ItemRecord> list_items(Database& db)
 
 std::optional<ItemRecord> load_item(Database& db, qint64 item_id)
 {
-    const Rows rows = db.execute_query(QStringLiteral("SELECT %1 FROM items WHERE id = ?").arg(ITEM_COLUMNS), {item_id});
+    const Rows rows =
+        db.execute_query(QStringLiteral("SELECT %1 FROM items WHERE id = ?").arg(ITEM_COLUMNS), {item_id});
     if (rows.empty()) {
         return std::nullopt;
     }
@@ -122,9 +123,10 @@ qint64 save_item(Database& db, const ItemRecord& item)
                          params);
         return *item.id;
     }
-    return db.execute_insert(QStringLiteral("INSERT INTO items (code, name, type, uom, pallet_flag, bulk_flag, barcode, "
-                                            "min_qty, max_qty, standard_packaging) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                             values);
+    return db.execute_insert(
+        QStringLiteral("INSERT INTO items (code, name, type, uom, pallet_flag, bulk_flag, barcode, "
+                       "min_qty, max_qty, standard_packaging) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        values);
 }
 
 void delete_item(Database& db, qint64 item_id)
@@ -148,7 +150,8 @@ std::vector<WarehouseRecord> list_warehouses(Database& db)
 
 std::optional<WarehouseRecord> load_warehouse(Database& db, qint64 wh_id)
 {
-    const Rows rows = db.execute_query(QStringLiteral("SELECT id, code, name, address FROM warehouses WHERE id = ?"), {wh_id});
+    const Rows rows =
+        db.execute_query(QStringLiteral("SELECT id, code, name, address FROM warehouses WHERE id = ?"), {wh_id});
     if (rows.empty()) {
         return std::nullopt;
     }
@@ -212,9 +215,10 @@ qint64 save_location(Database& db, const LocationRecord& location)
     if (location.id) {
         Params params = values;
         params << *location.id;
-        db.execute_query(QStringLiteral("UPDATE locations SET wh_id = ?, code = ?, zone = ?, row = ?, level = ?, bin = ? "
-                                        "WHERE id = ?"),
-                         params);
+        db.execute_query(
+            QStringLiteral("UPDATE locations SET wh_id = ?, code = ?, zone = ?, row = ?, level = ?, bin = ? "
+                           "WHERE id = ?"),
+            params);
         return *location.id;
     }
     return db.execute_insert(

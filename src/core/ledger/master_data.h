@@ -12,24 +12,24 @@ namespace tarvo {
 class Database;
 
 struct ItemRecord {
-    std::optional<qint64> id;       // none for a new item
-    QString code;                   // trimmed on save
-    QString name;                   // trimmed on save
+    std::optional<qint64> id;  // none for a new item
+    QString code;              // trimmed on save
+    QString name;              // trimmed on save
     QString type = QStringLiteral("MAT");
-    QString uom;                    // stored exactly as given, empty included
+    QString uom;  // stored exactly as given, empty included
     bool pallet = false;
     bool bulk = false;
-    QString barcode;                // exactly as given; empty is stored as no value
+    QString barcode;  // exactly as given; empty is stored as no value
     double min_qty = 0;
     double max_qty = 0;
-    QString standard_packaging;     // exactly as given; empty is stored as no value
+    QString standard_packaging;  // exactly as given; empty is stored as no value
 };
 
 struct WarehouseRecord {
     std::optional<qint64> id;
-    QString code;                   // trimmed on save
-    QString name;                   // trimmed on save
-    QString address;                // exactly as given; empty is stored as no value
+    QString code;     // trimmed on save
+    QString name;     // trimmed on save
+    QString address;  // exactly as given; empty is stored as no value
 };
 
 struct LocationRecord {

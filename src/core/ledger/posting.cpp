@@ -24,8 +24,9 @@ qint64 insert_document(Database& db, const QString& doc_type, const DocumentHead
                        const QVariant& wh_to)
 {
     return db.execute_insert(
-        QStringLiteral("INSERT INTO documents (doc_type, doc_no, date, wh_from, wh_to, note, source_count_id, created_by) "
-                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+        QStringLiteral(
+            "INSERT INTO documents (doc_type, doc_no, date, wh_from, wh_to, note, source_count_id, created_by) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
         {doc_type, head.doc_no, head.date, wh_from, wh_to, head.note.isNull() ? QStringLiteral("") : head.note,
          head.source_count_id, head.created_by});
 }
@@ -67,8 +68,9 @@ PostedDocument post_entry(Database& db, const EntryRequest& request)
                            "VALUES (?, ?, ?, ?, ?, ?, ?)"),
             {posted.doc_id, item_id, loc_to, line.lot, line.qty, line.unit_price, line.currency});
         db.execute_insert(
-            QStringLiteral("INSERT INTO stock_layers (item_id, wh_id, loc_id, lot, qty_in, unit_cost, currency, date_in, "
-                           "expiry_date, source_doc_id, source_line_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            QStringLiteral(
+                "INSERT INTO stock_layers (item_id, wh_id, loc_id, lot, qty_in, unit_cost, currency, date_in, "
+                "expiry_date, source_doc_id, source_line_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
             {item_id, request.wh_to, loc_to, line.lot, line.qty, line.unit_price, line.currency, request.head.date,
              line.expiry_date, posted.doc_id, line_id});
         posted.line_ids.push_back(line_id);

@@ -19,8 +19,9 @@ double remove_created_layers(Database& db, qint64 doc_id, qint64 line_id, double
 {
     double remaining = qty;
     const Rows layers = db.execute_query(
-        QStringLiteral("SELECT id, qty_in FROM stock_layers WHERE source_line_id = ? AND source_doc_id = ? AND qty_out = 0 "
-                       "ORDER BY id"),
+        QStringLiteral(
+            "SELECT id, qty_in FROM stock_layers WHERE source_line_id = ? AND source_doc_id = ? AND qty_out = 0 "
+            "ORDER BY id"),
         {line_id, doc_id});
     for (const Row& layer : layers) {
         if (remaining <= QTY_EPSILON) {
@@ -28,7 +29,8 @@ double remove_created_layers(Database& db, qint64 doc_id, qint64 line_id, double
         }
         const double qty_in = layer.real(QStringLiteral("qty_in"));
         if (qty_in <= remaining + QTY_EPSILON) {
-            db.execute_query(QStringLiteral("DELETE FROM stock_layers WHERE id = ?"), {layer.value(QStringLiteral("id"))});
+            db.execute_query(QStringLiteral("DELETE FROM stock_layers WHERE id = ?"),
+                             {layer.value(QStringLiteral("id"))});
             remaining -= qty_in;
         } else {
             db.execute_query(QStringLiteral("UPDATE stock_layers SET qty_in = ? WHERE id = ?"),
@@ -142,7 +144,8 @@ DocumentDeletion delete_document(Database& db, qint64 doc_id, const QString& doc
             if (!is_sql_null(count_id)) {
                 // The documents that the same inventory count posted go with the correction.
                 const Rows related = db.execute_query(
-                    QStringLiteral("SELECT id, doc_type FROM documents WHERE source_count_id = ? AND id != ? ORDER BY id"),
+                    QStringLiteral(
+                        "SELECT id, doc_type FROM documents WHERE source_count_id = ? AND id != ? ORDER BY id"),
                     {count_id, doc_id});
                 for (const Row& other : related) {
                     const ReversalResult result = reverse_document(db, other.integer(QStringLiteral("id")));

@@ -127,7 +127,8 @@ double give_back_recorded_consumption(Database& db, qint64 line_id)
 {
     double given_back = 0;
     const Rows records = db.execute_query(
-        QStringLiteral("SELECT id, layer_id, qty, previous_line_id FROM stock_consumptions WHERE line_id = ? ORDER BY id"),
+        QStringLiteral(
+            "SELECT id, layer_id, qty, previous_line_id FROM stock_consumptions WHERE line_id = ? ORDER BY id"),
         {line_id});
     for (const Row& record : records) {
         if (record.is_null(QStringLiteral("layer_id"))) {

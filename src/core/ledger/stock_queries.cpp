@@ -6,16 +6,16 @@ namespace tarvo {
 
 Rows get_current_stock(Database& db, qint64 item_id, qint64 wh_id, std::optional<qint64> loc_id)
 {
-    QString sql = QStringLiteral(
-        "SELECT sl.item_id, i.code AS item_code, i.name AS item_name, sl.wh_id, w.name AS wh_name, "
-        "sl.loc_id, l.code AS loc_code, sl.lot, SUM(sl.qty_in - sl.qty_out) AS qty, "
-        "AVG(sl.unit_cost) AS avg_cost, sl.currency AS currency, MIN(sl.date_in) AS first_date_in, "
-        "MAX(sl.date_in) AS last_date_in "
-        "FROM stock_layers sl "
-        "JOIN items i ON i.id = sl.item_id "
-        "JOIN warehouses w ON w.id = sl.wh_id "
-        "LEFT JOIN locations l ON l.id = sl.loc_id "
-        "WHERE " TARVO_OPEN_LAYER("sl"));
+    QString sql =
+        QStringLiteral("SELECT sl.item_id, i.code AS item_code, i.name AS item_name, sl.wh_id, w.name AS wh_name, "
+                       "sl.loc_id, l.code AS loc_code, sl.lot, SUM(sl.qty_in - sl.qty_out) AS qty, "
+                       "AVG(sl.unit_cost) AS avg_cost, sl.currency AS currency, MIN(sl.date_in) AS first_date_in, "
+                       "MAX(sl.date_in) AS last_date_in "
+                       "FROM stock_layers sl "
+                       "JOIN items i ON i.id = sl.item_id "
+                       "JOIN warehouses w ON w.id = sl.wh_id "
+                       "LEFT JOIN locations l ON l.id = sl.loc_id "
+                       "WHERE " TARVO_OPEN_LAYER("sl"));
     Params params;
     if (item_id != 0) {
         sql += QStringLiteral(" AND sl.item_id = ?");
@@ -33,12 +33,13 @@ Rows get_current_stock(Database& db, qint64 item_id, qint64 wh_id, std::optional
     return db.execute_query(sql, params);
 }
 
-Rows get_current_stock_context(Database& db, qint64 item_id, qint64 wh_id, std::optional<qint64> loc_id, const QVariant& lot)
+Rows get_current_stock_context(Database& db, qint64 item_id, qint64 wh_id, std::optional<qint64> loc_id,
+                               const QVariant& lot)
 {
-    QString sql = QStringLiteral(
-        "SELECT sl.item_id, sl.wh_id, sl.loc_id, sl.lot, SUM(sl.qty_in - sl.qty_out) AS qty, "
-        "AVG(sl.unit_cost) AS avg_cost, sl.currency AS currency "
-        "FROM stock_layers sl WHERE sl.item_id = ? AND sl.wh_id = ? AND " TARVO_OPEN_LAYER("sl"));
+    QString sql =
+        QStringLiteral("SELECT sl.item_id, sl.wh_id, sl.loc_id, sl.lot, SUM(sl.qty_in - sl.qty_out) AS qty, "
+                       "AVG(sl.unit_cost) AS avg_cost, sl.currency AS currency "
+                       "FROM stock_layers sl WHERE sl.item_id = ? AND sl.wh_id = ? AND " TARVO_OPEN_LAYER("sl"));
     Params params{item_id, wh_id};
     if (loc_id) {
         sql += QStringLiteral(" AND sl.loc_id = ?");
@@ -62,15 +63,15 @@ namespace {
 
 QString aging_analysis_sql(qint64 wh_id, Params& params)
 {
-    QString sql = QStringLiteral(
-        "SELECT sl.item_id, i.code AS item_code, i.name AS item_name, sl.wh_id, w.name AS wh_name, "
-        "sl.loc_id, l.code AS loc_code, sl.lot, (sl.qty_in - sl.qty_out) AS qty, sl.unit_cost, "
-        "sl.currency, sl.date_in, (julianday('now') - julianday(sl.date_in)) AS days_old "
-        "FROM stock_layers sl "
-        "JOIN items i ON i.id = sl.item_id "
-        "JOIN warehouses w ON w.id = sl.wh_id "
-        "LEFT JOIN locations l ON l.id = sl.loc_id "
-        "WHERE " TARVO_OPEN_LAYER("sl"));
+    QString sql =
+        QStringLiteral("SELECT sl.item_id, i.code AS item_code, i.name AS item_name, sl.wh_id, w.name AS wh_name, "
+                       "sl.loc_id, l.code AS loc_code, sl.lot, (sl.qty_in - sl.qty_out) AS qty, sl.unit_cost, "
+                       "sl.currency, sl.date_in, (julianday('now') - julianday(sl.date_in)) AS days_old "
+                       "FROM stock_layers sl "
+                       "JOIN items i ON i.id = sl.item_id "
+                       "JOIN warehouses w ON w.id = sl.wh_id "
+                       "LEFT JOIN locations l ON l.id = sl.loc_id "
+                       "WHERE " TARVO_OPEN_LAYER("sl"));
     if (wh_id != 0) {
         sql += QStringLiteral(" AND sl.wh_id = ?");
         params << wh_id;

@@ -23,7 +23,8 @@ Rows get_current_stock(Database& db, qint64 item_id = 0, qint64 wh_id = 0, std::
 
 // The strict form for one exact place and lot: loc_id nullopt means "layers without a
 // location"; an invalid or blank lot means "no lot" (NULL, '' or 'None' as stored).
-Rows get_current_stock_context(Database& db, qint64 item_id, qint64 wh_id, std::optional<qint64> loc_id, const QVariant& lot);
+Rows get_current_stock_context(Database& db, qint64 item_id, qint64 wh_id, std::optional<qint64> loc_id,
+                               const QVariant& lot);
 
 // Every open layer with its age in days (days_old, fractional, from SQLite's clock), oldest
 // first; wh_id 0 means every warehouse.

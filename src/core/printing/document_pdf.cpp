@@ -86,7 +86,8 @@ PdfTable lines_table(const DocumentPdfData& d)
     table.padding_y = 2.5;
 
     PdfTable::Row head;
-    for (const char* text : {"R.br", "Šifra", "Naziv artikla", "JM", "Lokacija", "Lot", "Količina", "Cena", "Vrednost"}) {
+    for (const char* text :
+         {"R.br", "Šifra", "Naziv artikla", "JM", "Lokacija", "Lot", "Količina", "Cena", "Vrednost"}) {
         head.cells.push_back({QString::fromUtf8(text), header});
     }
     table.rows.push_back(head);
@@ -157,8 +158,9 @@ std::optional<DocumentPdfData> read_document_pdf_data(Database& db, qint64 doc_i
     d.wh_to_name = r->text(QStringLiteral("wh_to_name"));
 
     for (const Row& line : get_document_lines(db, doc_id)) {
-        const QString location = line.is_null(QStringLiteral("loc_to_code")) ? line.text(QStringLiteral("loc_from_code"))
-                                                                              : line.text(QStringLiteral("loc_to_code"));
+        const QString location = line.is_null(QStringLiteral("loc_to_code"))
+                                     ? line.text(QStringLiteral("loc_from_code"))
+                                     : line.text(QStringLiteral("loc_to_code"));
         d.lines.push_back({line.text(QStringLiteral("item_code")), line.text(QStringLiteral("item_name")),
                            line.text(QStringLiteral("item_uom")), location, line.text(QStringLiteral("lot")),
                            line.real(QStringLiteral("qty")), line.real(QStringLiteral("unit_price"))});
@@ -207,7 +209,8 @@ QByteArray generate_document_pdf(const DocumentPdfData& data, const QString& doc
     pdf.draw_text_fitted(50, y, QStringLiteral("Štampano: ") + printed_at.toString(QStringLiteral("dd.MM.yyyy HH:mm")),
                          PdfFont::Helvetica, 8, text_width);
     const QString author = data.created_by.isEmpty() ? QStringLiteral("SYSTEM") : data.created_by;
-    pdf.draw_text_fitted(50, y - 15, QStringLiteral("Dokument kreiran od: ") + author, PdfFont::Helvetica, 8, text_width);
+    pdf.draw_text_fitted(50, y - 15, QStringLiteral("Dokument kreiran od: ") + author, PdfFont::Helvetica, 8,
+                         text_width);
     return pdf.to_bytes();
 }
 

@@ -23,8 +23,9 @@ LabelLine label_line_from_item(const LabelItem& item)
 
 LabelItem label_item_from_stock_row(const Row& row)
 {
-    return {row.text(QStringLiteral("item_code")), row.text(QStringLiteral("item_name")), row.text(QStringLiteral("wh_name")),
-            row.text(QStringLiteral("loc_code")),  row.text(QStringLiteral("lot")),       row.real(QStringLiteral("qty"))};
+    return {row.text(QStringLiteral("item_code")), row.text(QStringLiteral("item_name")),
+            row.text(QStringLiteral("wh_name")),   row.text(QStringLiteral("loc_code")),
+            row.text(QStringLiteral("lot")),       row.real(QStringLiteral("qty"))};
 }
 
 QString generate_label_data(const LabelLine& line)
@@ -57,7 +58,7 @@ QByteArray generate_labels_pdf(const std::vector<LabelLine>& lines, const QStrin
             pdf.draw_text_fitted(50, y, kind_text + QStringLiteral(" Etiketa"), PdfFont::HelveticaBold, 16, text_width);
             y -= 30;
             const QString texts[] = {
-                QStringLiteral("Artikal: ") + line.item,     QStringLiteral("Skladište: ") + line.warehouse,
+                QStringLiteral("Artikal: ") + line.item,      QStringLiteral("Skladište: ") + line.warehouse,
                 QStringLiteral("Lokacija: ") + line.location, QStringLiteral("Lot: ") + line.lot,
                 QStringLiteral("Količina: ") + line.quantity,
             };

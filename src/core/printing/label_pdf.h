@@ -22,11 +22,11 @@ struct LabelItem {
 
 // The five texts a label prints and encodes, used exactly as they stand.
 struct LabelLine {
-    QString item;       // code " - " name
+    QString item;  // code " - " name
     QString warehouse;
     QString location;
     QString lot;
-    QString quantity;   // two decimals, decimal point
+    QString quantity;  // two decimals, decimal point
 };
 
 LabelLine label_line_from_item(const LabelItem& item);

@@ -60,7 +60,8 @@ std::vector<AgingSummaryRow> AgingReport::summary() const
         rows.push_back({bucket.key, bucket.qty, bucket.value, total > 0 ? bucket.value / total * 100.0 : 0.0});
     }
     // The summary lists the buckets by key as text, not by age.
-    std::sort(rows.begin(), rows.end(), [](const AgingSummaryRow& a, const AgingSummaryRow& b) { return a.key < b.key; });
+    std::sort(rows.begin(), rows.end(),
+              [](const AgingSummaryRow& a, const AgingSummaryRow& b) { return a.key < b.key; });
     return rows;
 }
 

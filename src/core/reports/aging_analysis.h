@@ -75,10 +75,10 @@ struct DeadStockRow {
     QString loc_code;
     QString lot;
     double qty = 0;
-    double avg_cost = 0;       // plain mean of the layers' costs
-    QString currency;          // of the layer with the latest receipt
-    QString last_date_in;      // as stored
-    double days_idle = 0;      // real days since the latest receipt
+    double avg_cost = 0;   // plain mean of the layers' costs
+    QString currency;      // of the layer with the latest receipt
+    QString last_date_in;  // as stored
+    double days_idle = 0;  // real days since the latest receipt
 
     double value() const { return qty * avg_cost; }
     int whole_days_idle() const;
@@ -87,6 +87,7 @@ struct DeadStockRow {
 // The stock groups to list, longest idle first. Without a bucket: the groups idle for more
 // than DEAD_STOCK_THRESHOLD real days. With a bucket index: every group whose whole idle days
 // lie within that bucket's bounds (fresh stock included). Throws DatabaseError.
-std::vector<DeadStockRow> get_dead_stock(Database& db, qint64 wh_id = 0, std::optional<int> bucket_index = std::nullopt);
+std::vector<DeadStockRow> get_dead_stock(Database& db, qint64 wh_id = 0,
+                                         std::optional<int> bucket_index = std::nullopt);
 
 }  // namespace tarvo

@@ -20,9 +20,10 @@ QStringList aging_summary_cells(const AgingSummaryRow& row)
 const QStringList& aging_detail_headers()
 {
     static const QStringList names{
-        QStringLiteral("Artikal"),     QStringLiteral("Skladište"), QStringLiteral("Lokacija"), QStringLiteral("Lot"),
-        QStringLiteral("Količina"),    QStringLiteral("Cena"),      QStringLiteral("Valuta"),   QStringLiteral("Vrednost"),
-        QStringLiteral("Datum ulaza"), QStringLiteral("Dana staro"),
+        QStringLiteral("Artikal"),    QStringLiteral("Skladište"), QStringLiteral("Lokacija"),
+        QStringLiteral("Lot"),        QStringLiteral("Količina"),  QStringLiteral("Cena"),
+        QStringLiteral("Valuta"),     QStringLiteral("Vrednost"),  QStringLiteral("Datum ulaza"),
+        QStringLiteral("Dana staro"),
     };
     return names;
 }
@@ -58,8 +59,8 @@ QString aging_detail_cell(const AgingDetailRow& row, int column)
 const QStringList& dead_stock_headers()
 {
     static const QStringList names{
-        QStringLiteral("Artikal"),  QStringLiteral("Skladište"),      QStringLiteral("Lokacija"),
-        QStringLiteral("Količina"), QStringLiteral("Vrednost"),       QStringLiteral("Poslednji ulaz"),
+        QStringLiteral("Artikal"),           QStringLiteral("Skladište"), QStringLiteral("Lokacija"),
+        QStringLiteral("Količina"),          QStringLiteral("Vrednost"),  QStringLiteral("Poslednji ulaz"),
         QStringLiteral("Dana bez kretanja"),
     };
     return names;

@@ -11,11 +11,11 @@ class Database;
 
 struct LocationStock {
     std::optional<qint64> loc_id;
-    QString loc_code;   // empty for stock without a location
+    QString loc_code;  // empty for stock without a location
     QString lot;
     double qty = 0;
-    double value = 0;   // quantity x plain average of the unit costs
-    QString currency;   // empty when the layers have none
+    double value = 0;  // quantity x plain average of the unit costs
+    QString currency;  // empty when the layers have none
 };
 
 struct StockDetails {

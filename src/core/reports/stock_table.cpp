@@ -11,16 +11,12 @@ namespace {
 
 struct AgeClass {
     const char* key;
-    double above;     // the age must be greater than this
-    double at_most;   // and not greater than this
+    double above;    // the age must be greater than this
+    double at_most;  // and not greater than this
 };
 constexpr double ANY_AGE = std::numeric_limits<double>::infinity();
 const AgeClass AGE_CLASSES[] = {
-    {"0-30", -ANY_AGE, 30},
-    {"31-90", 30, 90},
-    {"91-180", 90, 180},
-    {"181-365", 180, 365},
-    {"365+", 365, ANY_AGE},
+    {"0-30", -ANY_AGE, 30}, {"31-90", 30, 90}, {"91-180", 90, 180}, {"181-365", 180, 365}, {"365+", 365, ANY_AGE},
 };
 
 }  // namespace
@@ -37,21 +33,20 @@ bool age_class_contains(const QString& age_class, std::optional<double> days_old
 
 std::vector<StockRow> load_stock_rows(Database& db, const StockFilter& filter)
 {
-    QString sql = QStringLiteral(
-        "SELECT sl.item_id, sl.wh_id, sl.loc_id, i.code, i.name, i.type, w.name, l.code, sl.lot, "
-        "SUM(sl.qty_in - sl.qty_out), AVG(sl.unit_cost), sl.currency, MIN(sl.date_in), MAX(sl.date_in), "
-        "julianday('now') - julianday(MIN(sl.date_in)) "
-        "FROM stock_layers sl "
-        "JOIN items i ON i.id = sl.item_id "
-        "JOIN warehouses w ON w.id = sl.wh_id "
-        "LEFT JOIN locations l ON l.id = sl.loc_id "
-        "WHERE " TARVO_OPEN_LAYER("sl"));
+    QString sql =
+        QStringLiteral("SELECT sl.item_id, sl.wh_id, sl.loc_id, i.code, i.name, i.type, w.name, l.code, sl.lot, "
+                       "SUM(sl.qty_in - sl.qty_out), AVG(sl.unit_cost), sl.currency, MIN(sl.date_in), MAX(sl.date_in), "
+                       "julianday('now') - julianday(MIN(sl.date_in)) "
+                       "FROM stock_layers sl "
+                       "JOIN items i ON i.id = sl.item_id "
+                       "JOIN warehouses w ON w.id = sl.wh_id "
+                       "LEFT JOIN locations l ON l.id = sl.loc_id "
+                       "WHERE " TARVO_OPEN_LAYER("sl"));
     Params params;
     const QString search = filter.search.trimmed();
     if (!search.isEmpty()) {
-        sql += QStringLiteral(
-            " AND (i.code LIKE '%' || ? || '%' OR i.name LIKE '%' || ? || '%'"
-            " OR l.code LIKE '%' || ? || '%' OR sl.lot LIKE '%' || ? || '%')");
+        sql += QStringLiteral(" AND (i.code LIKE '%' || ? || '%' OR i.name LIKE '%' || ? || '%'"
+                              " OR l.code LIKE '%' || ? || '%' OR sl.lot LIKE '%' || ? || '%')");
         params << search << search << search << search;
     }
     if (filter.wh_id != 0) {

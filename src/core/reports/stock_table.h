@@ -12,12 +12,12 @@ class Database;
 
 // Age classes of the filter, by their data texts: "0-30", "31-90", "91-180", "181-365", "365+".
 struct StockFilter {
-    QString search;           // trimmed here; matched with LIKE, so % and _ act as wildcards
-    qint64 wh_id = 0;         // 0 = every warehouse
-    QString item_type;        // empty = every type
+    QString search;     // trimmed here; matched with LIKE, so % and _ act as wildcards
+    qint64 wh_id = 0;   // 0 = every warehouse
+    QString item_type;  // empty = every type
     bool pallet_only = false;
     bool bulk_only = false;
-    QString age_class;        // empty = every age
+    QString age_class;  // empty = every age
 };
 
 struct StockRow {
@@ -28,11 +28,11 @@ struct StockRow {
     QString item_name;
     QString item_type;
     QString wh_name;
-    QString loc_code;       // empty without a location
-    QString lot;            // the stored lot; empty when it has none
+    QString loc_code;  // empty without a location
+    QString lot;       // the stored lot; empty when it has none
     double qty = 0;
-    double avg_cost = 0;    // plain average of the layers' unit costs
-    QString currency;       // of one of the group's layers; empty when it has none
+    double avg_cost = 0;  // plain average of the layers' unit costs
+    QString currency;     // of one of the group's layers; empty when it has none
     QString first_date_in;
     QString last_date_in;
     // Fractional days since the earliest receipt (SQLite's clock); none when the date is unreadable.

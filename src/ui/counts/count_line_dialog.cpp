@@ -62,7 +62,8 @@ CountLineDialog::CountLineDialog(QWidget* parent, tarvo::Database& db, qint64 co
 
     load_items();
     load_locations();
-    connect(item_combo_, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &CountLineDialog::update_system_qty);
+    connect(item_combo_, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &CountLineDialog::update_system_qty);
     connect(location_combo_, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &CountLineDialog::update_system_qty);
     connect(lot_edit_, &QLineEdit::textChanged, this, &CountLineDialog::update_system_qty);
@@ -76,8 +77,10 @@ void CountLineDialog::load_items()
 {
     item_combo_->clear();
     try {
-        for (const tarvo::Row& row : db_.execute_query(QStringLiteral("SELECT id, code, name FROM items ORDER BY code"))) {
-            item_combo_->addItem(row.text(QStringLiteral("code")) + QStringLiteral(" - ") + row.text(QStringLiteral("name")),
+        for (const tarvo::Row& row :
+             db_.execute_query(QStringLiteral("SELECT id, code, name FROM items ORDER BY code"))) {
+            item_combo_->addItem(row.text(QStringLiteral("code")) + QStringLiteral(" - ")
+                                     + row.text(QStringLiteral("name")),
                                  row.integer(QStringLiteral("id")));
         }
     } catch (const tarvo::DatabaseError&) {
@@ -161,8 +164,8 @@ void CountLineDialog::add_line()
     const std::optional<qint64> item_id = chosen_id(item_combo_);
     if (!item_id) {
         prompts::warning(this, l10n_.get(QStringLiteral("error")),
-                         l10n_.get(QStringLiteral("select_item")) + QLatin1Char(' ') +
-                             l10n_.get(QStringLiteral("item")).toLower() + QLatin1Char('!'));
+                         l10n_.get(QStringLiteral("select_item")) + QLatin1Char(' ')
+                             + l10n_.get(QStringLiteral("item")).toLower() + QLatin1Char('!'));
         return;
     }
     const double counted = counted_spin_->value();

@@ -41,8 +41,8 @@ QString format_plain_decimal(double value)
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
     QString text = QString::fromLatin1(buffer, static_cast<int>(result.ptr - buffer));
-    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')) && !text.contains(QLatin1Char('n')) &&
-        !text.contains(QLatin1Char('i'))) {
+    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')) && !text.contains(QLatin1Char('n'))
+        && !text.contains(QLatin1Char('i'))) {
         text += QStringLiteral(".0");
     }
     return text;
@@ -140,7 +140,8 @@ QVariant CountLinesModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
         return index.column() == Actions ? QVariant() : QVariant(cell_text(index.row(), index.column()));
     case Qt::EditRole:
-        return index.column() == CountedQty ? QVariant(line.box_value) : QVariant(cell_text(index.row(), index.column()));
+        return index.column() == CountedQty ? QVariant(line.box_value)
+                                            : QVariant(cell_text(index.row(), index.column()));
     case CarriedRole:
         if (index.column() == Item) {
             return line.stored.id;
@@ -273,11 +274,12 @@ void CountLinesDelegate::paint_counted_box(QPainter* painter, const QStyleOption
     box.rect = option.rect.adjusted(1, 1, -1, -1);
     box.frame = true;
     box.buttonSymbols = QAbstractSpinBox::UpDownArrows;
-    box.subControls = QStyle::SC_SpinBoxFrame | QStyle::SC_SpinBoxEditField | QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown;
+    box.subControls =
+        QStyle::SC_SpinBoxFrame | QStyle::SC_SpinBoxEditField | QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown;
     const bool editable = (index.flags() & Qt::ItemIsEditable) != 0;
     box.state = editable ? (QStyle::State_Enabled | QStyle::State_Active) : QStyle::State_None;
-    box.stepEnabled = editable ? (QAbstractSpinBox::StepUpEnabled | QAbstractSpinBox::StepDownEnabled)
-                               : QAbstractSpinBox::StepNone;
+    box.stepEnabled =
+        editable ? (QAbstractSpinBox::StepUpEnabled | QAbstractSpinBox::StepDownEnabled) : QAbstractSpinBox::StepNone;
     if (!editable) {
         box.palette.setCurrentColorGroup(QPalette::Disabled);
     }
@@ -293,7 +295,8 @@ void CountLinesDelegate::paint_counted_box(QPainter* painter, const QStyleOption
     painter->restore();
 }
 
-void CountLinesDelegate::paint_buttons(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+void CountLinesDelegate::paint_buttons(QPainter* painter, const QStyleOptionViewItem& option,
+                                       const QModelIndex& index) const
 {
     const auto* model = qobject_cast<const CountLinesModel*>(index.model());
     const bool enabled = model == nullptr || !model->closed();
@@ -323,12 +326,14 @@ QSize CountLinesDelegate::sizeHint(const QStyleOptionViewItem& option, const QMo
     if (index.column() == CountLinesModel::CountedQty) {
         size.setWidth(std::max(size.width(), COUNTED_BOX_MIN_WIDTH));
     } else if (index.column() == CountLinesModel::Actions) {
-        size.setWidth(std::max(size.width(), delete_button_rect(QRect(0, 0, 0, size.height())).right() + 1 + BUTTON_MARGIN));
+        size.setWidth(
+            std::max(size.width(), delete_button_rect(QRect(0, 0, 0, size.height())).right() + 1 + BUTTON_MARGIN));
     }
     return size;
 }
 
-QWidget* CountLinesDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const
+QWidget* CountLinesDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                          const QModelIndex& index) const
 {
     if (index.column() != CountLinesModel::CountedQty) {
         return QStyledItemDelegate::createEditor(parent, option, index);

@@ -61,7 +61,8 @@ void InventoryCountDialog::load_warehouses()
     try {
         for (const tarvo::Row& row :
              db_.execute_query(QStringLiteral("SELECT id, code, name FROM warehouses ORDER BY code"))) {
-            warehouse_combo_->addItem(row.text(QStringLiteral("code")) + QStringLiteral(" - ") + row.text(QStringLiteral("name")),
+            warehouse_combo_->addItem(row.text(QStringLiteral("code")) + QStringLiteral(" - ")
+                                          + row.text(QStringLiteral("name")),
                                       row.integer(QStringLiteral("id")));
         }
     } catch (const tarvo::DatabaseError&) {

@@ -10,7 +10,7 @@ class QPushButton;
 namespace tarvo {
 class Database;
 class Localization;
-}
+}  // namespace tarvo
 
 // Opens a new count for one warehouse, optionally loaded with one line per item, location and
 // lot that the warehouse holds.

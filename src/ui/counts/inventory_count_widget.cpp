@@ -57,8 +57,7 @@ private:
 }  // namespace
 
 InventoryCountWidget::InventoryCountWidget(QWidget* parent, tarvo::Database& db, tarvo::Localization* l10n)
-    : QWidget(parent),
-      db_(db),
+    : QWidget(parent), db_(db),
       own_l10n_(l10n == nullptr ? std::make_unique<tarvo::Localization>(QStringLiteral("sr")) : nullptr),
       l10n_(l10n != nullptr ? *l10n : *own_l10n_)
 {
@@ -98,9 +97,9 @@ void InventoryCountWidget::init_ui()
     lines_view_->setSelectionBehavior(QAbstractItemView::SelectRows);
     lines_view_->setSelectionMode(QAbstractItemView::SingleSelection);
     // A click into the counted column opens its box at once.
-    lines_view_->setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::SelectedClicked |
-                                 QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                                 QAbstractItemView::AnyKeyPressed);
+    lines_view_->setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::SelectedClicked
+                                 | QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                                 | QAbstractItemView::AnyKeyPressed);
     lines_view_->horizontalHeader()->setStretchLastSection(true);
     lines_view_->verticalHeader()->setDefaultSectionSize(30);
     lines_view_->setMouseTracking(true);
@@ -197,7 +196,8 @@ QWidget* InventoryCountWidget::create_button_row()
     auto* bar = new QWidget(this);
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(0, 0, 0, 0);
-    const auto add = [&](QPushButton*& button, const QString& name, const QString& text, void (InventoryCountWidget::*slot)()) {
+    const auto add = [&](QPushButton*& button, const QString& name, const QString& text,
+                         void (InventoryCountWidget::*slot)()) {
         button = new QPushButton(text, bar);
         button->setObjectName(name);
         connect(button, &QPushButton::clicked, this, slot);
@@ -214,14 +214,15 @@ QWidget* InventoryCountWidget::create_button_row()
         &InventoryCountWidget::close_count);
     add(correction_button_, QStringLiteral("create_correction"), l10n_.get(QStringLiteral("create_correction")),
         &InventoryCountWidget::create_correction);
-    add(unlock_button_, QStringLiteral("unlock_count"), QStringLiteral("🔓 ") + l10n_.get(QStringLiteral("unlock_count")),
-        &InventoryCountWidget::unlock_count);
+    add(unlock_button_, QStringLiteral("unlock_count"),
+        QStringLiteral("🔓 ") + l10n_.get(QStringLiteral("unlock_count")), &InventoryCountWidget::unlock_count);
     unlock_button_->setStyleSheet(QStringLiteral("QPushButton { background-color: #f39c12; color: white; } "
                                                  "QPushButton:disabled { background-color: #f8d49a; }"));
-    add(delete_button_, QStringLiteral("delete_count"), QStringLiteral("🗑️ ") + l10n_.get(QStringLiteral("delete_count")),
-        &InventoryCountWidget::delete_count);
+    add(delete_button_, QStringLiteral("delete_count"),
+        QStringLiteral("🗑️ ") + l10n_.get(QStringLiteral("delete_count")), &InventoryCountWidget::delete_count);
     delete_button_->setStyleSheet(QStringLiteral("background-color: #e74c3c; color: white;"));
-    add(export_button_, QStringLiteral("export"), QStringLiteral("📊 Izvezi u Excel"), &InventoryCountWidget::export_to_excel);
+    add(export_button_, QStringLiteral("export"), QStringLiteral("📊 Izvezi u Excel"),
+        &InventoryCountWidget::export_to_excel);
     row->addStretch();
     return bar;
 }
@@ -257,10 +258,11 @@ void InventoryCountWidget::load_counts()
         count_combo_->addItem(QStringLiteral("-- Izaberi popis --"), QVariant());
         try {
             for (const tarvo::CountSummary& count : tarvo::load_counts(db_)) {
-                const QString status = count.status == tarvo::COUNT_OPEN ? QStringLiteral("Otvoren") : QStringLiteral("Zatvoren");
-                count_combo_->addItem(
-                    count.doc_no + QStringLiteral(" - ") + status + QStringLiteral(" (") + count.date_start.left(10) + QLatin1Char(')'),
-                    count.id);
+                const QString status =
+                    count.status == tarvo::COUNT_OPEN ? QStringLiteral("Otvoren") : QStringLiteral("Zatvoren");
+                count_combo_->addItem(count.doc_no + QStringLiteral(" - ") + status + QStringLiteral(" (")
+                                          + count.date_start.left(10) + QLatin1Char(')'),
+                                      count.id);
             }
         } catch (const tarvo::DatabaseError& error) {
             tarvo::console_line(QStringLiteral("Error loading inventory counts: ") + error.message());
@@ -359,8 +361,8 @@ void InventoryCountWidget::add_count_line()
 {
     if (!current_count_id_) {
         prompts::warning(this, l10n_.get(QStringLiteral("warning")),
-                         l10n_.get(QStringLiteral("select_item")) + QLatin1Char(' ') +
-                             l10n_.get(QStringLiteral("inventory_count")).toLower() + QLatin1Char('!'));
+                         l10n_.get(QStringLiteral("select_item")) + QLatin1Char(' ')
+                             + l10n_.get(QStringLiteral("inventory_count")).toLower() + QLatin1Char('!'));
         return;
     }
     if (count_closed_) {
@@ -421,7 +423,8 @@ void InventoryCountWidget::calculate_variances()
         return;
     }
     if (count_closed_) {
-        prompts::information(this, QStringLiteral("Info"), QStringLiteral("Popis je zatvoren. Nije moguće preračunavati razlike."));
+        prompts::information(this, QStringLiteral("Info"),
+                             QStringLiteral("Popis je zatvoren. Nije moguće preračunavati razlike."));
         return;
     }
     try {
@@ -431,7 +434,8 @@ void InventoryCountWidget::calculate_variances()
                                        results[static_cast<std::size_t>(row)].value);
         }
     } catch (const tarvo::DatabaseError& error) {
-        prompts::warning(this, QStringLiteral("Greška"), QStringLiteral("Greška pri izračunavanju: ") + error.message());
+        prompts::warning(this, QStringLiteral("Greška"),
+                         QStringLiteral("Greška pri izračunavanju: ") + error.message());
         return;
     }
     refresh_details_if_shown();
@@ -482,12 +486,13 @@ void InventoryCountWidget::on_count_line_selected()
     const int row = selected.front().row();
     const double system_qty = model_->system_qty(row);
     detail_item_->setText(QStringLiteral("Artikal: ") + model_->cell_text(row, CountLinesModel::Item));
-    detail_system_->setText(QStringLiteral("Sistemska: ") +
-                            (system_qty != 0.0 ? format_plain_decimal(system_qty)
-                                               : model_->cell_text(row, CountLinesModel::SystemQty)));
+    detail_system_->setText(
+        QStringLiteral("Sistemska: ")
+        + (system_qty != 0.0 ? format_plain_decimal(system_qty) : model_->cell_text(row, CountLinesModel::SystemQty)));
     detail_counted_->setText(QStringLiteral("Zatečena: ") + tarvo::format_quantity(model_->box_value(row)));
     detail_variance_->setText(QStringLiteral("Razlika: ") + model_->cell_text(row, CountLinesModel::Variance));
-    detail_value_->setText(QStringLiteral("Vrednost razlike: ") + model_->cell_text(row, CountLinesModel::VarianceValue));
+    detail_value_->setText(QStringLiteral("Vrednost razlike: ")
+                           + model_->cell_text(row, CountLinesModel::VarianceValue));
     details_placeholder_->hide();
     details_content_->show();
 }
@@ -505,7 +510,8 @@ void InventoryCountWidget::refresh_details_if_shown()
 void InventoryCountWidget::apply_count_locking_ui()
 {
     const bool open = !count_closed_;
-    for (QPushButton* button : {add_line_button_, calculate_button_, refresh_button_, close_button_, correction_button_}) {
+    for (QPushButton* button :
+         {add_line_button_, calculate_button_, refresh_button_, close_button_, correction_button_}) {
         if (button != nullptr) {
             button->setEnabled(open);
         }
@@ -550,7 +556,8 @@ InventoryCountWidget::CorrectionEnd InventoryCountWidget::run_correction()
         tarvo::console_line(QStringLiteral("Error checking count documents: ") + error.message());
     }
     if (correction_in_progress_) {
-        prompts::warning(this, QStringLiteral("Upozorenje"), QStringLiteral("Korekcija se već kreira, molimo sačekajte..."));
+        prompts::warning(this, QStringLiteral("Upozorenje"),
+                         QStringLiteral("Korekcija se već kreira, molimo sačekajte..."));
         return CorrectionEnd::Refused;
     }
 
@@ -560,7 +567,8 @@ InventoryCountWidget::CorrectionEnd InventoryCountWidget::run_correction()
         result = tarvo::post_count_correction(db_, count_id);
     } catch (const tarvo::DatabaseError& error) {
         tarvo::console_line(QStringLiteral("Error creating correction: ") + error.message());
-        prompts::critical(this, QStringLiteral("Greška"), QStringLiteral("Greška pri kreiranju korekcije: ") + error.message());
+        prompts::critical(this, QStringLiteral("Greška"),
+                          QStringLiteral("Greška pri kreiranju korekcije: ") + error.message());
         return CorrectionEnd::Failed;
     }
 
@@ -588,7 +596,8 @@ InventoryCountWidget::CorrectionEnd InventoryCountWidget::run_correction()
     for (const tarvo::CountDocument& document : result.documents) {
         created << document.doc_type + QLatin1Char(' ') + document.doc_no;
     }
-    prompts::information(this, QStringLiteral("Uspeh"), QStringLiteral("Dokumenti su kreirani: ") + created.join(QStringLiteral(", ")));
+    prompts::information(this, QStringLiteral("Uspeh"),
+                         QStringLiteral("Dokumenti su kreirani: ") + created.join(QStringLiteral(", ")));
     emit stock_changed();
     return CorrectionEnd::Posted;
 }
@@ -640,11 +649,13 @@ void InventoryCountWidget::close_count()
             }
         }
         tarvo::mark_count_closed(db_, count_id);
-        prompts::information(this, QStringLiteral("Uspeh"), QStringLiteral("Popis je finalizovan i dokumenti su kreirani!"));
+        prompts::information(this, QStringLiteral("Uspeh"),
+                             QStringLiteral("Popis je finalizovan i dokumenti su kreirani!"));
         load_counts();
     } catch (const tarvo::DatabaseError& error) {
         tarvo::console_line(QStringLiteral("Error closing count: ") + error.message());
-        prompts::critical(this, QStringLiteral("Greška"), QStringLiteral("Greška pri finalizaciji: ") + error.message());
+        prompts::critical(this, QStringLiteral("Greška"),
+                          QStringLiteral("Greška pri finalizaciji: ") + error.message());
     }
 }
 
@@ -664,16 +675,18 @@ void InventoryCountWidget::unlock_count()
             prompts::information(this, QStringLiteral("Info"), QStringLiteral("Popis je već otvoren!"));
             return;
         }
-        if (!prompts::question(this, QStringLiteral("Otključaj popis"),
-                               QStringLiteral("Da li ste sigurni da želite da otključate (ponovo otvorite) ovaj popis?\n\n"
-                                              "Nakon otključavanja, možete dodavati i menjati stavke."))) {
+        if (!prompts::question(
+                this, QStringLiteral("Otključaj popis"),
+                QStringLiteral("Da li ste sigurni da želite da otključate (ponovo otvorite) ovaj popis?\n\n"
+                               "Nakon otključavanja, možete dodavati i menjati stavke."))) {
             return;
         }
         tarvo::reopen_count(db_, header->id);
         prompts::information(this, QStringLiteral("Uspeh"), QStringLiteral("Popis je otključan i ponovo otvoren!"));
         load_counts();
     } catch (const tarvo::DatabaseError& error) {
-        prompts::critical(this, QStringLiteral("Greška"), QStringLiteral("Greška pri otključavanju: ") + error.message());
+        prompts::critical(this, QStringLiteral("Greška"),
+                          QStringLiteral("Greška pri otključavanju: ") + error.message());
     }
 }
 
@@ -691,18 +704,18 @@ void InventoryCountWidget::delete_count()
             return;
         }
         const QString question =
-            l10n_.get(QStringLiteral("confirm_delete")) + QStringLiteral(":\n\n") + l10n_.get(QStringLiteral("document_no")) +
-            QStringLiteral(": ") + header->doc_no + QLatin1Char('\n') + l10n_.get(QStringLiteral("status")) +
-            QStringLiteral(": ") + header->status + QStringLiteral("\n\nOvo će obrisati:\n• ") +
-            l10n_.get(QStringLiteral("inventory_count")) + QStringLiteral("\n• Sve stavke popisa\n\n") +
-            l10n_.get(QStringLiteral("reset_irreversible"));
+            l10n_.get(QStringLiteral("confirm_delete")) + QStringLiteral(":\n\n")
+            + l10n_.get(QStringLiteral("document_no")) + QStringLiteral(": ") + header->doc_no + QLatin1Char('\n')
+            + l10n_.get(QStringLiteral("status")) + QStringLiteral(": ") + header->status
+            + QStringLiteral("\n\nOvo će obrisati:\n• ") + l10n_.get(QStringLiteral("inventory_count"))
+            + QStringLiteral("\n• Sve stavke popisa\n\n") + l10n_.get(QStringLiteral("reset_irreversible"));
         if (!prompts::question(this, l10n_.get(QStringLiteral("confirm")), question, false)) {
             return;
         }
         tarvo::delete_count(db_, header->id);
         prompts::information(this, l10n_.get(QStringLiteral("success")),
-                             l10n_.get(QStringLiteral("inventory_count")) + QLatin1Char(' ') + header->doc_no +
-                                 QStringLiteral(" je obrisan!"));
+                             l10n_.get(QStringLiteral("inventory_count")) + QLatin1Char(' ') + header->doc_no
+                                 + QStringLiteral(" je obrisan!"));
         current_count_id_.reset();
         load_counts();
         emit stock_changed();
@@ -726,9 +739,9 @@ void InventoryCountWidget::export_to_excel()
             prompts::warning(this, QStringLiteral("Upozorenje"), QStringLiteral("Popis nije pronađen!"));
             return;
         }
-        const QString proposed = QStringLiteral("popis_") + header->doc_no + QLatin1Char('_') +
-                                 QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss")) +
-                                 QStringLiteral(".xlsx");
+        const QString proposed = QStringLiteral("popis_") + header->doc_no + QLatin1Char('_')
+                                 + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"))
+                                 + QStringLiteral(".xlsx");
         const QString path = prompts::save_file_name(this, QStringLiteral("Izvezi u Excel"), proposed,
                                                      QStringLiteral("Excel Files (*.xlsx);;All Files (*.*)"));
         if (path.isEmpty()) {
@@ -745,18 +758,17 @@ void InventoryCountWidget::export_to_excel()
         tarvo::XlsxWriter writer(path);
         writer.add_sheet(tarvo::DEFAULT_SHEET_NAME,
                          {QStringLiteral("Artikal"), QStringLiteral("Lokacija"), QStringLiteral("Lot"),
-                          QStringLiteral("Sistemska količina"), QStringLiteral("Zatečena količina"), QStringLiteral("Razlika"),
-                          QStringLiteral("Vrednost razlike")});
+                          QStringLiteral("Sistemska količina"), QStringLiteral("Zatečena količina"),
+                          QStringLiteral("Razlika"), QStringLiteral("Vrednost razlike")});
         for (int row = 0; row < rows; ++row) {
             // The system quantity goes out as the number the table carries, also in a blind count.
             const double system_qty = model_->system_qty(row);
-            writer.add_row(QVariantList{model_->cell_text(row, CountLinesModel::Item),
-                                        model_->cell_text(row, CountLinesModel::Location),
-                                        model_->cell_text(row, CountLinesModel::Lot),
-                                        system_qty != 0.0 ? QVariant(system_qty)
-                                                          : QVariant(model_->cell_text(row, CountLinesModel::SystemQty)),
-                                        model_->box_value(row), model_->cell_text(row, CountLinesModel::Variance),
-                                        model_->cell_text(row, CountLinesModel::VarianceValue)});
+            writer.add_row(QVariantList{
+                model_->cell_text(row, CountLinesModel::Item), model_->cell_text(row, CountLinesModel::Location),
+                model_->cell_text(row, CountLinesModel::Lot),
+                system_qty != 0.0 ? QVariant(system_qty) : QVariant(model_->cell_text(row, CountLinesModel::SystemQty)),
+                model_->box_value(row), model_->cell_text(row, CountLinesModel::Variance),
+                model_->cell_text(row, CountLinesModel::VarianceValue)});
             if (row % EXPORT_PROGRESS_STEP == 0) {
                 progress.setValue(row);
             }

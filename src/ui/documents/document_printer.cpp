@@ -15,8 +15,9 @@ void DocumentPrinter::print_document(qint64 doc_id, const QString& doc_type)
             prompts::warning(nullptr, QStringLiteral("Greška"), QStringLiteral("Dokument nije pronađen!"));
             return;
         }
-        const QString path = prompts::save_file_name(nullptr, QStringLiteral("Sačuvaj PDF dokument"),
-                                                      data->doc_no + QStringLiteral(".pdf"), QStringLiteral("PDF Files (*.pdf)"));
+        const QString path =
+            prompts::save_file_name(nullptr, QStringLiteral("Sačuvaj PDF dokument"),
+                                    data->doc_no + QStringLiteral(".pdf"), QStringLiteral("PDF Files (*.pdf)"));
         if (path.isEmpty()) {
             return;
         }

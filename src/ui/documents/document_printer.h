@@ -6,7 +6,7 @@
 namespace tarvo {
 class Database;
 struct DocumentPdfData;
-}
+}  // namespace tarvo
 
 class DocumentPrinter {
 public:

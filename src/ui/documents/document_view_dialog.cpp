@@ -16,10 +16,7 @@
 
 DocumentViewDialog::DocumentViewDialog(QWidget* parent, tarvo::Database& db, qint64 doc_id, const QString& doc_type,
                                        tarvo::Localization* l10n)
-    : QDialog(parent),
-      db_(db),
-      doc_id_(doc_id),
-      doc_type_(doc_type),
+    : QDialog(parent), db_(db), doc_id_(doc_id), doc_type_(doc_type),
       l10n_(posting_form::localization_or_serbian(own_l10n_, l10n))
 {
     init_ui();
@@ -30,7 +27,8 @@ DocumentViewDialog::~DocumentViewDialog() = default;
 
 void DocumentViewDialog::init_ui()
 {
-    setWindowTitle(l10n_.get(QStringLiteral("view")) + QLatin1Char(' ') + l10n_.get(QStringLiteral("document")).toLower());
+    setWindowTitle(l10n_.get(QStringLiteral("view")) + QLatin1Char(' ')
+                   + l10n_.get(QStringLiteral("document")).toLower());
     setMinimumSize(800, 600);
     resize(900, 650);
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
@@ -77,12 +75,12 @@ void DocumentViewDialog::load_document()
         text += QStringLiteral("Tip: ") + doc_type_ + QLatin1Char('\n');
         text += QStringLiteral("Datum: ") + doc->text(QStringLiteral("date")).left(10) + QLatin1Char('\n');
         if (!doc->is_null(QStringLiteral("wh_from_code"))) {
-            text += QStringLiteral("Iz skladišta: ") + doc->text(QStringLiteral("wh_from_code")) + QStringLiteral(" - ") +
-                    doc->text(QStringLiteral("wh_from_name")) + QLatin1Char('\n');
+            text += QStringLiteral("Iz skladišta: ") + doc->text(QStringLiteral("wh_from_code")) + QStringLiteral(" - ")
+                    + doc->text(QStringLiteral("wh_from_name")) + QLatin1Char('\n');
         }
         if (!doc->is_null(QStringLiteral("wh_to_code"))) {
-            text += QStringLiteral("U skladište: ") + doc->text(QStringLiteral("wh_to_code")) + QStringLiteral(" - ") +
-                    doc->text(QStringLiteral("wh_to_name")) + QLatin1Char('\n');
+            text += QStringLiteral("U skladište: ") + doc->text(QStringLiteral("wh_to_code")) + QStringLiteral(" - ")
+                    + doc->text(QStringLiteral("wh_to_name")) + QLatin1Char('\n');
         }
         if (!doc->text(QStringLiteral("note")).isEmpty()) {
             text += QStringLiteral("Napomena: ") + doc->text(QStringLiteral("note")) + QLatin1Char('\n');

@@ -9,7 +9,7 @@ class QTextEdit;
 namespace tarvo {
 class Database;
 class Localization;
-}
+}  // namespace tarvo
 
 // Read-only view of one document: its header as text and its lines in a table.
 class DocumentViewDialog : public QDialog {

@@ -16,7 +16,11 @@ QString DocumentsModel::type_name(const QString& doc_type)
     static const struct {
         const char* type;
         const char* name;
-    } names[] = {{"ENTRY", "Ulaz"}, {"EXIT", "Izlaz"}, {"TRANSFER", "Transfer"}, {"CORRECTION", "Korekcija"}, {"COUNT", "Popis"}};
+    } names[] = {{"ENTRY", "Ulaz"},
+                 {"EXIT", "Izlaz"},
+                 {"TRANSFER", "Transfer"},
+                 {"CORRECTION", "Korekcija"},
+                 {"COUNT", "Popis"}};
     for (const auto& n : names) {
         if (doc_type == QLatin1String(n.type)) {
             return QString::fromLatin1(n.name);
@@ -69,8 +73,8 @@ QVariant DocumentsModel::data(const QModelIndex& index, int role) const
 
 QVariant DocumentsModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    static const char* const headers[COLUMN_COUNT] = {"Broj dokumenta", "Tip", "Datum", "Iz skladišta",
-                                                      "U skladište", "Napomena", "Akcije"};
+    static const char* const headers[COLUMN_COUNT] = {"Broj dokumenta", "Tip",      "Datum", "Iz skladišta",
+                                                      "U skladište",    "Napomena", "Akcije"};
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < COLUMN_COUNT) {
         return QString::fromUtf8(headers[section]);
     }

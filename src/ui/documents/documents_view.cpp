@@ -74,10 +74,8 @@ void DocumentsView::init_ui()
         const char* text;
         void (DocumentsView::*action)();
     } buttons[] = {
-        {"Novi ulaz", &DocumentsView::create_entry},
-        {"Novi izlaz", &DocumentsView::create_exit},
-        {"Novi transfer", &DocumentsView::create_transfer},
-        {"Izvezi u Excel", &DocumentsView::open_excel_dialog},
+        {"Novi ulaz", &DocumentsView::create_entry},        {"Novi izlaz", &DocumentsView::create_exit},
+        {"Novi transfer", &DocumentsView::create_transfer}, {"Izvezi u Excel", &DocumentsView::open_excel_dialog},
         {"🔄 Osveži", &DocumentsView::load_all_documents},
     };
     for (const auto& b : buttons) {
@@ -283,9 +281,10 @@ void DocumentsView::open_excel_dialog()
 void DocumentsView::delete_document(qint64 doc_id, const QString& doc_type)
 {
     const QString word = deletion_word(doc_type);
-    const QString question = l10n_.get(QStringLiteral("confirm_delete")) + QLatin1Char(' ') + word +
-                             QStringLiteral("?\n\n") + l10n_.get(QStringLiteral("note")) + QStringLiteral(": ") +
-                             l10n_.get(QStringLiteral("all_related_items_and_stock_will_be_deleted")) + QLatin1Char('!');
+    const QString question = l10n_.get(QStringLiteral("confirm_delete")) + QLatin1Char(' ') + word
+                             + QStringLiteral("?\n\n") + l10n_.get(QStringLiteral("note")) + QStringLiteral(": ")
+                             + l10n_.get(QStringLiteral("all_related_items_and_stock_will_be_deleted"))
+                             + QLatin1Char('!');
     if (!prompts::question(this, l10n_.get(QStringLiteral("confirm")), question)) {
         return;
     }
@@ -301,8 +300,8 @@ void DocumentsView::delete_document(qint64 doc_id, const QString& doc_type)
         break;
     }
     prompts::information(this, l10n_.get(QStringLiteral("success")),
-                         word.left(1).toUpper() + word.mid(1) + QStringLiteral(" je ") +
-                             l10n_.get(QStringLiteral("deleted_successfully")) + QLatin1Char('!'));
+                         word.left(1).toUpper() + word.mid(1) + QStringLiteral(" je ")
+                             + l10n_.get(QStringLiteral("deleted_successfully")) + QLatin1Char('!'));
     load_all_documents();
     main_window_->load_stock_data();
 }

@@ -14,7 +14,7 @@ class QTableView;
 namespace tarvo {
 class Database;
 class Localization;
-}
+}  // namespace tarvo
 
 // The documents view: the list of stock documents with its type filter, the buttons that start
 // new entries, exits and transfers, and per document viewing, PDF and deletion.

@@ -57,9 +57,9 @@ void EntryDialog::init_ui()
 
     layout->addWidget(new QLabel(QStringLiteral("Stavke:"), this));
     items_table_ = new QTableWidget(0, COLUMN_COUNT, this);
-    items_table_->setHorizontalHeaderLabels({QStringLiteral("Artikal"), QStringLiteral("Količina"), QStringLiteral("Cena"),
-                                             QStringLiteral("Valuta"), QStringLiteral("Lot"), QStringLiteral("Rok trajanja"),
-                                             QStringLiteral("Akcije")});
+    items_table_->setHorizontalHeaderLabels({QStringLiteral("Artikal"), QStringLiteral("Količina"),
+                                             QStringLiteral("Cena"), QStringLiteral("Valuta"), QStringLiteral("Lot"),
+                                             QStringLiteral("Rok trajanja"), QStringLiteral("Akcije")});
     items_table_->horizontalHeader()->setSectionResizeMode(ITEM, QHeaderView::Stretch);
     items_table_->horizontalHeader()->setMinimumSectionSize(60);
     items_table_->setColumnWidth(QUANTITY, 90);
@@ -116,10 +116,12 @@ void EntryDialog::add_item_line()
 
     auto* item_combo = new QComboBox(items_table_);
     try {
-        db_.for_each_row(QStringLiteral("SELECT id, code, name FROM items ORDER BY code"), {}, [&](const tarvo::Row& item) {
-            item_combo->addItem(item.text(QStringLiteral("code")) + QStringLiteral(" - ") + item.text(QStringLiteral("name")),
-                                item.value(QStringLiteral("id")));
-        });
+        db_.for_each_row(QStringLiteral("SELECT id, code, name FROM items ORDER BY code"), {},
+                         [&](const tarvo::Row& item) {
+                             item_combo->addItem(item.text(QStringLiteral("code")) + QStringLiteral(" - ")
+                                                     + item.text(QStringLiteral("name")),
+                                                 item.value(QStringLiteral("id")));
+                         });
     } catch (const tarvo::DatabaseError&) {
         // An empty selector: saving then reports the missing item.
     }
@@ -179,9 +181,10 @@ tarvo::EntryRequest EntryDialog::read_request() const
         line.unit_price = static_cast<QDoubleSpinBox*>(items_table_->cellWidget(row, PRICE))->value();
         line.currency = static_cast<QComboBox*>(items_table_->cellWidget(row, CURRENCY))->currentData().toString();
         line.lot = posting_form::trimmed_lot(static_cast<QLineEdit*>(items_table_->cellWidget(row, LOT))->text());
-        line.expiry_date =
-            static_cast<QDateEdit*>(items_table_->cellWidget(row, EXPIRY))->date().toString(QStringLiteral("yyyy-MM-dd")) +
-            QStringLiteral("T00:00:00");
+        line.expiry_date = static_cast<QDateEdit*>(items_table_->cellWidget(row, EXPIRY))
+                               ->date()
+                               .toString(QStringLiteral("yyyy-MM-dd"))
+                           + QStringLiteral("T00:00:00");
         request.lines.push_back(line);
     }
     return request;
@@ -214,7 +217,7 @@ void EntryDialog::save_entry()
         return;
     }
     prompts::information(this, l10n_.get(QStringLiteral("success")),
-                         l10n_.get(QStringLiteral("entry")) + QStringLiteral(" je ") +
-                             l10n_.get(QStringLiteral("saved_successfully")) + QStringLiteral("!"));
+                         l10n_.get(QStringLiteral("entry")) + QStringLiteral(" je ")
+                             + l10n_.get(QStringLiteral("saved_successfully")) + QStringLiteral("!"));
     accept();
 }

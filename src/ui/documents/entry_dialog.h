@@ -14,7 +14,7 @@ namespace tarvo {
 class Database;
 class Localization;
 struct EntryRequest;
-}
+}  // namespace tarvo
 
 // The receipt form: one ENTRY document, one line and one new stock layer per form line.
 class EntryDialog : public QDialog {

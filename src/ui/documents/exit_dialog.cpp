@@ -125,8 +125,8 @@ void ExitDialog::add_item_line()
     if (result != QDialog::Accepted) {
         return;
     }
-    QPushButton* remove =
-        posting_form::append_issue_line(items_table_, picker.item_text(), picker.item_id(), picker.quantity(), picker.lot());
+    QPushButton* remove = posting_form::append_issue_line(items_table_, picker.item_text(), picker.item_id(),
+                                                          picker.quantity(), picker.lot());
     connect(remove, &QPushButton::clicked, this, [this, remove] { _remove_exit_row(remove); });
 }
 
@@ -144,7 +144,8 @@ void ExitDialog::save_exit()
     }
     if (warehouse_combo_->currentIndex() < 0) {
         prompts::warning(this, error_title,
-                         QStringLiteral("Izaberite ") + l10n_.get(QStringLiteral("warehouse")).toLower() + QStringLiteral("!"));
+                         QStringLiteral("Izaberite ") + l10n_.get(QStringLiteral("warehouse")).toLower()
+                             + QStringLiteral("!"));
         return;
     }
     if (items_table_->rowCount() == 0) {
@@ -178,7 +179,7 @@ void ExitDialog::save_exit()
         return;
     }
     prompts::information(this, l10n_.get(QStringLiteral("success")),
-                         l10n_.get(QStringLiteral("exit")) + QStringLiteral(" je ") +
-                             l10n_.get(QStringLiteral("saved_successfully")) + QStringLiteral("!"));
+                         l10n_.get(QStringLiteral("exit")) + QStringLiteral(" je ")
+                             + l10n_.get(QStringLiteral("saved_successfully")) + QStringLiteral("!"));
     accept();
 }

@@ -14,7 +14,7 @@ class QTableWidget;
 namespace tarvo {
 class Database;
 class Localization;
-}
+}  // namespace tarvo
 
 // The issue form: one EXIT document whose lines consume stock layers first in, first out.
 class ExitDialog : public QDialog {

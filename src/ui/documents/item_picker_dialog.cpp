@@ -15,9 +15,9 @@ ItemPickerDialog::ItemPickerDialog(QWidget* parent, const tarvo::Rows& stock, bo
 
     item_combo_ = new QComboBox(this);
     for (const tarvo::Row& row : stock) {
-        item_combo_->addItem(row.text(QStringLiteral("item_code")) + QStringLiteral(" - ") +
-                                 row.text(QStringLiteral("item_name")) + QStringLiteral(" (Dostupno: ") +
-                                 QString::number(row.real(QStringLiteral("qty")), 'f', 2) + QLatin1Char(')'),
+        item_combo_->addItem(row.text(QStringLiteral("item_code")) + QStringLiteral(" - ")
+                                 + row.text(QStringLiteral("item_name")) + QStringLiteral(" (Dostupno: ")
+                                 + QString::number(row.real(QStringLiteral("qty")), 'f', 2) + QLatin1Char(')'),
                              row.value(QStringLiteral("item_id")));
     }
     layout->addWidget(item_combo_);

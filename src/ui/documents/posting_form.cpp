@@ -51,8 +51,8 @@ void load_warehouses(QComboBox* combo, tarvo::Database& db)
     try {
         db.for_each_row(QStringLiteral("SELECT id, code, name FROM warehouses ORDER BY code"), {},
                         [&](const tarvo::Row& row) {
-                            combo->addItem(row.text(QStringLiteral("code")) + QStringLiteral(" - ") +
-                                               row.text(QStringLiteral("name")),
+                            combo->addItem(row.text(QStringLiteral("code")) + QStringLiteral(" - ")
+                                               + row.text(QStringLiteral("name")),
                                            row.value(QStringLiteral("id")));
                         });
     } catch (const tarvo::DatabaseError&) {
@@ -69,10 +69,10 @@ void load_locations(QComboBox* combo, tarvo::Database& db, const QVariant& wh_id
         return;
     }
     try {
-        db.for_each_row(QStringLiteral("SELECT id, code, zone, row, level, bin FROM locations WHERE wh_id = ? ORDER BY code"),
-                        {wh_id}, [&](const tarvo::Row& row) {
-                            combo->addItem(location_text(row), row.value(QStringLiteral("id")));
-                        });
+        db.for_each_row(
+            QStringLiteral("SELECT id, code, zone, row, level, bin FROM locations WHERE wh_id = ? ORDER BY code"),
+            {wh_id},
+            [&](const tarvo::Row& row) { combo->addItem(location_text(row), row.value(QStringLiteral("id"))); });
     } catch (const tarvo::DatabaseError&) {
         // The selector keeps what it received.
     }
@@ -106,8 +106,9 @@ std::optional<QString> settle_document_number(QWidget* parent, tarvo::Database& 
         return typed;
     }
     const QString proposed = tarvo::generate_unique_document_number(db, doc_type, typed);
-    const QString text = tarvo::document_number_taken_text(typed) +
-                         QStringLiteral("\n\nDa li želite da koristite novi broj: \"") + proposed + QStringLiteral("\"?");
+    const QString text = tarvo::document_number_taken_text(typed)
+                         + QStringLiteral("\n\nDa li želite da koristite novi broj: \"") + proposed
+                         + QStringLiteral("\"?");
     if (!prompts::question(parent, QStringLiteral("Broj dokumenta već postoji"), text)) {
         return std::nullopt;
     }

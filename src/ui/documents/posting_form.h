@@ -19,7 +19,7 @@ namespace tarvo {
 class Database;
 class Localization;
 struct IssueLine;
-}
+}  // namespace tarvo
 
 namespace posting_form {
 

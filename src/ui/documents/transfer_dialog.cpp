@@ -133,8 +133,8 @@ void TransferDialog::add_item_line()
     if (result != QDialog::Accepted) {
         return;
     }
-    QPushButton* remove =
-        posting_form::append_issue_line(items_table_, picker.item_text(), picker.item_id(), picker.quantity(), QString());
+    QPushButton* remove = posting_form::append_issue_line(items_table_, picker.item_text(), picker.item_id(),
+                                                          picker.quantity(), QString());
     connect(remove, &QPushButton::clicked, this, [this, remove] { _remove_transfer_row(remove); });
 }
 
@@ -176,7 +176,7 @@ void TransferDialog::save_transfer()
         return;
     }
     prompts::information(this, l10n_.get(QStringLiteral("success")),
-                         l10n_.get(QStringLiteral("transfer")) + QStringLiteral(" je ") +
-                             l10n_.get(QStringLiteral("saved_successfully")) + QStringLiteral("!"));
+                         l10n_.get(QStringLiteral("transfer")) + QStringLiteral(" je ")
+                             + l10n_.get(QStringLiteral("saved_successfully")) + QStringLiteral("!"));
     accept();
 }

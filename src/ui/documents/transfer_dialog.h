@@ -14,7 +14,7 @@ class QTableWidget;
 namespace tarvo {
 class Database;
 class Localization;
-}
+}  // namespace tarvo
 
 // The transfer form: one TRANSFER document moving stock between warehouses or locations; each
 // source layer taken from becomes a destination layer with its own cost.

@@ -91,8 +91,8 @@ void ExcelImportExportDialog::export_data()
         return;
     }
     const QString table = table_combo_->currentText();
-    const QString proposed = table + QStringLiteral("_export_") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))
-                             + QStringLiteral(".xlsx");
+    const QString proposed = table + QStringLiteral("_export_")
+                             + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".xlsx");
     const QString path = prompts::save_file_name(this, QStringLiteral("Sačuvaj Excel fajl"), proposed,
                                                  QStringLiteral("Excel Files (*.xlsx);;All Files (*.*)"));
     if (path.isEmpty()) {

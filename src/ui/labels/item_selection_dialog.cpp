@@ -19,14 +19,15 @@ enum Column { ITEM, WAREHOUSE, LOCATION, LOT, QUANTITY, ACTION, COLUMN_COUNT };
 ItemSelectionDialog::ItemSelectionDialog(QWidget* parent, tarvo::Database& db, tarvo::Localization& l10n)
     : QDialog(parent), db_(db)
 {
-    setWindowTitle(l10n.get(QStringLiteral("select_item"), QStringLiteral("Izaberite stavku")) + QLatin1Char(' ') +
-                   l10n.get(QStringLiteral("item"), QStringLiteral("Artikal")).toLower());
+    setWindowTitle(l10n.get(QStringLiteral("select_item"), QStringLiteral("Izaberite stavku")) + QLatin1Char(' ')
+                   + l10n.get(QStringLiteral("item"), QStringLiteral("Artikal")).toLower());
     setMinimumWidth(600);
 
     auto* layout = new QVBoxLayout(this);
     table_ = new QTableWidget(0, COLUMN_COUNT, this);
-    table_->setHorizontalHeaderLabels({QStringLiteral("Artikal"), QStringLiteral("Skladište"), QStringLiteral("Lokacija"),
-                                       QStringLiteral("Lot"), QStringLiteral("Količina"), QStringLiteral("Akcija")});
+    table_->setHorizontalHeaderLabels({QStringLiteral("Artikal"), QStringLiteral("Skladište"),
+                                       QStringLiteral("Lokacija"), QStringLiteral("Lot"), QStringLiteral("Količina"),
+                                       QStringLiteral("Akcija")});
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     table_->horizontalHeader()->setSectionResizeMode(ITEM, QHeaderView::Stretch);
@@ -82,7 +83,8 @@ void ItemSelectionDialog::select_item()
     bool ok = false;
     const double quantity = QString(quantity_text).replace(QLatin1Char(','), QLatin1Char('.')).trimmed().toDouble(&ok);
     if (!ok || !std::isfinite(quantity)) {
-        prompts::warning(this, QStringLiteral("Upozorenje"), QStringLiteral("Količina nije ispravan broj: ") + quantity_text);
+        prompts::warning(this, QStringLiteral("Upozorenje"),
+                         QStringLiteral("Količina nije ispravan broj: ") + quantity_text);
         return;
     }
     tarvo::LabelItem item;

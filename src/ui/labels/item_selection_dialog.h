@@ -11,7 +11,7 @@ class QTableWidget;
 namespace tarvo {
 class Database;
 class Localization;
-}
+}  // namespace tarvo
 
 class ItemSelectionDialog : public QDialog {
     Q_OBJECT

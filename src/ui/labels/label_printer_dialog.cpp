@@ -6,8 +6,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-LabelPrinterDialog::LabelPrinterDialog(QWidget* parent, tarvo::Database& db, const std::optional<tarvo::LabelItem>& item,
-                                       tarvo::Localization* l10n)
+LabelPrinterDialog::LabelPrinterDialog(QWidget* parent, tarvo::Database& db,
+                                       const std::optional<tarvo::LabelItem>& item, tarvo::Localization* l10n)
     : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Štampa etikete"));

@@ -11,7 +11,7 @@ class LabelPrinterWidget;
 namespace tarvo {
 class Database;
 class Localization;
-}
+}  // namespace tarvo
 
 class LabelPrinterDialog : public QDialog {
     Q_OBJECT

@@ -28,8 +28,7 @@ enum Column { ITEM, WAREHOUSE, LOCATION, LOT, QUANTITY, ACTIONS, COLUMN_COUNT };
 }  // namespace
 
 LabelPrinterWidget::LabelPrinterWidget(tarvo::Database& db, tarvo::Localization* l10n, QWidget* parent)
-    : QWidget(parent),
-      db_(db),
+    : QWidget(parent), db_(db),
       own_l10n_(l10n == nullptr ? std::make_unique<tarvo::Localization>(QStringLiteral("sr")) : nullptr),
       l10n_(l10n == nullptr ? *own_l10n_ : *l10n)
 {
@@ -50,8 +49,9 @@ LabelPrinterWidget::LabelPrinterWidget(tarvo::Database& db, tarvo::Localization*
     auto* list_group = new QGroupBox(text("items", "Artikli") + QStringLiteral(" za ") + print_lower, this);
     auto* list_layout = new QVBoxLayout(list_group);
     table_ = new QTableWidget(0, COLUMN_COUNT, list_group);
-    table_->setHorizontalHeaderLabels({text("item", "Artikal"), text("warehouse", "Skladište"), text("location", "Lokacija"),
-                                       text("lot", "Lot/Serija"), text("quantity", "Količina"), text("actions", "Akcije")});
+    table_->setHorizontalHeaderLabels({text("item", "Artikal"), text("warehouse", "Skladište"),
+                                       text("location", "Lokacija"), text("lot", "Lot/Serija"),
+                                       text("quantity", "Količina"), text("actions", "Akcije")});
     table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     table_->horizontalHeader()->setSectionResizeMode(ITEM, QHeaderView::Stretch);
     list_layout->addWidget(table_);
@@ -202,8 +202,8 @@ void LabelPrinterWidget::print_labels()
         prompts::warning(this, QStringLiteral("Upozorenje"), QStringLiteral("Dodajte bar jedan artikal!"));
         return;
     }
-    const QString path =
-        prompts::save_file_name(this, QStringLiteral("Sačuvaj PDF"), QStringLiteral("etikete.pdf"), QStringLiteral("PDF Files (*.pdf)"));
+    const QString path = prompts::save_file_name(this, QStringLiteral("Sačuvaj PDF"), QStringLiteral("etikete.pdf"),
+                                                 QStringLiteral("PDF Files (*.pdf)"));
     if (path.isEmpty()) {
         return;
     }
@@ -213,18 +213,21 @@ void LabelPrinterWidget::print_labels()
         QProgressDialog progress(QStringLiteral("Štampa etiketa..."), QStringLiteral("Otkaži"), 0,
                                  copies * static_cast<int>(lines.size()), this);
         progress.setWindowModality(Qt::WindowModal);
-        const QByteArray pdf = tarvo::generate_labels_pdf(lines, kind_combo_->currentText(), copies, [&progress](int done, int) {
-            progress.setValue(done);
-            return !progress.wasCanceled();
-        });
+        const QByteArray pdf =
+            tarvo::generate_labels_pdf(lines, kind_combo_->currentText(), copies, [&progress](int done, int) {
+                progress.setValue(done);
+                return !progress.wasCanceled();
+            });
         if (pdf.isEmpty()) {
             return;  // cancelled: nothing written
         }
         tarvo::PdfCanvas::save_bytes(pdf, path);
         progress.reset();
-        prompts::information(this, text("success", "Uspeh"), text("labels", "Etikete") + QStringLiteral(" su sačuvane u: ") + path);
+        prompts::information(this, text("success", "Uspeh"),
+                             text("labels", "Etikete") + QStringLiteral(" su sačuvane u: ") + path);
     } catch (const std::exception& e) {
         prompts::critical(this, text("error", "Greška"),
-                          text("error_printing", "Greška pri štampi") + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+                          text("error_printing", "Greška pri štampi") + QStringLiteral(": ")
+                              + QString::fromUtf8(e.what()));
     }
 }

@@ -19,7 +19,7 @@ class QTableWidget;
 namespace tarvo {
 class Database;
 class Localization;
-}
+}  // namespace tarvo
 
 class LabelPrinterWidget : public QWidget {
     Q_OBJECT

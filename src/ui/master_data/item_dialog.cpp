@@ -173,7 +173,7 @@ void ItemDialog::save_item()
         return;
     }
     prompts::information(this, l10n_.get(QStringLiteral("success")),
-                         without_trailing_i(l10n_.get(QStringLiteral("items")).toLower()) + QStringLiteral(" je ") +
-                             l10n_.get(QStringLiteral("saved_successfully")) + QLatin1Char('!'));
+                         without_trailing_i(l10n_.get(QStringLiteral("items")).toLower()) + QStringLiteral(" je ")
+                             + l10n_.get(QStringLiteral("saved_successfully")) + QLatin1Char('!'));
     accept();
 }

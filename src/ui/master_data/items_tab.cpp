@@ -31,7 +31,8 @@ QString yes_no(bool flag)
 ItemsTab::ItemsTab(MainWindow* main_window, tarvo::Database& db, tarvo::Localization& l10n, QWidget* parent)
     : MasterDataTab(main_window, db, l10n, QStringLiteral("Artikli"),
                     {QStringLiteral("Šifra"), QStringLiteral("Naziv"), QStringLiteral("Tip"), QStringLiteral("JM"),
-                     QStringLiteral("Paletna"), QStringLiteral("Rasuta"), QStringLiteral("Barcode"), QStringLiteral("Akcije")},
+                     QStringLiteral("Paletna"), QStringLiteral("Rasuta"), QStringLiteral("Barcode"),
+                     QStringLiteral("Akcije")},
                     parent)
 {
     add_header_button(QStringLiteral("Novi artikal"), [this] { add_new_item(); });
@@ -58,7 +59,8 @@ void ItemsTab::load_items()
         }
         show_records(std::move(records));
     } catch (const tarvo::DatabaseError& error) {
-        prompts::warning(this, QStringLiteral("Greška"), QStringLiteral("Greška pri učitavanju artikala: ") + error.message());
+        prompts::warning(this, QStringLiteral("Greška"),
+                         QStringLiteral("Greška pri učitavanju artikala: ") + error.message());
     }
 }
 
@@ -93,8 +95,8 @@ void ItemsTab::delete_item(qint64 item_id)
         return;
     }
     prompts::information(this, l10n_.get(QStringLiteral("success")),
-                         l10n_.get(QStringLiteral("item")) + QStringLiteral(" je ") +
-                             l10n_.get(QStringLiteral("deleted_successfully")) + QLatin1Char('!'));
+                         l10n_.get(QStringLiteral("item")) + QStringLiteral(" je ")
+                             + l10n_.get(QStringLiteral("deleted_successfully")) + QLatin1Char('!'));
     load_items();
     main_window_->load_stock_data();
 }

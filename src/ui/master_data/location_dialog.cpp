@@ -26,8 +26,8 @@ LocationDialog::LocationDialog(QWidget* parent, tarvo::Database& db, std::option
     warehouse_combo_ = new QComboBox(this);
     form->addRow(l10n_.get(QStringLiteral("warehouse")) + QLatin1Char(':'), warehouse_combo_);
     code_input_ = new QLineEdit(this);
-    form->addRow(l10n_.get(QStringLiteral("code")) + QLatin1Char(' ') + l10n_.get(QStringLiteral("location")).toLower() +
-                     QLatin1Char(':'),
+    form->addRow(l10n_.get(QStringLiteral("code")) + QLatin1Char(' ') + l10n_.get(QStringLiteral("location")).toLower()
+                     + QLatin1Char(':'),
                  code_input_);
     zone_input_ = new QLineEdit(this);
     form->addRow(QStringLiteral("Zona:"), zone_input_);
@@ -98,8 +98,8 @@ void LocationDialog::save_location()
     location.code = code_input_->text().trimmed();
     if (!wh_id.isValid() || location.code.isEmpty()) {
         prompts::warning(this, l10n_.get(QStringLiteral("error")),
-                         l10n_.get(QStringLiteral("warehouse")) + QStringLiteral(" i ") + l10n_.get(QStringLiteral("code")) +
-                             QStringLiteral(" su obavezni!"));
+                         l10n_.get(QStringLiteral("warehouse")) + QStringLiteral(" i ")
+                             + l10n_.get(QStringLiteral("code")) + QStringLiteral(" su obavezni!"));
         return;
     }
     location.wh_id = wh_id.toLongLong();

@@ -10,8 +10,8 @@
 
 LocationsTab::LocationsTab(MainWindow* main_window, tarvo::Database& db, tarvo::Localization& l10n, QWidget* parent)
     : MasterDataTab(main_window, db, l10n, QStringLiteral("Lokacije"),
-                    {QStringLiteral("Skladište"), QStringLiteral("Šifra"), QStringLiteral("Zona"), QStringLiteral("Red"),
-                     QStringLiteral("Nivo"), QStringLiteral("Bin"), QStringLiteral("Akcije")},
+                    {QStringLiteral("Skladište"), QStringLiteral("Šifra"), QStringLiteral("Zona"),
+                     QStringLiteral("Red"), QStringLiteral("Nivo"), QStringLiteral("Bin"), QStringLiteral("Akcije")},
                     parent)
 {
     add_header_button(QStringLiteral("Nova lokacija"), [this] { add_new_location(); });
@@ -35,13 +35,15 @@ void LocationsTab::load_locations()
         std::vector<RecordListModel::Record> records;
         for (const tarvo::LocationListRow& row : tarvo::list_locations(db_)) {
             const tarvo::LocationRecord& l = row.location;
-            records.push_back({*l.id, {row.wh_code + QStringLiteral(" - ") + row.wh_name, l.code, l.zone, l.row, l.level, l.bin}});
+            records.push_back(
+                {*l.id, {row.wh_code + QStringLiteral(" - ") + row.wh_name, l.code, l.zone, l.row, l.level, l.bin}});
         }
         show_records(std::move(records));
     } catch (const tarvo::DatabaseError& error) {
         prompts::warning(this, l10n_.get(QStringLiteral("error")),
-                         l10n_.get(QStringLiteral("error_loading")) + QLatin1Char(' ') +
-                             l10n_.get(QStringLiteral("locations")).toLower() + QStringLiteral(": ") + error.message());
+                         l10n_.get(QStringLiteral("error_loading")) + QLatin1Char(' ')
+                             + l10n_.get(QStringLiteral("locations")).toLower() + QStringLiteral(": ")
+                             + error.message());
     }
 }
 
@@ -65,10 +67,10 @@ void LocationsTab::edit_location(qint64 loc_id)
 
 void LocationsTab::delete_location(qint64 loc_id)
 {
-    const QString question = l10n_.get(QStringLiteral("confirm_delete")) + QLatin1Char(' ') +
-                             l10n_.get(QStringLiteral("location")).toLower() + QStringLiteral("?\n\n") +
-                             l10n_.get(QStringLiteral("note")) + QStringLiteral(": ") +
-                             l10n_.get(QStringLiteral("all_related_stock_will_be_deleted")) + QLatin1Char('!');
+    const QString question = l10n_.get(QStringLiteral("confirm_delete")) + QLatin1Char(' ')
+                             + l10n_.get(QStringLiteral("location")).toLower() + QStringLiteral("?\n\n")
+                             + l10n_.get(QStringLiteral("note")) + QStringLiteral(": ")
+                             + l10n_.get(QStringLiteral("all_related_stock_will_be_deleted")) + QLatin1Char('!');
     if (!prompts::question(this, l10n_.get(QStringLiteral("confirm")), question)) {
         return;
     }
@@ -79,8 +81,8 @@ void LocationsTab::delete_location(qint64 loc_id)
         return;
     }
     prompts::information(this, l10n_.get(QStringLiteral("success")),
-                         l10n_.get(QStringLiteral("location")) + QStringLiteral(" je ") +
-                             l10n_.get(QStringLiteral("deleted_successfully")) + QLatin1Char('!'));
+                         l10n_.get(QStringLiteral("location")) + QStringLiteral(" je ")
+                             + l10n_.get(QStringLiteral("deleted_successfully")) + QLatin1Char('!'));
     load_locations();
     main_window_->load_stock_data();
 }

@@ -57,7 +57,8 @@ void MasterDataTab::add_table_buttons(const QString& table_name, const QString& 
     };
     add_header_button(QStringLiteral("Izvezi u Excel"), excel);
     add_header_button(QStringLiteral("Uvezi iz Excel-a"), excel);
-    add_header_button(delete_all_text, [this, table_name] { main_window_->delete_all_data(table_name); }, true);
+    add_header_button(
+        delete_all_text, [this, table_name] { main_window_->delete_all_data(table_name); }, true);
 }
 
 void MasterDataTab::set_row_buttons(const QVector<RowButtonsDelegate::Button>& buttons, int max_width,

@@ -16,7 +16,7 @@ class QTableView;
 namespace tarvo {
 class Database;
 class Localization;
-}
+}  // namespace tarvo
 
 class MasterDataTab : public QWidget {
     Q_OBJECT
@@ -38,7 +38,8 @@ protected:
     QPushButton* add_header_button(const QString& text, const std::function<void()>& action, bool danger = false);
     // "Izvezi u Excel", "Uvezi iz Excel-a" (both the spreadsheet dialog of the table, then
     // reload) and the red delete-all button of the table.
-    void add_table_buttons(const QString& table_name, const QString& delete_all_text, const std::function<void()>& reload);
+    void add_table_buttons(const QString& table_name, const QString& delete_all_text,
+                           const std::function<void()>& reload);
     // Row buttons in the last column; clicks arrive with the row's record id.
     void set_row_buttons(const QVector<RowButtonsDelegate::Button>& buttons, int max_width,
                          const std::function<void(qint64 id, int button)>& on_click);

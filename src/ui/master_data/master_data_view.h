@@ -13,7 +13,7 @@ class WarehousesTab;
 namespace tarvo {
 class Database;
 class Localization;
-}
+}  // namespace tarvo
 
 class MasterDataView : public QWidget {
     Q_OBJECT

@@ -72,8 +72,8 @@ void WarehouseDialog::save_warehouse()
     warehouse.name = name_input_->text().trimmed();
     if (warehouse.code.isEmpty() || warehouse.name.isEmpty()) {
         prompts::warning(this, l10n_.get(QStringLiteral("error")),
-                         l10n_.get(QStringLiteral("code")) + QStringLiteral(" i ") + l10n_.get(QStringLiteral("name")) +
-                             QStringLiteral(" su obavezni!"));
+                         l10n_.get(QStringLiteral("code")) + QStringLiteral(" i ") + l10n_.get(QStringLiteral("name"))
+                             + QStringLiteral(" su obavezni!"));
         return;
     }
     warehouse.address = address_input_->toPlainText();
@@ -85,7 +85,7 @@ void WarehouseDialog::save_warehouse()
         return;
     }
     prompts::information(this, l10n_.get(QStringLiteral("success")),
-                         l10n_.get(QStringLiteral("warehouse")) + QStringLiteral(" je ") +
-                             l10n_.get(QStringLiteral("saved_successfully")) + QLatin1Char('!'));
+                         l10n_.get(QStringLiteral("warehouse")) + QStringLiteral(" je ")
+                             + l10n_.get(QStringLiteral("saved_successfully")) + QLatin1Char('!'));
     accept();
 }

@@ -9,12 +9,13 @@
 #include "ui/master_data/warehouse_dialog.h"
 
 WarehousesTab::WarehousesTab(MainWindow* main_window, tarvo::Database& db, tarvo::Localization& l10n, QWidget* parent)
-    : MasterDataTab(main_window, db, l10n, QStringLiteral("Skladišta"),
-                    {QStringLiteral("Šifra"), QStringLiteral("Naziv"), QStringLiteral("Adresa"), QStringLiteral("Akcije")},
-                    parent)
+    : MasterDataTab(
+        main_window, db, l10n, QStringLiteral("Skladišta"),
+        {QStringLiteral("Šifra"), QStringLiteral("Naziv"), QStringLiteral("Adresa"), QStringLiteral("Akcije")}, parent)
 {
     add_header_button(QStringLiteral("Novo skladište"), [this] { add_new_warehouse(); });
-    add_table_buttons(QStringLiteral("warehouses"), QStringLiteral("Obriši sva skladišta"), [this] { load_warehouses(); });
+    add_table_buttons(QStringLiteral("warehouses"), QStringLiteral("Obriši sva skladišta"),
+                      [this] { load_warehouses(); });
     add_header_button(QStringLiteral("🔄 Osveži podatke"), [this] { load_warehouses(); });
     set_row_buttons({{QStringLiteral("✏️"), QStringLiteral("Uredi skladište"), false},
                      {QStringLiteral("🗑️"), QStringLiteral("Obriši skladište"), true}},
@@ -37,7 +38,8 @@ void WarehousesTab::load_warehouses()
         }
         show_records(std::move(records));
     } catch (const tarvo::DatabaseError& error) {
-        prompts::warning(this, QStringLiteral("Greška"), QStringLiteral("Greška pri učitavanju skladišta: ") + error.message());
+        prompts::warning(this, QStringLiteral("Greška"),
+                         QStringLiteral("Greška pri učitavanju skladišta: ") + error.message());
     }
 }
 
@@ -59,10 +61,11 @@ void WarehousesTab::edit_warehouse(qint64 wh_id)
 
 void WarehousesTab::delete_warehouse(qint64 wh_id)
 {
-    const QString question = l10n_.get(QStringLiteral("confirm_delete")) + QLatin1Char(' ') +
-                             l10n_.get(QStringLiteral("warehouse")).toLower() + QStringLiteral("?\n\n") +
-                             l10n_.get(QStringLiteral("note")) + QStringLiteral(": ") +
-                             l10n_.get(QStringLiteral("all_related_locations_and_stock_will_be_deleted")) + QLatin1Char('!');
+    const QString question = l10n_.get(QStringLiteral("confirm_delete")) + QLatin1Char(' ')
+                             + l10n_.get(QStringLiteral("warehouse")).toLower() + QStringLiteral("?\n\n")
+                             + l10n_.get(QStringLiteral("note")) + QStringLiteral(": ")
+                             + l10n_.get(QStringLiteral("all_related_locations_and_stock_will_be_deleted"))
+                             + QLatin1Char('!');
     if (!prompts::question(this, l10n_.get(QStringLiteral("confirm")), question)) {
         return;
     }
@@ -73,8 +76,8 @@ void WarehousesTab::delete_warehouse(qint64 wh_id)
         return;
     }
     prompts::information(this, l10n_.get(QStringLiteral("success")),
-                         l10n_.get(QStringLiteral("warehouse")) + QStringLiteral(" je ") +
-                             l10n_.get(QStringLiteral("deleted_successfully")) + QLatin1Char('!'));
+                         l10n_.get(QStringLiteral("warehouse")) + QStringLiteral(" je ")
+                             + l10n_.get(QStringLiteral("deleted_successfully")) + QLatin1Char('!'));
     refresh_after_change();
 }
 

@@ -2,7 +2,9 @@
 
 #include "core/reports/aging_table_texts.h"
 
-AgingDetailModel::AgingDetailModel(QObject* parent) : QAbstractTableModel(parent) {}
+AgingDetailModel::AgingDetailModel(QObject* parent) : QAbstractTableModel(parent)
+{
+}
 
 void AgingDetailModel::set_rows(std::vector<tarvo::AgingDetailRow> rows)
 {
@@ -47,7 +49,9 @@ QVariant AgingDetailModel::headerData(int section, Qt::Orientation orientation, 
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 
-DeadStockModel::DeadStockModel(QObject* parent) : QAbstractTableModel(parent) {}
+DeadStockModel::DeadStockModel(QObject* parent) : QAbstractTableModel(parent)
+{
+}
 
 void DeadStockModel::set_rows(std::vector<tarvo::DeadStockRow> rows)
 {

@@ -74,8 +74,7 @@ struct ScopedFlag {
 }  // namespace
 
 AgingAnalysisWidget::AgingAnalysisWidget(Database* db, QWidget* parent)
-    : QWidget(parent),
-      own_db_(db == nullptr ? std::make_unique<Database>() : nullptr),
+    : QWidget(parent), own_db_(db == nullptr ? std::make_unique<Database>() : nullptr),
       db_(db == nullptr ? *own_db_ : *db)
 {
     init_ui();
@@ -116,8 +115,9 @@ void AgingAnalysisWidget::init_ui()
     summary_table_->horizontalHeader()->setStretchLastSection(true);
     // Room for the five buckets and no more, so that the lists below get the space.
     summary_table_->verticalHeader()->setDefaultSectionSize(summary_table_->fontMetrics().height() + 10);
-    summary_table_->setFixedHeight(summary_table_->horizontalHeader()->sizeHint().height() +
-                                   5 * summary_table_->verticalHeader()->defaultSectionSize() + 2 * summary_table_->frameWidth());
+    summary_table_->setFixedHeight(summary_table_->horizontalHeader()->sizeHint().height()
+                                   + 5 * summary_table_->verticalHeader()->defaultSectionSize()
+                                   + 2 * summary_table_->frameWidth());
     summary_layout->addWidget(summary_table_);
     layout->addWidget(summary_group);
 
@@ -169,14 +169,16 @@ void AgingAnalysisWidget::load_warehouses()
     const QSignalBlocker blocker(warehouse_combo_);
     const QVariant remembered = warehouse_combo_->currentData();
     try {
-        const tarvo::Rows rows = db_.execute_query(QStringLiteral("SELECT id, code, name FROM warehouses ORDER BY code"));
+        const tarvo::Rows rows =
+            db_.execute_query(QStringLiteral("SELECT id, code, name FROM warehouses ORDER BY code"));
         while (warehouse_combo_->count() > 1) {
             warehouse_combo_->removeItem(warehouse_combo_->count() - 1);
         }
         int current = 0;
         for (const tarvo::Row& row : rows) {
             const qint64 id = row.integer(QStringLiteral("id"));
-            warehouse_combo_->addItem(row.text(QStringLiteral("code")) + QStringLiteral(" - ") + row.text(QStringLiteral("name")), id);
+            warehouse_combo_->addItem(
+                row.text(QStringLiteral("code")) + QStringLiteral(" - ") + row.text(QStringLiteral("name")), id);
             if (remembered.isValid() && remembered.toLongLong() == id) {
                 current = warehouse_combo_->count() - 1;
             }
@@ -206,7 +208,8 @@ void AgingAnalysisWidget::load_data()
     try {
         report = tarvo::compute_aging_report(db_, wh_id);
     } catch (const std::exception& error) {
-        tarvo::console_line(QStringLiteral("Error in load_data (getting aging data): ") + QString::fromUtf8(error.what()));
+        tarvo::console_line(QStringLiteral("Error in load_data (getting aging data): ")
+                            + QString::fromUtf8(error.what()));
         clear_tables();
         return;
     }
@@ -226,7 +229,8 @@ void AgingAnalysisWidget::load_data()
         detail_table_->resizeColumnsToContents();
         summary_table_->resizeColumnsToContents();
     } catch (const std::exception& error) {
-        tarvo::console_line(QStringLiteral("Error in load_data (populating tables): ") + QString::fromUtf8(error.what()));
+        tarvo::console_line(QStringLiteral("Error in load_data (populating tables): ")
+                            + QString::fromUtf8(error.what()));
         clear_tables();
         return;
     }
@@ -262,8 +266,8 @@ void AgingAnalysisWidget::refresh_data()
 void AgingAnalysisWidget::export_to_excel()
 {
     const QString proposed = QDir::current().filePath(
-        QStringLiteral("izvestaji_") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss")) +
-        QStringLiteral(".xlsx"));
+        QStringLiteral("izvestaji_") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"))
+        + QStringLiteral(".xlsx"));
     const QString path = prompts::save_file_name(this, QStringLiteral("Izvezi u Excel"), proposed,
                                                  QStringLiteral("Excel Files (*.xlsx);;All Files (*.*)"));
     if (path.isEmpty()) {

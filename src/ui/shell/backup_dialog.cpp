@@ -15,8 +15,7 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
-BackupDialog::BackupDialog(QWidget* parent, tarvo::Database& db)
-    : QDialog(parent), db_(db), manager_(db.path(), &db)
+BackupDialog::BackupDialog(QWidget* parent, tarvo::Database& db) : QDialog(parent), db_(db), manager_(db.path(), &db)
 {
     setWindowTitle(QStringLiteral("Backup i Restore"));
     setMinimumWidth(600);
@@ -83,7 +82,8 @@ QString BackupDialog::backup_list_text(const std::vector<tarvo::BackupEntry>& en
     QString text = QStringLiteral("Dostupni backup-ovi:\n\n");
     for (const tarvo::BackupEntry& entry : entries) {
         text += entry.name + QLatin1Char('\n');
-        text += QStringLiteral("  Kreiran: ") + entry.created.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QLatin1Char('\n');
+        text += QStringLiteral("  Kreiran: ") + entry.created.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                + QLatin1Char('\n');
         text += QStringLiteral("  Veličina: ") + QString::number(static_cast<double>(entry.size) / 1048576.0, 'f', 2)
                 + QStringLiteral(" MB\n\n");
     }
@@ -180,6 +180,7 @@ void BackupDialog::restore_from_backup()
                              QStringLiteral("Backup je uspešno učitan!\nProgram nastavlja rad sa učitanom bazom."));
         accept();
     } catch (const tarvo::DatabaseError& e) {
-        prompts::critical(this, QStringLiteral("Greška"), QStringLiteral("Greška pri učitavanju backup-a:\n") + e.message());
+        prompts::critical(this, QStringLiteral("Greška"),
+                          QStringLiteral("Greška pri učitavanju backup-a:\n") + e.message());
     }
 }

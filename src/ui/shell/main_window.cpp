@@ -47,12 +47,8 @@ struct NavigationItem {
     const char* text_key;
 };
 const NavigationItem NAVIGATION_ITEMS[] = {
-    {"stock", "📦", "stock"},
-    {"documents", "📄", "documents"},
-    {"inventory", "📋", "inventory_count"},
-    {"reports", "📊", "reports"},
-    {"master_data", "📚", "master_data"},
-    {"settings", "⚙️", "settings"},
+    {"stock", "📦", "stock"},     {"documents", "📄", "documents"},     {"inventory", "📋", "inventory_count"},
+    {"reports", "📊", "reports"}, {"master_data", "📚", "master_data"}, {"settings", "⚙️", "settings"},
 };
 
 const char* const SIDEBAR_STYLE = R"(
@@ -121,7 +117,8 @@ QString MainWindow::navigation_text(const QString& view_key) const
 {
     for (const NavigationItem& item : NAVIGATION_ITEMS) {
         if (view_key == QLatin1String(item.key)) {
-            return QString::fromUtf8(item.icon) + QLatin1Char(' ') + localization_.get(QString::fromLatin1(item.text_key));
+            return QString::fromUtf8(item.icon) + QLatin1Char(' ')
+                   + localization_.get(QString::fromLatin1(item.text_key));
         }
     }
     return view_key;
@@ -171,8 +168,8 @@ QWidget* MainWindow::create_sidebar()
     auto* title = new QLabel(tarvo::APP_NAME, sidebar);
     title->setObjectName(QStringLiteral("sidebar_title"));
     title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet(QStringLiteral(
-        "color: white; font-size: 18px; font-weight: bold; padding: 20px; background-color: #1a252f;"));
+    title->setStyleSheet(
+        QStringLiteral("color: white; font-size: 18px; font-weight: bold; padding: 20px; background-color: #1a252f;"));
     layout->addWidget(title);
 
     for (const NavigationItem& item : NAVIGATION_ITEMS) {
@@ -356,7 +353,8 @@ bool MainWindow::open_transfer_dialog()
 void MainWindow::open_label_dialog(const StockLabelChoice& choice)
 {
     // The label dialog keeps a Serbian localization of its own.
-    const tarvo::LabelItem item{choice.code, choice.name, choice.warehouse, choice.location, choice.lot, choice.quantity};
+    const tarvo::LabelItem item{choice.code,     choice.name, choice.warehouse,
+                                choice.location, choice.lot,  choice.quantity};
     LabelPrinterDialog dialog(this, *database_, item);
     run_dialog(dialog);
 }
@@ -400,7 +398,8 @@ void MainWindow::load_settings()
 void MainWindow::setup_auto_backup()
 {
     try {
-        if (tarvo::get_setting(*database_, tarvo::SETTING_BACKUP_AUTO_ENABLED).value_or(QString()) != QLatin1String("1")) {
+        if (tarvo::get_setting(*database_, tarvo::SETTING_BACKUP_AUTO_ENABLED).value_or(QString())
+            != QLatin1String("1")) {
             return;  // this run has no timer
         }
         auto_backup_timer_ = new QTimer(this);
@@ -416,7 +415,8 @@ void MainWindow::check_auto_backup()
 {
     try {
         tarvo::BackupRestoreManager manager(database_->path(), database_.get());
-        if (tarvo::get_setting(*database_, tarvo::SETTING_BACKUP_AUTO_ENABLED).value_or(QString()) != QLatin1String("1")) {
+        if (tarvo::get_setting(*database_, tarvo::SETTING_BACKUP_AUTO_ENABLED).value_or(QString())
+            != QLatin1String("1")) {
             return;
         }
         // A change is being saved (a long import repaints the window while it runs): never copy
@@ -433,7 +433,8 @@ void MainWindow::check_auto_backup()
                 bool ok = false;
                 interval = stored->trimmed().toInt(&ok);
                 if (!ok) {
-                    throw tarvo::DatabaseError(QStringLiteral("backup_interval is not a whole number: '%1'").arg(*stored));
+                    throw tarvo::DatabaseError(
+                        QStringLiteral("backup_interval is not a whole number: '%1'").arg(*stored));
                 }
             }
         }
@@ -444,9 +445,10 @@ void MainWindow::check_auto_backup()
         const bool first = due == tarvo::AutoBackupDue::First;
         try {
             const QString path = manager.create_backup();
-            statusBar()->showMessage((first ? QStringLiteral("Prvi auto backup kreiran: ") : QStringLiteral("Auto backup kreiran: "))
-                                         + QFileInfo(path).fileName(),
-                                     AUTO_BACKUP_MESSAGE_MS);
+            statusBar()->showMessage(
+                (first ? QStringLiteral("Prvi auto backup kreiran: ") : QStringLiteral("Auto backup kreiran: "))
+                    + QFileInfo(path).fileName(),
+                AUTO_BACKUP_MESSAGE_MS);
         } catch (const tarvo::DatabaseError& e) {
             statusBar()->showMessage((first ? QStringLiteral("Greška pri kreiranju prvog backup-a: ")
                                             : QStringLiteral("Greška pri auto backup-u: "))
@@ -558,16 +560,16 @@ void MainWindow::delete_all_data(const QString& table)
         return;
     }
     if (!prompts::question(this, QStringLiteral("Potvrda brisanja"),
-                           QStringLiteral("Da li ste SIGURNI da želite da obrišete SVE ") + name +
-                               QStringLiteral("?\n\nOva akcija se NE MOŽE poništiti!"),
+                           QStringLiteral("Da li ste SIGURNI da želite da obrišete SVE ") + name
+                               + QStringLiteral("?\n\nOva akcija se NE MOŽE poništiti!"),
                            false)) {
         return;
     }
     try {
         tarvo::delete_all_rows(*database_, table);
         prompts::information(this, localization_.get(QStringLiteral("success")),
-                             localization_.get(QStringLiteral("all")) + QLatin1Char(' ') + name +
-                                 QStringLiteral(" su obrisani!"));
+                             localization_.get(QStringLiteral("all")) + QLatin1Char(' ') + name
+                                 + QStringLiteral(" su obrisani!"));
         reload_master_list(table);
     } catch (const std::exception& error) {
         prompts::critical(this, QStringLiteral("Greška"),
@@ -578,17 +580,17 @@ void MainWindow::delete_all_data(const QString& table)
 void MainWindow::reset_all_data()
 {
     const QString title = QStringLiteral("⚠️ ") + localization_.get(QStringLiteral("confirm"));
-    const QString first = QStringList{localization_.get(QStringLiteral("confirm_reset")),
-                                      localization_.get(QStringLiteral("reset_warning")),
-                                      localization_.get(QStringLiteral("reset_note")),
-                                      localization_.get(QStringLiteral("reset_irreversible")),
-                                      localization_.get(QStringLiteral("reset_backup_note"))}
-                              .join(QStringLiteral("\n\n"));
+    const QString first =
+        QStringList{localization_.get(QStringLiteral("confirm_reset")),
+                    localization_.get(QStringLiteral("reset_warning")), localization_.get(QStringLiteral("reset_note")),
+                    localization_.get(QStringLiteral("reset_irreversible")),
+                    localization_.get(QStringLiteral("reset_backup_note"))}
+            .join(QStringLiteral("\n\n"));
     if (!prompts::question(this, title, first, false)) {
         return;
     }
-    const QString second = localization_.get(QStringLiteral("confirm_reset")) + QStringLiteral("\n\n") +
-                           localization_.get(QStringLiteral("reset_irreversible"));
+    const QString second = localization_.get(QStringLiteral("confirm_reset")) + QStringLiteral("\n\n")
+                           + localization_.get(QStringLiteral("reset_irreversible"));
     if (!prompts::question(this, title, second, false)) {
         return;
     }

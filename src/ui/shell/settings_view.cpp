@@ -58,17 +58,19 @@ SettingsView::SettingsView(MainWindow* main_window, tarvo::Database& db, tarvo::
     currency_combo_ = new QComboBox(system_group);
     currency_combo_->setObjectName(QStringLiteral("settings_currency_combo"));
     for (const tarvo::CodeName& currency : tarvo::CURRENCIES) {
-        currency_combo_->addItem(QString::fromLatin1(currency.code) + QStringLiteral(" - ") + QString::fromUtf8(currency.name),
+        currency_combo_->addItem(QString::fromLatin1(currency.code) + QStringLiteral(" - ")
+                                     + QString::fromUtf8(currency.name),
                                  QString::fromLatin1(currency.code));
     }
     currency_row->addWidget(currency_combo_);
     currency_row->addStretch();
     system_layout->addLayout(currency_row);
     load_system_settings();
-    connect(currency_combo_, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &SettingsView::on_currency_changed);
+    connect(currency_combo_, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &SettingsView::on_currency_changed);
 
-    save_button_ = new QPushButton(QStringLiteral("💾 ") + l10n_.get(QStringLiteral("save")) + QLatin1Char(' ') +
-                                       l10n_.get(QStringLiteral("settings")).toLower(),
+    save_button_ = new QPushButton(QStringLiteral("💾 ") + l10n_.get(QStringLiteral("save")) + QLatin1Char(' ')
+                                       + l10n_.get(QStringLiteral("settings")).toLower(),
                                    system_group);
     save_button_->setStyleSheet(QStringLiteral("padding: 8px; font-size: 12px;"));
     connect(save_button_, &QPushButton::clicked, this, &SettingsView::save_system_settings);
@@ -138,13 +140,14 @@ void SettingsView::save_system_settings()
     try {
         tarvo::set_setting(db_, tarvo::SETTING_SYSTEM_CURRENCY, code);
         prompts::information(this, l10n_.get(QStringLiteral("success")),
-                             l10n_.get(QStringLiteral("settings")) + QLatin1Char(' ') +
-                                 l10n_.get(QStringLiteral("saved_successfully")) + QLatin1Char('!'));
+                             l10n_.get(QStringLiteral("settings")) + QLatin1Char(' ')
+                                 + l10n_.get(QStringLiteral("saved_successfully")) + QLatin1Char('!'));
         main_window_->load_stock_kpis();
     } catch (const tarvo::DatabaseError& error) {
         prompts::critical(this, l10n_.get(QStringLiteral("error")),
-                          l10n_.get(QStringLiteral("error_saving")) + QLatin1Char(' ') +
-                              l10n_.get(QStringLiteral("settings")).toLower() + QStringLiteral(": ") + error.message());
+                          l10n_.get(QStringLiteral("error_saving")) + QLatin1Char(' ')
+                              + l10n_.get(QStringLiteral("settings")).toLower() + QStringLiteral(": ")
+                              + error.message());
     }
 }
 

@@ -10,7 +10,7 @@ class MainWindow;
 namespace tarvo {
 class Database;
 class Localization;
-}
+}  // namespace tarvo
 
 class SettingsView : public QWidget {
     Q_OBJECT

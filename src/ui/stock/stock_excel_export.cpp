@@ -12,7 +12,8 @@ namespace {
 
 QString choose_target(QWidget* parent)
 {
-    return prompts::save_file_name(parent, QStringLiteral("Izvezi u Excel"), QString(), QStringLiteral("Excel Files (*.xlsx)"));
+    return prompts::save_file_name(parent, QStringLiteral("Izvezi u Excel"), QString(),
+                                   QStringLiteral("Excel Files (*.xlsx)"));
 }
 
 void report_failure(QWidget* parent, const QString& reason)
@@ -32,7 +33,8 @@ void export_stock_table_to_excel(QWidget* parent, tarvo::Database& db)
         int written = 0;
         {
             WorkProgress progress(parent, QStringLiteral("Izvoz u Excel..."));
-            written = tarvo::export_current_stock(db, path, [&](qint64 done, qint64 total) { progress.update(done, total); });
+            written =
+                tarvo::export_current_stock(db, path, [&](qint64 done, qint64 total) { progress.update(done, total); });
         }
         if (written == 0) {
             prompts::warning(parent, QStringLiteral("Upozorenje"), QStringLiteral("Nema podataka za izvoz!"));
@@ -67,7 +69,8 @@ void export_locations_to_excel(QWidget* parent, const QAbstractItemModel* model)
         values.push_back(row);
     }
     try {
-        tarvo::write_xlsx(path, {QStringLiteral("Lokacija"), QStringLiteral("Količina"), QStringLiteral("Vrednost")}, values);
+        tarvo::write_xlsx(path, {QStringLiteral("Lokacija"), QStringLiteral("Količina"), QStringLiteral("Vrednost")},
+                          values);
         prompts::information(parent, QStringLiteral("Uspeh"), QStringLiteral("Podaci su izveženi u Excel!"));
     } catch (const tarvo::DatabaseError& e) {
         report_failure(parent, e.message());

@@ -7,9 +7,9 @@
 
 StockTableModel::StockTableModel(const tarvo::Localization& l10n, QObject* parent)
     : QAbstractTableModel(parent), l10n_(l10n),
-      headers_({QStringLiteral("Artikal"), QStringLiteral("Tip"), QStringLiteral("Skladište"), QStringLiteral("Lokacija"),
-                QStringLiteral("Lot"), QStringLiteral("Količina"), QStringLiteral("Vrednost"), QStringLiteral("Starost"),
-                QStringLiteral("Last Movement")})
+      headers_({QStringLiteral("Artikal"), QStringLiteral("Tip"), QStringLiteral("Skladište"),
+                QStringLiteral("Lokacija"), QStringLiteral("Lot"), QStringLiteral("Količina"),
+                QStringLiteral("Vrednost"), QStringLiteral("Starost"), QStringLiteral("Last Movement")})
 {
 }
 
@@ -52,12 +52,13 @@ QString StockTableModel::text(const tarvo::StockRow& row, int column) const
     case Quantity:
         return tarvo::format_quantity(row.qty);
     case Value:
-        return tarvo::format_money(row.value()) + QLatin1Char(' ') +
-               (row.currency.isEmpty() ? QStringLiteral("USD") : row.currency);
+        return tarvo::format_money(row.value()) + QLatin1Char(' ')
+               + (row.currency.isEmpty() ? QStringLiteral("USD") : row.currency);
     case Age:
         // Whole days, the fraction cut off.
-        return row.days_old ? QString::number(static_cast<long long>(std::trunc(*row.days_old))) + QStringLiteral(" dana")
-                            : QString();
+        return row.days_old
+                   ? QString::number(static_cast<long long>(std::trunc(*row.days_old))) + QStringLiteral(" dana")
+                   : QString();
     case LastMovement:
         return row.last_date_in.left(10);
     default:

@@ -35,8 +35,8 @@ namespace {
 
 // Age filter entries: text key and the entry's data.
 const std::pair<const char*, const char*> AGE_ENTRIES[] = {
-    {"all_ages", nullptr},        {"age_0_30", "0-30"},       {"age_31_90", "31-90"},
-    {"age_91_180", "91-180"},     {"age_181_365", "181-365"}, {"age_365_plus", "365+"},
+    {"all_ages", nullptr},    {"age_0_30", "0-30"},       {"age_31_90", "31-90"},
+    {"age_91_180", "91-180"}, {"age_181_365", "181-365"}, {"age_365_plus", "365+"},
 };
 
 constexpr int DETAILS_COLLAPSED_HEIGHT = 260;
@@ -125,7 +125,8 @@ QWidget* StockView::create_filter_row()
     layout->addWidget(aging_label_);
     age_filter_ = new QComboBox(row);
     for (const auto& entry : AGE_ENTRIES) {
-        age_filter_->addItem(QString(), entry.second != nullptr ? QVariant(QString::fromLatin1(entry.second)) : QVariant());
+        age_filter_->addItem(QString(),
+                             entry.second != nullptr ? QVariant(QString::fromLatin1(entry.second)) : QVariant());
     }
     layout->addWidget(age_filter_);
 
@@ -410,7 +411,8 @@ void StockView::load_stock_data()
             on_stock_row_selected();
         }
     } catch (const tarvo::DatabaseError& error) {
-        prompts::warning(this, QStringLiteral("Greška"), QStringLiteral("Greška pri učitavanju zaliha: ") + error.message());
+        prompts::warning(this, QStringLiteral("Greška"),
+                         QStringLiteral("Greška pri učitavanju zaliha: ") + error.message());
     }
 }
 
@@ -434,18 +436,19 @@ void StockView::load_stock_details(qint64 item_id, qint64 wh_id)
     try {
         const tarvo::StockDetails details = tarvo::load_stock_by_location(db_, item_id, wh_id);
         if (details.age_days) {
-            details_age_label_->setText(QStringLiteral("Starost: ") + QString::number(*details.age_days) +
-                                        QStringLiteral(" dana"));
+            details_age_label_->setText(QStringLiteral("Starost: ") + QString::number(*details.age_days)
+                                        + QStringLiteral(" dana"));
         }
         locations_table_->setRowCount(static_cast<int>(details.locations.size()));
         int row = 0;
         for (const tarvo::LocationStock& place : details.locations) {
             const QString currency = place.currency.isEmpty() ? QStringLiteral("USD") : place.currency;
-            locations_table_->setItem(row, 0, new QTableWidgetItem(place.loc_code.isEmpty() ? QStringLiteral("Bez lokacije")
-                                                                                             : place.loc_code));
+            locations_table_->setItem(
+                row, 0,
+                new QTableWidgetItem(place.loc_code.isEmpty() ? QStringLiteral("Bez lokacije") : place.loc_code));
             locations_table_->setItem(row, 1, new QTableWidgetItem(tarvo::format_quantity(place.qty)));
-            locations_table_->setItem(row, 2,
-                                      new QTableWidgetItem(tarvo::format_money(place.value) + QLatin1Char(' ') + currency));
+            locations_table_->setItem(
+                row, 2, new QTableWidgetItem(tarvo::format_money(place.value) + QLatin1Char(' ') + currency));
             ++row;
         }
     } catch (const tarvo::DatabaseError& error) {

@@ -20,7 +20,7 @@ class StockTableModel;
 namespace tarvo {
 class Database;
 class Localization;
-}
+}  // namespace tarvo
 
 // What the label button hands to the label dialog: the texts of the selected stock row.
 struct StockLabelChoice {

@@ -15,10 +15,10 @@ struct Request {
     Kind kind;
     QString title;
     QString text;
-    QString informative;   // informative text under the main text, when any
+    QString informative;      // informative text under the main text, when any
     bool default_yes = true;  // questions: which button is the default
-    QString directory;     // file dialogs: proposed path
-    QString filter;        // file dialogs: name filter
+    QString directory;        // file dialogs: proposed path
+    QString filter;           // file dialogs: name filter
 };
 
 class Handler {
