@@ -45,6 +45,18 @@ TEST(PostingChecks, EntryAndExitCheckNumberThenWarehouseThenLines)
     }
 }
 
+// The exit form words its first two refusals in the window's language; the line check stays.
+TEST(PostingChecks, ExitWordsNumberAndWarehouseInTheWindowLanguage)
+{
+    const Localization english(QStringLiteral("en"));
+    ExitRequest exit;
+    EXPECT_EQ(exit_form_problem(exit, english), "Document No. je obavezan!");
+    exit.head = head("IZ-1");
+    EXPECT_EQ(exit_form_problem(exit, english), "Izaberite warehouse!");
+    exit.wh_from = 3;
+    EXPECT_EQ(exit_form_problem(exit, english), "Dodajte bar jednu stavku!");
+}
+
 TEST(PostingChecks, TransferNeedsTwoWarehousesAndTwoPlaces)
 {
     const std::optional<qint64> none;

@@ -7,7 +7,7 @@ namespace {
 const QString NUMBER_REQUIRED = QStringLiteral("Broj dokumenta je obavezan!");
 const QString NO_LINES = QStringLiteral("Dodajte bar jednu stavku!");
 
-// Entry and exit forms share their checks: number, then warehouse, then at least one line.
+// The entry form's checks: number, then warehouse, then at least one line.
 QString single_warehouse_problem(const QString& doc_no, qint64 wh_id, bool has_lines)
 {
     if (doc_no.isEmpty()) {
@@ -29,9 +29,18 @@ QString entry_form_problem(const EntryRequest& request)
     return single_warehouse_problem(request.head.doc_no, request.wh_to, !request.lines.empty());
 }
 
-QString exit_form_problem(const ExitRequest& request)
+QString exit_form_problem(const ExitRequest& request, const Localization& l10n)
 {
-    return single_warehouse_problem(request.head.doc_no, request.wh_from, !request.lines.empty());
+    if (request.head.doc_no.isEmpty()) {
+        return l10n.get(QStringLiteral("document_no")) + QStringLiteral(" je obavezan!");
+    }
+    if (request.wh_from == 0) {
+        return QStringLiteral("Izaberite ") + l10n.get(QStringLiteral("warehouse")).toLower() + QStringLiteral("!");
+    }
+    if (request.lines.empty()) {
+        return NO_LINES;
+    }
+    return QString();
 }
 
 QString transfer_form_problem(const TransferRequest& request)

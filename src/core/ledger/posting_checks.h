@@ -2,6 +2,7 @@
 // The checks a posting form makes before anything is written, shared by every way of posting
 // (the dialogs and the command line) so that both refuse the same documents with the same words.
 
+#include "core/base/localization.h"
 #include "core/ledger/posting.h"
 
 #include <QString>
@@ -11,7 +12,9 @@ namespace tarvo {
 // Each returns the message to show, or an empty text when the document may be posted. The
 // number is checked as given (callers pass it trimmed); a warehouse id of 0 means none chosen.
 QString entry_form_problem(const EntryRequest& request);
-QString exit_form_problem(const ExitRequest& request);
+// The exit form words its number and warehouse refusals in the window's language (Serbian gives
+// the same words as the other forms).
+QString exit_form_problem(const ExitRequest& request, const Localization& l10n = Localization());
 QString transfer_form_problem(const TransferRequest& request);
 
 // "Broj dokumenta "{doc_no}" već postoji u sistemu."

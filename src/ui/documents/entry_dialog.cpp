@@ -2,18 +2,17 @@
 
 #include "core/base/config.h"
 #include "core/db/database.h"
-#include "core/ledger/document_numbers.h"
 #include "core/base/localization.h"
 #include "core/ledger/posting.h"
 #include "core/ledger/posting_checks.h"
 #include "ui/documents/posting_form.h"
+#include "ui/documents/posting_head.h"
 #include "ui/widgets/prompts.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -33,20 +32,11 @@ EntryDialog::~EntryDialog() = default;
 
 void EntryDialog::init_ui()
 {
-    setWindowTitle(l10n_.get(QStringLiteral("new_entry")));
-    setMinimumSize(700, 500);
-    resize(1000, 600);
-    setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
     auto* layout = new QVBoxLayout(this);
-
-    auto* head = new QGroupBox(QStringLiteral("Dokument"), this);
-    auto* head_layout = new QFormLayout(head);
-    doc_no_input_ = new QLineEdit(tarvo::form_document_number(QStringLiteral("UL-")), head);
-    head_layout->addRow(QStringLiteral("Broj dokumenta:"), doc_no_input_);
-    date_input_ = new QDateEdit(QDate::currentDate(), head);
-    date_input_->setCalendarPopup(true);
-    head_layout->addRow(QStringLiteral("Datum:"), date_input_);
-    layout->addWidget(head);
+    const posting_form::Head head = posting_form::add_head(this, layout, l10n_.get(QStringLiteral("new_entry")),
+                                                           QStringLiteral("UL-"), QSize(1000, 600));
+    doc_no_input_ = head.number;
+    date_input_ = head.date;
 
     auto* place = new QFormLayout();
     warehouse_combo_ = new QComboBox(this);
@@ -194,30 +184,12 @@ void EntryDialog::save_entry()
 {
     // Every value is read from the editors now, with the warehouse and location chosen now.
     tarvo::EntryRequest request = read_request();
-    const QString problem = tarvo::entry_form_problem(request);
-    if (!problem.isEmpty()) {
-        prompts::warning(this, QStringLiteral("Greška"), problem);
+    if (!posting_form::passes_checks(this, QStringLiteral("Greška"), tarvo::entry_form_problem(request))) {
         return;
     }
-
-    try {
-        const std::optional<QString> doc_no =
-            posting_form::settle_document_number(this, db_, doc_no_input_, QStringLiteral("ENTRY"));
-        if (!doc_no) {
-            return;
-        }
-        request.head.doc_no = *doc_no;
-        tarvo::TransactionGuard transaction(db_);
-        tarvo::post_entry(db_, request);
-        transaction.commit();
-    } catch (const tarvo::DatabaseError& error) {
-        // The guard has rolled everything back by now.
-        prompts::critical(this, l10n_.get(QStringLiteral("error")),
-                          l10n_.get(QStringLiteral("error_saving")) + QStringLiteral(": ") + error.message());
-        return;
-    }
-    prompts::information(this, l10n_.get(QStringLiteral("success")),
-                         l10n_.get(QStringLiteral("entry")) + QStringLiteral(" je ")
-                             + l10n_.get(QStringLiteral("saved_successfully")) + QStringLiteral("!"));
-    accept();
+    posting_form::post_document(this, db_, l10n_, doc_no_input_, QStringLiteral("ENTRY"), QStringLiteral("entry"),
+                                [&](const QString& doc_no) {
+                                    request.head.doc_no = doc_no;
+                                    tarvo::post_entry(db_, request);
+                                });
 }

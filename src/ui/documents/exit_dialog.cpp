@@ -1,18 +1,18 @@
 #include "ui/documents/exit_dialog.h"
 
 #include "core/db/database.h"
-#include "core/ledger/document_numbers.h"
 #include "core/base/localization.h"
 #include "core/ledger/posting.h"
+#include "core/ledger/posting_checks.h"
 #include "core/ledger/stock_queries.h"
 #include "ui/documents/item_picker_dialog.h"
 #include "ui/documents/posting_form.h"
+#include "ui/documents/posting_head.h"
 #include "ui/widgets/prompts.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFormLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,20 +31,11 @@ ExitDialog::~ExitDialog() = default;
 
 void ExitDialog::init_ui()
 {
-    setWindowTitle(l10n_.get(QStringLiteral("new_exit")));
-    setMinimumSize(700, 500);
-    resize(800, 620);
-    setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
     auto* layout = new QVBoxLayout(this);
-
-    auto* head = new QGroupBox(QStringLiteral("Dokument"), this);
-    auto* head_layout = new QFormLayout(head);
-    doc_no_input_ = new QLineEdit(tarvo::form_document_number(QStringLiteral("IZ-")), head);
-    head_layout->addRow(QStringLiteral("Broj dokumenta:"), doc_no_input_);
-    date_input_ = new QDateEdit(QDate::currentDate(), head);
-    date_input_->setCalendarPopup(true);
-    head_layout->addRow(QStringLiteral("Datum:"), date_input_);
-    layout->addWidget(head);
+    const posting_form::Head head = posting_form::add_head(this, layout, l10n_.get(QStringLiteral("new_exit")),
+                                                           QStringLiteral("IZ-"), QSize(800, 620));
+    doc_no_input_ = head.number;
+    date_input_ = head.date;
 
     auto* place = new QFormLayout();
     warehouse_combo_ = new QComboBox(this);
@@ -135,51 +126,31 @@ void ExitDialog::_remove_exit_row(QPushButton* button)
     posting_form::remove_row_of(items_table_, button, posting_form::ISSUE_ACTIONS);
 }
 
+tarvo::ExitRequest ExitDialog::read_request() const
+{
+    tarvo::ExitRequest request;
+    request.head.doc_no = doc_no_input_->text().trimmed();
+    request.head.date = posting_form::document_date(date_input_);
+    request.head.note = note_input_->toPlainText();
+    request.wh_from = warehouse_combo_->currentData().toLongLong();
+    request.loc_from = posting_form::selected_location(location_combo_);
+    request.cost_method = cost_method_combo_->currentData().toString() == QLatin1String("AVG")
+                              ? tarvo::CostMethod::Average
+                              : tarvo::CostMethod::Fifo;
+    request.lines = posting_form::read_issue_lines(items_table_);
+    return request;
+}
+
 void ExitDialog::save_exit()
 {
-    const QString error_title = l10n_.get(QStringLiteral("error"));
-    if (doc_no_input_->text().trimmed().isEmpty()) {
-        prompts::warning(this, error_title, l10n_.get(QStringLiteral("document_no")) + QStringLiteral(" je obavezan!"));
+    tarvo::ExitRequest request = read_request();
+    if (!posting_form::passes_checks(this, l10n_.get(QStringLiteral("error")),
+                                     tarvo::exit_form_problem(request, l10n_))) {
         return;
     }
-    if (warehouse_combo_->currentIndex() < 0) {
-        prompts::warning(this, error_title,
-                         QStringLiteral("Izaberite ") + l10n_.get(QStringLiteral("warehouse")).toLower()
-                             + QStringLiteral("!"));
-        return;
-    }
-    if (items_table_->rowCount() == 0) {
-        prompts::warning(this, error_title, QStringLiteral("Dodajte bar jednu stavku!"));
-        return;
-    }
-
-    try {
-        const std::optional<QString> doc_no =
-            posting_form::settle_document_number(this, db_, doc_no_input_, QStringLiteral("EXIT"));
-        if (!doc_no) {
-            return;
-        }
-        tarvo::ExitRequest request;
-        request.head.doc_no = *doc_no;
-        request.head.date = posting_form::document_date(date_input_);
-        request.head.note = note_input_->toPlainText();
-        request.wh_from = warehouse_combo_->currentData().toLongLong();
-        request.loc_from = posting_form::selected_location(location_combo_);
-        request.cost_method = cost_method_combo_->currentData().toString() == QLatin1String("AVG")
-                                  ? tarvo::CostMethod::Average
-                                  : tarvo::CostMethod::Fifo;
-        request.lines = posting_form::read_issue_lines(items_table_);
-
-        tarvo::TransactionGuard transaction(db_);
-        tarvo::post_exit(db_, request);
-        transaction.commit();
-    } catch (const tarvo::DatabaseError& error) {
-        prompts::critical(this, error_title,
-                          l10n_.get(QStringLiteral("error_saving")) + QStringLiteral(": ") + error.message());
-        return;
-    }
-    prompts::information(this, l10n_.get(QStringLiteral("success")),
-                         l10n_.get(QStringLiteral("exit")) + QStringLiteral(" je ")
-                             + l10n_.get(QStringLiteral("saved_successfully")) + QStringLiteral("!"));
-    accept();
+    posting_form::post_document(this, db_, l10n_, doc_no_input_, QStringLiteral("EXIT"), QStringLiteral("exit"),
+                                [&](const QString& doc_no) {
+                                    request.head.doc_no = doc_no;
+                                    tarvo::post_exit(db_, request);
+                                });
 }

@@ -14,6 +14,7 @@ class QTableWidget;
 namespace tarvo {
 class Database;
 class Localization;
+struct ExitRequest;
 }  // namespace tarvo
 
 // The issue form: one EXIT document whose lines consume stock layers first in, first out.
@@ -43,6 +44,7 @@ public:
 
 private:
     void init_ui();
+    tarvo::ExitRequest read_request() const;
     void _remove_exit_row(QPushButton* button);
 
     tarvo::Database& db_;

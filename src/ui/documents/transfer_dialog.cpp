@@ -1,19 +1,18 @@
 #include "ui/documents/transfer_dialog.h"
 
 #include "core/db/database.h"
-#include "core/ledger/document_numbers.h"
 #include "core/base/localization.h"
 #include "core/ledger/posting.h"
 #include "core/ledger/posting_checks.h"
 #include "core/ledger/stock_queries.h"
 #include "ui/documents/item_picker_dialog.h"
 #include "ui/documents/posting_form.h"
+#include "ui/documents/posting_head.h"
 #include "ui/widgets/prompts.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFormLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,20 +31,11 @@ TransferDialog::~TransferDialog() = default;
 
 void TransferDialog::init_ui()
 {
-    setWindowTitle(l10n_.get(QStringLiteral("new_transfer")));
-    setMinimumSize(700, 500);
-    resize(800, 620);
-    setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
     auto* layout = new QVBoxLayout(this);
-
-    auto* head = new QGroupBox(QStringLiteral("Dokument"), this);
-    auto* head_layout = new QFormLayout(head);
-    doc_no_input_ = new QLineEdit(tarvo::form_document_number(QStringLiteral("TR-")), head);
-    head_layout->addRow(QStringLiteral("Broj dokumenta:"), doc_no_input_);
-    date_input_ = new QDateEdit(QDate::currentDate(), head);
-    date_input_->setCalendarPopup(true);
-    head_layout->addRow(QStringLiteral("Datum:"), date_input_);
-    layout->addWidget(head);
+    const posting_form::Head head = posting_form::add_head(this, layout, l10n_.get(QStringLiteral("new_transfer")),
+                                                           QStringLiteral("TR-"), QSize(800, 620));
+    doc_no_input_ = head.number;
+    date_input_ = head.date;
 
     auto* places = new QFormLayout();
     from_warehouse_combo_ = new QComboBox(this);
@@ -154,29 +144,12 @@ void TransferDialog::save_transfer()
     request.wh_to = to_warehouse_combo_->currentData().toLongLong();
     request.loc_to = posting_form::selected_location(to_location_combo_);
     request.lines = posting_form::read_issue_lines(items_table_);
-    const QString problem = tarvo::transfer_form_problem(request);
-    if (!problem.isEmpty()) {
-        prompts::warning(this, QStringLiteral("Greška"), problem);
+    if (!posting_form::passes_checks(this, QStringLiteral("Greška"), tarvo::transfer_form_problem(request))) {
         return;
     }
-
-    try {
-        const std::optional<QString> doc_no =
-            posting_form::settle_document_number(this, db_, doc_no_input_, QStringLiteral("TRANSFER"));
-        if (!doc_no) {
-            return;
-        }
-        request.head.doc_no = *doc_no;
-        tarvo::TransactionGuard transaction(db_);
-        tarvo::post_transfer(db_, request);
-        transaction.commit();
-    } catch (const tarvo::DatabaseError& error) {
-        prompts::critical(this, l10n_.get(QStringLiteral("error")),
-                          l10n_.get(QStringLiteral("error_saving")) + QStringLiteral(": ") + error.message());
-        return;
-    }
-    prompts::information(this, l10n_.get(QStringLiteral("success")),
-                         l10n_.get(QStringLiteral("transfer")) + QStringLiteral(" je ")
-                             + l10n_.get(QStringLiteral("saved_successfully")) + QStringLiteral("!"));
-    accept();
+    posting_form::post_document(this, db_, l10n_, doc_no_input_, QStringLiteral("TRANSFER"), QStringLiteral("transfer"),
+                                [&](const QString& doc_no) {
+                                    request.head.doc_no = doc_no;
+                                    tarvo::post_transfer(db_, request);
+                                });
 }

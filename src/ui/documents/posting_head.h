@@ -1,0 +1,42 @@
+#pragma once
+// The head the entry, exit and transfer forms share: the window, the "Dokument" group with the
+// number and date, refusing what the core checks find, and posting under a settled number.
+
+#include <QString>
+#include <functional>
+
+class QDateEdit;
+class QDialog;
+class QLineEdit;
+class QSize;
+class QVBoxLayout;
+class QWidget;
+
+namespace tarvo {
+class Database;
+class Localization;
+}  // namespace tarvo
+
+namespace posting_form {
+
+struct Head {
+    QLineEdit* number = nullptr;
+    QDateEdit* date = nullptr;
+};
+
+// Titles the form, opens it at `size` (never smaller than 700 x 500) with a maximize button, and
+// adds the "Dokument" group: the number proposed as `prefix` and the current date and time, and
+// today's date.
+Head add_head(QDialog* form, QVBoxLayout* layout, const QString& title, const QString& prefix, const QSize& size);
+
+// Shows the problem the core checks found as a warning; true when there is none.
+bool passes_checks(QWidget* form, const QString& title, const QString& problem);
+
+// Settles the number, runs `post` with it in one transaction and reports the outcome: a failure as
+// `error_saving` with the message (everything rolled back), success as "{document} je
+// saved_successfully!" after which the form is accepted. True when posted.
+bool post_document(QDialog* form, tarvo::Database& db, const tarvo::Localization& l10n, QLineEdit* number,
+                   const QString& doc_type, const QString& document_key,
+                   const std::function<void(const QString& doc_no)>& post);
+
+}  // namespace posting_form
