@@ -126,10 +126,8 @@ int run_cli(QStringList words)
         return command->run(context);
     } catch (const CliUsageError& error) {
         return usage_error(error.message(), command_usage(*command));
-    } catch (const CliFailure& failure) {
-        print_err(failure.message());
-        return 1;
-    } catch (const tarvo::DatabaseError& error) {
+    } catch (const tarvo::Error& error) {
+        // Failed operations of the command and of the core alike: the message, exit 1.
         print_err(error.message());
         return 1;
     }

@@ -4,9 +4,9 @@
 // throwing CliUsageError (exit 2).
 
 #include "cli_args.h"
+#include "core/base/error.h"
 
 #include <QString>
-#include <stdexcept>
 #include <vector>
 
 namespace tarvo {
@@ -14,13 +14,9 @@ class Database;
 }
 
 // An operation that failed; the message is what the window's box would say.
-class CliFailure : public std::runtime_error {
+class CliFailure : public tarvo::Error {
 public:
-    explicit CliFailure(const QString& message) : std::runtime_error(message.toStdString()), message_(message) {}
-    const QString& message() const { return message_; }
-
-private:
-    QString message_;
+    using tarvo::Error::Error;
 };
 
 struct CliContext {

@@ -35,7 +35,7 @@ int run_export(const CliContext& context)
     const std::unique_ptr<Database> db = open_database(context.db_path);
     try {
         print_out(ExcelImportExport(*db).export_to_excel(table, path));
-    } catch (const DatabaseError& error) {
+    } catch (const Error& error) {
         throw CliFailure(QStringLiteral("Greška pri izvozu:\n") + error.message());
     }
     return 0;
@@ -55,7 +55,7 @@ int run_import(const CliContext& context)
     ImportResult result;
     try {
         result = ExcelImportExport(*db).import_from_excel(table, path, update_existing);
-    } catch (const DatabaseError& error) {
+    } catch (const Error& error) {
         throw CliFailure(QStringLiteral("Greška pri uvozu:\n") + error.message());
     }
     QString summary = import_summary(result);

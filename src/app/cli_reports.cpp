@@ -65,7 +65,7 @@ int export_stock(const CliContext& context)
     int written = 0;
     try {
         written = export_current_stock(*db, path);
-    } catch (const DatabaseError& error) {
+    } catch (const Error& error) {
         throw CliFailure(QStringLiteral("Greška pri izvozu: ") + error.message());
     }
     if (written == 0) {
@@ -116,7 +116,7 @@ int run_aging(const CliContext& context)
     const qint64 wh_id = chosen_warehouse(*db, args);
     try {
         write_aging_report(*db, wh_id, path);
-    } catch (const DatabaseError& error) {
+    } catch (const Error& error) {
         throw CliFailure(QStringLiteral("Greška pri izvozu:\n") + error.message());
     }
     print_out(path);

@@ -347,6 +347,10 @@ TEST_F(CliTest, TablesAndStockGoToWorkbooks)
 
     ok({"post", "entry", "--warehouse", "W2", "--location", "L1", "--date", "2025-03-01", "--line", "B,2.5,4,RSD,L7"});
     EXPECT_EQ(ok({"stock", "--xlsx", stock}), stock + "\n");
+    // A workbook that cannot be written is reported like every other failure, with exit 1.
+    const CliResult nowhere = cli({"stock", "--xlsx", t.file("missing/stock.xlsx")});
+    EXPECT_EQ(nowhere.status, 1);
+    EXPECT_EQ(nowhere.err, "Greška pri izvozu: Folder does not exist: " + t.file("missing") + "\n");
     EXPECT_EQ(workbook_text(stock), "== Sheet1\n" + HEADER
                                         + "2\tB\tArtikal B\t2\tDrugo\t1\tL1\tL7\t2.5\t4\tRSD\t2025-03-01T00:00:00\t"
                                           "2025-03-01T00:00:00\n");

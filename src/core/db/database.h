@@ -4,11 +4,11 @@
 // SQLite's own message.
 
 #include "core/base/config.h"
+#include "core/base/error.h"
 #include "core/db/row.h"
 
 #include <QString>
 #include <functional>
-#include <stdexcept>
 #include <string>
 #include <unordered_map>
 
@@ -17,13 +17,9 @@ struct sqlite3_stmt;
 
 namespace tarvo {
 
-class DatabaseError : public std::runtime_error {
+class DatabaseError : public Error {
 public:
-    explicit DatabaseError(const QString& message) : std::runtime_error(message.toStdString()), message_(message) {}
-    const QString& message() const { return message_; }
-
-private:
-    QString message_;
+    using Error::Error;
 };
 
 // A result row read in place, straight from the statement: no copies of the other columns.

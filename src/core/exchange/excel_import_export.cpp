@@ -346,7 +346,7 @@ QString ExcelImportExport::export_to_excel(const QString& table, const QString& 
             progress(total, total);
         }
         return path;
-    } catch (const DatabaseError& e) {
+    } catch (const Error& e) {
         fail(EXPORT_FAILED, e.message());
     }
 }
@@ -369,7 +369,7 @@ ImportResult ExcelImportExport::import_from_excel(const QString& table, const QS
             throw DatabaseError(QStringLiteral("Excel file is empty"));
         }
         columns = table_columns(table);
-    } catch (const DatabaseError& e) {
+    } catch (const Error& e) {
         fail(IMPORT_FAILED, e.message());
     }
 

@@ -5,24 +5,21 @@
 // Central European code page, so nothing is embedded; a text that code page cannot hold is drawn
 // with an embedded Unicode font instead of losing its letters.
 
+#include "core/base/error.h"
+
 #include <QByteArray>
 #include <QColor>
 #include <QString>
 #include <QStringList>
 #include <memory>
-#include <stdexcept>
 #include <vector>
 
 namespace tarvo {
 
 // Any failure of the PDF writer; message() says what went wrong in plain words.
-class PdfError : public std::runtime_error {
+class PdfError : public Error {
 public:
-    explicit PdfError(const QString& message) : std::runtime_error(message.toStdString()), message_(message) {}
-    const QString& message() const { return message_; }
-
-private:
-    QString message_;
+    using Error::Error;
 };
 
 enum class PdfFont { Helvetica, HelveticaBold };

@@ -2,21 +2,18 @@
 // QR codes (ISO/IEC 18004) of a text: UTF-8 bytes in 8-bit mode, error correction level M, the
 // smallest version that holds them; black modules on white.
 
+#include "core/base/error.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QString>
-#include <stdexcept>
 #include <vector>
 
 namespace tarvo {
 
-class QrCodeError : public std::runtime_error {
+class QrCodeError : public Error {
 public:
-    explicit QrCodeError(const QString& message) : std::runtime_error(message.toStdString()), message_(message) {}
-    const QString& message() const { return message_; }
-
-private:
-    QString message_;
+    using Error::Error;
 };
 
 struct QrMatrix {

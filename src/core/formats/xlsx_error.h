@@ -1,14 +1,13 @@
 #pragma once
-// A workbook that cannot be read or written. It is a DatabaseError so that every boundary that
-// reports the failures of the core reports these as well, with the same message() text.
+// A workbook that cannot be read or written; message() says why in the words the user is shown.
 
-#include "core/db/database.h"
+#include "core/base/error.h"
 
 namespace tarvo {
 
-class XlsxError : public DatabaseError {
+class XlsxError : public Error {
 public:
-    using DatabaseError::DatabaseError;
+    using Error::Error;
 };
 
 }  // namespace tarvo

@@ -1,5 +1,7 @@
 #include "core/formats/xlsx_writer.h"
 
+#include "core/db/row.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QDir>

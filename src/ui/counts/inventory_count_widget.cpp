@@ -776,7 +776,7 @@ void InventoryCountWidget::export_to_excel()
         writer.finish();
         progress.setValue(rows);
         prompts::information(this, QStringLiteral("Uspeh"), QStringLiteral("Podaci su izveženi u:\n") + path);
-    } catch (const tarvo::DatabaseError& error) {
+    } catch (const tarvo::Error& error) {
         prompts::critical(this, QStringLiteral("Greška"), QStringLiteral("Greška pri izvozu:\n") + error.message());
     }
 }

@@ -107,7 +107,7 @@ void ExcelImportExportDialog::export_data()
         }
         results_text_->setPlainText(QStringLiteral("Izvoz uspešan!\nFajl: ") + written);
         prompts::information(this, QStringLiteral("Uspeh"), QStringLiteral("Podaci su izveženi u:\n") + written);
-    } catch (const tarvo::DatabaseError& e) {
+    } catch (const tarvo::Error& e) {
         results_text_->setPlainText(QStringLiteral("Greška: ") + e.message());
         prompts::critical(this, QStringLiteral("Greška"), QStringLiteral("Greška pri izvozu:\n") + e.message());
     }
@@ -135,7 +135,7 @@ void ExcelImportExportDialog::import_data()
         const QString summary = tarvo::import_summary(result);
         results_text_->setPlainText(summary);
         prompts::information(this, QStringLiteral("Uspeh"), summary);
-    } catch (const tarvo::DatabaseError& e) {
+    } catch (const tarvo::Error& e) {
         results_text_->setPlainText(QStringLiteral("Greška: ") + e.message());
         prompts::critical(this, QStringLiteral("Greška"), QStringLiteral("Greška pri uvozu:\n") + e.message());
     }

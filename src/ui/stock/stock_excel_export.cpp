@@ -41,7 +41,7 @@ void export_stock_table_to_excel(QWidget* parent, tarvo::Database& db)
             return;
         }
         prompts::information(parent, QStringLiteral("Uspeh"), QStringLiteral("Podaci su izveženi u Excel!"));
-    } catch (const tarvo::DatabaseError& e) {
+    } catch (const tarvo::Error& e) {
         report_failure(parent, e.message());
     }
 }
@@ -72,7 +72,7 @@ void export_locations_to_excel(QWidget* parent, const QAbstractItemModel* model)
         tarvo::write_xlsx(path, {QStringLiteral("Lokacija"), QStringLiteral("Količina"), QStringLiteral("Vrednost")},
                           values);
         prompts::information(parent, QStringLiteral("Uspeh"), QStringLiteral("Podaci su izveženi u Excel!"));
-    } catch (const tarvo::DatabaseError& e) {
+    } catch (const tarvo::Error& e) {
         report_failure(parent, e.message());
     }
 }
