@@ -1,14 +1,12 @@
-// Shared main of every test executable: a QApplication on the offscreen platform, then gtest.
+// Shared main of the core tests: an application object without widgets or a screen, then gtest.
+// A core function that reaches for a widget fails here instead of passing unnoticed.
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
