@@ -1,6 +1,7 @@
-// The documents view inside the main window: the list and its filter, starting the posting
-// forms, the viewer, and deletion with its question and every message.
+// The documents view on its own: the list and its filter, starting the posting forms, the
+// viewer, and deletion with its question and every message.
 
+#include "core/base/localization.h"
 #include "core/db/database.h"
 #include "core/ledger/posting.h"
 #include "qt_printers.h"
@@ -11,14 +12,13 @@
 #include "ui/documents/documents_view.h"
 #include "ui/documents/entry_dialog.h"
 #include "ui/documents/exit_dialog.h"
-#include "ui/shell/main_window.h"
 #include "ui/documents/transfer_dialog.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStackedWidget>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTextEdit>
@@ -28,7 +28,7 @@ using namespace tarvo;
 
 namespace {
 
-// A file with two warehouses and a few documents of every kind, then the window on it.
+// A file with two warehouses and a few documents of every kind, then the view on it.
 struct Fixture {
     TempDatabase t;
     qint64 w1 = t.add_warehouse("W1", "Glavno");
@@ -79,8 +79,8 @@ struct Fixture {
             "INSERT INTO documents (doc_type, doc_no, date) VALUES ('CORRECTION', 'KOR-1', '2024-05-01T00:00:00')");
         count = db.execute_insert(
             "INSERT INTO documents (doc_type, doc_no, date) VALUES ('COUNT', 'PO-1', '2024-05-02 10:00:00')");
-        window = std::make_unique<MainWindow>(t.path());
-        view = window->documents_view();
+        owned = std::make_unique<DocumentsView>(t.db(), l10n);
+        view = owned.get();
     }
 
     QStringList column(int c)
@@ -103,12 +103,10 @@ struct Fixture {
         ADD_FAILURE() << "no button " << text.toStdString();
         return nullptr;
     }
-    qint64 documents()
-    {
-        return window->database().execute_query("SELECT COUNT(*) AS n FROM documents").front().integer("n");
-    }
+    qint64 documents() { return t.db().execute_query("SELECT COUNT(*) AS n FROM documents").front().integer("n"); }
 
-    std::unique_ptr<MainWindow> window;
+    tarvo::Localization l10n{QStringLiteral("sr")};
+    std::unique_ptr<DocumentsView> owned;
     DocumentsView* view = nullptr;
 };
 
@@ -117,7 +115,6 @@ struct Fixture {
 TEST(DocumentsView, ListsEveryDocumentNewestFirstAndFiltersByType)
 {
     Fixture f;
-    EXPECT_EQ(f.window->view_stack()->widget(1), f.view);
     EXPECT_EQ(f.view->title_label()->text(), QString::fromUtf8("📄 Dokumenti"));
     const QAbstractItemModel* model = f.view->model();
     QStringList headers;
@@ -150,9 +147,8 @@ TEST(DocumentsView, ListsEveryDocumentNewestFirstAndFiltersByType)
         filter->setCurrentIndex(filter->findData(QString::fromLatin1(c.type)));
         EXPECT_EQ(f.column(DocumentsModel::DOC_NO), c.numbers) << c.type;
     }
-    f.window->database().execute_query(
-        "DELETE FROM doc_lines WHERE doc_id IN (SELECT id FROM documents WHERE doc_type = 'COUNT')");
-    f.window->database().execute_query("DELETE FROM documents WHERE doc_type = 'COUNT'");
+    f.t.db().execute_query("DELETE FROM doc_lines WHERE doc_id IN (SELECT id FROM documents WHERE doc_type = 'COUNT')");
+    f.t.db().execute_query("DELETE FROM documents WHERE doc_type = 'COUNT'");
     filter->setCurrentIndex(filter->findData(QStringLiteral("COUNT")));
     EXPECT_EQ(f.view->model()->rowCount(), 0);
 
@@ -181,21 +177,24 @@ TEST(DocumentsView, NewDocumentButtonsReloadOnlyAfterAPosting)
         }
         return int(QDialog::Rejected);
     });
+    QSignalSpy stock_changed(f.view, &DocumentsView::stock_changed);
     f.view->button("Novi izlaz")->click();
     f.view->button("Novi transfer")->click();
     f.view->button("Novi ulaz")->click();
     EXPECT_EQ(opened, QStringList({"Novi izlaz", "Novi transfer", "Novi ulaz"}));
     EXPECT_EQ(f.view->model()->rowCount(), 5);
+    EXPECT_EQ(stock_changed.size(), 0);
 
     post = true;
     f.view->button("Novi ulaz")->click();
     EXPECT_EQ(prompts.last().text, QString::fromUtf8("Ulaz je Uspešno sačuvano!"));
     EXPECT_EQ(f.view->model()->rowCount(), 6);
     EXPECT_TRUE(f.column(DocumentsModel::DOC_NO).contains("UL-NOVI"));
-    // The stock view's quick actions open the same forms through the window, and a posting
-    // made there shows in this list too.
+    EXPECT_EQ(stock_changed.size(), 1);
+    // The stock view's quick actions open the same forms through the main window, and a
+    // posting made there shows in this list too; the opener reloads the stock itself.
     post = false;
-    EXPECT_FALSE(f.window->open_exit_dialog());
+    EXPECT_FALSE(f.view->open_exit_dialog());
     EXPECT_EQ(opened.last(), "Novi izlaz");
     post = true;
     f.view->set_dialog_runner([&](QDialog& dialog) {
@@ -205,8 +204,9 @@ TEST(DocumentsView, NewDocumentButtonsReloadOnlyAfterAPosting)
         entry->save_entry();
         return entry->result();
     });
-    EXPECT_TRUE(f.window->open_entry_dialog());
+    EXPECT_TRUE(f.view->open_entry_dialog());
     EXPECT_TRUE(f.column(DocumentsModel::DOC_NO).contains("UL-IZ-ZALIHA"));
+    EXPECT_EQ(stock_changed.size(), 1);
 }
 
 TEST(DocumentsView, ViewerShowsTheHeaderAndTheLines)
@@ -289,6 +289,7 @@ TEST(DocumentsView, DeletionAsksReportsAndRefreshes)
         {"UL-1", "ulaz", "Ulaz je Uspešno obrisano!"},         {"KOR-1", "korekcija", "Korekcija je Uspešno obrisano!"},
         {"PO-1", "dokument", "Dokument je Uspešno obrisano!"},
     };
+    QSignalSpy stock_changed(f.view, &DocumentsView::stock_changed);
     qint64 left = 5;
     for (const auto& c : cases) {
         prompts.seen.clear();
@@ -302,19 +303,21 @@ TEST(DocumentsView, DeletionAsksReportsAndRefreshes)
         EXPECT_EQ(prompts.last().text, QString::fromUtf8(c.done));
         EXPECT_EQ(f.documents(), --left);
         EXPECT_EQ(f.row_of(c.doc_no), -1);  // the list was reloaded
+        EXPECT_EQ(stock_changed.size(), 5 - left) << c.doc_no;
     }
-    EXPECT_EQ(f.window->database().execute_query("SELECT COUNT(*) AS n FROM stock_layers").front().integer("n"), 0);
+    EXPECT_EQ(f.t.db().execute_query("SELECT COUNT(*) AS n FROM stock_layers").front().integer("n"), 0);
 
     prompts.answers = {true};
     f.view->delete_document(999, "EXIT");
     EXPECT_EQ(prompts.last().kind, prompts::Kind::Warning);
     EXPECT_EQ(prompts.last().text, QString::fromUtf8("Dokument nije pronađen!"));
+    EXPECT_EQ(stock_changed.size(), 5);
 }
 
 TEST(DocumentsView, TitleFollowsTheLanguage)
 {
     Fixture f;
-    QComboBox* language = f.window->language_combo();
-    language->setCurrentIndex(language->findData(QStringLiteral("en")));
+    f.l10n.set_language(QStringLiteral("en"));
+    f.view->refresh_language();
     EXPECT_EQ(f.view->title_label()->text(), QString::fromUtf8("📄 Documents"));
 }

@@ -3,7 +3,15 @@
 
 #include "core/db/database.h"
 #include "scripted_prompts.h"
+#include "ui/counts/inventory_count_widget.h"
+#include "ui/documents/documents_view.h"
+#include "ui/documents/entry_dialog.h"
+#include "ui/documents/exit_dialog.h"
+#include "ui/documents/transfer_dialog.h"
+#include "ui/master_data/master_data_view.h"
+#include "ui/reports/aging_analysis_widget.h"
 #include "ui/shell/main_window.h"
+#include "ui/shell/settings_view.h"
 #include "ui/shell/startup.h"
 #include "ui/stock/stock_view.h"
 
@@ -110,6 +118,11 @@ TEST_F(MainWindowTest, ShellInSerbian)
     // The stack: six views, the stock view first and current.
     ASSERT_EQ(window->view_stack()->count(), 6);
     EXPECT_EQ(window->view_stack()->widget(0), window->stock_view());
+    EXPECT_EQ(window->view_stack()->widget(1), window->documents_view());
+    EXPECT_EQ(window->view_stack()->widget(2), window->inventory_view());
+    EXPECT_EQ(window->view_stack()->widget(3), window->reports_view());
+    EXPECT_EQ(window->view_stack()->widget(4), window->master_data_view());
+    EXPECT_EQ(window->view_stack()->widget(5), window->settings_view());
     EXPECT_EQ(window->view_stack()->currentIndex(), 0);
     EXPECT_EQ(highlighted(), "stock");
 
@@ -206,6 +219,31 @@ TEST_F(MainWindowTest, GlobalSearchGoesToTheStockView)
     QTest::keyClicks(global, "x");
     EXPECT_EQ(stock_search->text(), "x");
     EXPECT_EQ(window->view_stack()->currentIndex(), 0);
+    EXPECT_TRUE(prompts.seen.empty()) << prompts.texts().join(" | ").toStdString();
+}
+
+TEST_F(MainWindowTest, StockQuickActionsOpenTheDocumentsViewsForms)
+{
+    StockView* stock = window->stock_view();
+    QStringList opened;
+    window->documents_view()->set_dialog_runner([this, &opened](QDialog& dialog) {
+        if (qobject_cast<EntryDialog*>(&dialog) != nullptr) {
+            opened << "entry";
+        } else if (qobject_cast<ExitDialog*>(&dialog) != nullptr) {
+            opened << "exit";
+        } else if (qobject_cast<TransferDialog*>(&dialog) != nullptr) {
+            opened << "transfer";
+        }
+        // Parented to the window, as every form the shell opens.
+        EXPECT_EQ(dialog.parentWidget(), window.get());
+        return int(QDialog::Rejected);
+    });
+    stock->entry_button()->click();
+    stock->exit_button()->click();
+    stock->transfer_button()->click();
+    EXPECT_EQ(opened, QStringList({"entry", "exit", "transfer"}));
+    EXPECT_FALSE(window->open_posting_form("COUNT"));
+    EXPECT_EQ(opened.size(), 3);
     EXPECT_TRUE(prompts.seen.empty()) << prompts.texts().join(" | ").toStdString();
 }
 

@@ -1,6 +1,7 @@
 // The master data view: its three tabs, their lists and row buttons, and the item, warehouse
 // and location forms, driven offscreen.
 
+#include "core/base/localization.h"
 #include "core/db/database.h"
 #include "core/ledger/master_data.h"
 #include "qt_printers.h"
@@ -27,6 +28,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableView>
@@ -78,7 +80,17 @@ QString label_of(QWidget* field)
 
 class MasterDataTest : public ::testing::Test {
 protected:
+    // The view alone on the fixture's database, large enough for every row button.
     void open()
+    {
+        own_view = std::make_unique<MasterDataView>(t.db(), l10n);
+        view = own_view.get();
+        view->resize(1600, 900);
+        view->show();
+    }
+
+    // The view inside a whole window, for changes that other views must follow.
+    void open_in_window()
     {
         window = std::make_unique<MainWindow>(t.path());
         view = window->master_data_view();
@@ -102,7 +114,9 @@ protected:
 
     TempDatabase t;
     ScriptedPrompts prompts;
+    tarvo::Localization l10n{QStringLiteral("sr")};
     std::unique_ptr<MainWindow> window;
+    std::unique_ptr<MasterDataView> own_view;
     MasterDataView* view = nullptr;
 };
 
@@ -121,7 +135,6 @@ TEST_F(MasterDataTest, ViewTabsListsAndButtons)
     t.db().execute_query(QStringLiteral("UPDATE items SET pallet_flag = 1, barcode = 'TOOLB2' WHERE id = ?"), {item});
     open();
 
-    EXPECT_EQ(window->view_stack()->indexOf(view), 4);
     EXPECT_EQ(view->title_label()->text(), "📚 Šifrarnici");
     ASSERT_EQ(view->tabs()->count(), 3);
     EXPECT_EQ(view->tabs()->tabText(0), "Artikli");
@@ -167,7 +180,7 @@ TEST_F(MasterDataTest, ViewTabsListsAndButtons)
 TEST_F(MasterDataTest, ItemFormBarcodeRule)
 {
     open();
-    ItemDialog dialog(window.get(), window->database(), std::nullopt, &window->localization());
+    ItemDialog dialog(view, t.db(), std::nullopt, &l10n);
     EXPECT_EQ(dialog.windowTitle(), "Novi artikal");
     EXPECT_EQ(dialog.uom_input()->text(), "kom");
     EXPECT_EQ(dialog.type_combo()->currentData().toString(), "MAT");
@@ -197,7 +210,7 @@ TEST_F(MasterDataTest, ItemFormSavesAndReports)
 {
     t.add_item("TAKEN");
     open();
-    ItemDialog dialog(window.get(), window->database(), std::nullopt, &window->localization());
+    ItemDialog dialog(view, t.db(), std::nullopt, &l10n);
     dialog.code_input()->setText("   ");
     dialog.name_input()->setText("Name");
     dialog.save_button()->click();
@@ -238,7 +251,7 @@ TEST_F(MasterDataTest, ItemFormSavesAndReports)
     // Editing shows the stored barcode, not the one its code would give.
     t.db().execute_query(
         "UPDATE items SET barcode = 'OWN', type = 'FG', standard_packaging = 'box' WHERE code = 'NEW-1'");
-    ItemDialog edit(window.get(), window->database(), row.integer("id"), &window->localization());
+    ItemDialog edit(view, t.db(), row.integer("id"), &l10n);
     EXPECT_EQ(edit.windowTitle(), "Izmena artikla");
     EXPECT_EQ(edit.code_input()->text(), "NEW-1");
     EXPECT_EQ(edit.barcode_input()->text(), "OWN");
@@ -253,7 +266,7 @@ TEST_F(MasterDataTest, ItemFormSavesAndReports)
     EXPECT_EQ(t.db().execute_query("SELECT name FROM items WHERE code = 'NEW-1X'").front().text("name"), "Renamed");
 
     // A form without a given localization speaks Serbian.
-    ItemDialog own(nullptr, window->database());
+    ItemDialog own(nullptr, t.db());
     EXPECT_EQ(own.windowTitle(), "Novi artikal");
 }
 
@@ -268,7 +281,7 @@ TEST_F(MasterDataTest, ItemsTabAddsEditsAndDeletes)
         "INSERT INTO documents (doc_type, doc_no, date, wh_to) VALUES ('ENTRY', 'UL-1', '2024-01-01T00:00:00', ?)",
         {wh});
     t.db().execute_query("INSERT INTO doc_lines (doc_id, item_id, qty) VALUES (?, ?, 1)", {doc, used});
-    open();
+    open_in_window();
     ItemsTab* items = view->items_tab();
     StockView* stock = window->stock_view();
     stock->load_stock_data();
@@ -350,7 +363,7 @@ TEST_F(MasterDataTest, WarehouseFormAndTab)
     const qint64 busy = t.add_warehouse("BUSY", "Busy");
     const qint64 busy_loc = t.add_location(busy, "L1");
     t.add_layer(item, busy, busy_loc, {}, 3, 1, 3);  // issued in full, still there
-    open();
+    open_in_window();
     WarehousesTab* tab = view->warehouses_tab();
     StockView* stock = window->stock_view();
 
@@ -423,7 +436,7 @@ TEST_F(MasterDataTest, LocationFormAndTab)
     open();
     {
         // No warehouse at all: the drop-down is empty and saving is refused.
-        LocationDialog dialog(window.get(), window->database(), std::nullopt, &window->localization());
+        LocationDialog dialog(view, t.db(), std::nullopt, &l10n);
         EXPECT_EQ(dialog.windowTitle(), "Nova lokacija");
         EXPECT_EQ(dialog.warehouse_combo()->count(), 0);
         EXPECT_EQ(label_of(dialog.code_input()), "Šifra lokacija:");
@@ -500,4 +513,79 @@ TEST_F(MasterDataTest, LocationFormAndTab)
     EXPECT_EQ(prompts.last().kind, prompts::Kind::Warning);
     EXPECT_EQ(prompts.last().text, "Greška pri brisanju: FOREIGN KEY constraint failed");
     EXPECT_EQ(tab->model()->rowCount(), 1);
+}
+
+TEST_F(MasterDataTest, TabsPassTheirRequestsAndChangesUpward)
+{
+    const qint64 wh = t.add_warehouse("W");
+    t.add_location(wh, "L1");
+    t.add_item("A");
+    open();
+    QSignalSpy excel(view, &MasterDataView::excel_dialog_requested);
+    QSignalSpy delete_all(view, &MasterDataView::delete_all_requested);
+    QSignalSpy stock_changed(view, &MasterDataView::stock_changed);
+    QSignalSpy warehouses_changed(view, &MasterDataView::warehouses_changed);
+
+    // The spreadsheet and delete-all buttons ask for their own table; the tab itself changes nothing.
+    const struct {
+        MasterDataTab* tab;
+        const char* table;
+        const char* delete_all_text;
+    } cases[] = {
+        {view->items_tab(), "items", "Obriši sve artikle"},
+        {view->warehouses_tab(), "warehouses", "Obriši sva skladišta"},
+        {view->locations_tab(), "locations", "Obriši sve lokacije"},
+    };
+    for (const auto& c : cases) {
+        excel.clear();
+        delete_all.clear();
+        c.tab->header_button("Izvezi u Excel")->click();
+        c.tab->header_button("Uvezi iz Excel-a")->click();
+        ASSERT_EQ(excel.size(), 2) << c.table;
+        EXPECT_EQ(excel.at(0).front().toString(), c.table);
+        EXPECT_EQ(excel.at(1).front().toString(), c.table);
+        QPushButton* remove = c.tab->header_button(QString::fromUtf8(c.delete_all_text));
+        ASSERT_NE(remove, nullptr) << c.delete_all_text;
+        remove->click();
+        ASSERT_EQ(delete_all.size(), 1) << c.table;
+        EXPECT_EQ(delete_all.front().front().toString(), c.table);
+    }
+    EXPECT_TRUE(prompts.seen.empty()) << prompts.texts().join(" | ").toStdString();
+    EXPECT_EQ(t.db().execute_query("SELECT COUNT(*) AS n FROM items").front().integer("n"), 1);
+
+    // A saved item or location changes what the stock shows; a cancelled form does not.
+    const auto save_or_cancel = [](bool save) {
+        return [save](QDialog& dialog) {
+            if (auto* item = qobject_cast<ItemDialog*>(&dialog); item != nullptr && save) {
+                item->code_input()->setText("B");
+                item->name_input()->setText("Bolt");
+                item->save_item();
+            } else if (auto* location = qobject_cast<LocationDialog*>(&dialog); location != nullptr && save) {
+                location->code_input()->setText("L2");
+                location->save_location();
+            } else if (auto* warehouse = qobject_cast<WarehouseDialog*>(&dialog); warehouse != nullptr && save) {
+                warehouse->code_input()->setText("W2");
+                warehouse->name_input()->setText("Drugo");
+                warehouse->save_warehouse();
+            }
+            return dialog.result();
+        };
+    };
+    view->items_tab()->set_dialog_runner(save_or_cancel(false));
+    view->items_tab()->header_button("Novi artikal")->click();
+    EXPECT_EQ(stock_changed.size(), 0);
+    view->items_tab()->set_dialog_runner(save_or_cancel(true));
+    view->items_tab()->header_button("Novi artikal")->click();
+    EXPECT_EQ(stock_changed.size(), 1);
+    view->locations_tab()->set_dialog_runner(save_or_cancel(true));
+    view->locations_tab()->header_button("Nova lokacija")->click();
+    EXPECT_EQ(stock_changed.size(), 2);
+
+    // A saved warehouse reaches the warehouse filters and the locations list instead.
+    EXPECT_EQ(warehouses_changed.size(), 0);
+    view->warehouses_tab()->set_dialog_runner(save_or_cancel(true));
+    view->warehouses_tab()->header_button("Novo skladište")->click();
+    EXPECT_EQ(warehouses_changed.size(), 1);
+    EXPECT_EQ(stock_changed.size(), 2);
+    EXPECT_EQ(t.db().execute_query("SELECT COUNT(*) AS n FROM warehouses").front().integer("n"), 2);
 }

@@ -1,5 +1,6 @@
 // The settings view: the system currency, its captions, and its language choice.
 
+#include "core/base/localization.h"
 #include "core/db/database.h"
 #include "core/db/settings.h"
 #include "qt_printers.h"
@@ -12,7 +13,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QStackedWidget>
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 namespace {
@@ -54,9 +55,9 @@ TEST(SettingsView, StoredCurrencyAtStart)
             tarvo::set_setting(t.db(), tarvo::SETTING_SYSTEM_CURRENCY, c.stored);
         }
         ScriptedPrompts prompts;
-        MainWindow window(t.path());
-        SettingsView* view = window.settings_view();
-        ASSERT_EQ(window.view_stack()->widget(5), view);
+        tarvo::Localization l10n(QStringLiteral("sr"));
+        SettingsView settings(t.db(), l10n);
+        SettingsView* view = &settings;
         EXPECT_EQ(view->currency_combo()->count(), 11);
         EXPECT_EQ(view->currency_combo()->itemText(0), "USD - US Dollar");
         EXPECT_EQ(view->currency_combo()->currentText(), c.shown) << (c.stored ? c.stored : "none");
@@ -68,8 +69,10 @@ TEST(SettingsView, CurrencyIsStoredOnlyWhenSaved)
 {
     TempDatabase t;
     ScriptedPrompts prompts;
-    MainWindow window(t.path());
-    SettingsView* view = window.settings_view();
+    tarvo::Localization l10n(QStringLiteral("sr"));
+    SettingsView settings(t.db(), l10n);
+    SettingsView* view = &settings;
+    QSignalSpy saved(view, &SettingsView::system_currency_saved);
 
     view->currency_combo()->setCurrentIndex(view->currency_combo()->findData("GBP"));
     EXPECT_FALSE(tarvo::get_setting(t.db(), tarvo::SETTING_SYSTEM_CURRENCY).has_value());
@@ -82,6 +85,7 @@ TEST(SettingsView, CurrencyIsStoredOnlyWhenSaved)
     EXPECT_EQ(prompts.last().title, "Uspeh");
     EXPECT_EQ(prompts.last().text, "Podešavanja Uspešno sačuvano!");
     EXPECT_EQ(view->get_system_currency(), "EUR");
+    EXPECT_EQ(saved.size(), 1);
 
     // The store refuses: the stored value stays, the reason is shown.
     t.db().execute_query(
@@ -92,6 +96,28 @@ TEST(SettingsView, CurrencyIsStoredOnlyWhenSaved)
     EXPECT_EQ(prompts.last().title, "Greška");
     EXPECT_EQ(prompts.last().text, "Greška pri čuvanju podešavanja: read-only settings");
     EXPECT_EQ(view->get_system_currency(), "EUR");
+    EXPECT_EQ(saved.size(), 1);
+}
+
+TEST(SettingsView, BackupAndResetButtonsAskUpward)
+{
+    TempDatabase t;
+    t.add_item("A");
+    ScriptedPrompts prompts;
+    tarvo::Localization l10n(QStringLiteral("sr"));
+    SettingsView view(t.db(), l10n);
+    QSignalSpy backup(&view, &SettingsView::backup_dialog_requested);
+    QSignalSpy reset(&view, &SettingsView::reset_requested);
+
+    view.backup_button()->click();
+    EXPECT_EQ(backup.size(), 1);
+    EXPECT_EQ(reset.size(), 0);
+    view.reset_button()->click();
+    EXPECT_EQ(reset.size(), 1);
+    EXPECT_EQ(backup.size(), 1);
+    // The questions and the reset itself belong to whoever listens; the view deletes nothing.
+    EXPECT_TRUE(prompts.seen.empty());
+    EXPECT_EQ(t.db().execute_query("SELECT COUNT(*) AS n FROM items").front().integer("n"), 1);
 }
 
 TEST(SettingsView, SerbianCaptionsInEveryLanguageAndAMirroredLanguageChoice)

@@ -1,6 +1,7 @@
 // The stock view driven as a user would: cards, table, filters, details, actions and failures.
 
 #include "core/base/console.h"
+#include "core/base/localization.h"
 #include "core/db/database.h"
 #include "qt_printers.h"
 #include "scripted_prompts.h"
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTableWidget>
@@ -54,8 +56,17 @@ struct ConsoleCapture {
 
 class StockViewTest : public ::testing::Test {
 protected:
-    // Opens the window on the fixture's file, after the fixture has written its rows.
+    // Builds the view alone on the fixture's database, after the fixture has written its rows.
     StockView& open()
+    {
+        own_view = std::make_unique<StockView>(t.db(), l10n);
+        view = own_view.get();
+        view->load_stock_data();
+        return *view;
+    }
+
+    // The view inside a whole window on the fixture's file, for what reaches across the shell.
+    StockView& open_in_window()
     {
         window = std::make_unique<MainWindow>(t.path());
         view = window->stock_view();
@@ -100,7 +111,9 @@ protected:
 
     TempDatabase t;
     ScriptedPrompts prompts;
+    tarvo::Localization l10n{QStringLiteral("sr")};
     std::unique_ptr<MainWindow> window;
+    std::unique_ptr<StockView> own_view;
     StockView* view = nullptr;
 };
 
@@ -275,7 +288,7 @@ TEST_F(StockViewTest, GlobalSearchFeedsTheStockSearch)
     const qint64 wh = t.add_warehouse("W");
     t.add_layer(t.add_item("ABC-1"), wh, {}, {}, 1, 1);
     t.add_layer(t.add_item("XYZ-2"), wh, {}, {}, 1, 1);
-    open();
+    open_in_window();
     window->show_view("settings");
     QTest::keyClicks(window->global_search_field(), "abc");
     EXPECT_EQ(window->view_stack()->currentWidget(), view);
@@ -375,4 +388,47 @@ TEST_F(StockViewTest, FailuresAreReportedAsThePartsSay)
     view->load_stock_details(1, wh);
     EXPECT_EQ(console.lines.last(), "Error loading stock details: no such table: stock_layers");
     EXPECT_EQ(prompts.seen.size(), 1u);
+}
+
+TEST_F(StockViewTest, QuickActionsAskForTheirPostingForm)
+{
+    t.add_layer(t.add_item("A"), t.add_warehouse("W"), {}, {}, 1, 1);
+    open();
+    QSignalSpy asked(view, &StockView::posting_form_requested);
+    const struct {
+        QPushButton* button;
+        const char* doc_type;
+    } cases[] = {{view->entry_button(), "ENTRY"}, {view->exit_button(), "EXIT"}, {view->transfer_button(), "TRANSFER"}};
+    for (const auto& c : cases) {
+        asked.clear();
+        c.button->click();
+        ASSERT_EQ(asked.size(), 1) << c.doc_type;
+        EXPECT_EQ(asked.front().front().toString(), c.doc_type);
+    }
+    // Asking posts nothing by itself: no message, the table as it was.
+    EXPECT_TRUE(prompts.seen.empty());
+    EXPECT_EQ(items_shown(), QStringList({"A"}));
+}
+
+TEST_F(StockViewTest, LabelButtonAsksForLabelsOnlyWithASelection)
+{
+    const qint64 wh = t.add_warehouse("W1", "Glavno");
+    t.add_layer(t.add_item("A-1", "Bolt"), wh, t.add_location(wh, "A1"), "L7", 12.5, 1);
+    open();
+    std::vector<StockLabelChoice> asked;
+    QObject::connect(view, &StockView::labels_requested, [&asked](const StockLabelChoice& c) { asked.push_back(c); });
+
+    view->label_button()->click();
+    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(prompts.last().text, "Izaberite artikal za etiketu!");
+
+    view->stock_table()->selectRow(0);
+    view->label_button()->click();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].code, "A-1");
+    EXPECT_EQ(asked[0].name, "Bolt");
+    EXPECT_EQ(asked[0].warehouse, "Glavno");
+    EXPECT_EQ(asked[0].location, "A1");
+    EXPECT_EQ(asked[0].lot, "L7");
+    EXPECT_DOUBLE_EQ(asked[0].quantity, 12.5);
 }

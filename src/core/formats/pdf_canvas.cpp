@@ -359,16 +359,6 @@ PdfCanvas::TableLayout PdfCanvas::layout_table(const PdfTable& table, double max
     return layout;
 }
 
-double PdfCanvas::table_height(const PdfTable& table)
-{
-    const TableLayout layout = layout_table(table, height());
-    double total = 0;
-    for (double h : layout.heights) {
-        total += h;
-    }
-    return total;
-}
-
 void PdfCanvas::draw_rows(const PdfTable& table, const TableLayout& layout, const std::vector<int>& rows, double x,
                           double top)
 {

@@ -102,8 +102,6 @@ public:
     // centred in the box. The same bytes drawn again reuse one image in the file.
     void draw_png(const QByteArray& png, double x, double y, double w, double h);
 
-    // Laid-out height of the whole table on one page.
-    double table_height(const PdfTable& table);
     // Draws the table with its top-left corner at (x, top), continuing on new pages with the
     // header rows repeated. Returns the y of the lower edge of the last part drawn.
     double draw_table(const PdfTable& table, double x, double top, const TableFlow& flow);

@@ -17,7 +17,6 @@ class QPushButton;
 class QTableView;
 class CountLinesDelegate;
 class CountLinesModel;
-class MainWindow;
 namespace tarvo {
 class Database;
 }

@@ -10,7 +10,6 @@
 #include "ui/documents/entry_dialog.h"
 #include "ui/exchange/excel_import_export_dialog.h"
 #include "ui/documents/exit_dialog.h"
-#include "ui/shell/main_window.h"
 #include "ui/widgets/prompts.h"
 #include "ui/documents/transfer_dialog.h"
 
@@ -42,8 +41,8 @@ QString deletion_word(const QString& doc_type)
 
 }  // namespace
 
-DocumentsView::DocumentsView(MainWindow* main_window, tarvo::Database& db, tarvo::Localization& l10n, QWidget* parent)
-    : QWidget(parent), main_window_(main_window), db_(db), l10n_(l10n)
+DocumentsView::DocumentsView(tarvo::Database& db, tarvo::Localization& l10n, QWidget* parent)
+    : QWidget(parent), db_(db), l10n_(l10n)
 {
     init_ui();
     load_all_documents();
@@ -222,46 +221,46 @@ bool DocumentsView::finished_posting(QDialog& form)
 
 bool DocumentsView::open_entry_dialog()
 {
-    EntryDialog dialog(main_window_, db_, &l10n_);
+    EntryDialog dialog(window(), db_, &l10n_);
     return finished_posting(dialog);
 }
 
 bool DocumentsView::open_exit_dialog()
 {
-    ExitDialog dialog(main_window_, db_, &l10n_);
+    ExitDialog dialog(window(), db_, &l10n_);
     return finished_posting(dialog);
 }
 
 bool DocumentsView::open_transfer_dialog()
 {
-    TransferDialog dialog(main_window_, db_, &l10n_);
+    TransferDialog dialog(window(), db_, &l10n_);
     return finished_posting(dialog);
 }
 
 void DocumentsView::create_entry()
 {
     if (open_entry_dialog()) {
-        main_window_->load_stock_data();
+        emit stock_changed();
     }
 }
 
 void DocumentsView::create_exit()
 {
     if (open_exit_dialog()) {
-        main_window_->load_stock_data();
+        emit stock_changed();
     }
 }
 
 void DocumentsView::create_transfer()
 {
     if (open_transfer_dialog()) {
-        main_window_->load_stock_data();
+        emit stock_changed();
     }
 }
 
 void DocumentsView::view_document(qint64 doc_id, const QString& doc_type)
 {
-    DocumentViewDialog dialog(main_window_, db_, doc_id, doc_type, &l10n_);
+    DocumentViewDialog dialog(window(), db_, doc_id, doc_type, &l10n_);
     run_dialog(dialog);
 }
 
@@ -303,5 +302,5 @@ void DocumentsView::delete_document(qint64 doc_id, const QString& doc_type)
                          word.left(1).toUpper() + word.mid(1) + QStringLiteral(" je ")
                              + l10n_.get(QStringLiteral("deleted_successfully")) + QLatin1Char('!'));
     load_all_documents();
-    main_window_->load_stock_data();
+    emit stock_changed();
 }

@@ -3,7 +3,6 @@
 #include <QWidget>
 #include <functional>
 
-class MainWindow;
 class DocumentsModel;
 class QComboBox;
 class QDialog;
@@ -21,7 +20,7 @@ class Localization;
 class DocumentsView : public QWidget {
     Q_OBJECT
 public:
-    DocumentsView(MainWindow* main_window, tarvo::Database& db, tarvo::Localization& l10n, QWidget* parent = nullptr);
+    DocumentsView(tarvo::Database& db, tarvo::Localization& l10n, QWidget* parent = nullptr);
 
     void load_all_documents();
 
@@ -29,7 +28,7 @@ public:
     void create_exit();
     void create_transfer();
     // Open a posting form modally; true when it posted (the list is then reloaded). The stock
-    // view's quick actions use these as well.
+    // view's quick actions reach them through the main window as well.
     bool open_entry_dialog();
     bool open_exit_dialog();
     bool open_transfer_dialog();
@@ -54,6 +53,10 @@ public:
     // The "Pregled", "PDF" and "🗑️" buttons of a row, made when first needed.
     QWidget* action_buttons(int row);
 
+signals:
+    // A document was posted or deleted from this view: the stock it moved is different now.
+    void stock_changed();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -64,7 +67,6 @@ private:
     bool finished_posting(QDialog& form);
     void create_visible_action_buttons();
 
-    MainWindow* main_window_;
     tarvo::Database& db_;
     tarvo::Localization& l10n_;
     DialogRunner dialog_runner_;

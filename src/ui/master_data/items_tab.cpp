@@ -4,7 +4,6 @@
 #include "core/base/localization.h"
 #include "core/ledger/master_data.h"
 #include "ui/master_data/item_dialog.h"
-#include "ui/shell/main_window.h"
 #include "ui/widgets/prompts.h"
 #include "ui/widgets/record_list_model.h"
 
@@ -28,8 +27,8 @@ QString yes_no(bool flag)
 
 }  // namespace
 
-ItemsTab::ItemsTab(MainWindow* main_window, tarvo::Database& db, tarvo::Localization& l10n, QWidget* parent)
-    : MasterDataTab(main_window, db, l10n, QStringLiteral("Artikli"),
+ItemsTab::ItemsTab(tarvo::Database& db, tarvo::Localization& l10n, QWidget* parent)
+    : MasterDataTab(db, l10n, QStringLiteral("Artikli"),
                     {QStringLiteral("Šifra"), QStringLiteral("Naziv"), QStringLiteral("Tip"), QStringLiteral("JM"),
                      QStringLiteral("Paletna"), QStringLiteral("Rasuta"), QStringLiteral("Barcode"),
                      QStringLiteral("Akcije")},
@@ -69,7 +68,7 @@ void ItemsTab::add_new_item()
     ItemDialog dialog(window(), db_, std::nullopt, &l10n_);
     if (run_dialog(dialog) == QDialog::Accepted) {
         load_items();
-        main_window_->load_stock_data();
+        emit stock_changed();
     }
 }
 
@@ -78,7 +77,7 @@ void ItemsTab::edit_item(qint64 item_id)
     ItemDialog dialog(window(), db_, item_id, &l10n_);
     if (run_dialog(dialog) == QDialog::Accepted) {
         load_items();
-        main_window_->load_stock_data();
+        emit stock_changed();
     }
 }
 
@@ -98,7 +97,7 @@ void ItemsTab::delete_item(qint64 item_id)
                          l10n_.get(QStringLiteral("item")) + QStringLiteral(" je ")
                              + l10n_.get(QStringLiteral("deleted_successfully")) + QLatin1Char('!'));
     load_items();
-    main_window_->load_stock_data();
+    emit stock_changed();
 }
 
 void ItemsTab::show_item_actions(qint64 item_id)

@@ -9,7 +9,7 @@ class QMenu;
 class ItemsTab : public MasterDataTab {
     Q_OBJECT
 public:
-    ItemsTab(MainWindow* main_window, tarvo::Database& db, tarvo::Localization& l10n, QWidget* parent = nullptr);
+    ItemsTab(tarvo::Database& db, tarvo::Localization& l10n, QWidget* parent = nullptr);
 
     void load_items();
     void add_new_item();

@@ -4,12 +4,11 @@
 #include "core/base/localization.h"
 #include "core/ledger/master_data.h"
 #include "ui/master_data/location_dialog.h"
-#include "ui/shell/main_window.h"
 #include "ui/widgets/prompts.h"
 #include "ui/widgets/record_list_model.h"
 
-LocationsTab::LocationsTab(MainWindow* main_window, tarvo::Database& db, tarvo::Localization& l10n, QWidget* parent)
-    : MasterDataTab(main_window, db, l10n, QStringLiteral("Lokacije"),
+LocationsTab::LocationsTab(tarvo::Database& db, tarvo::Localization& l10n, QWidget* parent)
+    : MasterDataTab(db, l10n, QStringLiteral("Lokacije"),
                     {QStringLiteral("Skladište"), QStringLiteral("Šifra"), QStringLiteral("Zona"),
                      QStringLiteral("Red"), QStringLiteral("Nivo"), QStringLiteral("Bin"), QStringLiteral("Akcije")},
                     parent)
@@ -52,7 +51,7 @@ void LocationsTab::add_new_location()
     LocationDialog dialog(window(), db_, std::nullopt, &l10n_);
     if (run_dialog(dialog) == QDialog::Accepted) {
         load_locations();
-        main_window_->load_stock_data();
+        emit stock_changed();
     }
 }
 
@@ -61,7 +60,7 @@ void LocationsTab::edit_location(qint64 loc_id)
     LocationDialog dialog(window(), db_, loc_id, &l10n_);
     if (run_dialog(dialog) == QDialog::Accepted) {
         load_locations();
-        main_window_->load_stock_data();
+        emit stock_changed();
     }
 }
 
@@ -84,5 +83,5 @@ void LocationsTab::delete_location(qint64 loc_id)
                          l10n_.get(QStringLiteral("location")) + QStringLiteral(" je ")
                              + l10n_.get(QStringLiteral("deleted_successfully")) + QLatin1Char('!'));
     load_locations();
-    main_window_->load_stock_data();
+    emit stock_changed();
 }

@@ -6,7 +6,7 @@
 class LocationsTab : public MasterDataTab {
     Q_OBJECT
 public:
-    LocationsTab(MainWindow* main_window, tarvo::Database& db, tarvo::Localization& l10n, QWidget* parent = nullptr);
+    LocationsTab(tarvo::Database& db, tarvo::Localization& l10n, QWidget* parent = nullptr);
 
     void load_locations();
     void add_new_location();

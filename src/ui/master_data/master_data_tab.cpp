@@ -1,6 +1,5 @@
 #include "ui/master_data/master_data_tab.h"
 
-#include "ui/shell/main_window.h"
 #include "ui/widgets/record_list_model.h"
 
 #include <QDialog>
@@ -11,9 +10,9 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-MasterDataTab::MasterDataTab(MainWindow* main_window, tarvo::Database& db, tarvo::Localization& l10n,
-                             const QString& title, const QStringList& headers, QWidget* parent)
-    : QWidget(parent), main_window_(main_window), db_(db), l10n_(l10n)
+MasterDataTab::MasterDataTab(tarvo::Database& db, tarvo::Localization& l10n, const QString& title,
+                             const QStringList& headers, QWidget* parent)
+    : QWidget(parent), db_(db), l10n_(l10n)
 {
     auto* layout = new QVBoxLayout(this);
     header_ = new QWidget(this);
@@ -52,13 +51,13 @@ void MasterDataTab::add_table_buttons(const QString& table_name, const QString& 
 {
     // Export and import share one dialog; whatever it did, the list is read again afterwards.
     const auto excel = [this, table_name, reload] {
-        main_window_->open_excel_dialog(table_name);
+        emit excel_dialog_requested(table_name);
         reload();
     };
     add_header_button(QStringLiteral("Izvezi u Excel"), excel);
     add_header_button(QStringLiteral("Uvezi iz Excel-a"), excel);
     add_header_button(
-        delete_all_text, [this, table_name] { main_window_->delete_all_data(table_name); }, true);
+        delete_all_text, [this, table_name] { emit delete_all_requested(table_name); }, true);
 }
 
 void MasterDataTab::set_row_buttons(const QVector<RowButtonsDelegate::Button>& buttons, int max_width,

@@ -8,7 +8,6 @@
 #include <QWidget>
 #include <functional>
 
-class MainWindow;
 class QDialog;
 class QPushButton;
 class QTableView;
@@ -31,9 +30,20 @@ public:
     // The header button with exactly this text, or nullptr.
     QPushButton* header_button(const QString& text) const;
 
+signals:
+    // Records changed in a way the stock view shows (names, codes, places).
+    void stock_changed();
+    // Warehouses were added, edited or deleted: the warehouse filters and the locations list
+    // that shows warehouse names are out of date.
+    void warehouses_changed();
+    // The spreadsheet dialog of this table ("items", "warehouses", "locations") was asked for.
+    void excel_dialog_requested(const QString& table);
+    // Emptying this table was asked for; the asking and deleting happen above the tab.
+    void delete_all_requested(const QString& table);
+
 protected:
-    MasterDataTab(MainWindow* main_window, tarvo::Database& db, tarvo::Localization& l10n, const QString& title,
-                  const QStringList& headers, QWidget* parent);
+    MasterDataTab(tarvo::Database& db, tarvo::Localization& l10n, const QString& title, const QStringList& headers,
+                  QWidget* parent);
 
     QPushButton* add_header_button(const QString& text, const std::function<void()>& action, bool danger = false);
     // "Izvezi u Excel", "Uvezi iz Excel-a" (both the spreadsheet dialog of the table, then
@@ -48,7 +58,6 @@ protected:
     // Puts the records into the list and fits the columns to what they show.
     void show_records(std::vector<RecordListModel::Record> records);
 
-    MainWindow* main_window_;
     tarvo::Database& db_;
     tarvo::Localization& l10n_;
 

@@ -9,7 +9,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-MasterDataView::MasterDataView(MainWindow* main_window, tarvo::Database& db, tarvo::Localization& l10n, QWidget* parent)
+MasterDataView::MasterDataView(tarvo::Database& db, tarvo::Localization& l10n, QWidget* parent)
     : QWidget(parent), l10n_(l10n)
 {
     auto* layout = new QVBoxLayout(this);
@@ -19,9 +19,15 @@ MasterDataView::MasterDataView(MainWindow* main_window, tarvo::Database& db, tar
     layout->addWidget(title_);
 
     tabs_ = new QTabWidget(this);
-    items_tab_ = new ItemsTab(main_window, db, l10n, tabs_);
-    warehouses_tab_ = new WarehousesTab(main_window, db, l10n, tabs_);
-    locations_tab_ = new LocationsTab(main_window, db, l10n, tabs_);
+    items_tab_ = new ItemsTab(db, l10n, tabs_);
+    warehouses_tab_ = new WarehousesTab(db, l10n, tabs_);
+    locations_tab_ = new LocationsTab(db, l10n, tabs_);
+    for (MasterDataTab* tab : std::initializer_list<MasterDataTab*>{items_tab_, warehouses_tab_, locations_tab_}) {
+        connect(tab, &MasterDataTab::stock_changed, this, &MasterDataView::stock_changed);
+        connect(tab, &MasterDataTab::warehouses_changed, this, &MasterDataView::warehouses_changed);
+        connect(tab, &MasterDataTab::excel_dialog_requested, this, &MasterDataView::excel_dialog_requested);
+        connect(tab, &MasterDataTab::delete_all_requested, this, &MasterDataView::delete_all_requested);
+    }
     tabs_->addTab(items_tab_, QString());
     tabs_->addTab(warehouses_tab_, QString());
     tabs_->addTab(locations_tab_, QString());

@@ -5,7 +5,6 @@
 
 class ItemsTab;
 class LocationsTab;
-class MainWindow;
 class QLabel;
 class QTabWidget;
 class WarehousesTab;
@@ -18,7 +17,7 @@ class Localization;
 class MasterDataView : public QWidget {
     Q_OBJECT
 public:
-    MasterDataView(MainWindow* main_window, tarvo::Database& db, tarvo::Localization& l10n, QWidget* parent = nullptr);
+    MasterDataView(tarvo::Database& db, tarvo::Localization& l10n, QWidget* parent = nullptr);
 
     ItemsTab* items_tab() const { return items_tab_; }
     WarehousesTab* warehouses_tab() const { return warehouses_tab_; }
@@ -28,6 +27,13 @@ public:
 
     // The title, the tab titles and the items list's headers in the current language.
     void retranslate_ui();
+
+signals:
+    // The tabs' requests, passed on unchanged (see MasterDataTab).
+    void stock_changed();
+    void warehouses_changed();
+    void excel_dialog_requested(const QString& table);
+    void delete_all_requested(const QString& table);
 
 private:
     tarvo::Localization& l10n_;

@@ -3,14 +3,13 @@
 #include "core/db/database.h"
 #include "core/base/localization.h"
 #include "core/ledger/master_data.h"
-#include "ui/shell/main_window.h"
 #include "ui/widgets/prompts.h"
 #include "ui/widgets/record_list_model.h"
 #include "ui/master_data/warehouse_dialog.h"
 
-WarehousesTab::WarehousesTab(MainWindow* main_window, tarvo::Database& db, tarvo::Localization& l10n, QWidget* parent)
+WarehousesTab::WarehousesTab(tarvo::Database& db, tarvo::Localization& l10n, QWidget* parent)
     : MasterDataTab(
-        main_window, db, l10n, QStringLiteral("Skladišta"),
+        db, l10n, QStringLiteral("Skladišta"),
         {QStringLiteral("Šifra"), QStringLiteral("Naziv"), QStringLiteral("Adresa"), QStringLiteral("Akcije")}, parent)
 {
     add_header_button(QStringLiteral("Novo skladište"), [this] { add_new_warehouse(); });
@@ -84,6 +83,5 @@ void WarehousesTab::delete_warehouse(qint64 wh_id)
 void WarehousesTab::refresh_after_change()
 {
     load_warehouses();
-    main_window_->refresh_stock_warehouse_filter();
-    main_window_->load_locations();
+    emit warehouses_changed();
 }

@@ -6,7 +6,7 @@
 class WarehousesTab : public MasterDataTab {
     Q_OBJECT
 public:
-    WarehousesTab(MainWindow* main_window, tarvo::Database& db, tarvo::Localization& l10n, QWidget* parent = nullptr);
+    WarehousesTab(tarvo::Database& db, tarvo::Localization& l10n, QWidget* parent = nullptr);
 
     void load_warehouses();
     void add_new_warehouse();
@@ -14,7 +14,7 @@ public:
     void delete_warehouse(qint64 wh_id);
 
 private:
-    // After a warehouse was added, edited or deleted: this list, the stock view's warehouse
-    // filter and the stock table, and the locations list that shows warehouse names.
+    // After a warehouse was added, edited or deleted: this list, then warehouses_changed for
+    // the stock view's filter and the locations list that shows warehouse names.
     void refresh_after_change();
 };

@@ -15,7 +15,6 @@
 #include "ui/master_data/locations_tab.h"
 #include "ui/master_data/master_data_view.h"
 #include "ui/counts/inventory_count_widget.h"
-#include "ui/widgets/placeholder_view.h"
 #include "ui/widgets/prompts.h"
 #include "ui/shell/settings_view.h"
 #include "ui/stock/stock_view.h"
@@ -236,9 +235,9 @@ QWidget* MainWindow::create_details_pane()
 void MainWindow::create_views()
 {
     // Indices 0 to 5, in sidebar order.
-    stock_view_ = new StockView(this, *database_, localization_, view_stack_);
+    stock_view_ = new StockView(*database_, localization_, view_stack_);
     view_stack_->addWidget(stock_view_);
-    documents_view_ = new DocumentsView(this, *database_, localization_, view_stack_);
+    documents_view_ = new DocumentsView(*database_, localization_, view_stack_);
     view_stack_->addWidget(documents_view_);
     inventory_view_ = new InventoryCountWidget(this, *database_, &localization_);
     // A count's corrections post documents and move stock.
@@ -249,14 +248,36 @@ void MainWindow::create_views()
     view_stack_->addWidget(inventory_view_);
     reports_view_ = new AgingAnalysisWidget(database_.get(), view_stack_);
     view_stack_->addWidget(reports_view_);
-    master_data_view_ = new MasterDataView(this, *database_, localization_, view_stack_);
+    master_data_view_ = new MasterDataView(*database_, localization_, view_stack_);
     view_stack_->addWidget(master_data_view_);
     view_stack_->addWidget(create_settings_view());
+    connect_views();
+}
+
+void MainWindow::connect_views()
+{
+    connect(stock_view_, &StockView::posting_form_requested, this, [this](const QString& doc_type) {
+        if (open_posting_form(doc_type)) {
+            load_stock_data();
+        }
+    });
+    connect(stock_view_, &StockView::labels_requested, this, &MainWindow::open_label_dialog);
+    connect(documents_view_, &DocumentsView::stock_changed, this, &MainWindow::load_stock_data);
+    connect(master_data_view_, &MasterDataView::stock_changed, this, &MainWindow::load_stock_data);
+    connect(master_data_view_, &MasterDataView::warehouses_changed, this, [this] {
+        refresh_stock_warehouse_filter();
+        load_locations();
+    });
+    connect(master_data_view_, &MasterDataView::excel_dialog_requested, this, &MainWindow::open_excel_dialog);
+    connect(master_data_view_, &MasterDataView::delete_all_requested, this, &MainWindow::delete_all_data);
+    connect(settings_view_, &SettingsView::system_currency_saved, this, &MainWindow::load_stock_kpis);
+    connect(settings_view_, &SettingsView::backup_dialog_requested, this, &MainWindow::open_backup_dialog);
+    connect(settings_view_, &SettingsView::reset_requested, this, &MainWindow::reset_all_data);
 }
 
 SettingsView* MainWindow::create_settings_view()
 {
-    settings_view_ = new SettingsView(this, *database_, localization_, view_stack_);
+    settings_view_ = new SettingsView(*database_, localization_, view_stack_);
     // The view's language combo mirrors the top bar's: a choice there is a choice here.
     connect(settings_view_->language_combo(), QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             [this](int index) { language_combo_->setCurrentIndex(index); });
@@ -350,6 +371,20 @@ bool MainWindow::open_transfer_dialog()
     return documents_view_->open_transfer_dialog();
 }
 
+bool MainWindow::open_posting_form(const QString& doc_type)
+{
+    if (doc_type == QLatin1String("ENTRY")) {
+        return open_entry_dialog();
+    }
+    if (doc_type == QLatin1String("EXIT")) {
+        return open_exit_dialog();
+    }
+    if (doc_type == QLatin1String("TRANSFER")) {
+        return open_transfer_dialog();
+    }
+    return false;
+}
+
 void MainWindow::open_label_dialog(const StockLabelChoice& choice)
 {
     // The label dialog keeps a Serbian localization of its own.
@@ -368,11 +403,6 @@ void MainWindow::open_excel_dialog(const QString& table_name)
     load_warehouses();
     load_locations();
     load_stock_data();
-}
-
-void MainWindow::show_not_available()
-{
-    prompts::information(this, QStringLiteral("Informacija"), QStringLiteral("Ova funkcija još nije dostupna."));
 }
 
 void MainWindow::load_settings()

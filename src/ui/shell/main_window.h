@@ -1,7 +1,8 @@
 #pragma once
 // The frame every view lives in: navigation sidebar, top bar (global search, language), the
-// stack of six views, and the details pane. Operations of the views live on the views; this
-// class keeps the shell, language switching and one-line forwards that other views call.
+// stack of six views, and the details pane. Operations of the views live on the views, which
+// know nothing of this class: it connects their signals to the operations that reach across
+// views (posting forms, reloads, spreadsheet and label dialogs, deleting, reset, backup).
 
 #include "core/base/config.h"
 #include "core/base/localization.h"
@@ -60,6 +61,8 @@ public:
     bool open_entry_dialog();
     bool open_exit_dialog();
     bool open_transfer_dialog();
+    // The form of a document type ("ENTRY", "EXIT", "TRANSFER"); false for any other type.
+    bool open_posting_form(const QString& doc_type);
     void load_items();
     void load_warehouses();
     void load_locations();
@@ -70,8 +73,6 @@ public:
     void open_label_dialog(const StockLabelChoice& choice);
     // The spreadsheet dialog of one table ("items", "warehouses", "locations", ...).
     void open_excel_dialog(const QString& table_name);
-    // Tells the user that a function is not part of this build yet.
-    void show_not_available();
 
     // The backup dialog of the settings view. After a restore every view is built again from
     // the restored file, as at start.
@@ -112,6 +113,8 @@ private:
     QWidget* create_top_bar();
     QWidget* create_details_pane();
     void create_views();
+    // The views' signals to the operations of the window.
+    void connect_views();
     SettingsView* create_settings_view();
     void load_settings();
     void setup_auto_backup();

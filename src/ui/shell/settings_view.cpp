@@ -5,7 +5,6 @@
 #include "core/db/database.h"
 #include "core/base/localization.h"
 #include "core/db/settings.h"
-#include "ui/shell/main_window.h"
 #include "ui/widgets/prompts.h"
 
 #include <QComboBox>
@@ -27,8 +26,8 @@ QLabel* row_label(const QString& text, QWidget* parent)
 
 }  // namespace
 
-SettingsView::SettingsView(MainWindow* main_window, tarvo::Database& db, tarvo::Localization& l10n, QWidget* parent)
-    : QWidget(parent), main_window_(main_window), db_(db), l10n_(l10n)
+SettingsView::SettingsView(tarvo::Database& db, tarvo::Localization& l10n, QWidget* parent)
+    : QWidget(parent), db_(db), l10n_(l10n)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 20, 20, 20);
@@ -65,9 +64,8 @@ SettingsView::SettingsView(MainWindow* main_window, tarvo::Database& db, tarvo::
     currency_row->addWidget(currency_combo_);
     currency_row->addStretch();
     system_layout->addLayout(currency_row);
+    // A new choice takes effect only when saved.
     load_system_settings();
-    connect(currency_combo_, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-            &SettingsView::on_currency_changed);
 
     save_button_ = new QPushButton(QStringLiteral("💾 ") + l10n_.get(QStringLiteral("save")) + QLatin1Char(' ')
                                        + l10n_.get(QStringLiteral("settings")).toLower(),
@@ -98,7 +96,7 @@ SettingsView::SettingsView(MainWindow* main_window, tarvo::Database& db, tarvo::
         "QPushButton { background-color: #e74c3c; color: white; padding: 10px; font-size: 14px; font-weight: bold;"
         " border-radius: 5px; }"
         "QPushButton:hover { background-color: #c0392b; }"));
-    connect(reset_button_, &QPushButton::clicked, this, [this] { main_window_->reset_all_data(); });
+    connect(reset_button_, &QPushButton::clicked, this, [this] { emit reset_requested(); });
     reset_layout->addWidget(reset_button_);
     layout->addWidget(reset_group);
 
@@ -142,7 +140,7 @@ void SettingsView::save_system_settings()
         prompts::information(this, l10n_.get(QStringLiteral("success")),
                              l10n_.get(QStringLiteral("settings")) + QLatin1Char(' ')
                                  + l10n_.get(QStringLiteral("saved_successfully")) + QLatin1Char('!'));
-        main_window_->load_stock_kpis();
+        emit system_currency_saved();
     } catch (const tarvo::DatabaseError& error) {
         prompts::critical(this, l10n_.get(QStringLiteral("error")),
                           l10n_.get(QStringLiteral("error_saving")) + QLatin1Char(' ')
@@ -151,11 +149,7 @@ void SettingsView::save_system_settings()
     }
 }
 
-void SettingsView::on_currency_changed(int /*index*/)
-{
-}
-
 void SettingsView::open_backup_dialog()
 {
-    main_window_->open_backup_dialog();
+    emit backup_dialog_requested();
 }

@@ -6,7 +6,6 @@
 
 class QComboBox;
 class QPushButton;
-class MainWindow;
 namespace tarvo {
 class Database;
 class Localization;
@@ -15,14 +14,12 @@ class Localization;
 class SettingsView : public QWidget {
     Q_OBJECT
 public:
-    SettingsView(MainWindow* main_window, tarvo::Database& db, tarvo::Localization& l10n, QWidget* parent = nullptr);
+    SettingsView(tarvo::Database& db, tarvo::Localization& l10n, QWidget* parent = nullptr);
 
     // The stored system currency, "RSD" when none is stored or it cannot be read.
     QString get_system_currency() const;
     void load_system_settings();
     void save_system_settings();
-    // A new choice takes effect only when saved.
-    void on_currency_changed(int index);
     void open_backup_dialog();
 
     QComboBox* currency_combo() const { return currency_combo_; }
@@ -32,8 +29,14 @@ public:
     QPushButton* backup_button() const { return backup_button_; }
     QPushButton* reset_button() const { return reset_button_; }
 
+signals:
+    // The system currency was saved; the key figures shown in it are out of date.
+    void system_currency_saved();
+    void backup_dialog_requested();
+    // The reset button was pressed; the questions and the reset happen above the view.
+    void reset_requested();
+
 private:
-    MainWindow* main_window_;
     tarvo::Database& db_;
     tarvo::Localization& l10n_;
     QComboBox* currency_combo_ = nullptr;

@@ -11,7 +11,6 @@
 #include "core/reports/stock_details.h"
 #include "core/reports/stock_kpis.h"
 #include "core/reports/stock_table.h"
-#include "ui/shell/main_window.h"
 #include "ui/widgets/prompts.h"
 #include "ui/stock/stock_table_model.h"
 
@@ -69,8 +68,8 @@ QLabel* card_label(QWidget* card, const char* name)
 
 }  // namespace
 
-StockView::StockView(MainWindow* main_window, tarvo::Database& db, tarvo::Localization& l10n, QWidget* parent)
-    : QWidget(parent), main_window_(main_window), db_(db), l10n_(l10n)
+StockView::StockView(tarvo::Database& db, tarvo::Localization& l10n, QWidget* parent)
+    : QWidget(parent), db_(db), l10n_(l10n)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 10, 10, 10);
@@ -458,23 +457,17 @@ void StockView::load_stock_details(qint64 item_id, qint64 wh_id)
 
 void StockView::quick_entry_from_stock()
 {
-    if (main_window_->open_entry_dialog()) {
-        load_stock_data();
-    }
+    emit posting_form_requested(QStringLiteral("ENTRY"));
 }
 
 void StockView::quick_exit_from_stock()
 {
-    if (main_window_->open_exit_dialog()) {
-        load_stock_data();
-    }
+    emit posting_form_requested(QStringLiteral("EXIT"));
 }
 
 void StockView::quick_transfer_from_stock()
 {
-    if (main_window_->open_transfer_dialog()) {
-        load_stock_data();
-    }
+    emit posting_form_requested(QStringLiteral("TRANSFER"));
 }
 
 void StockView::quick_label_from_stock()
@@ -484,7 +477,7 @@ void StockView::quick_label_from_stock()
         return;
     }
     if (const std::optional<StockLabelChoice> choice = label_choice_for_selection()) {
-        main_window_->open_label_dialog(*choice);
+        emit labels_requested(*choice);
     }
 }
 

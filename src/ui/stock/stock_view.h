@@ -6,7 +6,6 @@
 #include <QWidget>
 #include <optional>
 
-class MainWindow;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -35,7 +34,7 @@ struct StockLabelChoice {
 class StockView : public QWidget {
     Q_OBJECT
 public:
-    StockView(MainWindow* main_window, tarvo::Database& db, tarvo::Localization& l10n, QWidget* parent = nullptr);
+    StockView(tarvo::Database& db, tarvo::Localization& l10n, QWidget* parent = nullptr);
 
     // A card: a frame "kpiCard" with the labels "kpiTitle", "kpiValue" and "kpiUnit".
     static QWidget* create_kpi_card(const QString& title, const QString& value, const QString& unit,
@@ -88,6 +87,13 @@ public:
     QPushButton* export_button() const { return export_button_; }
     QPushButton* locations_export_button() const { return locations_export_button_; }
 
+signals:
+    // A quick action asks for the posting form of this document type ("ENTRY", "EXIT" or
+    // "TRANSFER"); whoever opens it reloads the stock once it has posted.
+    void posting_form_requested(const QString& doc_type);
+    // The label button asks for the label dialog of the selected row.
+    void labels_requested(const StockLabelChoice& choice);
+
 private:
     QWidget* create_filter_row();
     QWidget* create_card_row();
@@ -97,7 +103,6 @@ private:
     void on_details_toggled(bool checked);
     QString currency_name(const QString& code) const;
 
-    MainWindow* main_window_;
     tarvo::Database& db_;
     tarvo::Localization& l10n_;
 

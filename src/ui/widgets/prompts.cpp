@@ -42,14 +42,8 @@ public:
 
     QString choose_file(QWidget* parent, const Request& r) override
     {
-        switch (r.kind) {
-        case Kind::SaveFile:
-            return QFileDialog::getSaveFileName(parent, r.title, r.directory, r.filter);
-        case Kind::OpenFile:
-            return QFileDialog::getOpenFileName(parent, r.title, r.directory, r.filter);
-        default:
-            return QFileDialog::getExistingDirectory(parent, r.title, r.directory);
-        }
+        return r.kind == Kind::SaveFile ? QFileDialog::getSaveFileName(parent, r.title, r.directory, r.filter)
+                                        : QFileDialog::getOpenFileName(parent, r.title, r.directory, r.filter);
     }
 };
 
@@ -107,11 +101,6 @@ QString save_file_name(QWidget* parent, const QString& caption, const QString& p
 QString open_file_name(QWidget* parent, const QString& caption, const QString& path, const QString& filter)
 {
     return file(parent, Kind::OpenFile, caption, path, filter);
-}
-
-QString existing_directory(QWidget* parent, const QString& caption, const QString& path)
-{
-    return file(parent, Kind::Directory, caption, path, QString());
 }
 
 }  // namespace prompts

@@ -9,7 +9,7 @@ class QWidget;
 
 namespace prompts {
 
-enum class Kind { Warning, Critical, Information, Question, SaveFile, OpenFile, Directory };
+enum class Kind { Warning, Critical, Information, Question, SaveFile, OpenFile };
 
 struct Request {
     Kind kind;
@@ -42,6 +42,5 @@ bool question(QWidget* parent, const QString& title, const QString& text, bool d
 
 QString save_file_name(QWidget* parent, const QString& caption, const QString& path, const QString& filter);
 QString open_file_name(QWidget* parent, const QString& caption, const QString& path, const QString& filter);
-QString existing_directory(QWidget* parent, const QString& caption, const QString& path);
 
 }  // namespace prompts

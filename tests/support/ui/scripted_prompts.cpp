@@ -43,8 +43,7 @@ QString ScriptedPrompts::choose_file(QWidget*, const prompts::Request& request)
 const prompts::Request& ScriptedPrompts::last() const
 {
     for (auto it = seen.rbegin(); it != seen.rend(); ++it) {
-        if (it->kind != prompts::Kind::SaveFile && it->kind != prompts::Kind::OpenFile
-            && it->kind != prompts::Kind::Directory) {
+        if (it->kind != prompts::Kind::SaveFile && it->kind != prompts::Kind::OpenFile) {
             return *it;
         }
     }
