@@ -6,6 +6,8 @@
 #include "temp_database.h"
 
 #include <gtest/gtest.h>
+#include <optional>
+#include <string>
 
 TEST(DocumentList, MatchesTheFullDocumentRows)
 {
@@ -51,4 +53,46 @@ TEST(DocumentList, MatchesTheFullDocumentRows)
     EXPECT_EQ(all[0].wh_from, QString());
     EXPECT_EQ(all[1].doc_no, QStringLiteral("TR-1"));  // equal dates: the newer document first
     EXPECT_EQ(all[1].wh_to, QStringLiteral("W2 - Drugo"));
+}
+
+// Pages read one after the other give the whole list, also where many documents share a date,
+// and each page starts from the date index whatever the filter.
+TEST(DocumentList, PagesJoinUpToTheWholeList)
+{
+    TempDatabase t;
+    tarvo::Database& db = t.db();
+    const char* const types[] = {"ENTRY", "EXIT", "TRANSFER", "COUNT"};
+    db.begin_transaction();
+    for (int n = 0; n < 300; ++n) {
+        // Runs of equal dates, some with a time and some without.
+        const QString date = QStringLiteral("2024-01-%1%2")
+                                 .arg(1 + n / 40, 2, 10, QLatin1Char('0'))
+                                 .arg(n % 3 == 0 ? QStringLiteral(" 10:00:00") : QString());
+        db.execute_insert(QStringLiteral("INSERT INTO documents (doc_type, doc_no, date) VALUES (?, ?, ?)"),
+                          {QString::fromLatin1(types[n % 4 == 3 && n % 5 != 0 ? 0 : n % 4]),  // few counts
+                           QStringLiteral("D-%1").arg(n), date});
+    }
+    db.commit_transaction();
+
+    for (const QString& type : {QString(), QStringLiteral("EXIT"), QStringLiteral("COUNT"), QStringLiteral("NONE")}) {
+        for (const int page : {1, 7, 50, 400}) {
+            SCOPED_TRACE(type.toStdString() + " / " + std::to_string(page));
+            const std::vector<tarvo::DocumentListEntry> whole = tarvo::list_documents(db, type);
+            std::vector<tarvo::DocumentListEntry> joined;
+            std::optional<tarvo::DocumentPageStart> after;
+            for (int guard = 0; guard < 400; ++guard) {
+                const std::vector<tarvo::DocumentListEntry> part = tarvo::list_documents_page(db, type, after, page);
+                ASSERT_LE(static_cast<int>(part.size()), page);
+                joined.insert(joined.end(), part.begin(), part.end());
+                if (static_cast<int>(part.size()) < page) {
+                    break;
+                }
+                after = tarvo::DocumentPageStart{part.back().stored_date, part.back().id};
+            }
+            ASSERT_EQ(joined.size(), whole.size());
+            for (size_t i = 0; i < whole.size(); ++i) {
+                EXPECT_EQ(joined[i].id, whole[i].id) << i;
+            }
+        }
+    }
 }

@@ -1,12 +1,23 @@
 // The stock reads find layers that still hold stock through the partial index, so their cost
-// follows the stock on hand rather than the whole history; reversal finds layers by source.
+// follows the stock on hand rather than the whole history; reversal finds layers by source;
+// the documents list reads a page at a time; deletions find referring rows by index.
 
 #include "core/db/database.h"
+#include "core/counts/inventory_count.h"
+#include "core/ledger/document_queries.h"
+#include "core/reports/aging_analysis.h"
+#include "core/ledger/stock_queries.h"
+#include "core/reports/stock_details.h"
+#include "core/reports/stock_table.h"
 #include "query_plan.h"
 #include "temp_database.h"
 
+#include <QDate>
 #include <QStringList>
+#include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 
 TEST(QueryPlans, StockReadsAndReversalUseTheirIndexes)
 {
@@ -29,5 +40,166 @@ TEST(QueryPlans, StockReadsAndReversalUseTheirIndexes)
     for (const auto& c : cases) {
         const QString plan = plan_of(t.db(), QString::fromLatin1(c.sql));
         EXPECT_TRUE(plan.contains(QLatin1String(c.index))) << c.sql << "\n" << plan.toStdString();
+    }
+}
+
+namespace {
+
+// Every statement the work ran, with its plan.
+std::vector<std::pair<QString, QString>> plans_of_work(tarvo::Database& db, const std::function<void()>& work)
+{
+    std::vector<std::pair<QString, QString>> plans;
+    for (const QString& sql : statements_run(db, work)) {
+        if (sql.startsWith(QLatin1String("SELECT")) || sql.startsWith(QLatin1String("WITH"))) {
+            plans.emplace_back(sql, plan_of(db, sql));
+        }
+    }
+    return plans;
+}
+
+}  // namespace
+
+// True when a plan reads stock layers only through the partial index of the open ones: never
+// the table itself, nor an index that holds every layer of an item, warehouse or location.
+bool reads_open_layers_only(const QString& plan)
+{
+    for (const char* history : {"idx_stock_layers_item", "idx_stock_layers_date", "idx_stock_layers_wh",
+                                "idx_stock_layers_loc", "SCAN sl\n", "SEARCH sl USING INTEGER"}) {
+        if ((plan + QLatin1Char('\n')).contains(QLatin1String(history))) {
+            return false;
+        }
+    }
+    return plan.contains(QLatin1String("INDEX idx_stock_layers_open"));
+}
+
+// The stock table and details sum the open layers in the partial index's order before they
+// join the names; the other stock reads of the views and of a new count also read the open
+// layers alone, whatever the filter.
+TEST(QueryPlans, StockReadsSumOpenLayersBeforeJoiningNames)
+{
+    TempDatabase t;
+    const qint64 wh = t.add_warehouse(QStringLiteral("W"));
+    const qint64 loc = t.add_location(wh, QStringLiteral("R1"));
+    const qint64 item = t.add_item(QStringLiteral("A"), QStringLiteral("Boja"));
+    t.add_layer(item, wh, loc, QStringLiteral("L1"), 5, 2, 5, 30);
+    t.add_layer(item, wh, loc, QStringLiteral("L1"), 5, 2, 1, 10);
+    tarvo::Database& db = t.db();
+
+    tarvo::StockFilter search;
+    search.search = QStringLiteral("bo");
+    tarvo::StockFilter narrowed;
+    narrowed.wh_id = wh;
+    narrowed.item_type = QStringLiteral("MAT");
+    narrowed.pallet_only = true;
+    const struct {
+        const char* name;
+        bool grouped;  // sums the open layers per place before joining the names
+        std::function<void()> work;
+    } reads[] = {
+        {"stock table", true, [&] { tarvo::load_stock_rows(db, tarvo::StockFilter{}); }},
+        {"stock table, search", true, [&] { tarvo::load_stock_rows(db, search); }},
+        {"stock table, filters", true, [&] { tarvo::load_stock_rows(db, narrowed); }},
+        {"stock details", true, [&] { tarvo::load_stock_by_location(db, item, wh); }},
+        {"current stock", true, [&] { tarvo::get_current_stock(db); }},
+        {"current stock of a warehouse", true, [&] { tarvo::get_current_stock(db, 0, wh); }},
+        {"current stock of a location", true, [&] { tarvo::get_current_stock(db, 0, 0, loc); }},
+        {"dead stock of a warehouse", true, [&] { tarvo::get_dead_stock(db, wh, std::nullopt); }},
+        {"aging bucket", true, [&] { tarvo::get_dead_stock(db, 0, 1); }},
+        {"aging layers of a warehouse", false, [&] { tarvo::get_aging_analysis(db, wh); }},
+        {"new count loaded with stock", false,
+         [&] {
+             tarvo::NewCountRequest request;
+             request.doc_no = QStringLiteral("POP-1");
+             request.wh_id = wh;
+             request.date = QDate(2025, 1, 1);
+             tarvo::create_count(db, request);
+         }},
+    };
+    for (const auto& read : reads) {
+        int seen = 0;
+        for (const QString& sql : statements_run(db, read.work)) {
+            if (!sql.contains(QLatin1String("FROM stock_layers"))) {
+                continue;
+            }
+            ++seen;
+            const QString plan = plan_of(db, sql);
+            const std::string shown = std::string(read.name) + "\n" + sql.toStdString() + "\n" + plan.toStdString();
+            EXPECT_TRUE(reads_open_layers_only(plan)) << shown;
+            if (read.grouped) {
+                EXPECT_FALSE(plan.contains(QLatin1String("TEMP B-TREE FOR GROUP BY"))) << shown;
+                EXPECT_TRUE(plan.contains(QLatin1String("MATERIALIZE g"))
+                            || plan.contains(QLatin1String("CO-ROUTINE g")))
+                    << shown;
+                // The names are looked up per group, not scanned.
+                EXPECT_FALSE(plan.contains(QLatin1String("SCAN i"))) << shown;
+            }
+        }
+        EXPECT_GT(seen, 0) << read.name;
+    }
+}
+
+// A page of the documents list reads the date index from where the page starts, with and
+// without a type, so the first page costs the same for ten documents or for a million.
+TEST(QueryPlans, DocumentPagesWalkTheDateIndex)
+{
+    TempDatabase t;
+    tarvo::Database& db = t.db();
+    const tarvo::DocumentPageStart after{QStringLiteral("2024-01-01"), 10};
+    const struct {
+        QString type;
+        std::optional<tarvo::DocumentPageStart> after;
+        const char* index;
+    } cases[] = {
+        {QString(), std::nullopt, "idx_documents_date"},
+        {QString(), after, "idx_documents_date"},
+        {QStringLiteral("EXIT"), std::nullopt, "idx_documents_type_date"},
+        {QStringLiteral("EXIT"), after, "idx_documents_type_date"},
+    };
+    for (const auto& c : cases) {
+        const auto plans = plans_of_work(db, [&] { tarvo::list_documents_page(db, c.type, c.after, 50); });
+        const auto page = std::find_if(plans.begin(), plans.end(),
+                                       [](const auto& p) { return p.first.contains(QLatin1String("FROM documents")); });
+        ASSERT_NE(page, plans.end());
+        const std::string shown = page->first.toStdString() + "\n" + page->second.toStdString();
+        EXPECT_TRUE(page->second.contains(QLatin1String(c.index))) << shown;
+        EXPECT_FALSE(page->second.contains(QLatin1String("TEMP B-TREE"))) << shown;
+        if (c.after) {
+            EXPECT_TRUE(page->second.contains(QLatin1String("SEARCH d"))) << shown;
+        }
+    }
+}
+
+// Deleting an item, warehouse or location: the rows that refer to it are found by index, in
+// new files and in files of older versions alike.
+TEST(QueryPlans, RowsReferringToMasterDataAreFoundByIndex)
+{
+    TempDatabase t;
+    const struct {
+        const char* sql;
+        const char* index;
+    } lookups[] = {
+        {"SELECT 1 FROM doc_lines WHERE item_id = 1", "idx_doc_lines_item"},
+        {"SELECT 1 FROM doc_lines WHERE loc_from = 1", "idx_doc_lines_loc_from"},
+        {"SELECT 1 FROM doc_lines WHERE loc_to = 1", "idx_doc_lines_loc_to"},
+        {"SELECT 1 FROM inventory_lines WHERE item_id = 1", "idx_inventory_lines_item"},
+        {"SELECT 1 FROM inventory_lines WHERE loc_id = 1", "idx_inventory_lines_loc"},
+        {"SELECT 1 FROM inventory_counts WHERE wh_id = 1", "idx_inventory_counts_wh"},
+        {"SELECT 1 FROM stock_layers WHERE wh_id = 1", "idx_stock_layers_wh"},
+        {"SELECT 1 FROM stock_layers WHERE loc_id = 1", "idx_stock_layers_loc"},
+        {"SELECT 1 FROM documents WHERE wh_from = 1", "idx_documents_wh_from"},
+        {"SELECT 1 FROM documents WHERE wh_to = 1", "idx_documents_wh_to"},
+    };
+    for (const bool upgraded : {false, true}) {
+        if (upgraded) {
+            // A file of an older version, without these indexes, gets them when opened.
+            for (const auto& lookup : lookups) {
+                t.db().execute_script(QStringLiteral("DROP INDEX %1").arg(QLatin1String(lookup.index)));
+            }
+            t.reopen();
+        }
+        for (const auto& lookup : lookups) {
+            const QString plan = plan_of(t.db(), QString::fromLatin1(lookup.sql));
+            EXPECT_TRUE(plan.contains(QLatin1String(lookup.index))) << lookup.sql << "\n" << plan.toStdString();
+        }
     }
 }

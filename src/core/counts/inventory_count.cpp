@@ -157,13 +157,14 @@ qint64 create_count(Database& db, const NewCountRequest& request)
         {request.doc_no, request.wh_id, date_start, request.blind ? 1 : 0});
     if (request.load_stock) {
         // One line per item, location and lot as stored; the counted quantity starts equal to
-        // the system quantity, so only real differences need typing.
+        // the system quantity, so only real differences need typing. The unary + reads the
+        // warehouse's open layers, not every layer it ever held.
         db.execute_query(
             QStringLiteral("INSERT INTO inventory_lines (count_id, item_id, loc_id, lot, system_qty, counted_qty, "
                            "variance_qty, variance_value) "
                            "SELECT ?, item_id, loc_id, CASE WHEN lot = '' THEN NULL ELSE lot END, qty, qty, 0, 0 FROM ("
                            " SELECT sl.item_id, sl.loc_id, sl.lot, SUM(sl.qty_in - sl.qty_out) AS qty "
-                           " FROM stock_layers sl WHERE sl.wh_id = ? AND " TARVO_OPEN_LAYER(
+                           " FROM stock_layers sl WHERE +sl.wh_id = ? AND " TARVO_OPEN_LAYER(
                                "sl") " "
                                      " GROUP BY sl.item_id, sl.loc_id, sl.lot) "
                                      "WHERE qty > 0 ORDER BY item_id, loc_id, lot"),

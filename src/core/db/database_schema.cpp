@@ -188,6 +188,23 @@ CREATE INDEX IF NOT EXISTS idx_stock_layers_source_doc ON stock_layers(source_do
 CREATE INDEX IF NOT EXISTS idx_documents_source_count ON documents(source_count_id);
 )SQL";
 
+// Deleting an item, warehouse or location makes SQLite look for rows that still refer to it
+// (the foreign keys) and the deletion itself finds the item's or place's layers: without these
+// each of those looks reads the whole table. Files of older versions get them on opening.
+const char* const CREATE_REFERENCE_INDEXES = R"SQL(
+CREATE INDEX IF NOT EXISTS idx_doc_lines_item ON doc_lines(item_id);
+CREATE INDEX IF NOT EXISTS idx_doc_lines_loc_from ON doc_lines(loc_from) WHERE loc_from IS NOT NULL;
+CREATE INDEX IF NOT EXISTS idx_doc_lines_loc_to ON doc_lines(loc_to) WHERE loc_to IS NOT NULL;
+CREATE INDEX IF NOT EXISTS idx_inventory_lines_item ON inventory_lines(item_id);
+CREATE INDEX IF NOT EXISTS idx_inventory_lines_loc ON inventory_lines(loc_id) WHERE loc_id IS NOT NULL;
+CREATE INDEX IF NOT EXISTS idx_inventory_counts_wh ON inventory_counts(wh_id);
+CREATE INDEX IF NOT EXISTS idx_stock_layers_wh ON stock_layers(wh_id);
+CREATE INDEX IF NOT EXISTS idx_stock_layers_loc ON stock_layers(loc_id) WHERE loc_id IS NOT NULL;
+CREATE INDEX IF NOT EXISTS idx_documents_wh_from ON documents(wh_from) WHERE wh_from IS NOT NULL;
+CREATE INDEX IF NOT EXISTS idx_documents_wh_to ON documents(wh_to) WHERE wh_to IS NOT NULL;
+CREATE INDEX IF NOT EXISTS idx_documents_type_date ON documents(doc_type, date, id);
+)SQL";
+
 // The stock reads are answered from these two indexes alone, so their cost follows the stock
 // on hand (and, for the latest receipt and mean cost of a pair, one short index range) rather
 // than the size of the layers table. date_in stays behind unit_cost in the pair index so that
@@ -262,6 +279,12 @@ void create_schema(Database& db)
     });
 
     try_upgrade([&] { db.execute_script(QString::fromUtf8(CREATE_SOURCE_INDEXES)); });
+    // One by one: a file of an older version may lack a column; it keeps the others.
+    for (const QString& index : QString::fromUtf8(CREATE_REFERENCE_INDEXES).split(QLatin1Char(';'))) {
+        if (!index.trimmed().isEmpty()) {
+            try_upgrade([&] { db.execute_script(index); });
+        }
+    }
 
     // Files written before this table existed get it empty; their consumptions fall back to
     // the source_line_id links.

@@ -4,6 +4,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 namespace tarvo {
 
 namespace {
@@ -29,7 +31,10 @@ Rows get_documents(Database& db, const QString& doc_type)
     return db.execute_query(sql, params);
 }
 
-std::vector<DocumentListEntry> list_documents(Database& db, const QString& doc_type)
+namespace {
+
+std::vector<DocumentListEntry> read_documents(Database& db, const QString& doc_type,
+                                              const std::optional<DocumentPageStart>& after, int limit)
 {
     // A handful of warehouses serve many thousands of documents: their texts are read once and
     // shared, instead of joining the warehouses twice for every document.
@@ -44,14 +49,22 @@ std::vector<DocumentListEntry> list_documents(Database& db, const QString& doc_t
         return row.is_null(column) ? QString() : warehouses.value(row.integer(column));
     };
 
-    QString sql =
-        QStringLiteral("SELECT d.id, d.doc_type, d.doc_no, d.date, d.note, d.wh_from, d.wh_to FROM documents d");
+    QString sql = QStringLiteral(
+        "SELECT d.id, d.doc_type, d.doc_no, d.date, d.note, d.wh_from, d.wh_to FROM documents d WHERE 1");
     Params params;
     if (!doc_type.isEmpty()) {
-        sql += QStringLiteral(" WHERE d.doc_type = ?");
+        sql += QStringLiteral(" AND d.doc_type = ?");
         params << doc_type;
     }
+    if (after) {
+        sql += QStringLiteral(" AND (d.date, d.id) < (?, ?)");
+        params << after->date << after->id;
+    }
     sql += QStringLiteral(" ORDER BY d.date DESC, d.id DESC");
+    if (limit >= 0) {
+        sql += QStringLiteral(" LIMIT ?");
+        params << limit;
+    }
 
     QHash<QString, QString> types;
     std::vector<DocumentListEntry> entries;
@@ -65,6 +78,7 @@ std::vector<DocumentListEntry> list_documents(Database& db, const QString& doc_t
         }
         entry.doc_type = *known;
         entry.doc_no = row.text(2);
+        entry.stored_date = row.value(3);
         entry.date = row.text(3).left(10);
         entry.note = row.text(4);
         entry.wh_from = warehouse(row, 5);
@@ -72,6 +86,19 @@ std::vector<DocumentListEntry> list_documents(Database& db, const QString& doc_t
         entries.push_back(std::move(entry));
     });
     return entries;
+}
+
+}  // namespace
+
+std::vector<DocumentListEntry> list_documents(Database& db, const QString& doc_type)
+{
+    return read_documents(db, doc_type, std::nullopt, -1);
+}
+
+std::vector<DocumentListEntry> list_documents_page(Database& db, const QString& doc_type,
+                                                   const std::optional<DocumentPageStart>& after, int limit)
+{
+    return read_documents(db, doc_type, after, std::max(0, limit));
 }
 
 std::optional<Row> get_document(Database& db, qint64 doc_id)

@@ -25,11 +25,24 @@ struct DocumentListEntry {
     // warehouse no longer exists.
     QString wh_from;
     QString wh_to;
+    QVariant stored_date;  // the date as stored: where the next page of the list starts
 };
 
 // What get_documents returns, shaped for the list; the same order. Warehouse texts are shared
 // between the entries that name the same warehouse.
 std::vector<DocumentListEntry> list_documents(Database& db, const QString& doc_type = QString());
+
+// Where a page of the documents list starts: after the entry with this stored date and id.
+struct DocumentPageStart {
+    QVariant date;
+    qint64 id = 0;
+};
+
+// A page of at most `limit` entries of list_documents, in its order, starting after `after`
+// (from the top without one). Each page is read through the date index, so its cost does not
+// grow with the number of documents nor with how far the user has scrolled.
+std::vector<DocumentListEntry> list_documents_page(Database& db, const QString& doc_type,
+                                                   const std::optional<DocumentPageStart>& after, int limit);
 
 // One document with the same warehouse columns, or nothing when it does not exist.
 std::optional<Row> get_document(Database& db, qint64 doc_id);

@@ -6,30 +6,35 @@ namespace tarvo {
 
 Rows get_current_stock(Database& db, qint64 item_id, qint64 wh_id, std::optional<qint64> loc_id)
 {
+    // Summed per place from the open layers before the names are joined (CROSS JOIN keeps
+    // that order), so that the cost follows the stock on hand.
     QString sql =
-        QStringLiteral("SELECT sl.item_id, i.code AS item_code, i.name AS item_name, sl.wh_id, w.name AS wh_name, "
-                       "sl.loc_id, l.code AS loc_code, sl.lot, SUM(sl.qty_in - sl.qty_out) AS qty, "
+        QStringLiteral("WITH g AS (SELECT sl.item_id, sl.wh_id, sl.loc_id, sl.lot, SUM(sl.qty_in - sl.qty_out) AS qty, "
                        "AVG(sl.unit_cost) AS avg_cost, sl.currency AS currency, MIN(sl.date_in) AS first_date_in, "
-                       "MAX(sl.date_in) AS last_date_in "
-                       "FROM stock_layers sl "
-                       "JOIN items i ON i.id = sl.item_id "
-                       "JOIN warehouses w ON w.id = sl.wh_id "
-                       "LEFT JOIN locations l ON l.id = sl.loc_id "
-                       "WHERE " TARVO_OPEN_LAYER("sl"));
+                       "MAX(sl.date_in) AS last_date_in FROM stock_layers sl WHERE " TARVO_OPEN_LAYER("sl"));
     Params params;
     if (item_id != 0) {
         sql += QStringLiteral(" AND sl.item_id = ?");
         params << item_id;
     }
+    // The unary + keeps these two filters off the indexes that hold every layer of a
+    // warehouse or location, consumed ones included.
     if (wh_id != 0) {
-        sql += QStringLiteral(" AND sl.wh_id = ?");
+        sql += QStringLiteral(" AND +sl.wh_id = ?");
         params << wh_id;
     }
     if (loc_id) {
-        sql += QStringLiteral(" AND sl.loc_id = ?");
+        sql += QStringLiteral(" AND +sl.loc_id = ?");
         params << *loc_id;
     }
-    sql += QStringLiteral(" GROUP BY sl.item_id, sl.wh_id, sl.loc_id, sl.lot");
+    sql += QStringLiteral(
+        " GROUP BY sl.item_id, sl.wh_id, sl.loc_id, sl.lot) "
+        "SELECT g.item_id, i.code AS item_code, i.name AS item_name, g.wh_id, w.name AS wh_name, g.loc_id, "
+        "l.code AS loc_code, g.lot, g.qty, g.avg_cost, g.currency, g.first_date_in, g.last_date_in "
+        "FROM g "
+        "CROSS JOIN items i ON i.id = g.item_id "
+        "CROSS JOIN warehouses w ON w.id = g.wh_id "
+        "LEFT JOIN locations l ON l.id = g.loc_id");
     return db.execute_query(sql, params);
 }
 
@@ -73,7 +78,7 @@ QString aging_analysis_sql(qint64 wh_id, Params& params)
                        "LEFT JOIN locations l ON l.id = sl.loc_id "
                        "WHERE " TARVO_OPEN_LAYER("sl"));
     if (wh_id != 0) {
-        sql += QStringLiteral(" AND sl.wh_id = ?");
+        sql += QStringLiteral(" AND +sl.wh_id = ?");  // not through the index of all the warehouse's layers
         params << wh_id;
     }
     // The unary + keeps SQLite from walking the date index over the whole history in order to

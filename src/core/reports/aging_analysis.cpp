@@ -101,20 +101,17 @@ int DeadStockRow::whole_days_idle() const
 std::vector<DeadStockRow> get_dead_stock(Database& db, qint64 wh_id, std::optional<int> bucket_index)
 {
     // With the latest receipt as the only MIN/MAX aggregate, SQLite takes the bare currency
-    // column from the layer that holds that latest date_in.
-    QString sql = QStringLiteral(
-        "SELECT i.code AS item_code, i.name AS item_name, w.name AS wh_name, l.code AS loc_code, sl.lot AS lot, "
-        "SUM(sl.qty_in - sl.qty_out) AS qty, AVG(sl.unit_cost) AS avg_cost, sl.currency AS currency, "
-        "MAX(sl.date_in) AS last_date_in, "
-        "COALESCE(julianday('now') - julianday(MAX(sl.date_in)), 0) AS days_idle "
-        "FROM stock_layers sl "
-        "JOIN items i ON i.id = sl.item_id "
-        "JOIN warehouses w ON w.id = sl.wh_id "
-        "LEFT JOIN locations l ON l.id = sl.loc_id "
-        "WHERE " TARVO_OPEN_LAYER("sl"));
+    // column from the layer that holds that latest date_in. The open layers are grouped and
+    // filtered before the names are joined (the unary + keeps the warehouse filter off the
+    // index that holds every layer of a warehouse, consumed ones included).
+    QString sql =
+        QStringLiteral("WITH g AS (SELECT sl.item_id, sl.wh_id, sl.loc_id, sl.lot, SUM(sl.qty_in - sl.qty_out) AS qty, "
+                       "AVG(sl.unit_cost) AS avg_cost, sl.currency AS currency, MAX(sl.date_in) AS last_date_in, "
+                       "COALESCE(julianday('now') - julianday(MAX(sl.date_in)), 0) AS days_idle "
+                       "FROM stock_layers sl WHERE " TARVO_OPEN_LAYER("sl"));
     Params params;
     if (wh_id != 0) {
-        sql += QStringLiteral(" AND sl.wh_id = ?");
+        sql += QStringLiteral(" AND +sl.wh_id = ?");
         params << wh_id;
     }
     sql += QStringLiteral(" GROUP BY sl.item_id, sl.wh_id, sl.loc_id, sl.lot");
@@ -131,7 +128,14 @@ std::vector<DeadStockRow> get_dead_stock(Database& db, qint64 wh_id, std::option
             params << bucket.to;
         }
     }
-    sql += QStringLiteral(" ORDER BY days_idle DESC");
+    sql += QStringLiteral(
+        ") SELECT i.code AS item_code, i.name AS item_name, w.name AS wh_name, l.code AS loc_code, g.lot, g.qty, "
+        "g.avg_cost, g.currency, g.last_date_in, g.days_idle "
+        "FROM g "
+        "CROSS JOIN items i ON i.id = g.item_id "
+        "CROSS JOIN warehouses w ON w.id = g.wh_id "
+        "LEFT JOIN locations l ON l.id = g.loc_id");
+    sql += QStringLiteral(" ORDER BY g.days_idle DESC");
 
     std::vector<DeadStockRow> result;
     db.for_each_row_view(sql, params, [&result](const RowView& row) {

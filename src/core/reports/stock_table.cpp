@@ -33,25 +33,34 @@ bool age_class_contains(const QString& age_class, std::optional<double> days_old
 
 std::vector<StockRow> load_stock_rows(Database& db, const StockFilter& filter)
 {
+    // The open layers are summed per place first (the partial index holds them in group
+    // order), and only the groups are joined to their item, warehouse and location: the cost
+    // follows the stock on hand, not the history, and each name is looked up once per group
+    // (CROSS JOIN keeps the groups as the outer loop whatever the planner guesses).
     QString sql =
-        QStringLiteral("SELECT sl.item_id, sl.wh_id, sl.loc_id, i.code, i.name, i.type, w.name, l.code, sl.lot, "
-                       "SUM(sl.qty_in - sl.qty_out), AVG(sl.unit_cost), sl.currency, MIN(sl.date_in), MAX(sl.date_in), "
-                       "julianday('now') - julianday(MIN(sl.date_in)) "
-                       "FROM stock_layers sl "
-                       "JOIN items i ON i.id = sl.item_id "
-                       "JOIN warehouses w ON w.id = sl.wh_id "
-                       "LEFT JOIN locations l ON l.id = sl.loc_id "
-                       "WHERE " TARVO_OPEN_LAYER("sl"));
+        QStringLiteral("WITH g AS (SELECT sl.item_id, sl.wh_id, sl.loc_id, sl.lot, SUM(sl.qty_in - sl.qty_out) AS qty, "
+                       "AVG(sl.unit_cost) AS avg_cost, sl.currency AS currency, MIN(sl.date_in) AS first_in, "
+                       "MAX(sl.date_in) AS last_in FROM stock_layers sl WHERE " TARVO_OPEN_LAYER("sl"));
     Params params;
+    if (filter.wh_id != 0) {
+        // Not through the index of all the warehouse's layers: the open ones are far fewer.
+        sql += QStringLiteral(" AND +sl.wh_id = ?");
+        params << filter.wh_id;
+    }
+    sql += QStringLiteral(
+        " GROUP BY sl.item_id, sl.wh_id, sl.loc_id, sl.lot) "
+        "SELECT g.item_id, g.wh_id, g.loc_id, i.code, i.name, i.type, w.name, l.code, g.lot, g.qty, g.avg_cost, "
+        "g.currency, g.first_in, g.last_in, julianday('now') - julianday(g.first_in) "
+        "FROM g "
+        "CROSS JOIN items i ON i.id = g.item_id "
+        "CROSS JOIN warehouses w ON w.id = g.wh_id "
+        "LEFT JOIN locations l ON l.id = g.loc_id "
+        "WHERE 1");
     const QString search = filter.search.trimmed();
     if (!search.isEmpty()) {
         sql += QStringLiteral(" AND (i.code LIKE '%' || ? || '%' OR i.name LIKE '%' || ? || '%'"
-                              " OR l.code LIKE '%' || ? || '%' OR sl.lot LIKE '%' || ? || '%')");
+                              " OR l.code LIKE '%' || ? || '%' OR g.lot LIKE '%' || ? || '%')");
         params << search << search << search << search;
-    }
-    if (filter.wh_id != 0) {
-        sql += QStringLiteral(" AND sl.wh_id = ?");
-        params << filter.wh_id;
     }
     if (!filter.item_type.isEmpty()) {
         sql += QStringLiteral(" AND i.type = ?");
@@ -63,7 +72,7 @@ std::vector<StockRow> load_stock_rows(Database& db, const StockFilter& filter)
     if (filter.bulk_only) {
         sql += QStringLiteral(" AND i.bulk_flag = 1");
     }
-    sql += QStringLiteral(" GROUP BY sl.item_id, sl.wh_id, sl.loc_id, sl.lot ORDER BY i.code, w.name, l.code, sl.lot");
+    sql += QStringLiteral(" ORDER BY i.code, w.name, l.code, g.lot");
 
     std::vector<StockRow> rows;
     db.for_each_row_view(sql, params, [&](const RowView& r) {
