@@ -6,8 +6,11 @@
 #include "scripted_prompts.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/startup.h"
+#include "ui/shell/startup_check.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <functional>
@@ -99,6 +102,12 @@ TEST(DamagedDatabase, StartReportsOnceAndNeverWritesTheFile)
 
         ScriptedPrompts prompts;
         std::unique_ptr<MainWindow> window = open_main_window(path);
+        // The integrity checks report from the background once they are done.
+        QElapsedTimer waited;
+        waited.start();
+        while (window && window->startup_check()->running() && waited.elapsed() < 20000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
         if (prompts.seen.empty()) {
             ADD_FAILURE() << "the damage went unreported";
             continue;

@@ -99,6 +99,7 @@ TEST_F(DocumentPrinterTest, DocumentsViewButtonPrintsItsRow)
     MainWindow window(t.path());
     DocumentsView* view = window.documents_view();
     ASSERT_NE(view, nullptr);
+    view->load_all_documents();  // as when first shown
     ASSERT_EQ(view->model()->rowCount(), 1);
     QPushButton* pdf = nullptr;
     for (QPushButton* b : view->action_buttons(0)->findChildren<QPushButton*>()) {

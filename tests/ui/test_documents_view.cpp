@@ -18,9 +18,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QStackedWidget>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTest>
 #include <QTextEdit>
 #include <gtest/gtest.h>
 
@@ -81,6 +84,8 @@ struct Fixture {
             "INSERT INTO documents (doc_type, doc_no, date) VALUES ('COUNT', 'PO-1', '2024-05-02 10:00:00')");
         owned = std::make_unique<DocumentsView>(t.db(), l10n);
         view = owned.get();
+        // As when the user first opens the view.
+        view->load_all_documents();
     }
 
     QStringList column(int c)
@@ -320,4 +325,76 @@ TEST(DocumentsView, TitleFollowsTheLanguage)
     f.l10n.set_language(QStringLiteral("en"));
     f.view->refresh_language();
     EXPECT_EQ(f.view->title_label()->text(), QString::fromUtf8("📄 Documents"));
+}
+
+// Hundreds of documents: nothing is read before the view is shown, then one page, and the next
+// pages as the user scrolls to the end; a filter starts again from its own first page.
+TEST(DocumentsView, LoadsOnFirstShowAndPageByPageAsTheUserScrolls)
+{
+    TempDatabase t;
+    t.db().begin_transaction();
+    for (int n = 1; n <= 230; ++n) {
+        t.db().execute_insert("INSERT INTO documents (doc_type, doc_no, date) VALUES (?, ?, ?)",
+                              {n % 10 == 0 ? "EXIT" : "ENTRY", QStringLiteral("D-%1").arg(n, 3, 10, QLatin1Char('0')),
+                               QStringLiteral("2024-01-01 00:%1:00").arg(n / 5, 2, 10, QLatin1Char('0'))});
+    }
+    t.db().commit_transaction();
+    Localization l10n(QStringLiteral("sr"));
+    DocumentsView shown(t.db(), l10n);
+    DocumentsView* view = &shown;
+    view->set_page_size(40);
+    EXPECT_EQ(view->model()->rowCount(), 0);
+
+    view->resize(1200, 800);
+    view->show();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(view->model()->rowCount(), 40);
+    EXPECT_EQ(view->model()->index(0, DocumentsModel::DOC_NO).data().toString(), "D-230");
+    EXPECT_TRUE(view->model()->canFetchMore(QModelIndex()));
+
+    // Scrolling to the end fetches the next page, until none is left.
+    for (int round = 0; round < 20 && view->model()->canFetchMore(QModelIndex()); ++round) {
+        QScrollBar* bar = view->table()->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        QCoreApplication::processEvents();
+    }
+    ASSERT_EQ(view->model()->rowCount(), 230);
+    QStringList numbers;
+    for (int r = 0; r < view->model()->rowCount(); ++r) {
+        numbers << view->model()->index(r, DocumentsModel::DOC_NO).data().toString();
+    }
+    QStringList expected;
+    for (int n = 230; n >= 1; --n) {
+        expected << QStringLiteral("D-%1").arg(n, 3, 10, QLatin1Char('0'));
+    }
+    EXPECT_EQ(numbers, expected);  // newest first, no row twice, none skipped
+
+    view->type_filter()->setCurrentIndex(view->type_filter()->findData(QStringLiteral("EXIT")));
+    EXPECT_EQ(view->model()->rowCount(), 23);
+    EXPECT_EQ(view->model()->index(0, DocumentsModel::DOC_NO).data().toString(), "D-230");
+    EXPECT_FALSE(view->model()->canFetchMore(QModelIndex()));
+}
+
+TEST(DocumentsView, APageThatCannotBeReadIsReported)
+{
+    TempDatabase t;
+    for (int n = 1; n <= 5; ++n) {
+        t.db().execute_insert("INSERT INTO documents (doc_type, doc_no, date) VALUES ('ENTRY', ?, '2024-01-01')",
+                              {QStringLiteral("D-%1").arg(n)});
+    }
+    ScriptedPrompts prompts;
+    Localization l10n(QStringLiteral("sr"));
+    DocumentsView alone(t.db(), l10n);
+    DocumentsView* view = &alone;
+    view->set_page_size(2);
+    view->load_all_documents();
+    ASSERT_EQ(view->model()->rowCount(), 2);
+    t.db().execute_script("ALTER TABLE documents RENAME TO gone");
+    view->model()->fetchMore(QModelIndex());
+    ASSERT_EQ(prompts.seen.size(), 1u);
+    EXPECT_EQ(prompts.last().kind, prompts::Kind::Warning);
+    EXPECT_TRUE(prompts.last().text.endsWith(": no such table: documents")) << prompts.last().text.toStdString();
+    EXPECT_EQ(view->model()->rowCount(), 2);
+    EXPECT_FALSE(view->model()->canFetchMore(QModelIndex()));
+    t.db().execute_script("ALTER TABLE gone RENAME TO documents");
 }

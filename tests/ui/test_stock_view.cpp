@@ -4,6 +4,7 @@
 #include "core/base/localization.h"
 #include "core/db/database.h"
 #include "qt_printers.h"
+#include "query_plan.h"
 #include "scripted_prompts.h"
 #include "temp_database.h"
 #include "ui/shell/main_window.h"
@@ -21,6 +22,7 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -86,6 +88,15 @@ protected:
             result << cells.join(QStringLiteral(" | "));
         }
         return result;
+    }
+
+    // Lets a typed search run (it waits for a pause in the typing).
+    void wait_for_search() const
+    {
+        for (int waited = 0; view->search_timer()->isActive() && waited < 5000; waited += 10) {
+            QTest::qWait(10);
+        }
+        ASSERT_FALSE(view->search_timer()->isActive());
     }
 
     QStringList items_shown() const
@@ -251,11 +262,14 @@ TEST_F(StockViewTest, EveryFilterReloadsAtOnce)
     EXPECT_EQ(items_shown(), QStringList({"BOLT", "NUT", "PIPE"}));
 
     QTest::keyClicks(view->search_field(), "50%");
+    wait_for_search();
     EXPECT_EQ(items_shown(), QStringList({"BOLT", "NUT", "PIPE"}));  // location code, name, lot
     view->search_field()->clear();
     QTest::keyClicks(view->search_field(), "pi");
+    wait_for_search();
     EXPECT_EQ(items_shown(), QStringList({"PIPE"}));
     view->search_field()->clear();
+    wait_for_search();
 
     view->warehouse_filter()->setCurrentIndex(view->warehouse_filter()->findData(w2));
     EXPECT_EQ(items_shown(), QStringList({"NUT", "PIPE"}));
@@ -293,6 +307,7 @@ TEST_F(StockViewTest, GlobalSearchFeedsTheStockSearch)
     QTest::keyClicks(window->global_search_field(), "abc");
     EXPECT_EQ(window->view_stack()->currentWidget(), view);
     EXPECT_EQ(view->search_field()->text(), "abc");
+    wait_for_search();
     EXPECT_EQ(items_shown(), QStringList({"ABC-1"}));
     window->global_search_field()->clear();
     EXPECT_EQ(view->search_field()->text(), "abc");
@@ -431,4 +446,77 @@ TEST_F(StockViewTest, LabelButtonAsksForLabelsOnlyWithASelection)
     EXPECT_EQ(asked[0].location, "A1");
     EXPECT_EQ(asked[0].lot, "L7");
     EXPECT_DOUBLE_EQ(asked[0].quantity, 12.5);
+}
+
+TEST_F(StockViewTest, SearchWaitsForAPauseInTheTypingAndKeepsTheLastKeystroke)
+{
+    const qint64 wh = t.add_warehouse("W");
+    for (const char* code : {"BOLT", "PIN", "PIPE"}) {
+        t.add_layer(t.add_item(code), wh, {}, {}, 1, 1);
+    }
+    open();
+    QSignalSpy reloads(view->stock_model(), &QAbstractItemModel::modelReset);
+
+    QTest::keyClicks(view->search_field(), "pi");
+    EXPECT_TRUE(view->search_timer()->isActive());
+    EXPECT_EQ(reloads.count(), 0);
+    EXPECT_EQ(items_shown(), QStringList({"BOLT", "PIN", "PIPE"}));
+    wait_for_search();
+    EXPECT_EQ(reloads.count(), 1);  // two keystrokes, one reload
+    EXPECT_EQ(items_shown(), QStringList({"PIN", "PIPE"}));
+
+    // A keystroke within the pause starts the wait again; the reload reads the whole text.
+    QTest::qWait(50);
+    QTest::keyClick(view->search_field(), Qt::Key_P);
+    EXPECT_EQ(items_shown(), QStringList({"PIN", "PIPE"}));
+    wait_for_search();
+    EXPECT_EQ(reloads.count(), 2);
+    EXPECT_EQ(items_shown(), QStringList({"PIPE"}));
+
+    // Another filter reloads at once and takes a waiting search along.
+    QTest::keyClick(view->search_field(), Qt::Key_Backspace);
+    view->refresh_button()->click();
+    EXPECT_FALSE(view->search_timer()->isActive());
+    EXPECT_EQ(items_shown(), QStringList({"PIN", "PIPE"}));
+}
+
+TEST_F(StockViewTest, CardsAreKeptUntilTheDataChange)
+{
+    const qint64 wh = t.add_warehouse("W");
+    const qint64 item = t.add_item("A");
+    t.add_layer(item, wh, {}, {}, 2, 3, 0, 1, "RSD");
+    open();
+    ASSERT_EQ(card_text(view->total_value_card(), "kpiValue"), "6");
+    const auto card_queries = [this] {
+        int n = 0;
+        for (const QString& sql : statements_run(t.db(), [this] { view->load_stock_data(); })) {
+            n += sql.contains(QLatin1String("GROUP BY sl.currency")) ? 1 : 0;
+        }
+        return n;
+    };
+    EXPECT_EQ(card_queries(), 0);  // nothing changed: the cards stay as computed
+
+    // Another program (here: another connection) posts stock.
+    {
+        tarvo::Database other(t.path());
+        other.execute_query(QStringLiteral("INSERT INTO stock_layers (item_id, wh_id, qty_in, unit_cost, currency, "
+                                           "date_in) VALUES (?, ?, 1, 4, 'RSD', datetime('now'))"),
+                            {item, wh});
+    }
+    EXPECT_EQ(card_queries(), 1);
+    EXPECT_EQ(card_text(view->total_value_card(), "kpiValue"), "10");
+    EXPECT_EQ(card_queries(), 0);
+
+    // The program's own write.
+    t.db().execute_query(QStringLiteral("UPDATE stock_layers SET unit_cost = 5 WHERE unit_cost = 4"));
+    EXPECT_EQ(card_queries(), 1);
+    EXPECT_EQ(card_text(view->total_value_card(), "kpiValue"), "11");
+
+    // The refresh button always computes them again.
+    int before = 0;
+    const QStringList run = statements_run(t.db(), [this] { view->refresh_button()->click(); });
+    for (const QString& sql : run) {
+        before += sql.contains(QLatin1String("GROUP BY sl.currency")) ? 1 : 0;
+    }
+    EXPECT_EQ(before, 1);
 }

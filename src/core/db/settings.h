@@ -13,6 +13,8 @@ inline const QString SETTING_SYSTEM_CURRENCY = QStringLiteral("system_currency")
 inline const QString SETTING_LANGUAGE = QStringLiteral("language");
 inline const QString SETTING_BACKUP_AUTO_ENABLED = QStringLiteral("backup_auto_enabled");
 inline const QString SETTING_BACKUP_INTERVAL = QStringLiteral("backup_interval");
+// When the start-up checks last ran in full and found nothing (UTC, ISO 8601).
+inline const QString SETTING_INTEGRITY_CHECKED_AT = QStringLiteral("integrity_checked_at");
 
 // The system currency when none is stored.
 inline const QString DEFAULT_SYSTEM_CURRENCY = QStringLiteral("RSD");

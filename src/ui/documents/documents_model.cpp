@@ -1,5 +1,10 @@
 #include "ui/documents/documents_model.h"
 
+#include "core/db/database.h"
+
+#include <algorithm>
+#include <iterator>
+
 DocumentsModel::DocumentsModel(QObject* parent) : QAbstractTableModel(parent)
 {
 }
@@ -8,7 +13,51 @@ void DocumentsModel::set_rows(std::vector<DocumentRow> rows)
 {
     beginResetModel();
     rows_ = std::move(rows);
+    source_ = nullptr;
+    exhausted_ = true;
     endResetModel();
+}
+
+void DocumentsModel::set_source(PageSource source, int page_size)
+{
+    set_rows({});
+    page_size_ = std::max(1, page_size);
+    std::vector<DocumentRow> first = source(std::nullopt, page_size_);
+    exhausted_ = static_cast<int>(first.size()) < page_size_;
+    source_ = std::move(source);
+    if (!first.empty()) {
+        beginInsertRows(QModelIndex(), 0, static_cast<int>(first.size()) - 1);
+        rows_ = std::move(first);
+        endInsertRows();
+    }
+}
+
+bool DocumentsModel::canFetchMore(const QModelIndex& parent) const
+{
+    return !parent.isValid() && !exhausted_ && source_;
+}
+
+void DocumentsModel::fetchMore(const QModelIndex& parent)
+{
+    if (!canFetchMore(parent)) {
+        return;
+    }
+    std::vector<DocumentRow> more;
+    try {
+        more = source_(tarvo::DocumentPageStart{rows_.back().stored_date, rows_.back().id}, page_size_);
+    } catch (const tarvo::DatabaseError& error) {
+        exhausted_ = true;
+        emit fetch_failed(error.message());
+        return;
+    }
+    exhausted_ = static_cast<int>(more.size()) < page_size_;
+    if (more.empty()) {
+        return;
+    }
+    const int first = rowCount();
+    beginInsertRows(QModelIndex(), first, first + static_cast<int>(more.size()) - 1);
+    rows_.insert(rows_.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+    endInsertRows();
 }
 
 QString DocumentsModel::type_name(const QString& doc_type)
@@ -40,6 +89,7 @@ DocumentsModel::DocumentRow DocumentsModel::from_list_entry(tarvo::DocumentListE
     out.cells[FROM_WAREHOUSE] = std::move(entry.wh_from);
     out.cells[TO_WAREHOUSE] = std::move(entry.wh_to);
     out.cells[NOTE] = std::move(entry.note);
+    out.stored_date = std::move(entry.stored_date);
     return out;
 }
 

@@ -44,8 +44,9 @@ QString deletion_word(const QString& doc_type)
 DocumentsView::DocumentsView(tarvo::Database& db, tarvo::Localization& l10n, QWidget* parent)
     : QWidget(parent), db_(db), l10n_(l10n)
 {
+    // The list is read when first shown: a file with years of documents must not slow the
+    // start of the program.
     init_ui();
-    load_all_documents();
 }
 
 void DocumentsView::init_ui()
@@ -92,6 +93,10 @@ void DocumentsView::init_ui()
     table_->horizontalHeader()->setStretchLastSection(true);
     table_->verticalHeader()->setVisible(false);
     connect(table_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { create_visible_action_buttons(); });
+    connect(model_, &DocumentsModel::fetch_failed, this, [this](const QString& message) {
+        prompts::warning(this, l10n_.get(QStringLiteral("error")),
+                         l10n_.get(QStringLiteral("error_loading")) + QStringLiteral(": ") + message);
+    });
     layout->addWidget(table_);
 }
 
@@ -115,21 +120,24 @@ void DocumentsView::load_all_documents()
     if (table_ == nullptr) {
         return;
     }
-    std::vector<DocumentsModel::DocumentRow> rows;
+    loaded_ = true;
+    const QString doc_type = type_filter_->currentData().toString();
+    tarvo::Database& db = db_;
     try {
-        std::vector<tarvo::DocumentListEntry> documents =
-            tarvo::list_documents(db_, type_filter_->currentData().toString());
-        rows.reserve(documents.size());
-        for (tarvo::DocumentListEntry& document : documents) {
-            rows.push_back(DocumentsModel::from_list_entry(std::move(document)));
-        }
+        model_->set_source(
+            [&db, doc_type](const std::optional<tarvo::DocumentPageStart>& after, int limit) {
+                std::vector<DocumentsModel::DocumentRow> rows;
+                for (tarvo::DocumentListEntry& document : tarvo::list_documents_page(db, doc_type, after, limit)) {
+                    rows.push_back(DocumentsModel::from_list_entry(std::move(document)));
+                }
+                return rows;
+            },
+            page_size_);
     } catch (const tarvo::DatabaseError& error) {
-        model_->set_rows(std::move(rows));
         prompts::warning(this, l10n_.get(QStringLiteral("error")),
                          l10n_.get(QStringLiteral("error_loading")) + QStringLiteral(": ") + error.message());
         return;
     }
-    model_->set_rows(std::move(rows));
     // Sized from the rows on screen only, so a long list stays quick to load.
     for (int column = 0; column < DocumentsModel::ACTIONS; ++column) {
         table_->resizeColumnToContents(column);
@@ -201,6 +209,9 @@ void DocumentsView::resizeEvent(QResizeEvent* event)
 void DocumentsView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    if (!loaded_) {
+        load_all_documents();
+    }
     create_visible_action_buttons();
 }
 

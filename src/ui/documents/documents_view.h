@@ -22,7 +22,11 @@ class DocumentsView : public QWidget {
 public:
     DocumentsView(tarvo::Database& db, tarvo::Localization& l10n, QWidget* parent = nullptr);
 
+    // Shows the list again from its first page; further pages follow as the user scrolls. The
+    // view loads by itself when it is first shown.
     void load_all_documents();
+    // Rows read per page (tests use small pages).
+    void set_page_size(int rows) { page_size_ = rows; }
 
     void create_entry();
     void create_exit();
@@ -75,4 +79,6 @@ private:
     QComboBox* type_filter_ = nullptr;
     QTableView* table_ = nullptr;
     DocumentsModel* model_ = nullptr;
+    int page_size_ = 200;
+    bool loaded_ = false;
 };

@@ -4,7 +4,6 @@
 #include "core/db/bulk_delete.h"
 #include "core/base/console.h"
 #include "core/db/database.h"
-#include "core/db/integrity.h"
 #include "core/db/settings.h"
 #include "ui/reports/aging_analysis_widget.h"
 #include "ui/shell/backup_dialog.h"
@@ -17,6 +16,7 @@
 #include "ui/counts/inventory_count_widget.h"
 #include "ui/widgets/prompts.h"
 #include "ui/shell/settings_view.h"
+#include "ui/shell/startup_check.h"
 #include "ui/stock/stock_view.h"
 #include "ui/master_data/warehouses_tab.h"
 
@@ -93,23 +93,11 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::check_database_on_startup()
 {
-    // Warn, advise a backup, and let the start go on: nothing is repaired here.
-    const QString advice = QStringLiteral("\n\nPreporučuje se kreiranje backup-a i provera podataka.");
-    try {
-        const auto [file_ok, message] = tarvo::check_database_integrity(*database_);
-        if (!file_ok) {
-            prompts::warning(nullptr, QStringLiteral("Upozorenje - Integritet baze"),
-                             QStringLiteral("Baza podataka možda ima probleme sa integritetom!"), message + advice);
-        }
-        const auto [keys_ok, messages] = tarvo::check_foreign_keys(*database_);
-        if (!keys_ok) {
-            prompts::warning(nullptr, QStringLiteral("Upozorenje - Strani ključevi"),
-                             QStringLiteral("Pronađeni su problemi sa stranim ključevima!"),
-                             messages.join(QLatin1Char('\n')) + advice);
-        }
-    } catch (const std::exception& error) {
-        tarvo::console_line(QStringLiteral("Database integrity check error: ") + QString::fromUtf8(error.what()));
-    }
+    // The checks read the whole file: they run on a copy in the background, so neither the
+    // first window nor a posting waits for them; their warnings come when they finish.
+    delete startup_check_;  // after a restore: a check of the replaced file is of no use
+    startup_check_ = new StartupCheck(*database_, this);
+    startup_check_->start_if_due();
 }
 
 QString MainWindow::navigation_text(const QString& view_key) const
@@ -317,7 +305,7 @@ void MainWindow::on_global_search_changed(const QString& text)
     const bool blocked = field->blockSignals(true);
     field->setText(text);
     field->blockSignals(blocked);
-    stock_view_->load_stock_data();
+    stock_view_->schedule_search();
 }
 
 void MainWindow::load_stock_data()

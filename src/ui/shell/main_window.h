@@ -28,6 +28,7 @@ class SettingsView;
 class MasterDataView;
 struct StockLabelChoice;
 class InventoryCountWidget;
+class StartupCheck;
 
 namespace tarvo {
 class Database;
@@ -99,6 +100,8 @@ public:
     MasterDataView* master_data_view() const { return master_data_view_; }
     InventoryCountWidget* inventory_view() const { return inventory_view_; }
     QTimer* auto_backup_timer() const { return auto_backup_timer_; }
+    // The integrity and orphan checks, running in the background after the start.
+    StartupCheck* startup_check() const { return startup_check_; }
 
     // View keys and their stack indices, in sidebar order.
     static const std::vector<std::pair<QString, int>>& view_indices();
@@ -141,5 +144,6 @@ private:
     MasterDataView* master_data_view_ = nullptr;
     InventoryCountWidget* inventory_view_ = nullptr;
     QTimer* auto_backup_timer_ = nullptr;
+    StartupCheck* startup_check_ = nullptr;
     DialogRunner dialog_runner_;
 };

@@ -39,6 +39,8 @@ const std::pair<const char*, const char*> AGE_ENTRIES[] = {
 };
 
 constexpr int DETAILS_COLLAPSED_HEIGHT = 260;
+// A search reloads once the typing pauses this long, not on every keystroke.
+constexpr int SEARCH_DELAY_MS = 150;
 
 const char* const DETAILS_STYLE = R"(
 QGroupBox#detailsBox {
@@ -138,15 +140,24 @@ QWidget* StockView::create_filter_row()
     refresh_button_ = new QPushButton(row);
     layout->addWidget(refresh_button_);
 
-    // Every change of a filter reloads at once.
-    connect(search_input_, &QLineEdit::textChanged, this, [this] { load_stock_data(); });
+    // Every change of a filter reloads: the search once the typing pauses (the timer starts
+    // again with each keystroke and reads the field when it fires, so the last one counts),
+    // the other filters at once.
+    search_timer_ = new QTimer(this);
+    search_timer_->setSingleShot(true);
+    search_timer_->setInterval(SEARCH_DELAY_MS);
+    connect(search_timer_, &QTimer::timeout, this, [this] { load_stock_data(); });
+    connect(search_input_, &QLineEdit::textChanged, this, &StockView::schedule_search);
     for (QComboBox* combo : {warehouse_filter_, type_filter_, age_filter_}) {
         connect(combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this] { load_stock_data(); });
     }
     for (QCheckBox* check : {pallet_check_, bulk_check_}) {
         connect(check, &QCheckBox::stateChanged, this, [this] { load_stock_data(); });
     }
-    connect(refresh_button_, &QPushButton::clicked, this, [this] { load_stock_data(); });
+    connect(refresh_button_, &QPushButton::clicked, this, [this] {
+        kpi_cache_.invalidate();
+        load_stock_data();
+    });
     return row;
 }
 
@@ -382,7 +393,7 @@ void StockView::reset_warehouse_filter()
 void StockView::load_stock_kpis()
 {
     try {
-        const tarvo::StockKpis kpis = tarvo::load_stock_kpis(db_);
+        const tarvo::StockKpis& kpis = kpi_cache_.get(db_);
         const QString currency = currency_name(kpis.currency);
         set_kpi_card(total_value_card_, tarvo::format_money_whole(kpis.total_value), currency);
         set_kpi_card(dead_stock_card_, tarvo::format_money_whole(kpis.dead_stock_value), currency);
@@ -392,8 +403,15 @@ void StockView::load_stock_kpis()
     }
 }
 
+void StockView::schedule_search()
+{
+    search_timer_->start();
+}
+
 void StockView::load_stock_data()
 {
+    // A reload for any reason covers a search still waiting to run.
+    search_timer_->stop();
     load_stock_kpis();
     tarvo::StockFilter filter;
     filter.search = search_input_->text();

@@ -2,6 +2,8 @@
 // The stock view: filters, the three key-figure cards, the details box with the selected
 // item's stock by location, the stock table and the action panel.
 
+#include "core/reports/stock_kpi_cache.h"
+
 #include <QString>
 #include <QWidget>
 #include <optional>
@@ -14,6 +16,7 @@ class QLineEdit;
 class QPushButton;
 class QTableView;
 class QTableWidget;
+class QTimer;
 class StockTableModel;
 
 namespace tarvo {
@@ -43,6 +46,8 @@ public:
     static void set_kpi_card(QWidget* card, const QString& value, const QString& unit = QString());
 
     void load_stock_data();
+    // Reloads once the typing pauses (about 150 ms after the last call).
+    void schedule_search();
     void load_stock_kpis();
     void on_stock_row_selected();
     void load_stock_details(qint64 item_id, qint64 wh_id);
@@ -66,6 +71,8 @@ public:
     void retranslate_table_headers();
 
     QLineEdit* search_field() const { return search_input_; }
+    // Typing restarts it; the table reloads when it fires, with the text as it is then.
+    QTimer* search_timer() const { return search_timer_; }
     QComboBox* warehouse_filter() const { return warehouse_filter_; }
     QComboBox* type_filter() const { return type_filter_; }
     QCheckBox* pallet_check() const { return pallet_check_; }
@@ -105,9 +112,11 @@ private:
 
     tarvo::Database& db_;
     tarvo::Localization& l10n_;
+    tarvo::StockKpiCache kpi_cache_;
 
     QLabel* search_label_ = nullptr;
     QLineEdit* search_input_ = nullptr;
+    QTimer* search_timer_ = nullptr;
     QLabel* warehouse_label_ = nullptr;
     QComboBox* warehouse_filter_ = nullptr;
     QLabel* type_label_ = nullptr;

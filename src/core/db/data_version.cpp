@@ -1,0 +1,20 @@
+#include "core/db/data_version.h"
+
+#include "core/db/database.h"
+
+#include <sqlite3.h>
+
+namespace tarvo {
+
+DataVersion current_data_version(Database& db)
+{
+    DataVersion version;
+    version.own_changes = sqlite3_total_changes64(db.connect());
+    version.other_commits =
+        db.execute_query(QStringLiteral("PRAGMA data_version")).front().integer(QStringLiteral("data_version"));
+    version.schema =
+        db.execute_query(QStringLiteral("PRAGMA schema_version")).front().integer(QStringLiteral("schema_version"));
+    return version;
+}
+
+}  // namespace tarvo

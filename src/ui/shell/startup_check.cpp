@@ -1,0 +1,91 @@
+#include "ui/shell/startup_check.h"
+
+#include "core/base/console.h"
+#include "core/db/database.h"
+#include "core/db/integrity_schedule.h"
+#include "ui/widgets/prompts.h"
+
+#include <QDateTime>
+#include <QThread>
+#include <QTimer>
+
+namespace {
+
+constexpr int RECHECK_EVERY_MS = 60 * 60 * 1000;
+
+}  // namespace
+
+StartupCheck::StartupCheck(tarvo::Database& db, QObject* parent) : QObject(parent), db_(db)
+{
+    hourly_ = new QTimer(this);
+    hourly_->setInterval(RECHECK_EVERY_MS);
+    connect(hourly_, &QTimer::timeout, this, &StartupCheck::start_if_due);
+    hourly_->start();
+}
+
+StartupCheck::~StartupCheck()
+{
+    if (thread_ != nullptr) {
+        cancel_ = true;
+        thread_->wait();
+        delete thread_;
+    }
+}
+
+void StartupCheck::start_if_due()
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    // A check that found a problem is not recorded in the file; this session still waits a
+    // day before it runs (and warns) again.
+    const bool ran_lately = last_started_.isValid() && last_started_.secsTo(now) < tarvo::INTEGRITY_CHECK_PERIOD_SECS;
+    if (running() || ran_lately || !tarvo::integrity_check_due(db_, now)) {
+        return;
+    }
+    last_started_ = now;
+    const QString live = db_.path();
+    const QString copy =
+        copy_dir_.isValid() ? copy_dir_.filePath(QStringLiteral("check.db")) : live + QStringLiteral(".check");
+    cancel_ = false;
+    result_.reset();
+    thread_ = QThread::create([this, live, copy] { result_ = tarvo::check_copy_of(live, copy, &cancel_); });
+    connect(thread_, &QThread::finished, this, &StartupCheck::on_thread_finished, Qt::QueuedConnection);
+    thread_->start(QThread::LowPriority);
+}
+
+void StartupCheck::on_thread_finished()
+{
+    if (thread_ == nullptr) {
+        return;
+    }
+    thread_->wait();
+    delete thread_;
+    thread_ = nullptr;
+    if (result_) {
+        report(*result_);
+    }
+    emit finished();
+}
+
+void StartupCheck::report(const tarvo::IntegrityReport& result)
+{
+    // Warn, advise a backup, and let the work go on: nothing is repaired here.
+    const QString advice = QStringLiteral("\n\nPreporučuje se kreiranje backup-a i provera podataka.");
+    if (!result.file.first) {
+        prompts::warning(nullptr, QStringLiteral("Upozorenje - Integritet baze"),
+                         QStringLiteral("Baza podataka možda ima probleme sa integritetom!"),
+                         result.file.second + advice);
+    }
+    if (!result.keys.first) {
+        prompts::warning(nullptr, QStringLiteral("Upozorenje - Strani ključevi"),
+                         QStringLiteral("Pronađeni su problemi sa stranim ključevima!"),
+                         result.keys.second.join(QLatin1Char('\n')) + advice);
+    }
+    if (!result.passed()) {
+        return;
+    }
+    try {
+        tarvo::record_integrity_check(db_, QDateTime::currentDateTimeUtc());
+    } catch (const tarvo::DatabaseError& error) {
+        tarvo::console_line(QStringLiteral("Database integrity check error: ") + error.message());
+    }
+}

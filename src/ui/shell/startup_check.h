@@ -1,0 +1,47 @@
+#pragma once
+// The integrity and orphan checks of the start, off the path to the first window: they run on
+// a copy of the file in a thread of their own and warn, with the usual boxes, when they finish.
+// They run in full when due (see integrity_schedule), at start and then hourly while open.
+
+#include "core/db/integrity_copy.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QTemporaryDir>
+#include <atomic>
+#include <optional>
+
+class QThread;
+class QTimer;
+
+namespace tarvo {
+class Database;
+}
+
+class StartupCheck : public QObject {
+    Q_OBJECT
+public:
+    explicit StartupCheck(tarvo::Database& db, QObject* parent = nullptr);
+    // Stops a running check and waits for its thread.
+    ~StartupCheck() override;
+
+    // Starts the checks unless they are running or not due.
+    void start_if_due();
+    bool running() const { return thread_ != nullptr; }
+
+signals:
+    // The checks ended and their warnings, if any, were shown.
+    void finished();
+
+private:
+    void on_thread_finished();
+    void report(const tarvo::IntegrityReport& report);
+
+    tarvo::Database& db_;
+    QTemporaryDir copy_dir_;
+    QThread* thread_ = nullptr;
+    QTimer* hourly_ = nullptr;
+    QDateTime last_started_;
+    std::atomic<bool> cancel_{false};
+    std::optional<tarvo::IntegrityReport> result_;
+};

@@ -1,0 +1,64 @@
+// The key figures are computed again only when the data may have changed or a day has passed.
+
+#include "core/db/database.h"
+#include "core/reports/stock_kpi_cache.h"
+#include "query_plan.h"
+#include "temp_database.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// How many of the figures' statements a call ran.
+int figure_queries(tarvo::Database& db, tarvo::StockKpiCache& cache)
+{
+    int n = 0;
+    for (const QString& sql : statements_run(db, [&] { cache.get(db); })) {
+        n += sql.contains(QLatin1String("GROUP BY sl.currency")) ? 1 : 0;
+    }
+    return n;
+}
+
+}  // namespace
+
+TEST(StockKpiCache, ComputesAgainOnlyAfterAChangeOrOnANewDay)
+{
+    TempDatabase t;
+    const qint64 wh = t.add_warehouse(QStringLiteral("W"));
+    const qint64 item = t.add_item(QStringLiteral("A"));
+    t.add_layer(item, wh, QVariant(), QVariant(), 2, 3, 0, 179.5);
+    QDate today(2026, 3, 1);
+    tarvo::StockKpiCache cache([&today] { return today; });
+    tarvo::Database& db = t.db();
+
+    EXPECT_EQ(figure_queries(db, cache), 1);
+    EXPECT_DOUBLE_EQ(cache.get(db).total_value, 6);
+    EXPECT_EQ(figure_queries(db, cache), 0);
+
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } changes[] = {
+        {"a write on this connection", [&] { db.execute_query(QStringLiteral("UPDATE stock_layers SET qty_in = 3")); }},
+        {"a commit by another connection",
+         [&] {
+             tarvo::Database other(t.path());
+             other.execute_query(QStringLiteral("UPDATE stock_layers SET qty_in = 4"));
+         }},
+        {"a new table", [&] { db.execute_script(QStringLiteral("CREATE TABLE scratch (x)")); }},
+        {"a new day", [&] { today = today.addDays(1); }},
+        {"an explicit refresh", [&] { cache.invalidate(); }},
+    };
+    for (const auto& c : changes) {
+        c.change();
+        EXPECT_EQ(figure_queries(db, cache), 1) << c.name;
+        EXPECT_EQ(figure_queries(db, cache), 0) << c.name;
+    }
+    EXPECT_DOUBLE_EQ(cache.get(db).total_value, 12);
+
+    // A failed computation keeps nothing, so the next call tries again.
+    db.execute_script(QStringLiteral("ALTER TABLE stock_layers RENAME TO gone"));
+    EXPECT_THROW(cache.get(db), tarvo::DatabaseError);
+    db.execute_script(QStringLiteral("ALTER TABLE gone RENAME TO stock_layers"));
+    EXPECT_DOUBLE_EQ(cache.get(db).total_value, 12);
+}
