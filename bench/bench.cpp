@@ -1,10 +1,12 @@
-// Times the program's own loads and postings on a generated database, each read beside the
-// same SQL run straight through SQLite (prepare, step every row, finalize), and reports the
-// median, the ratio and the peak memory as a table and as JSON.
+// Times the program's own loads and postings on a database (a generated one or any file the
+// program wrote), each read beside the same SQL run straight through SQLite (prepare, step
+// every row, finalize), and reports the median, the ratio and the peak memory as a table and
+// as JSON. Writes are undone: what a scenario posts or adds, it deletes again.
 //
-// Views are the real widgets under the offscreen platform. Start-up and the memory of the
-// program on the stock view are measured in fresh processes (this program started again with
-// --probe-startup), so that the other scenarios' memory does not count.
+// Views are the real widgets under the offscreen platform, shown and painted. Start-up and the
+// memory of the program after visiting every view are measured in fresh processes (this
+// program started again with --probe-startup), so that the other scenarios' memory does not
+// count.
 
 #include "bench_support.h"
 
@@ -14,13 +16,16 @@
 #include "core/exchange/excel_import_export.h"
 #include "core/counts/inventory_count.h"
 #include "core/base/localization.h"
+#include "core/ledger/master_data.h"
 #include "core/ledger/posting.h"
 #include "core/ledger/reversal.h"
 #include "core/formats/xlsx_writer.h"
 #include "ui/reports/aging_analysis_widget.h"
 #include "ui/documents/documents_view.h"
+#include "ui/documents/documents_model.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/startup.h"
+#include "ui/shell/startup_check.h"
 #include "ui/stock/stock_table_model.h"
 #include "ui/stock/stock_view.h"
 
@@ -32,7 +37,10 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
+#include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <sqlite3.h>
 
 #include <cstdio>
@@ -65,9 +73,9 @@ void process_events_for(int ms)
     }
 }
 
-// In a fresh process: the main window opened and shown (integrity check included), then the
-// loads it starts by itself; prints the milliseconds to the first shown window, to the loaded
-// stock view, and the peak memory in kB.
+// In a fresh process: the main window opened and shown, then the loads it starts by itself;
+// prints the milliseconds to the first shown window, to the loaded stock view, and the peak
+// memory in kB after every view was shown once and the background checks ended.
 int probe_startup(const QString& path, bench::Clock::time_point process_start)
 {
     std::unique_ptr<MainWindow> window = open_main_window(path);
@@ -85,6 +93,14 @@ int probe_startup(const QString& path, bench::Clock::time_point process_start)
     }
     const double loaded_ms = bench::elapsed_ms(process_start);
     process_events_for(300);
+    for (const auto& view : MainWindow::view_indices()) {
+        window->show_view(view.first);
+        process_events_for(300);
+    }
+    window->show_view(QStringLiteral("stock"));
+    while (window->startup_check()->running() && waited.elapsed() < 600000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
     std::printf("%.3f %.3f %ld\n", shown_ms, loaded_ms, bench::peak_rss_kb());
     return 0;
 }
@@ -155,39 +171,57 @@ public:
         results_.push_back({name, bench::median(times), std::nullopt, bench::peak_rss_kb(), note});
     }
 
-    // Reloads of the stock view (cards and table) with no filter and with a two-letter search,
-    // on the database and, when given, on the one with the doubled history.
+    // The stock view: its first load (cards computed), reloads without filter and with a
+    // two-letter search as a keystroke runs them (the cards kept), and a reload after a change
+    // of the data (cards computed again); on the database and, when given, on the one with
+    // the doubled history.
     void stock_view(tarvo::Database& db, sqlite3* raw, tarvo::Database* doubled, sqlite3* doubled_raw)
     {
         std::vector<std::unique_ptr<StockView>> views;
         std::vector<ReadCase> cases;
-        const QString goal = QStringLiteral("goal <= 100 ms, ratio <= 1.3");
-        const auto add_view = [&](const QString& name, tarvo::Database& on, sqlite3* on_raw, const QString& search) {
-            auto view = std::make_unique<StockView>(nullptr, on, l10n_);
+        const auto add_view = [&](const QString& name, tarvo::Database& on, sqlite3* on_raw, const QString& search,
+                                  bool fresh_cards, const QString& goal) {
+            auto view = std::make_unique<StockView>(on, l10n_);
             view->resize(1400, 900);
             view->show();
             process_events_for(200);  // its own first load
             view->search_field()->setText(search);
+            view->search_timer()->stop();
             StockView* shown = view.get();
             cases.push_back({name, &on, on_raw,
-                             [shown] {
-                                 shown->load_stock_data();
+                             [shown, fresh_cards] {
+                                 if (fresh_cards) {
+                                     shown->refresh_button()->click();  // as after a change
+                                 } else {
+                                     shown->load_stock_data();
+                                 }
                                  QCoreApplication::processEvents();  // laid out and painted
                              },
                              goal});
             views.push_back(std::move(view));
         };
-        add_view(QStringLiteral("stock view reload, no filter"), db, raw, QString());
-        add_view(QStringLiteral("stock view reload, search \"bo\""), db, raw, QStringLiteral("bo"));
+        const QString reload_goal = QStringLiteral("goal <= 100 ms, ratio <= 1.3");
+        const QString key_goal = QStringLiteral("goal <= 60 ms, ratio <= 1.3");
+        const QString search = QStringLiteral("bo");
+        add_view(QStringLiteral("stock view reload, no filter"), db, raw, QString(), false, reload_goal);
+        add_view(QStringLiteral("stock view keystroke, search \"bo\""), db, raw, search, false, key_goal);
+        add_view(QStringLiteral("stock view load with the cards computed"), db, raw, QString(), true, reload_goal);
         if (doubled != nullptr) {
-            add_view(QStringLiteral("stock view reload, no filter, history doubled"), *doubled, doubled_raw, QString());
-            add_view(QStringLiteral("stock view reload, search \"bo\", history doubled"), *doubled, doubled_raw,
-                     QStringLiteral("bo"));
+            add_view(QStringLiteral("stock view reload, no filter, history doubled"), *doubled, doubled_raw, QString(),
+                     false, QString());
+            add_view(QStringLiteral("stock view keystroke, search \"bo\", history doubled"), *doubled, doubled_raw,
+                     search, false, QString());
+            add_view(QStringLiteral("stock view load with the cards computed, history doubled"), *doubled, doubled_raw,
+                     QString(), true, QString());
         }
         const std::vector<Result> done = read_cases(cases);
+        const int found = views[1]->stock_model()->rowCount();
+        results_[results_.size() - done.size() + 1].note += QStringLiteral("; %1 rows found").arg(found);
         if (doubled != nullptr) {
-            results_[results_.size() - 2].note = change_text(done[0].median_ms, done[2].median_ms);
-            results_[results_.size() - 1].note = change_text(done[1].median_ms, done[3].median_ms);
+            for (size_t i = 0; i < 3; ++i) {
+                results_[results_.size() - 3 + i].note =
+                    change_text(done[i].median_ms, done[i + 3].median_ms) + QStringLiteral("; goal < 10 %");
+            }
         }
 
         // The item and warehouse with the most places holding stock.
@@ -202,26 +236,83 @@ public:
         }
     }
 
+    // The documents list from nothing to its first rows on screen, and the aging view loaded,
+    // both shown and painted.
     void documents_and_aging()
     {
-        DocumentsView documents(nullptr, db_, l10n_);
+        DocumentsView documents(db_, l10n_);
         documents.resize(1200, 800);
-        read(QStringLiteral("documents list load"), db_, raw_, [&] { documents.load_all_documents(); });
+        documents.show();
+        process_events_for(200);
+        read_cases({{QStringLiteral("documents list, first rows shown"), &db_, raw_,
+                     [&] {
+                         documents.load_all_documents();
+                         QCoreApplication::processEvents();
+                     },
+                     QStringLiteral("goal <= 50 ms")}});
+        results_.back().note += QStringLiteral("; %1 rows read").arg(documents.model()->rowCount());
         AgingAnalysisWidget aging(&db_);
         aging.resize(1200, 800);
-        read(QStringLiteral("aging view load"), db_, raw_, [&] { aging.load_data(); });
+        aging.show();
+        process_events_for(200);
+        read_cases({{QStringLiteral("aging view load"), &db_, raw_,
+                     [&] {
+                         aging.load_data();
+                         QCoreApplication::processEvents();
+                     },
+                     QStringLiteral("goal <= 200 ms")}});
+    }
+
+    // Adding and deleting an item, a warehouse and a location that nothing refers to: the
+    // deletion looks for referring rows in every table that could hold them.
+    void master_data_deletion()
+    {
+        std::vector<double> item_ms;
+        std::vector<double> warehouse_ms;
+        std::vector<double> location_ms;
+        for (int r = 0; r < options_.runs; ++r) {
+            tarvo::ItemRecord item;
+            item.code = QStringLiteral("BENCH-ITEM-%1").arg(r);
+            item.name = QStringLiteral("Bench");
+            item.uom = QStringLiteral("kom");
+            const qint64 item_id = tarvo::save_item(db_, item);
+            item_ms.push_back(time_ms([&] { tarvo::delete_item(db_, item_id); }));
+            tarvo::WarehouseRecord warehouse;
+            warehouse.code = QStringLiteral("BENCH-WH-%1").arg(r);
+            warehouse.name = QStringLiteral("Bench");
+            const qint64 wh_id = tarvo::save_warehouse(db_, warehouse);
+            tarvo::LocationRecord location;
+            location.wh_id = wh_id;
+            location.code = QStringLiteral("BENCH-LOC");
+            const qint64 loc_id = tarvo::save_location(db_, location);
+            location_ms.push_back(time_ms([&] { tarvo::delete_location(db_, loc_id); }));
+            warehouse_ms.push_back(time_ms([&] { tarvo::delete_warehouse(db_, wh_id); }));
+        }
+        add(QStringLiteral("delete an item"), item_ms, QStringLiteral("goal <= 20 ms"));
+        add(QStringLiteral("delete a warehouse"), warehouse_ms, QStringLiteral("goal <= 20 ms"));
+        add(QStringLiteral("delete a location"), location_ms, QStringLiteral("goal <= 20 ms"));
     }
 
     // Posting an exit of 50 lines from places without location or lot, and deleting it.
     bool exit_posting()
     {
         tarvo::ExitRequest exit;
-        exit.wh_from = 1;
+        // The warehouse with the most items held without location or lot.
+        const tarvo::Rows busiest = db_.execute_query(
+            QStringLiteral("SELECT sl.wh_id FROM stock_layers sl WHERE sl.loc_id IS NULL AND sl.lot IS NULL "
+                           "AND sl.qty_out < sl.qty_in GROUP BY sl.wh_id ORDER BY COUNT(DISTINCT sl.item_id) DESC "
+                           "LIMIT 1"));
+        if (busiest.empty()) {
+            std::printf("no stock without location and lot: the exit is not timed\n");
+            return true;
+        }
+        exit.wh_from = busiest.front().integer(QStringLiteral("wh_id"));
         exit.head.date = QDate::currentDate().toString(Qt::ISODate) + QStringLiteral("T00:00:00");
         for (const tarvo::Row& row : db_.execute_query(
-                 QStringLiteral("SELECT sl.item_id FROM stock_layers sl WHERE sl.wh_id = 1 AND sl.loc_id IS NULL "
+                 QStringLiteral("SELECT sl.item_id FROM stock_layers sl WHERE sl.wh_id = ? AND sl.loc_id IS NULL "
                                 "AND sl.lot IS NULL AND sl.qty_out < sl.qty_in GROUP BY sl.item_id "
-                                "HAVING SUM(sl.qty_in - sl.qty_out) >= 1 ORDER BY sl.item_id LIMIT 50"))) {
+                                "HAVING SUM(sl.qty_in - sl.qty_out) >= 1 ORDER BY sl.item_id LIMIT 50"),
+                 {exit.wh_from})) {
             tarvo::IssueLine line;
             line.item_id = row.integer(QStringLiteral("item_id"));
             line.qty = 1;
@@ -353,16 +444,26 @@ public:
     // The delivery note of an exit of 1,000 lines.
     void delivery_note(const QString& dir)
     {
+        const tarvo::Rows first = db_.execute_query(
+            QStringLiteral("SELECT (SELECT MIN(id) FROM warehouses) AS wh, (SELECT COUNT(*) FROM items) AS items"));
+        if (first.front().is_null(QStringLiteral("wh")) || first.front().integer(QStringLiteral("items")) == 0) {
+            std::printf("no warehouse or no items: the delivery note is not timed\n");
+            return;
+        }
+        const qint64 wh = first.front().integer(QStringLiteral("wh"));
         tarvo::TransactionGuard guard(db_);
         const qint64 doc = db_.execute_insert(
             QStringLiteral("INSERT INTO documents (doc_type, doc_no, date, wh_from, note, created_by) "
-                           "VALUES ('EXIT', 'BENCH-PDF', datetime('now'), 1, 'Otpremnica', 'SYSTEM')"));
+                           "VALUES ('EXIT', 'BENCH-PDF', datetime('now'), ?, 'Otpremnica', 'SYSTEM')"),
+            {wh});
+        // Items by their place in the list, whatever their ids.
         db_.execute_query(
-            QStringLiteral("WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < 1000) "
+            QStringLiteral("WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < 1000), "
+                           "ranked AS (SELECT id, ROW_NUMBER() OVER (ORDER BY id) AS r FROM items) "
                            "INSERT INTO doc_lines (doc_id, item_id, loc_from, qty, unit_price, currency) "
-                           "SELECT ?, i.id, (SELECT MIN(id) FROM locations WHERE wh_id = 1), 1 + s.n % 9, 2.5, 'USD' "
-                           "FROM s JOIN items i ON i.id = 1 + (s.n - 1) % (SELECT COUNT(*) FROM items)"),
-            {doc});
+                           "SELECT ?, ranked.id, (SELECT MIN(id) FROM locations WHERE wh_id = ?), 1 + s.n % 9, 2.5, "
+                           "'USD' FROM s JOIN ranked ON ranked.r = 1 + (s.n - 1) % (SELECT COUNT(*) FROM items)"),
+            {doc, wh});
         guard.commit();
         const QString path = dir + QStringLiteral("/otpremnica.pdf");
         std::vector<double> times;
@@ -378,7 +479,7 @@ public:
     }
 
     // Fresh processes: start-up to the first shown window beside SQLite's own integrity check
-    // plus 300 ms, and the peak memory of the program with the stock view loaded.
+    // (which no longer runs on that path), and the peak memory after every view was visited.
     void startup()
     {
         std::vector<double> shown;
@@ -405,12 +506,12 @@ public:
         for (int r = 0; r < runs; ++r) {
             check.push_back(time_ms([&] { bench::run_bare(raw_, {"PRAGMA integrity_check"}); }));
         }
-        const double baseline = bench::median(check) + 300;
-        results_.push_back({QStringLiteral("start-up to the first shown window"), bench::median(shown), baseline, peak,
-                            QStringLiteral("baseline: integrity check %1 ms + 300 ms; goal ratio <= 1.2")
-                                .arg(bench::median(check), 0, 'f', 1)});
-        results_.push_back({QStringLiteral("program on the stock view, loaded (peak memory)"), bench::median(loaded),
-                            std::nullopt, peak, QStringLiteral("goal <= 250 MB")});
+        results_.push_back({QStringLiteral("start-up to the first shown window"), bench::median(shown),
+                            bench::median(check), peak,
+                            QStringLiteral("baseline: SQLite's integrity check alone (now run in the background); "
+                                           "goal <= 1500 ms")});
+        results_.push_back({QStringLiteral("program after visiting every view (peak memory)"), bench::median(loaded),
+                            std::nullopt, peak, QStringLiteral("goal <= 200 MB")});
     }
 
 private:
@@ -491,6 +592,9 @@ int main(int argc, char** argv)
         }
         if (options.wanted("lists")) {
             runner.documents_and_aging();
+        }
+        if (options.wanted("delete")) {
+            runner.master_data_deletion();
         }
         if (options.wanted("exit") && !runner.exit_posting()) {
             return 1;
