@@ -38,7 +38,8 @@ qint64 max_id(tarvo::Database& db, const char* table)
 }
 
 // The history, step by step. %1 warehouses, %2 locations, %3 items, %4 entry layers, %5 entry
-// documents, %6 exit documents, %7 transfer documents. Entry line n makes layer n; a transfer
+// documents, %6 exit documents, %7 transfer documents. The item of line n moves by one with
+// each round of items (n / items), so that an item's receipts fall into every warehouse. Entry line n makes layer n; a transfer
 // of layer n is line %4 + n and makes layer %4 + n; the exit that empties layer m is line
 // 2 * %4 + m. Exit k is a correction of count k / 100 when k is a multiple of 100.
 const char* const HISTORY = R"SQL(
@@ -48,6 +49,10 @@ INSERT INTO warehouses (id, code, name, address) SELECT n, 'WH' || n, 'Magacin '
 WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < %2)
 INSERT INTO locations (id, wh_id, code, zone, row, level, bin)
 SELECT n, 1 + (n - 1) % %1, 'R' || substr('0000' || n, -4), 'Z' || (n % 4), n % 20, n % 5, n % 10 FROM s;
+-- Each warehouse's receiving dock: where transfers put what they bring, so that their layers
+-- never share a place with older stock (first in, first out then holds there too).
+WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < %1)
+INSERT INTO locations (id, wh_id, code, zone) SELECT %2 + n, n, 'PRIJEM-' || n, 'PRIJEM' FROM s;
 
 WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < %3)
 INSERT INTO items (id, code, name, type, uom, pallet_flag, bulk_flag, min_qty, barcode)
@@ -83,7 +88,7 @@ UPDATE documents SET source_count_id = (id - %5) / 100 WHERE doc_type = 'CORRECT
 
 -- Entry lines: each into its document's warehouse, half of them at one of its locations.
 WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < %4),
-  l AS (SELECT n, 1 + (n - 1) * %5 / %4 AS doc, 1 + (n * 7919) % %3 AS item FROM s)
+  l AS (SELECT n, 1 + (n - 1) * %5 / %4 AS doc, 1 + (n * 7919 + n / %3) % %3 AS item FROM s)
 INSERT INTO doc_lines (id, doc_id, item_id, loc_to, lot, qty, unit_price, currency)
 SELECT n, doc, item,
   CASE WHEN n % 2 = 0 THEN NULL ELSE 1 + doc % %1 + %1 * ((n * 31) % (%2 / %1)) END,
@@ -117,12 +122,12 @@ FROM (SELECT origin, %5 + %6 + k0 + ((wh_id - 1 - k0 % %1) % %1 + %1) % %1 AS do
       FROM (SELECT f.id AS origin, f.wh_id,
               MIN(%7 - %1 + 1, MAX(1, CAST((julianday(f.date_in) - julianday('now') + 3645) * %7 / 3645 AS INTEGER) + 1)) AS k0
             FROM fate f JOIN taken k ON k.layer_id = f.id AND k.by_transfer));
-INSERT INTO doc_lines (id, doc_id, item_id, loc_from, lot, qty, unit_price, currency)
-SELECT %4 + m.origin, m.doc, sl.item_id, sl.loc_id, sl.lot, sl.qty_in, sl.unit_cost, sl.currency
+INSERT INTO doc_lines (id, doc_id, item_id, loc_from, loc_to, lot, qty, unit_price, currency)
+SELECT %4 + m.origin, m.doc, sl.item_id, sl.loc_id, %2 + m.wh_to, sl.lot, sl.qty_in, sl.unit_cost, sl.currency
 FROM moved m JOIN stock_layers sl ON sl.id = m.origin;
 INSERT INTO stock_layers (id, item_id, wh_id, loc_id, lot, qty_in, qty_out, unit_cost, currency, date_in,
   expiry_date, source_doc_id, source_line_id)
-SELECT %4 + m.origin, sl.item_id, m.wh_to, NULL, sl.lot, sl.qty_in, 0, sl.unit_cost, sl.currency, m.date,
+SELECT %4 + m.origin, sl.item_id, m.wh_to, %2 + m.wh_to, sl.lot, sl.qty_in, 0, sl.unit_cost, sl.currency, m.date,
   sl.expiry_date, m.doc, %4 + m.origin
 FROM moved m JOIN stock_layers sl ON sl.id = m.origin;
 INSERT INTO stock_consumptions (layer_id, line_id, qty, previous_line_id)
