@@ -1,6 +1,7 @@
 #include "ui/counts/inventory_count_widget.h"
 
 #include "core/base/console.h"
+#include "core/counts/count_closing.h"
 #include "core/db/database.h"
 #include "core/base/formatting.h"
 #include "core/formats/xlsx_writer.h"
@@ -428,7 +429,7 @@ void InventoryCountWidget::calculate_variances()
         return;
     }
     try {
-        const std::vector<tarvo::LineVariance> results = store_table_lines();
+        const std::vector<tarvo::LineVariance> results = tarvo::recalc_count_lines(db_, table_lines());
         for (int row = 0; row < model_->rowCount(); ++row) {
             model_->set_variance_cells(row, results[static_cast<std::size_t>(row)].variance,
                                        results[static_cast<std::size_t>(row)].value);
@@ -442,14 +443,14 @@ void InventoryCountWidget::calculate_variances()
     prompts::information(this, QStringLiteral("Uspeh"), QStringLiteral("Razlike su izračunate!"));
 }
 
-std::vector<tarvo::LineVariance> InventoryCountWidget::store_table_lines()
+std::vector<tarvo::CountedLine> InventoryCountWidget::table_lines() const
 {
     std::vector<tarvo::CountedLine> lines;
     lines.reserve(static_cast<std::size_t>(model_->rowCount()));
     for (int row = 0; row < model_->rowCount(); ++row) {
         lines.push_back({model_->line_id(row), model_->box_value(row)});
     }
-    return tarvo::recalc_count_lines(db_, lines);
+    return lines;
 }
 
 void InventoryCountWidget::refresh_all_system_qty()
@@ -571,7 +572,11 @@ InventoryCountWidget::CorrectionEnd InventoryCountWidget::run_correction()
                           QStringLiteral("Greška pri kreiranju korekcije: ") + error.message());
         return CorrectionEnd::Failed;
     }
+    return report_correction(result);
+}
 
+InventoryCountWidget::CorrectionEnd InventoryCountWidget::report_correction(const tarvo::CountCorrectionResult& result)
+{
     using Outcome = tarvo::CountCorrectionResult::Outcome;
     switch (result.outcome) {
     case Outcome::CountMissing:
@@ -633,22 +638,40 @@ void InventoryCountWidget::close_count()
                                               "Ovo će kreirati dokumente (ENTRY/EXIT) i zatvoriti popis."))) {
             return;
         }
-        // What the table shows is what gets posted.
-        store_table_lines();
-        // Documents posted earlier by "Kreiraj korekciju" already hold these differences.
-        bool posted_before = false;
-        try {
-            posted_before = !tarvo::count_correction_documents(db_, count_id).empty();
-        } catch (const tarvo::DatabaseError& error) {
-            tarvo::console_line(QStringLiteral("Error checking count documents: ") + error.message());
+        if (correction_in_progress_) {
+            prompts::warning(this, QStringLiteral("Upozorenje"),
+                             QStringLiteral("Korekcija se već kreira, molimo sačekajte..."));
+            return;
         }
-        if (!posted_before) {
-            const CorrectionEnd end = run_correction();
-            if (end == CorrectionEnd::Failed || end == CorrectionEnd::Refused) {
-                return;  // the user has seen why; the count stays open as it was
+        tarvo::CountClosing closing;
+        {
+            const FlagReset in_progress(correction_in_progress_);
+            try {
+                // What the table shows is what gets stored and posted.
+                closing = tarvo::close_count(db_, count_id, table_lines());
+            } catch (const tarvo::DatabaseError& error) {
+                tarvo::console_line(QStringLiteral("Error closing count: ") + error.message());
+                prompts::critical(this, QStringLiteral("Greška"),
+                                  QStringLiteral("Greška pri kreiranju korekcije: ") + error.message());
+                return;  // nothing was stored; the count stays open as it was
             }
         }
-        tarvo::mark_count_closed(db_, count_id);
+        switch (closing.outcome) {
+        case tarvo::CountClosing::Outcome::CountMissing:
+            load_counts();
+            return;
+        case tarvo::CountClosing::Outcome::AlreadyClosed:
+            prompts::warning(this, QStringLiteral("Upozorenje"), finalized);
+            return;
+        case tarvo::CountClosing::Outcome::NoLines:
+            prompts::warning(this, QStringLiteral("Upozorenje"), QStringLiteral("Popis nema stavki!"));
+            return;
+        case tarvo::CountClosing::Outcome::Closed:
+            break;
+        }
+        if (closing.correction.outcome != tarvo::CountCorrectionResult::Outcome::AlreadyPosted) {
+            report_correction(closing.correction);
+        }
         prompts::information(this, QStringLiteral("Uspeh"),
                              QStringLiteral("Popis je finalizovan i dokumenti su kreirani!"));
         load_counts();

@@ -83,8 +83,9 @@ private:
     void show_no_count();
     void refresh_details_if_shown();
     CorrectionEnd run_correction();
-    // Recomputes and stores every row with its box value, in one transaction.
-    std::vector<tarvo::LineVariance> store_table_lines();
+    CorrectionEnd report_correction(const tarvo::CountCorrectionResult& result);
+    // Every row's line with the value its box shows.
+    std::vector<tarvo::CountedLine> table_lines() const;
     int run_dialog(QDialog& dialog);
     QString format_shortfall(const tarvo::CountShortfall& shortfall) const;
 
