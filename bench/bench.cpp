@@ -10,6 +10,7 @@
 
 #include "bench_support.h"
 
+#include "core/counts/count_closing.h"
 #include "core/counts/count_correction.h"
 #include "core/db/database.h"
 #include "core/printing/document_pdf.h"
@@ -372,11 +373,7 @@ public:
             for (const tarvo::CountLineRow& line : tarvo::load_count_lines(db_, count_id)) {
                 counted.push_back({line.id, std::max(0.0, line.system_qty + (i++ % 3) - 1)});
             }
-            close_ms.push_back(time_ms([&] {
-                tarvo::recalc_count_lines(db_, counted);
-                tarvo::post_count_correction(db_, count_id);
-                tarvo::mark_count_closed(db_, count_id);
-            }));
+            close_ms.push_back(time_ms([&] { tarvo::close_count(db_, count_id, counted); }));
             tarvo::delete_count(db_, count_id);
         }
         add(QStringLiteral("create count with loading, largest warehouse"), create_ms,

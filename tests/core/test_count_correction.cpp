@@ -1,9 +1,11 @@
 // Posting a count's differences as one ENTRY and one EXIT, and deleting a count with the stock
 // effect of its documents.
 
+#include "core/counts/count_closing.h"
 #include "core/counts/count_correction.h"
 #include "core/db/database.h"
 #include "core/counts/inventory_count.h"
+#include "core/ledger/posting.h"
 #include "core/ledger/reversal.h"
 #include "temp_database.h"
 
@@ -35,11 +37,17 @@ struct CorrectionFixture : ::testing::Test {
     Rows query(const QString& sql, const Params& params = {}) { return t.db().execute_query(sql, params); }
     int scalar(const QString& sql, const Params& params = {}) { return query(sql, params).front().value(0).toInt(); }
     Row layer(qint64 id) { return query("SELECT * FROM stock_layers WHERE id = ?", {id}).front(); }
+    double stock(qint64 item_id, QVariant loc_id = QVariant(), QVariant lot = QVariant())
+    {
+        return place_stock_quantity(t.db(), item_id, wh,
+                                    loc_id.isValid() ? std::optional<qint64>(loc_id.toLongLong()) : std::nullopt,
+                                    lot.toString());
+    }
 };
 
 }  // namespace
 
-TEST_F(CorrectionFixture, SurplusIsPricedAtTheMeanOfTheWarehouseInDollars)
+TEST_F(CorrectionFixture, SurplusIsPricedAtTheWeightedCostOfTheWarehouseInItsCurrency)
 {
     // No layer at the line's place and lot; the item's only open layers lie elsewhere.
     const qint64 other = t.add_location(wh, "B1");
@@ -67,16 +75,17 @@ TEST_F(CorrectionFixture, SurplusIsPricedAtTheMeanOfTheWarehouseInDollars)
     EXPECT_EQ(doc_line.integer("loc_to"), loc);
     EXPECT_EQ(doc_line.text("lot"), "L1");
     EXPECT_DOUBLE_EQ(doc_line.real("qty"), 5);
-    EXPECT_DOUBLE_EQ(doc_line.real("unit_price"), 5);
-    EXPECT_EQ(doc_line.text("currency"), "USD");
+    // Weighted by what the layers hold: (1 x 4 + 50 x 6) / 51, in their currency.
+    EXPECT_DOUBLE_EQ(doc_line.real("unit_price"), 304.0 / 51);
+    EXPECT_EQ(doc_line.text("currency"), "EUR");
 
     const Row created = query("SELECT * FROM stock_layers WHERE source_doc_id IS NOT NULL").front();
     EXPECT_EQ(created.integer("loc_id"), loc);
     EXPECT_EQ(created.text("lot"), "L1");
     EXPECT_DOUBLE_EQ(created.real("qty_in"), 5);
     EXPECT_DOUBLE_EQ(created.real("qty_out"), 0);
-    EXPECT_DOUBLE_EQ(created.real("unit_cost"), 5);
-    EXPECT_EQ(created.text("currency"), "USD");
+    EXPECT_DOUBLE_EQ(created.real("unit_cost"), 304.0 / 51);
+    EXPECT_EQ(created.text("currency"), "EUR");
     EXPECT_EQ(created.text("date_in"), doc.text("date"));
     EXPECT_TRUE(created.is_null("expiry_date"));
     EXPECT_EQ(created.integer("source_line_id"), doc_line.integer("id"));
@@ -84,16 +93,16 @@ TEST_F(CorrectionFixture, SurplusIsPricedAtTheMeanOfTheWarehouseInDollars)
     // The posted values are frozen on the count line.
     const Row frozen = query("SELECT * FROM inventory_lines WHERE id = ?", {line}).front();
     EXPECT_DOUBLE_EQ(frozen.real("variance_qty"), 5);
-    EXPECT_DOUBLE_EQ(frozen.real("variance_value"), 25);
+    EXPECT_DOUBLE_EQ(frozen.real("variance_value"), 5 * 304.0 / 51);
 }
 
-TEST_F(CorrectionFixture, SurplusOfAnItemWithoutStockCostsNothing)
+TEST_F(CorrectionFixture, SurplusOfAnItemWithoutStockCostsNothingInTheSystemCurrency)
 {
     add_line(0, 3);
     post_count_correction(t.db(), count_id);
     const Row created = query("SELECT * FROM stock_layers").front();
     EXPECT_DOUBLE_EQ(created.real("unit_cost"), 0);
-    EXPECT_EQ(created.text("currency"), "USD");
+    EXPECT_EQ(created.text("currency"), "RSD");
 }
 
 TEST_F(CorrectionFixture, ShortageConsumesOldestFirstAndIsRecorded)
@@ -114,7 +123,8 @@ TEST_F(CorrectionFixture, ShortageConsumesOldestFirstAndIsRecorded)
     const Row exit_line = query("SELECT * FROM doc_lines").front();
     EXPECT_EQ(exit_line.integer("loc_from"), loc);
     EXPECT_DOUBLE_EQ(exit_line.real("qty"), 7);
-    EXPECT_DOUBLE_EQ(exit_line.real("unit_price"), 15);  // the line's cost, not that of the layers taken
+    // Priced like an issue line: 5 at 10 and 2 at 20.
+    EXPECT_DOUBLE_EQ(exit_line.real("unit_price"), 90.0 / 7);
     EXPECT_DOUBLE_EQ(layer(older).real("qty_out"), 5);
     EXPECT_DOUBLE_EQ(layer(newer).real("qty_out"), 2);
     EXPECT_EQ(layer(older).integer("source_line_id"), exit_line.integer("id"));
@@ -123,21 +133,31 @@ TEST_F(CorrectionFixture, ShortageConsumesOldestFirstAndIsRecorded)
     EXPECT_DOUBLE_EQ(query("SELECT SUM(qty) FROM stock_consumptions").front().value(0).toDouble(), 7);
 }
 
-TEST_F(CorrectionFixture, ShortageBeyondTheStockIsPostedWholeAndReported)
+// A line whose system quantity the stock no longer holds is refused until it is read again,
+// so a shortage never reaches beyond the stock.
+TEST_F(CorrectionFixture, AShortageAgainstMovedStockWaitsForARefresh)
 {
     const qint64 a = t.add_layer(item, wh, QVariant(), QVariant(), 2, 1, 0, 3);
     const qint64 b = t.add_layer(item, wh, QVariant(), "", 4, 1, 0, 2);
-    add_line(10, 0);
+    const qint64 line = add_line(10, 0);
 
-    const CountCorrectionResult result = post_count_correction(t.db(), count_id);
-    ASSERT_EQ(result.shortfalls.size(), 1u);
-    EXPECT_DOUBLE_EQ(result.shortfalls[0].missing, 4);
-    EXPECT_EQ(result.shortfalls[0].item_id, item);
-    EXPECT_FALSE(result.shortfalls[0].loc_id);
-    EXPECT_FALSE(result.shortfalls[0].lot.isValid());
+    const CountCorrectionResult refused = post_count_correction(t.db(), count_id);
+    EXPECT_EQ(refused.outcome, Outcome::Outdated);
+    ASSERT_EQ(refused.outdated.size(), 1u);
+    EXPECT_EQ(refused.outdated[0].line_id, line);
+    EXPECT_EQ(refused.outdated[0].item_code, "A100");
+    EXPECT_DOUBLE_EQ(refused.outdated[0].system_qty, 10);
+    EXPECT_DOUBLE_EQ(refused.outdated[0].now_qty, 6);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM documents"), 0);
+    EXPECT_EQ(t.db().transaction_depth(), 0);
+
+    const CountCorrectionResult result = post_count_correction(t.db(), count_id, true);
+    EXPECT_EQ(result.outcome, Outcome::Posted);
+    EXPECT_TRUE(result.shortfalls.empty());
     EXPECT_DOUBLE_EQ(layer(a).real("qty_out"), 2);
     EXPECT_DOUBLE_EQ(layer(b).real("qty_out"), 4);
-    EXPECT_DOUBLE_EQ(query("SELECT qty FROM doc_lines").front().real("qty"), 10);
+    EXPECT_DOUBLE_EQ(query("SELECT qty FROM doc_lines").front().real("qty"), 6);
+    EXPECT_DOUBLE_EQ(query("SELECT system_qty FROM inventory_lines").front().real("system_qty"), 6);
 }
 
 // Only the layers of exactly the line's place and lot serve a shortage.
@@ -162,23 +182,28 @@ TEST_F(CorrectionFixture, ShortageTakesOnlyFromTheLinesPlaceAndLot)
         for (const char* table : {"stock_consumptions", "stock_layers", "doc_lines", "documents", "inventory_lines"}) {
             query(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
         }
-        const qint64 layer_id = t.add_layer(item, wh, c.layer_loc, c.layer_lot, 10, 1);
+        const qint64 layer_id = t.add_layer(item, wh, c.layer_loc, c.layer_lot, 3, 1);
         add_line(3, 0, c.line_loc, c.line_lot);
-        const CountCorrectionResult result = post_count_correction(t.db(), count_id);
+        // A place without the layer holds nothing: its line is outdated until read again.
+        const CountCorrectionResult result = post_count_correction(t.db(), count_id, true);
         EXPECT_DOUBLE_EQ(layer(layer_id).real("qty_out"), c.expected_taken);
-        EXPECT_EQ(result.shortfalls.size(), c.expected_taken == 0 ? 1u : 0u);
+        EXPECT_EQ(result.outdated.size(), c.expected_taken == 0 ? 1u : 0u);
+        EXPECT_TRUE(result.shortfalls.empty());
     }
 }
 
 TEST_F(CorrectionFixture, SurplusesAndShortagesGoIntoOneDocumentEach)
 {
     const qint64 second = t.add_item("B200");
+    const qint64 third = t.add_item("C300");
     t.add_layer(item, wh, QVariant(), QVariant(), 10, 2);
+    t.add_layer(item, wh, loc, QVariant(), 10, 2);
     t.add_layer(second, wh, loc, QVariant(), 10, 3);
+    t.add_layer(third, wh, loc, QVariant(), 10, 3);
     add_line(10, 12);
     add_line(10, 7, loc, QVariant(), second);
-    add_line(10, 11, loc, QVariant(), second);
-    add_line(10, 10.005);  // within 0.01: not posted
+    add_line(10, 11, loc, QVariant(), third);
+    add_line(10, 10.005, loc);  // within 0.01: not posted
 
     const CountCorrectionResult result = post_count_correction(t.db(), count_id);
     ASSERT_EQ(result.documents.size(), 2u);
@@ -193,11 +218,11 @@ TEST_F(CorrectionFixture, NothingBeyondTheThresholdPostsNothing)
 {
     t.add_layer(item, wh, QVariant(), QVariant(), 10, 2);
     const qint64 line = add_line(10, 10.01);
-    EXPECT_EQ(post_count_correction(t.db(), count_id).outcome, Outcome::NoVariances);
+    EXPECT_EQ(post_count_correction(t.db(), count_id).outcome, Outcome::NothingPosted);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM documents"), 0);
     EXPECT_EQ(t.db().transaction_depth(), 0);
 
-    // A stored variance that no longer holds once recomputed: frozen, then nothing to post.
+    // A stored variance that no longer holds once recomputed: recomputed, then nothing to post.
     query("UPDATE inventory_lines SET variance_qty = 3 WHERE id = ?", {line});
     EXPECT_EQ(post_count_correction(t.db(), count_id).outcome, Outcome::NothingPosted);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM documents"), 0);
@@ -220,23 +245,24 @@ TEST_F(CorrectionFixture, PostedValuesAreFrozenFromStoredQuantities)
         query("SELECT unit_cost FROM stock_layers WHERE source_doc_id IS NOT NULL").front().real("unit_cost"), 6);
 }
 
-TEST_F(CorrectionFixture, PostsOnceWhileItsDocumentsExist)
+TEST_F(CorrectionFixture, PostingAgainPostsOnlyWhatIsMissing)
 {
+    const qint64 second = t.add_item("B200");
     t.add_layer(item, wh, QVariant(), QVariant(), 10, 2);
+    t.add_layer(second, wh, loc, QVariant(), 10, 2);
     add_line(10, 12);
-    add_line(10, 4);
+    add_line(10, 4, loc, QVariant(), second);
     const CountCorrectionResult first = post_count_correction(t.db(), count_id);
     ASSERT_EQ(first.outcome, Outcome::Posted);
+    ASSERT_EQ(first.documents.size(), 2u);
 
-    const CountCorrectionResult second = post_count_correction(t.db(), count_id);
-    EXPECT_EQ(second.outcome, Outcome::AlreadyPosted);
-    ASSERT_EQ(second.documents.size(), 2u);
-    EXPECT_EQ(second.documents[0].doc_no, first.documents[0].doc_no);
-    EXPECT_EQ(second.documents[1].doc_no, first.documents[1].doc_no);
+    const CountCorrectionResult second_posting = post_count_correction(t.db(), count_id);
+    EXPECT_EQ(second_posting.outcome, Outcome::NothingPosted);
+    EXPECT_TRUE(second_posting.documents.empty());
+    EXPECT_TRUE(second_posting.outdated.empty());  // its own corrections do not make lines outdated
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM documents"), 2);
-    EXPECT_EQ(count_correction_documents(t.db(), count_id).size(), 2u);
 
-    // Once the documents are deleted, the count can post afresh.
+    // Once the documents are deleted, the count posts the whole difference again.
     t.db().begin_transaction();
     for (const CountDocument& document : first.documents) {
         ASSERT_TRUE(reverse_document(t.db(), document.id).ok);
@@ -244,14 +270,17 @@ TEST_F(CorrectionFixture, PostsOnceWhileItsDocumentsExist)
     t.db().commit_transaction();
     EXPECT_EQ(post_count_correction(t.db(), count_id).outcome, Outcome::Posted);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM documents"), 2);
-    EXPECT_DOUBLE_EQ(query("SELECT SUM(qty_in - qty_out) FROM stock_layers").front().value(0).toDouble(), 10 + 2 - 6);
+    EXPECT_DOUBLE_EQ(stock(item), 12);
+    EXPECT_DOUBLE_EQ(stock(second, loc), 4);
 }
 
 TEST_F(CorrectionFixture, AFailedPostingLeavesNothingBehind)
 {
+    const qint64 second = t.add_item("B200");
     t.add_layer(item, wh, QVariant(), QVariant(), 10, 2);
+    t.add_layer(second, wh, QVariant(), QVariant(), 10, 2);
     add_line(10, 12);
-    const qint64 shortage = add_line(10, 4);
+    const qint64 shortage = add_line(10, 4, QVariant(), QVariant(), second);
     query("UPDATE inventory_lines SET counted_qty = 1 WHERE id = ?", {shortage});  // to be frozen, then undone
     query("CREATE TRIGGER refuse_exit BEFORE INSERT ON documents WHEN NEW.doc_type = 'EXIT' "
           "BEGIN SELECT RAISE(ABORT, 'exit refused'); END");
@@ -263,7 +292,7 @@ TEST_F(CorrectionFixture, AFailedPostingLeavesNothingBehind)
     }
     EXPECT_EQ(t.db().transaction_depth(), 0);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM documents"), 0);
-    EXPECT_EQ(scalar("SELECT COUNT(*) FROM stock_layers"), 1);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM stock_layers"), 2);
     EXPECT_DOUBLE_EQ(
         query("SELECT variance_qty FROM inventory_lines WHERE id = ?", {shortage}).front().real("variance_qty"), -6);
 }
@@ -314,11 +343,13 @@ TEST_F(CorrectionFixture, DeletingAnOpenCountWithoutDocumentsRemovesOnlyItself)
 TEST_F(CorrectionFixture, DeletingUndoesTheNewestDocumentFirst)
 {
     t.add_layer(item, wh, QVariant(), QVariant(), 2, 1, 0, 30);
-    add_line(0, 3);  // surplus 3: a new layer
-    add_line(4, 0);  // shortage 4: the old 2 and 2 of the new layer
+    const qint64 line = add_line(2, 5);  // surplus 3: a new layer
+    post_count_correction(t.db(), count_id);
+    // Counted again: nothing there. The old 2 and the 3 the count brought in go.
+    recalc_count_line(t.db(), line, 0.0);
     post_count_correction(t.db(), count_id);
     EXPECT_DOUBLE_EQ(query("SELECT qty_out FROM stock_layers WHERE source_doc_id IS NOT NULL").front().real("qty_out"),
-                     2);
+                     3);
     delete_count(t.db(), count_id);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM stock_layers"), 1);
     EXPECT_DOUBLE_EQ(query("SELECT qty_out FROM stock_layers").front().real("qty_out"), 0);
@@ -340,13 +371,203 @@ TEST_F(CorrectionFixture, ACorrectionThatCannotBeReversedKeepsEverything)
         delete_count(t.db(), count_id);
         FAIL() << "the count was deleted";
     } catch (const DatabaseError& error) {
-        EXPECT_EQ(error.message(), QStringLiteral("Failed to reverse ENTRY document %1: Error reversing document: "
-                                                  "FOREIGN KEY constraint failed")
-                                       .arg(posted.documents[0].id));
+        // Named by its number, in the user's words rather than the engine's.
+        EXPECT_EQ(error.message(),
+                  QStringLiteral("Dokument %1 se ne može poništiti: zalihe koje je uneo su u međuvremenu korišćene.")
+                      .arg(posted.documents[0].doc_no));
     }
     EXPECT_EQ(t.db().transaction_depth(), 0);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM inventory_counts"), 1);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM inventory_lines"), 1);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM documents"), 2);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM stock_layers"), 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// A count that matches the shelf, whatever happens between postings.
+
+namespace {
+
+struct ShelfFixture : CorrectionFixture {
+    qint64 count_at(double system_on_shelf)
+    {
+        t.add_layer(item, wh, loc, QVariant(), system_on_shelf, 2, 0, 5);
+        query("DELETE FROM inventory_counts WHERE id = ?", {count_id});
+        return create_count(t.db(), {"POP-9", wh, QDate(2024, 3, 5), false, true});
+    }
+    qint64 only_line(qint64 id)
+    {
+        return query("SELECT id FROM inventory_lines WHERE count_id = ?", {id}).front().integer("id");
+    }
+    CountClosing close(qint64 id, std::vector<CountedLine> counted = {}, CountClosingOptions options = {})
+    {
+        return close_count(t.db(), id, counted, options);
+    }
+    void receive(double qty)
+    {
+        EntryRequest entry;
+        entry.head.doc_no = "UL-RCV";
+        entry.head.date = "2024-03-06T00:00:00";
+        entry.wh_to = wh;
+        entry.loc_to = loc;
+        EntryLine line;
+        line.item_id = item;
+        line.qty = qty;
+        line.unit_price = 2;
+        entry.lines.push_back(line);
+        post_entry(t.db(), entry);
+    }
+    qint64 exit_of(qint64 id)
+    {
+        for (const CountDocument& document : count_correction_documents(t.db(), id)) {
+            if (document.doc_type == "EXIT") {
+                return document.id;
+            }
+        }
+        return 0;
+    }
+};
+
+}  // namespace
+
+// Close, delete the shortage document, close again, count again, stock moving meanwhile: after
+// every closing the stock at the place is what was counted.
+TEST_F(ShelfFixture, ScriptedCountKeepsTheStockEqualToTheCount)
+{
+    const qint64 id = count_at(80);
+    const qint64 line = only_line(id);
+
+    CountClosing closing = close(id, {{line, 75.0}});
+    ASSERT_EQ(closing.outcome, CountClosing::Outcome::Closed);
+    EXPECT_EQ(closing.correction.outcome, Outcome::Posted);
+    EXPECT_DOUBLE_EQ(stock(item, loc), 75);
+    EXPECT_EQ(get_count(t.db(), id)->status, "CLOSED");
+
+    ASSERT_EQ(delete_document(t.db(), exit_of(id), "EXIT").status, DocumentDeletion::Status::Deleted);
+    EXPECT_DOUBLE_EQ(stock(item, loc), 80);
+
+    reopen_count(t.db(), id);
+    EXPECT_TRUE(outdated_count_lines(t.db(), id).empty());
+    closing = close(id);
+    ASSERT_EQ(closing.outcome, CountClosing::Outcome::Closed);
+    ASSERT_EQ(closing.correction.documents.size(), 1u);
+    EXPECT_DOUBLE_EQ(stock(item, loc), 75);
+    EXPECT_DOUBLE_EQ(query("SELECT qty FROM doc_lines dl JOIN documents d ON d.id = dl.doc_id "
+                           "WHERE d.source_count_id = ?",
+                           {id})
+                         .front()
+                         .real("qty"),
+                     5);
+
+    // Closing again without a change posts nothing.
+    reopen_count(t.db(), id);
+    closing = close(id);
+    EXPECT_EQ(closing.correction.outcome, Outcome::NothingPosted);
+    EXPECT_DOUBLE_EQ(stock(item, loc), 75);
+
+    reopen_count(t.db(), id);
+    closing = close(id, {{line, 70.0}});
+    EXPECT_EQ(closing.correction.outcome, Outcome::Posted);
+    EXPECT_DOUBLE_EQ(stock(item, loc), 70);
+
+    // Received while the count is open: the line is outdated until its system quantity is read
+    // again, and then the count still wins.
+    reopen_count(t.db(), id);
+    receive(10);
+    EXPECT_DOUBLE_EQ(stock(item, loc), 80);
+    closing = close(id);
+    ASSERT_EQ(closing.outcome, CountClosing::Outcome::Outdated);
+    ASSERT_EQ(closing.correction.outdated.size(), 1u);
+    EXPECT_DOUBLE_EQ(closing.correction.outdated[0].system_qty, 80);
+    EXPECT_DOUBLE_EQ(closing.correction.outdated[0].now_qty, 90);
+    EXPECT_EQ(get_count(t.db(), id)->status, "OPEN");
+    EXPECT_DOUBLE_EQ(stock(item, loc), 80);
+
+    closing = close(id, {}, {true, false});
+    ASSERT_EQ(closing.outcome, CountClosing::Outcome::Closed);
+    EXPECT_DOUBLE_EQ(stock(item, loc), 70);
+    EXPECT_DOUBLE_EQ(query("SELECT system_qty FROM inventory_lines").front().real("system_qty"), 90);
+}
+
+// "Kreiraj korekciju", then counting on: closing posts the rest.
+TEST_F(ShelfFixture, CountingOnAfterACorrectionReachesTheStock)
+{
+    const qint64 id = count_at(80);
+    const qint64 line = only_line(id);
+    recalc_count_line(t.db(), line, 78.0);
+    EXPECT_EQ(post_count_correction(t.db(), id).outcome, Outcome::Posted);
+    EXPECT_DOUBLE_EQ(stock(item, loc), 78);
+    EXPECT_TRUE(outdated_count_lines(t.db(), id).empty());
+    EXPECT_EQ(close(id, {{line, 75.0}}).correction.documents.size(), 1u);
+    EXPECT_DOUBLE_EQ(stock(item, loc), 75);
+}
+
+// A blind count's untouched line confirms nothing: closing asks, and only then counts it as 0.
+TEST_F(ShelfFixture, UncountedLinesOfABlindCountAreNamedBeforeClosing)
+{
+    t.add_layer(item, wh, loc, QVariant(), 6, 2);
+    const qint64 id = create_count(t.db(), {"POP-B", wh, QDate(2024, 3, 5), true, true});
+    const qint64 line = only_line(id);
+    EXPECT_TRUE(query("SELECT counted_qty FROM inventory_lines").front().is_null("counted_qty"));
+
+    CountClosing closing = close(id);
+    EXPECT_EQ(closing.outcome, CountClosing::Outcome::Uncounted);
+    EXPECT_EQ(closing.uncounted, 1);
+    EXPECT_EQ(get_count(t.db(), id)->status, "OPEN");
+    EXPECT_EQ(post_count_correction(t.db(), id).outcome, Outcome::NothingPosted);
+    EXPECT_DOUBLE_EQ(stock(item, loc), 6);
+
+    closing = close(id, {{line, std::nullopt}}, {false, true});
+    EXPECT_EQ(closing.outcome, CountClosing::Outcome::Closed);
+    EXPECT_DOUBLE_EQ(stock(item, loc), 0);
+}
+
+// Differences are decimals of two places: 0.01 is noise, 0.02 is a layer of exactly 0.02.
+TEST_F(ShelfFixture, QuantitiesAreDecimalsOfTwoPlaces)
+{
+    const qint64 id = count_at(10.1);
+    const qint64 line = only_line(id);
+    struct Case {
+        double counted;
+        double expected_stock;
+    };
+    for (const Case& c : std::vector<Case>{{10.11, 10.1}, {10.09, 10.1}, {10.12, 10.12}, {10.3, 10.3}}) {
+        SCOPED_TRACE(c.counted);
+        recalc_count_line(t.db(), line, c.counted);
+        post_count_correction(t.db(), id);
+        EXPECT_NEAR(stock(item, loc), c.expected_stock, 1e-9);
+    }
+    // Stored rounded: no layer carries float noise.
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM stock_layers WHERE source_doc_id IS NOT NULL "
+                     "AND qty_in NOT IN (0.02, 0.18)"),
+              0);
+    EXPECT_EQ(query("SELECT variance_qty FROM inventory_lines").front().value(0).toString(), "0.2");
+}
+
+// A surplus costs what the layers at the place are worth, weighted and in their currency; the
+// value shown while counting is the value posted, for surpluses and shortages alike.
+TEST_F(ShelfFixture, ValueShownIsValuePostedInTheLayersCurrency)
+{
+    const qint64 drill = t.add_item("D1");
+    t.add_layer(drill, wh, loc, QVariant(), 1, 12000, 0, 9, "RSD");
+    t.add_layer(item, wh, QVariant(), QVariant(), 3, 10, 0, 9, "EUR");
+    t.add_layer(item, wh, QVariant(), QVariant(), 6, 19, 0, 4, "EUR");
+    const qint64 surplus = add_line(1, 2, loc, QVariant(), drill);
+    const qint64 shortage = add_line(9, 4);  // takes the 3 at 10 and 2 at 19
+    const double shown_surplus = recalc_count_line(t.db(), surplus, std::nullopt).value;
+    const double shown_shortage = recalc_count_line(t.db(), shortage, std::nullopt).value;
+    EXPECT_DOUBLE_EQ(shown_surplus, 12000);
+    EXPECT_DOUBLE_EQ(shown_shortage, -(3 * 10 + 2 * 19));
+
+    ASSERT_EQ(post_count_correction(t.db(), count_id).outcome, Outcome::Posted);
+    const Rows lines = query("SELECT d.doc_type, dl.qty, dl.unit_price, dl.currency FROM doc_lines dl "
+                             "JOIN documents d ON d.id = dl.doc_id ORDER BY dl.id");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].text("currency"), "RSD");
+    EXPECT_DOUBLE_EQ(lines[0].real("qty") * lines[0].real("unit_price"), shown_surplus);
+    EXPECT_EQ(lines[1].text("currency"), "EUR");
+    EXPECT_DOUBLE_EQ(-lines[1].real("qty") * lines[1].real("unit_price"), shown_shortage);
+    EXPECT_DOUBLE_EQ(
+        query("SELECT variance_value FROM inventory_lines WHERE id = ?", {shortage}).front().value(0).toDouble(),
+        shown_shortage);
 }

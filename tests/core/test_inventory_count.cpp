@@ -68,7 +68,7 @@ TEST_F(CountFixture, CreateLoadsOneLinePerItemLocationAndLot)
     EXPECT_EQ(lines[1].loc_code, "A1");
     EXPECT_EQ(lines[1].lot.toString(), "L1");
     EXPECT_DOUBLE_EQ(lines[1].system_qty, 14);
-    EXPECT_DOUBLE_EQ(*lines[1].counted_qty, 14);  // blind counts also start counted = system
+    EXPECT_FALSE(lines[1].counted_qty);  // a blind count starts uncounted
     EXPECT_EQ(lines[2].item_code, "B200");
     for (const auto& line : lines) {
         EXPECT_DOUBLE_EQ(line.variance_qty, 0);
@@ -99,7 +99,7 @@ TEST_F(CountFixture, DuplicateNumberIsRefusedAndNothingStays)
     EXPECT_EQ(t.db().transaction_depth(), 0);
 }
 
-TEST_F(CountFixture, NewLineTakesTheStrictSnapshotAndEditKeepsIt)
+TEST_F(CountFixture, NewLineTakesTheStrictSnapshotAndAnEditTakesTheNewPlace)
 {
     t.add_layer(item, wh, loc, "L1", 12, 2);
     t.add_layer(item, wh, loc, QVariant(), 4, 2);
@@ -107,33 +107,49 @@ TEST_F(CountFixture, NewLineTakesTheStrictSnapshotAndEditKeepsIt)
     t.add_layer(item, wh, loc, "none", 100, 2);  // lower-case none is a lot of its own
     const qint64 count_id = new_count(false);
 
-    const auto with_lot = save_count_line(t.db(), {count_id, std::nullopt, item, loc, "L1", 10});
-    const auto without_lot = save_count_line(t.db(), {count_id, std::nullopt, item, loc, "", 6});
-    const auto nothing_there = save_count_line(t.db(), {count_id, std::nullopt, item, std::nullopt, "", 3});
-    EXPECT_DOUBLE_EQ(line_row(*with_lot).real("system_qty"), 12);
-    EXPECT_DOUBLE_EQ(line_row(*without_lot).real("system_qty"), 5);
-    EXPECT_TRUE(line_row(*without_lot).is_null("lot"));
-    EXPECT_DOUBLE_EQ(line_row(*nothing_there).real("system_qty"), 0);
-    EXPECT_DOUBLE_EQ(line_row(*nothing_there).real("counted_qty"), 3);
+    const auto with_lot = save_count_line(t.db(), {count_id, std::nullopt, item, loc, "L1", 10}).line_id;
+    const auto without_lot = save_count_line(t.db(), {count_id, std::nullopt, item, loc, "", 6}).line_id;
+    const auto nothing_there = save_count_line(t.db(), {count_id, std::nullopt, item, std::nullopt, "", 3}).line_id;
+    EXPECT_DOUBLE_EQ(line_row(with_lot).real("system_qty"), 12);
+    EXPECT_DOUBLE_EQ(line_row(without_lot).real("system_qty"), 5);
+    EXPECT_TRUE(line_row(without_lot).is_null("lot"));
+    EXPECT_DOUBLE_EQ(line_row(nothing_there).real("system_qty"), 0);
+    EXPECT_DOUBLE_EQ(line_row(nothing_there).real("counted_qty"), 3);
 
-    // Editing moves the line elsewhere; its snapshot stays and the variance follows it.
+    // Editing moves the line elsewhere: it takes the system quantity of the new place.
     const qint64 other_item = t.add_item("B200");
-    save_count_line(t.db(), {count_id, with_lot, other_item, std::nullopt, "", 15});
-    const Row edited = line_row(*with_lot);
+    t.add_layer(other_item, wh, QVariant(), QVariant(), 7, 2);
+    EXPECT_EQ(save_count_line(t.db(), {count_id, with_lot, other_item, std::nullopt, "", 15}).outcome,
+              CountLineSave::Outcome::Saved);
+    const Row edited = line_row(with_lot);
     EXPECT_EQ(edited.integer("item_id"), other_item);
     EXPECT_TRUE(edited.is_null("loc_id"));
-    EXPECT_DOUBLE_EQ(edited.real("system_qty"), 12);
-    EXPECT_DOUBLE_EQ(recalc_count_line(t.db(), *with_lot, std::nullopt).variance, 3);
+    EXPECT_DOUBLE_EQ(edited.real("system_qty"), 7);
+    EXPECT_DOUBLE_EQ(edited.real("variance_qty"), 8);
+    // Changing only the counted quantity keeps the snapshot.
+    save_count_line(t.db(), {count_id, with_lot, other_item, std::nullopt, "", 9});
+    EXPECT_DOUBLE_EQ(line_row(with_lot).real("system_qty"), 7);
 
-    // The same place twice gives two lines; a vanished count stores nothing.
-    save_count_line(t.db(), {count_id, std::nullopt, item, loc, "L1", 1});
-    EXPECT_EQ(count_line_total(t.db(), count_id), 4);
-    EXPECT_FALSE(save_count_line(t.db(), {count_id + 99, std::nullopt, item, loc, "L1", 1}));
+    // A place is in a count once: a second pass adds to the first, and an edit cannot move a
+    // line onto another line's place.
+    const CountLineSave merged = save_count_line(t.db(), {count_id, std::nullopt, item, loc, " none ", 1.5});
+    EXPECT_EQ(merged.outcome, CountLineSave::Outcome::Merged);
+    EXPECT_EQ(merged.line_id, without_lot);
+    EXPECT_DOUBLE_EQ(line_row(without_lot).real("counted_qty"), 7.5);
+    EXPECT_DOUBLE_EQ(line_row(without_lot).real("variance_qty"), 2.5);
+    const CountLineSave taken = save_count_line(t.db(), {count_id, nothing_there, item, loc, "", 1});
+    EXPECT_EQ(taken.outcome, CountLineSave::Outcome::PlaceTaken);
+    EXPECT_EQ(taken.line_id, without_lot);
+    EXPECT_TRUE(line_row(nothing_there).is_null("loc_id"));
+    EXPECT_EQ(count_line_total(t.db(), count_id), 3);
+    EXPECT_EQ(save_count_line(t.db(), {count_id + 99, std::nullopt, item, loc, "L1", 1}).outcome,
+              CountLineSave::Outcome::CountMissing);
 }
 
-// The cost of a line: the plain mean of the open layers at its place and lot, else of all open
-// layers of the item in the warehouse, else 0.
-TEST_F(CountFixture, VarianceValueUsesTheTwoLevelCostLookup)
+// The cost of a surplus: the weighted cost of the open layers at its place and lot, else of all
+// open layers of the item in the warehouse, else the last receipt price, else 0; never mixing
+// currencies.
+TEST_F(CountFixture, SurplusValueUsesTheWeightedCostLookup)
 {
     const qint64 loc2 = t.add_location(wh, "B1");
     const qint64 count_id = new_count(false);
@@ -145,12 +161,19 @@ TEST_F(CountFixture, VarianceValueUsesTheTwoLevelCostLookup)
         double expected_cost;
     };
     const std::vector<Case> cases{
-        {"mean at the place, whatever the quantities",
+        {"weighted by what the layers at the place hold",
          [&] {
              t.add_layer(item, wh, loc, QVariant(), 1, 10);
              t.add_layer(item, wh, loc, QVariant(), 99, 20);
          },
-         loc, QVariant(), 15},
+         loc, QVariant(), 19.9},
+        {"the currency of the oldest layer, its layers only",
+         [&] {
+             t.add_layer(item, wh, loc, QVariant(), 1, 1000, 0, 1, "RSD");
+             t.add_layer(item, wh, loc, QVariant(), 1, 10, 0, 9, "EUR");
+             t.add_layer(item, wh, loc, QVariant(), 3, 30, 0, 5, "EUR");
+         },
+         loc, QVariant(), 25},
         {"the line's lot trimmed, compared exactly",
          [&] {
              t.add_layer(item, wh, loc, "L1", 1, 8);
@@ -174,13 +197,23 @@ TEST_F(CountFixture, VarianceValueUsesTheTwoLevelCostLookup)
              t.add_layer(item, other_wh, QVariant(), QVariant(), 1, 1000);
          },
          QVariant(), QVariant(), 5},
-        {"zero mean at the place falls back too",
+        {"layers at the place that cost nothing: nothing",
          [&] {
              t.add_layer(item, wh, QVariant(), QVariant(), 1, 0);
              t.add_layer(item, wh, loc, QVariant(), 1, 8);
          },
-         QVariant(), QVariant(), 4},
+         QVariant(), QVariant(), 0},
         {"no open layer at all: cost 0", [] {}, QVariant(), QVariant(), 0},
+        {"no open layer: the last receipt price",
+         [&] {
+             const qint64 doc = t.db().execute_insert(
+                 "INSERT INTO documents (doc_type, doc_no, date, wh_to) VALUES ('ENTRY', 'UL-1', '2024-01-01', ?)",
+                 {other_wh});
+             t.db().execute_query(
+                 "INSERT INTO doc_lines (doc_id, item_id, qty, unit_price, currency) VALUES (?, ?, 1, 7, 'EUR')",
+                 {doc, item});
+         },
+         QVariant(), QVariant(), 7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -204,8 +237,11 @@ TEST_F(CountFixture, RecalcUsesStoredCountedQuantityAndReportsMissingLines)
     const qint64 stored = add_line(count_id, 10, 4);
     const qint64 none_counted = add_line(count_id, 3, std::nullopt);
     EXPECT_DOUBLE_EQ(recalc_count_line(t.db(), stored, std::nullopt).value, -12);
-    EXPECT_DOUBLE_EQ(recalc_count_line(t.db(), none_counted, std::nullopt).variance, -3);
-    EXPECT_DOUBLE_EQ(line_row(none_counted).real("counted_qty"), 0);
+    // Not counted yet: no variance, and nothing is made up for it.
+    const LineVariance uncounted = recalc_count_line(t.db(), none_counted, std::nullopt);
+    EXPECT_FALSE(uncounted.counted);
+    EXPECT_DOUBLE_EQ(uncounted.variance, 0);
+    EXPECT_TRUE(line_row(none_counted).is_null("counted_qty"));
 
     QStringList console;
     set_console_sink([&console](const QString& line) { console << line; });
@@ -269,4 +305,45 @@ TEST_F(CountFixture, ManyLinesAreRecomputedTogether)
     EXPECT_DOUBLE_EQ(line_row(b).real("variance_value"), -4);
     EXPECT_EQ(console, QStringList{"Warning: count line 9999 not found"});
     EXPECT_EQ(t.db().transaction_depth(), 0);
+}
+
+// Stock that moves while a count is open makes its lines outdated; a refresh reads the selected
+// lines (or all) again by the same rule and recomputes their variances.
+TEST_F(CountFixture, MovedStockMarksLinesOutdatedUntilRefreshed)
+{
+    const qint64 second = t.add_item("B200");
+    t.add_layer(item, wh, loc, QVariant(), 10, 2);
+    t.add_layer(second, wh, loc, "L1", 4, 2);
+    const qint64 count_id = new_count(true);
+    std::vector<CountLineRow> lines = load_count_lines(t.db(), count_id);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_FALSE(lines[0].outdated);
+    EXPECT_TRUE(outdated_count_lines(t.db(), count_id).empty());
+
+    t.add_layer(item, wh, loc, QVariant(), 5, 2);  // received during the count
+    t.db().execute_query("UPDATE stock_layers SET qty_out = 1 WHERE item_id = ?", {second});  // issued
+    lines = load_count_lines(t.db(), count_id);
+    EXPECT_TRUE(lines[0].outdated);
+    EXPECT_DOUBLE_EQ(lines[0].current_system_qty, 15);
+    EXPECT_TRUE(lines[1].outdated);
+    const std::vector<OutdatedCountLine> outdated = outdated_count_lines(t.db(), count_id);
+    ASSERT_EQ(outdated.size(), 2u);
+    EXPECT_EQ(outdated[1].item_code, "B200");
+    EXPECT_EQ(outdated[1].loc_code, "A1");
+    EXPECT_EQ(outdated[1].lot, "L1");
+    EXPECT_DOUBLE_EQ(outdated[1].system_qty, 4);
+    EXPECT_DOUBLE_EQ(outdated[1].now_qty, 3);
+
+    EXPECT_EQ(refresh_count_lines(t.db(), count_id, {lines[1].id}), 1);
+    EXPECT_DOUBLE_EQ(line_row(lines[1].id).real("system_qty"), 3);
+    EXPECT_DOUBLE_EQ(line_row(lines[1].id).real("variance_qty"), 1);  // counted 4 before, 3 now
+    EXPECT_DOUBLE_EQ(line_row(lines[0].id).real("system_qty"), 10);
+    EXPECT_EQ(refresh_count_lines(t.db(), count_id), 1);
+    EXPECT_EQ(refresh_count_lines(t.db(), count_id), 0);
+    EXPECT_TRUE(outdated_count_lines(t.db(), count_id).empty());
+
+    // A closed count is history: moving stock marks nothing.
+    mark_count_closed(t.db(), count_id);
+    t.add_layer(item, wh, loc, QVariant(), 5, 2);
+    EXPECT_FALSE(load_count_lines(t.db(), count_id)[0].outdated);
 }

@@ -134,8 +134,8 @@ TEST_F(Dialogs, NewCountRefusals)
     const std::vector<Case> cases{
         {"blank number", "   ", false, Kind::Warning, "Greška", "Popunite sva polja!"},
         {"no warehouse", "POP-2", true, Kind::Warning, "Greška", "Popunite sva polja!"},
-        {"number in use", "POP-1", false, Kind::Critical, "Greška",
-         "Greška: UNIQUE constraint failed: inventory_counts.doc_no"},
+        // Said in the user's words, not the engine's.
+        {"number in use", "POP-1", false, Kind::Critical, "Greška", "Greška: Popis sa brojem POP-1 već postoji!"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -212,7 +212,7 @@ TEST_F(Dialogs, NewLineTakesTheSnapshotAndItsVariance)
     EXPECT_DOUBLE_EQ(line.real("variance_value"), -4);
 }
 
-TEST_F(Dialogs, EditedLineKeepsItsSnapshot)
+TEST_F(Dialogs, EditedLineTakesTheSystemQuantityOfItsNewPlace)
 {
     const qint64 second = t.add_item("B200", "Matica");
     t.add_layer(second, wh, QVariant(), QVariant(), 50, 3);
@@ -240,9 +240,47 @@ TEST_F(Dialogs, EditedLineKeepsItsSnapshot)
     EXPECT_EQ(line.integer("item_id"), second);
     EXPECT_TRUE(line.is_null("loc_id"));
     EXPECT_TRUE(line.is_null("lot"));
-    EXPECT_DOUBLE_EQ(line.real("system_qty"), 12);
-    EXPECT_DOUBLE_EQ(line.real("variance_qty"), 8);
-    EXPECT_DOUBLE_EQ(line.real("variance_value"), 24);
+    EXPECT_DOUBLE_EQ(line.real("system_qty"), 50);
+    EXPECT_DOUBLE_EQ(line.real("variance_qty"), -30);
+    EXPECT_DOUBLE_EQ(line.real("variance_value"), -90);
+}
+
+// Counting one place in two passes: the second pass adds to the first line, and the dialog says
+// so before and after.
+TEST_F(Dialogs, APlaceAlreadyCountedIsAddedTo)
+{
+    const qint64 count_id = count();
+    const qint64 line_id = t.db().execute_insert("INSERT INTO inventory_lines (count_id, item_id, loc_id, lot, "
+                                                 "system_qty, counted_qty) VALUES (?, ?, ?, 'L1', 12, 30)",
+                                                 {count_id, item, loc});
+    CountLineDialog dialog(nullptr, t.db(), count_id, std::nullopt, &l10n);
+    EXPECT_TRUE(dialog.merge_note()->isHidden());
+    dialog.location_combo()->setCurrentIndex(dialog.location_combo()->findData(loc));
+    dialog.lot_field()->setText("L1");
+    EXPECT_FALSE(dialog.merge_note()->isHidden());
+    EXPECT_EQ(dialog.merge_note()->text(), "Ovo mesto je već u popisu: količina se dodaje već zatečenoj.");
+    dialog.counted_box()->setValue(35);
+    dialog.save_button()->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(prompts.last().text, "Mesto je već u popisu: količina je dodata postojećoj stavci!");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM inventory_lines"), 1);
+    const Row line = t.db().execute_query("SELECT * FROM inventory_lines WHERE id = ?", {line_id}).front();
+    EXPECT_DOUBLE_EQ(line.real("counted_qty"), 65);
+    EXPECT_DOUBLE_EQ(line.real("variance_qty"), 53);
+
+    // An edit cannot move another line onto that place.
+    const qint64 other = t.db().execute_insert(
+        "INSERT INTO inventory_lines (count_id, item_id, system_qty, counted_qty) VALUES (?, ?, 0, 1)",
+        {count_id, item});
+    CountLineDialog edit(nullptr, t.db(), count_id, other, &l10n);
+    edit.location_combo()->setCurrentIndex(edit.location_combo()->findData(loc));
+    edit.lot_field()->setText("L1");
+    edit.save_button()->click();
+    EXPECT_NE(edit.result(), QDialog::Accepted);
+    EXPECT_EQ(prompts.last().kind, Kind::Warning);
+    EXPECT_EQ(prompts.last().text, "Artikal A100 na ovom mestu već ima stavku u popisu!");
+    EXPECT_TRUE(
+        t.db().execute_query("SELECT loc_id FROM inventory_lines WHERE id = ?", {other}).front().is_null("loc_id"));
 }
 
 TEST_F(Dialogs, LineDialogRefusals)

@@ -181,28 +181,38 @@ TEST_F(CountView, ListShowsCountsNewestFirstAndTheLayout)
                                     "📊 Izvezi u Excel", "Novi popis"}));
 }
 
-// The blind mode hides only column 3; the details still read the carried system quantity.
-TEST_F(CountView, BlindCountShowsStarsWhileDetailsShowTheSystemQuantity)
+// A blind count keeps the book figures to itself until it is closed: column 3, the variances
+// and the details show stars, and an uncounted line shows no counted quantity.
+TEST_F(CountView, BlindCountHidesTheBookFiguresUntilClosed)
 {
     const qint64 count_id = add_count("POP-1", {{12, 12}, {0, 250}}, true);
     t.db().execute_query("UPDATE inventory_lines SET loc_id = ?, lot = 'L5' WHERE system_qty = 12", {loc});
+    t.db().execute_query("INSERT INTO inventory_lines (count_id, item_id, lot, system_qty) VALUES (?, ?, 'L9', 4)",
+                         {count_id, item});
     open_view();
     select_count("POP-1");
     EXPECT_EQ(view->current_count_id(), count_id);
     EXPECT_EQ(view->status_label()->text(), "Otvoren");
     EXPECT_TRUE(view->status_label()->styleSheet().contains("#27ae60"));
     EXPECT_TRUE(view->blind_check()->isChecked());
-    EXPECT_EQ(row_texts(0), QStringList({"A100 - Vijak", "A1", "L5", "***", "12.00", "0.00", "0.00"}));
-    EXPECT_EQ(row_texts(1), QStringList({"A100 - Vijak", "", "", "***", "250.00", "+250.00", "0.00"}));
+    EXPECT_EQ(row_texts(0), QStringList({"A100 - Vijak", "A1", "L5", "***", "12.00", "***", "***"}));
+    EXPECT_EQ(row_texts(1), QStringList({"A100 - Vijak", "", "", "***", "250.00", "***", "***"}));
+    EXPECT_EQ(row_texts(2), QStringList({"A100 - Vijak", "", "L9", "***", "", "***", "***"}));
 
     EXPECT_TRUE(view->details_texts().isEmpty());
     EXPECT_TRUE(view->details_placeholder()->isVisibleTo(view.get()));
     click_cell(0, CountLinesModel::Item);
-    EXPECT_EQ(view->details_texts(), QStringList({"Artikal: A100 - Vijak", "Sistemska: 12.0", "Zatečena: 12.00",
-                                                  "Razlika: 0.00", "Vrednost razlike: 0.00"}));
-    click_cell(1, CountLinesModel::Lot);
-    EXPECT_EQ(view->details_texts()[1], "Sistemska: ***");
+    EXPECT_EQ(view->details_texts(), QStringList({"Artikal: A100 - Vijak", "Sistemska: ***", "Zatečena: 12.00",
+                                                  "Razlika: ***", "Vrednost razlike: ***"}));
     EXPECT_FALSE(view->details_placeholder()->isVisibleTo(view.get()));
+
+    mark_count_closed(t.db(), count_id);
+    view->load_counts();
+    select_count("POP-1");
+    EXPECT_EQ(row_texts(0), QStringList({"A100 - Vijak", "A1", "L5", "12.00", "12.00", "0.00", "0.00"}));
+    EXPECT_EQ(row_texts(1).mid(3), QStringList({"0.00", "250.00", "+250.00", "0.00"}));
+    click_cell(0, CountLinesModel::Item);
+    EXPECT_EQ(view->details_texts()[1], "Sistemska: 12.0");
 }
 
 TEST_F(CountView, TypedCountedQuantityIsStoredOnEnterAndOnLeavingTheBox)
@@ -244,7 +254,8 @@ TEST_F(CountView, TypedCountedQuantityIsStoredOnEnterAndOnLeavingTheBox)
     settle();
     EXPECT_EQ(open_box(), nullptr);
     EXPECT_DOUBLE_EQ(line(line_id_of(1)).real("counted_qty"), 4.75);
-    EXPECT_EQ(row_texts(1).mid(4), QStringList({"4.75", "-0.25", "-0.75"}));
+    // A shortage is worth the layers it would take, oldest first: 0.25 at 2.
+    EXPECT_EQ(row_texts(1).mid(4), QStringList({"4.75", "-0.25", "-0.50"}));
     EXPECT_EQ(prompts.seen.size(), 0u) << prompts.texts().join("\n").toStdString();
 }
 
@@ -274,11 +285,71 @@ TEST_F(CountView, CalculateRecomputesEveryRowFromItsBox)
     EXPECT_EQ(prompts.seen.size(), before);  // no count: nothing at all
     view->button("refresh_system_qty")->click();
     EXPECT_EQ(prompts.last().text, "Izaberite popis!");
+    // The refresh really reads the stock again and recomputes.
     select_count("POP-1");
     view->button("refresh_system_qty")->click();
     EXPECT_EQ(prompts.last().title, "Informacija");
-    EXPECT_EQ(prompts.last().text, "system_qty je snapshot i ne menja se nakon kreiranja linije.\n"
-                                   "Koristite \"Izračunaj razlike\" za preračunavanje variance.");
+    EXPECT_EQ(prompts.last().text, "Sistemske količine su osvežene. Promenjeno stavki: 2.");
+    EXPECT_DOUBLE_EQ(line(line_id_of(0)).real("system_qty"), 10);
+    EXPECT_EQ(row_texts(0).mid(3), QStringList({"10.00", "10.00", "0.00", "0.00"}));
+    view->button("refresh_system_qty")->click();
+    EXPECT_EQ(prompts.last().text, "Sistemske količine su već ažurne.");
+}
+
+// Stock received while the count is open marks its line; closing lists it and offers to read
+// the stock again first.
+TEST_F(CountView, StockMovedDuringTheCountIsCaughtOnClosing)
+{
+    TransactionGuard transaction(t.db());
+    t.add_layer(item, wh, loc, QVariant(), 80, 2);
+    const qint64 count_id = create_count(t.db(), {"POP-1", wh, QDate(2024, 3, 5), false, true});
+    transaction.commit();
+    open_view();
+    select_count("POP-1");
+    model().set_box_value(0, 75);
+    EXPECT_FALSE(model().outdated(0));
+
+    t.add_layer(item, wh, loc, QVariant(), 10, 2);
+    prompts.answers = {true, false};
+    view->button("close_count")->click();
+    ASSERT_EQ(prompts.seen.size(), 2u) << prompts.texts().join("\n").toStdString();
+    EXPECT_EQ(prompts.seen[1].title, "Zastarele stavke");
+    EXPECT_EQ(prompts.seen[1].text, "Zalihe su se promenile tokom popisa kod ovih stavki:\n"
+                                    "- A100 (A1): sistemska 80.00, sada 90.00\n\n"
+                                    "Da li da osvežim sistemske količine i nastavim?");
+    EXPECT_EQ(status_of(count_id), "OPEN");
+    EXPECT_TRUE(model().outdated(0));
+    EXPECT_EQ(model().index(0, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(0xfd, 0xeb, 0xd0));
+
+    prompts.seen.clear();
+    prompts.answers = {true, true};
+    view->button("close_count")->click();
+    ASSERT_EQ(prompts.seen.size(), 3u) << prompts.texts().join("\n").toStdString();
+    EXPECT_TRUE(prompts.seen[2].text.startsWith("Dokumenti su kreirani: EXIT IZ-"))
+        << prompts.seen[2].text.toStdString();
+    EXPECT_EQ(status_of(count_id), "CLOSED");
+    EXPECT_DOUBLE_EQ(place_stock_quantity(t.db(), item, wh, loc, QString()), 75);
+}
+
+// A blind count's untouched lines are named on closing; counting them as 0 is a choice.
+TEST_F(CountView, ClosingABlindCountAsksAboutUncountedLines)
+{
+    TransactionGuard transaction(t.db());
+    t.add_layer(item, wh, loc, QVariant(), 6, 2);
+    const qint64 count_id = create_count(t.db(), {"POP-1", wh, QDate(2024, 3, 5), true, true});
+    transaction.commit();
+    open_view();
+    select_count("POP-1");
+    EXPECT_EQ(model().cell_text(0, CountLinesModel::CountedQty), "");
+    prompts.answers = {true, false};
+    view->button("close_count")->click();
+    EXPECT_EQ(prompts.last().title, "Neprebrojane stavke");
+    EXPECT_EQ(prompts.last().text, "Nije prebrojano stavki: 1.\nDa li da se računaju kao 0 (ništa nije zatečeno)?");
+    EXPECT_EQ(status_of(count_id), "OPEN");
+    prompts.answers = {true, true};
+    view->button("close_count")->click();
+    EXPECT_EQ(status_of(count_id), "CLOSED");
+    EXPECT_DOUBLE_EQ(place_stock_quantity(t.db(), item, wh, loc, QString()), 0);
 }
 
 TEST_F(CountView, LinesAreAddedEditedAndDeletedThroughTheDialog)
@@ -402,7 +473,7 @@ TEST_F(CountView, LockingFollowsTheCountsState)
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM inventory_lines"), 2);
 }
 
-TEST_F(CountView, NewCountIsCreatedAndTheListStandsOnItsLastEntry)
+TEST_F(CountView, NewCountIsCreatedAndSelected)
 {
     t.add_layer(item, wh, loc, QVariant(), 6, 2);
     add_count("POP-OLD", {}, false, QDate(2020, 1, 1));
@@ -417,19 +488,23 @@ TEST_F(CountView, NewCountIsCreatedAndTheListStandsOnItsLastEntry)
     view->button("new_count")->click();
     EXPECT_EQ(prompts.last().text, "Popis je kreiran!");
     EXPECT_EQ(view->count_list()->count(), 3);
-    // The last entry is the count with the earliest start, not necessarily the new one.
-    EXPECT_EQ(view->count_list()->currentText(), "POP-OLD - Otvoren (2020-01-01)");
-    select_count("POP-NEW");
+    // The new count is the one shown.
+    EXPECT_TRUE(view->count_list()->currentText().startsWith("POP-NEW - Otvoren ("))
+        << view->count_list()->currentText().toStdString();
     ASSERT_EQ(model().rowCount(), 1);
     EXPECT_EQ(row_texts(0), QStringList({"A100 - Vijak", "A1", "", "6.00", "6.00", "0.00", "0.00"}));
 }
 
-// Part of the issue: "Kreiraj korekciju" first, then closing, gives exactly one pair.
+// "Kreiraj korekciju" first, then closing: closing posts only what is still missing, and says so.
 TEST_F(CountView, ClosingAfterACorrectionPostsNothingTwice)
 {
     TransactionGuard transaction(t.db());
     t.add_layer(item, wh, QVariant(), QVariant(), 10, 2);
-    const qint64 count_id = add_count("POP-1", {{10, 12}, {10, 7}});
+    t.add_layer(item, wh, loc, QVariant(), 10, 2);
+    const qint64 count_id = add_count("POP-1", {{10, 12}});
+    t.db().execute_query(
+        "INSERT INTO inventory_lines (count_id, item_id, loc_id, system_qty, counted_qty) VALUES (?, ?, ?, 10, 7)",
+        {count_id, item, loc});
     transaction.commit();
     open_view();
     select_count("POP-1");
@@ -443,10 +518,8 @@ TEST_F(CountView, ClosingAfterACorrectionPostsNothingTwice)
     EXPECT_EQ(status_of(count_id), "OPEN");
 
     view->button("create_correction")->click();
-    EXPECT_EQ(prompts.last().kind, Kind::Warning);
-    EXPECT_EQ(prompts.last().text,
-              QStringLiteral("Popis je već finalizovan i dokumenti su kreirani!\n\nKreirani dokumenti:\n- %1\n- %2")
-                  .arg(documents[0].doc_no, documents[1].doc_no));
+    EXPECT_EQ(prompts.last().kind, Kind::Information);
+    EXPECT_EQ(prompts.last().text, "Nema novih razlika za knjiženje");
 
     prompts.seen.clear();
     prompts.answers = {true};
@@ -455,49 +528,48 @@ TEST_F(CountView, ClosingAfterACorrectionPostsNothingTwice)
     EXPECT_EQ(prompts.seen[0].title, "Finalizuj popis");
     EXPECT_EQ(prompts.seen[0].text, "Da li ste sigurni da želite da finalizujete ovaj popis?\n"
                                     "Ovo će kreirati dokumente (ENTRY/EXIT) i zatvoriti popis.");
-    EXPECT_EQ(prompts.seen[1].text, "Popis je finalizovan i dokumenti su kreirani!");
+    EXPECT_EQ(prompts.seen[1].title, "Uspeh");
+    EXPECT_EQ(prompts.seen[1].text, "Nema novih razlika za knjiženje");
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM documents"), 2);
     EXPECT_DOUBLE_EQ(t.db().execute_query("SELECT SUM(qty_in - qty_out) FROM stock_layers").front().value(0).toDouble(),
-                     9);
+                     19);
     EXPECT_EQ(status_of(count_id), "CLOSED");
     EXPECT_FALSE(view->current_count_id());
     EXPECT_EQ(model().rowCount(), 0);
     EXPECT_EQ(view->status_label()->text(), "Nema aktivnog popisa");
 }
 
-TEST_F(CountView, ClosingStoresTheTableAndPostsWithItsWarnings)
+TEST_F(CountView, ClosingStoresTheTableAndPosts)
 {
     TransactionGuard transaction(t.db());
-    t.add_layer(item, wh, QVariant(), QVariant(), 6, 2);
+    t.add_layer(item, wh, QVariant(), QVariant(), 10, 2);
     const qint64 count_id = add_count("POP-1", {{10, 10}});
     transaction.commit();
     open_view();
     select_count("POP-1");
-    model().set_box_value(0, 0);  // typed, never stored
+    const qint64 line_id = line_id_of(0);
+    model().set_box_value(0, 4);  // typed, never stored
 
     prompts.answers = {false};
     view->button("close_count")->click();
     EXPECT_EQ(status_of(count_id), "OPEN");
-    EXPECT_DOUBLE_EQ(line(line_id_of(0)).real("counted_qty"), 10);
+    EXPECT_DOUBLE_EQ(line(line_id).real("counted_qty"), 10);
 
     prompts.seen.clear();
     prompts.answers = {true};
     view->button("close_count")->click();
-    ASSERT_EQ(prompts.seen.size(), 4u) << prompts.texts().join("\n").toStdString();
-    EXPECT_EQ(prompts.seen[1].title, "Upozorenje");
-    EXPECT_EQ(prompts.seen[1].text,
-              QStringLiteral("Nedovoljno zaliha za korekciju. Nedostaje 4.00 za artikal ID %1, lokacija None, lot None")
-                  .arg(item));
-    EXPECT_TRUE(prompts.seen[2].text.startsWith("Dokumenti su kreirani: EXIT IZ-"));
-    EXPECT_EQ(prompts.seen[3].text, "Popis je finalizovan i dokumenti su kreirani!");
+    ASSERT_EQ(prompts.seen.size(), 2u) << prompts.texts().join("\n").toStdString();
+    EXPECT_TRUE(prompts.seen[1].text.startsWith("Dokumenti su kreirani: EXIT IZ-"));
     EXPECT_EQ(status_of(count_id), "CLOSED");
-    EXPECT_DOUBLE_EQ(t.db().execute_query("SELECT qty FROM doc_lines").front().real("qty"), 10);
+    EXPECT_DOUBLE_EQ(t.db().execute_query("SELECT qty FROM doc_lines").front().real("qty"), 6);
+    EXPECT_DOUBLE_EQ(line(line_id).real("counted_qty"), 4);
 }
 
 TEST_F(CountView, ClosingGuards)
 {
     const qint64 empty = add_count("POP-EMPTY", {});
     add_count("POP-SAME", {{3, 3}}, false, QDate(2020, 1, 1));
+    t.add_layer(item, wh, QVariant(), QVariant(), 3, 2);
     open_view();
     view->button("close_count")->click();
     EXPECT_EQ(prompts.last().text, "Izaberite popis!");
@@ -516,10 +588,9 @@ TEST_F(CountView, ClosingGuards)
     prompts.seen.clear();
     prompts.answers = {true};
     view->button("close_count")->click();
-    ASSERT_EQ(prompts.seen.size(), 3u);
-    EXPECT_EQ(prompts.seen[1].title, "Informacija");
-    EXPECT_EQ(prompts.seen[1].text, "Nema razlika za korekciju!");
-    EXPECT_EQ(prompts.seen[2].text, "Popis je finalizovan i dokumenti su kreirani!");
+    ASSERT_EQ(prompts.seen.size(), 2u);
+    EXPECT_EQ(prompts.seen[1].title, "Uspeh");
+    EXPECT_EQ(prompts.seen[1].text, "Nema novih razlika za knjiženje");
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM inventory_counts WHERE status = 'CLOSED'"), 2);
 }
 
@@ -582,14 +653,15 @@ TEST_F(CountView, DeletingAClosedCountReturnsItsStock)
     TransactionGuard transaction(t.db());
     const qint64 older = t.add_layer(item, wh, QVariant(), QVariant(), 5, 2, 0, 9);
     const qint64 newer = t.add_layer(item, wh, QVariant(), QVariant(), 5, 2, 0, 3);
-    const qint64 count_id = add_count("POP-1", {{10, 3}, {10, 11}});
+    const qint64 count_id = add_count("POP-1", {{10, 3}});
     transaction.commit();
     open_view();
     select_count("POP-1");
     prompts.answers = {true};
     view->close_count();
     ASSERT_EQ(status_of(count_id), "CLOSED");
-    ASSERT_EQ(scalar("SELECT COUNT(*) FROM documents"), 2);
+    const auto documents = count_correction_documents(t.db(), count_id);
+    ASSERT_EQ(documents.size(), 1u);
 
     view->button("delete_count")->click();
     EXPECT_EQ(prompts.last().text, "Izaberite popis za brisanje!");
@@ -600,9 +672,13 @@ TEST_F(CountView, DeletingAClosedCountReturnsItsStock)
     ASSERT_EQ(prompts.seen.size(), 2u) << prompts.texts().join("\n").toStdString();
     EXPECT_EQ(prompts.seen[0].title, "Potvrda");
     EXPECT_FALSE(prompts.seen[0].default_yes);
+    // The question says that the stock will change.
     EXPECT_EQ(prompts.seen[0].text,
               "Da li ste sigurni da želite da obrišete?:\n\nBroj dokumenta: POP-1\nStatus: CLOSED\n\n"
-              "Ovo će obrisati:\n• Popis\n• Sve stavke popisa\n\nOVA AKCIJA SE NE MOŽE PONIŠTITI!");
+              "Ovo će obrisati:\n• Popis\n• Sve stavke popisa\n• Dokumente korekcije: "
+                  + documents[0].doc_no
+                  + "\n\nDokumenti korekcije će biti poništeni i zalihe će se promeniti.\n\n"
+                    "OVA AKCIJA SE NE MOŽE PONIŠTITI!");
     EXPECT_EQ(prompts.seen[1].title, "Uspeh");
     EXPECT_EQ(prompts.seen[1].text, "Popis POP-1 je obrisan!");
     for (const qint64 id : {older, newer}) {
@@ -636,7 +712,11 @@ TEST_F(CountView, ADeletionThatCannotReverseKeepsTheCount)
     prompts.answers = {true};
     view->button("delete_count")->click();
     EXPECT_EQ(prompts.last().kind, Kind::Critical);
-    EXPECT_TRUE(prompts.last().text.startsWith("Greška pri brisanju: Failed to reverse ENTRY document "))
+    // Named by its number, without the engine's words.
+    EXPECT_TRUE(QRegularExpression("^Greška pri brisanju: Dokument UL-\\S+ se ne može poništiti: zalihe koje je "
+                                   "uneo su u međuvremenu korišćene\\.$")
+                    .match(prompts.last().text)
+                    .hasMatch())
         << prompts.last().text.toStdString();
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM inventory_counts"), 1);
     EXPECT_EQ(view->current_count_id(), count_id);

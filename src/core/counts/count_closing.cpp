@@ -4,7 +4,8 @@
 
 namespace tarvo {
 
-CountClosing close_count(Database& db, qint64 count_id, const std::vector<CountedLine>& counted)
+CountClosing close_count(Database& db, qint64 count_id, const std::vector<CountedLine>& counted,
+                         const CountClosingOptions& options)
 {
     CountClosing closing;
     TransactionGuard transaction(db);
@@ -24,7 +25,29 @@ CountClosing close_count(Database& db, qint64 count_id, const std::vector<Counte
         return closing;
     }
     recalc_count_lines(db, counted);
-    closing.correction = post_count_correction(db, count_id);
+
+    std::vector<qint64> uncounted;
+    db.for_each_row(
+        QStringLiteral("SELECT id FROM inventory_lines WHERE count_id = ? AND counted_qty IS NULL ORDER BY id"),
+        {count_id}, [&uncounted](const Row& row) { uncounted.push_back(row.integer(QStringLiteral("id"))); });
+    if (!uncounted.empty()) {
+        if (!options.uncounted_as_zero) {
+            transaction.commit();
+            closing.outcome = CountClosing::Outcome::Uncounted;
+            closing.uncounted = static_cast<int>(uncounted.size());
+            return closing;
+        }
+        for (const qint64 line_id : uncounted) {
+            recalc_count_line(db, line_id, 0.0);
+        }
+    }
+
+    closing.correction = post_count_correction(db, count_id, options.refresh_outdated);
+    if (closing.correction.outcome == CountCorrectionResult::Outcome::Outdated) {
+        transaction.commit();
+        closing.outcome = CountClosing::Outcome::Outdated;
+        return closing;
+    }
     mark_count_closed(db, count_id);
     transaction.commit();
     closing.outcome = CountClosing::Outcome::Closed;

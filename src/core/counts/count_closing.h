@@ -12,19 +12,29 @@ namespace tarvo {
 
 class Database;
 
+struct CountClosingOptions {
+    bool refresh_outdated = false;   // re-read the system quantity of outdated lines and close
+    bool uncounted_as_zero = false;  // lines nobody counted were found empty
+};
+
 struct CountClosing {
     enum class Outcome {
         CountMissing,   // nothing done
         AlreadyClosed,  // nothing done
         NoLines,        // nothing done
+        Uncounted,      // `uncounted` lines have no counted quantity; not closed
+        Outdated,       // `correction.outdated` lists them; not closed
         Closed,         // `correction` tells what was posted
     };
     Outcome outcome = Outcome::CountMissing;
+    int uncounted = 0;
     CountCorrectionResult correction;
 };
 
 // Stores the given counted quantities (the lines of the table, in its order), posts the
-// correction and marks the count closed. Throws DatabaseError after rolling everything back.
-CountClosing close_count(Database& db, qint64 count_id, const std::vector<CountedLine>& counted);
+// correction and marks the count closed. A refusal (Uncounted, Outdated) keeps the stored
+// quantities and changes nothing else. Throws DatabaseError after rolling everything back.
+CountClosing close_count(Database& db, qint64 count_id, const std::vector<CountedLine>& counted,
+                         const CountClosingOptions& options = {});
 
 }  // namespace tarvo

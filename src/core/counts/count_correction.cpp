@@ -2,7 +2,9 @@
 
 #include "core/db/database.h"
 #include "core/ledger/document_numbers.h"
+#include "core/counts/count_costs.h"
 #include "core/counts/inventory_count.h"
+#include "core/ledger/lot.h"
 #include "core/ledger/reversal.h"
 #include "core/ledger/stock_consumption.h"
 #include "core/ledger/stock_queries.h"
@@ -13,16 +15,23 @@ namespace tarvo {
 
 namespace {
 
-// Differences up to this size are counting noise and are not posted.
-constexpr double VARIANCE_THRESHOLD = 0.01;
-
 struct PostingLine {
     qint64 item_id = 0;
+    QString item_code;
     std::optional<qint64> loc_id;
     QVariant lot;
-    double variance = 0;
-    double cost = 0;
-    QString currency;
+    double qty = 0;  // what this posting adds: positive surplus, negative shortage
+};
+
+// One place of the count as its lines describe it.
+struct CountedPlace {
+    qint64 first_line = 0;
+    qint64 item_id = 0;
+    QString item_code;
+    std::optional<qint64> loc_id;
+    QVariant lot;
+    double system_qty = 0;
+    double counted_qty = 0;
 };
 
 std::optional<qint64> optional_id(const QVariant& v)
@@ -37,51 +46,57 @@ QVariant id_param(const std::optional<qint64>& id)
 
 QVariant stored_lot(const QVariant& lot)
 {
-    return is_sql_null(lot) || lot.toString().isEmpty() ? QVariant() : lot;
+    const QVariant normalized = normalize_lot(lot);
+    return normalized.isValid() ? normalized : QVariant();
 }
 
-// Recomputes each differing line from its stored quantities with the cost of its place, the
-// lot not considered, and stores the result: these are the values that get posted.
-void freeze_line_values(Database& db, qint64 count_id, qint64 wh_id)
-{
-    const Rows lines =
-        db.execute_query(QStringLiteral("SELECT id, item_id, loc_id, system_qty, counted_qty FROM inventory_lines "
-                                        "WHERE count_id = ? AND ABS(variance_qty) > ? ORDER BY id"),
-                         {count_id, VARIANCE_THRESHOLD});
-    for (const Row& line : lines) {
-        const double variance = line.real(QStringLiteral("counted_qty")) - line.real(QStringLiteral("system_qty"));
-        const double cost = count_unit_cost(db, line.integer(QStringLiteral("item_id")), wh_id,
-                                            optional_id(line.value(QStringLiteral("loc_id"))), QString(), false);
-        db.execute_query(
-            QStringLiteral(
-                "UPDATE inventory_lines SET counted_qty = ?, variance_qty = ?, variance_value = ? WHERE id = ?"),
-            {line.real(QStringLiteral("counted_qty")), variance, variance * cost, line.value(QStringLiteral("id"))});
-    }
-}
+// How layers and lines name "no lot".
+#define TARVO_LOT_OF(alias)                                                                                            \
+    "CASE WHEN " alias ".lot IS NULL OR " alias ".lot = '' OR " alias ".lot = 'None' THEN '' ELSE " alias ".lot END"
 
-// The unit cost and currency a posted line carries: the frozen cost of the line, else the mean
-// of every open layer of the item in the warehouse with the currency of one of them.
-void settle_cost(Database& db, qint64 wh_id, double variance_value, PostingLine& line)
+// The value the count's documents posted at the place: surpluses positive, shortages negative.
+double posted_value_at_place(Database& db, qint64 count_id, const CountedPlace& place)
 {
-    line.cost = 0;
-    line.currency = QStringLiteral("USD");
-    if (variance_value != 0.0 && line.variance != 0.0) {
-        line.cost = std::fabs(variance_value / line.variance);
-    }
-    if (line.cost != 0.0) {
-        return;
-    }
+    // Empty, not null: a null text would be bound as NULL and compare as unknown.
+    const QString lot = is_sql_null(place.lot) ? QStringLiteral("") : place.lot.toString();
     const Rows rows = db.execute_query(
-        QStringLiteral("SELECT AVG(sl.unit_cost) AS cost, sl.currency AS currency FROM stock_layers sl "
-                       "WHERE sl.item_id = ? AND sl.wh_id = ? AND " TARVO_OPEN_LAYER("sl")),
-        {line.item_id, wh_id});
-    if (rows.empty() || rows.front().is_null(QStringLiteral("cost"))) {
-        return;
-    }
-    line.cost = rows.front().real(QStringLiteral("cost"));
-    if (!rows.front().is_null(QStringLiteral("currency"))) {
-        line.currency = rows.front().text(QStringLiteral("currency"));
-    }
+        QStringLiteral("SELECT COALESCE(SUM(CASE WHEN d.doc_type = 'ENTRY' THEN 1 ELSE -1 END "
+                       " * dl.qty * dl.unit_price), 0) FROM doc_lines dl JOIN documents d ON d.id = dl.doc_id "
+                       "WHERE d.source_count_id = ? AND d.doc_type IN ('ENTRY', 'EXIT') AND dl.item_id = ? "
+                       "AND (CASE WHEN d.doc_type = 'ENTRY' THEN dl.loc_to ELSE dl.loc_from END) IS ? "
+                       "AND " TARVO_LOT_OF("dl") " = ?"),
+        {count_id, place.item_id, id_param(place.loc_id), lot});
+    return rows.front().value(0).toDouble();
+}
+
+// The counted places in the order of their first lines. Lines not counted yet ask for nothing.
+// A place on two lines (older files allowed that) is one place: its counts add up against one
+// system quantity.
+std::vector<CountedPlace> counted_places(Database& db, qint64 count_id)
+{
+    std::vector<CountedPlace> places;
+    db.for_each_row(QStringLiteral("SELECT il.id, il.item_id, i.code AS item_code, il.loc_id, il.lot, il.system_qty, "
+                                   "il.counted_qty FROM inventory_lines il JOIN items i ON i.id = il.item_id "
+                                   "WHERE il.count_id = ? AND il.counted_qty IS NOT NULL ORDER BY il.id"),
+                    {count_id}, [&places](const Row& row) {
+                        CountedPlace place;
+                        place.first_line = row.integer(QStringLiteral("id"));
+                        place.item_id = row.integer(QStringLiteral("item_id"));
+                        place.item_code = row.text(QStringLiteral("item_code"));
+                        place.loc_id = optional_id(row.value(QStringLiteral("loc_id")));
+                        place.lot = stored_lot(row.value(QStringLiteral("lot")));
+                        place.system_qty = row.real(QStringLiteral("system_qty"));
+                        place.counted_qty = row.real(QStringLiteral("counted_qty"));
+                        for (CountedPlace& known : places) {
+                            if (known.item_id == place.item_id && known.loc_id == place.loc_id
+                                && known.lot == place.lot) {
+                                known.counted_qty += place.counted_qty;
+                                return;
+                            }
+                        }
+                        places.push_back(place);
+                    });
+    return places;
 }
 
 qint64 insert_count_document(Database& db, const QString& doc_type, const QString& doc_no, const QString& date,
@@ -110,7 +125,7 @@ std::vector<CountDocument> count_correction_documents(Database& db, qint64 count
     return documents;
 }
 
-CountCorrectionResult post_count_correction(Database& db, qint64 count_id)
+CountCorrectionResult post_count_correction(Database& db, qint64 count_id, bool refresh_outdated)
 {
     TransactionGuard transaction(db);
     CountCorrectionResult result;
@@ -121,41 +136,37 @@ CountCorrectionResult post_count_correction(Database& db, qint64 count_id)
         transaction.commit();
         return result;
     }
-    result.documents = count_correction_documents(db, count_id);
-    if (!result.documents.empty()) {
-        transaction.commit();
-        result.outcome = CountCorrectionResult::Outcome::AlreadyPosted;
-        return result;
-    }
-    const Rows differing = db.execute_query(
-        QStringLiteral("SELECT 1 FROM inventory_lines WHERE count_id = ? AND ABS(variance_qty) > ? LIMIT 1"),
-        {count_id, VARIANCE_THRESHOLD});
-    if (differing.empty()) {
-        transaction.commit();
-        result.outcome = CountCorrectionResult::Outcome::NoVariances;
-        return result;
+    result.outdated = outdated_count_lines(db, count_id);
+    if (!result.outdated.empty()) {
+        if (!refresh_outdated) {
+            transaction.commit();
+            result.outcome = CountCorrectionResult::Outcome::Outdated;
+            return result;
+        }
+        refresh_count_lines(db, count_id);
     }
 
-    freeze_line_values(db, count_id, count->wh_id);
+    // Every counted line shows the variance and value it is posted with.
+    std::vector<CountedLine> lines;
+    db.for_each_row(QStringLiteral("SELECT id FROM inventory_lines WHERE count_id = ? ORDER BY id"), {count_id},
+                    [&lines](const Row& row) {
+                        lines.push_back({row.integer(QStringLiteral("id")), std::nullopt});
+                    });
+    recalc_count_lines(db, lines);
 
+    std::vector<CountedPlace> places = counted_places(db, count_id);
     std::vector<PostingLine> surpluses;
     std::vector<PostingLine> shortages;
-    db.for_each_row(QStringLiteral("SELECT item_id, loc_id, lot, variance_qty, variance_value FROM inventory_lines "
-                                   "WHERE count_id = ? AND ABS(variance_qty) > ? ORDER BY id"),
-                    {count_id, VARIANCE_THRESHOLD}, [&](const Row& row) {
-                        PostingLine line;
-                        line.item_id = row.integer(QStringLiteral("item_id"));
-                        line.loc_id = optional_id(row.value(QStringLiteral("loc_id")));
-                        line.lot = stored_lot(row.value(QStringLiteral("lot")));
-                        line.variance = row.real(QStringLiteral("variance_qty"));
-                        // The cost lookup runs after the walk: one statement at a time.
-                        line.cost = row.real(QStringLiteral("variance_value"));
-                        (line.variance > 0 ? surpluses : shortages).push_back(line);
-                    });
-    for (std::vector<PostingLine>* lines : {&surpluses, &shortages}) {
-        for (PostingLine& line : *lines) {
-            settle_cost(db, count->wh_id, line.cost, line);
+    std::vector<const CountedPlace*> posted_places;
+    for (const CountedPlace& place : places) {
+        const double target = round_count_qty(place.counted_qty - place.system_qty);
+        const double qty = round_count_qty(
+            target - count_correction_effect(db, count_id, place.item_id, place.loc_id, place.lot.toString()));
+        if (std::fabs(qty) <= COUNT_QTY_STEP + QTY_EPSILON) {
+            continue;
         }
+        (qty > 0 ? surpluses : shortages).push_back({place.item_id, place.item_code, place.loc_id, place.lot, qty});
+        posted_places.push_back(&place);
     }
 
     const QString now =
@@ -166,16 +177,17 @@ CountCorrectionResult post_count_correction(Database& db, qint64 count_id)
         const qint64 doc_id = insert_count_document(db, QStringLiteral("ENTRY"), doc_no, now, count->wh_id,
                                                     QStringLiteral("Ulaz iz popisa ") + count->doc_no, count_id);
         for (const PostingLine& line : surpluses) {
+            const CountCost cost = count_surplus_cost(db, line.item_id, count->wh_id, line.loc_id, line.lot);
             const qint64 line_id = db.execute_insert(
                 QStringLiteral("INSERT INTO doc_lines (doc_id, item_id, loc_to, lot, qty, unit_price, currency) "
                                "VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                {doc_id, line.item_id, id_param(line.loc_id), line.lot, line.variance, line.cost, line.currency});
+                {doc_id, line.item_id, id_param(line.loc_id), line.lot, line.qty, cost.unit_cost, cost.currency});
             db.execute_insert(
                 QStringLiteral(
                     "INSERT INTO stock_layers (item_id, wh_id, loc_id, lot, qty_in, qty_out, unit_cost, currency, "
                     "date_in, expiry_date, source_doc_id, source_line_id) "
                     "VALUES (?, ?, ?, ?, ?, 0, ?, ?, ?, NULL, ?, ?)"),
-                {line.item_id, count->wh_id, id_param(line.loc_id), line.lot, line.variance, line.cost, line.currency,
+                {line.item_id, count->wh_id, id_param(line.loc_id), line.lot, line.qty, cost.unit_cost, cost.currency,
                  now, doc_id, line_id});
         }
         result.documents.push_back({doc_id, QStringLiteral("ENTRY"), doc_no});
@@ -186,23 +198,31 @@ CountCorrectionResult post_count_correction(Database& db, qint64 count_id)
         const qint64 doc_id = insert_count_document(db, QStringLiteral("EXIT"), doc_no, now, count->wh_id,
                                                     QStringLiteral("Izlaz iz popisa ") + count->doc_no, count_id);
         for (const PostingLine& line : shortages) {
-            const double qty = std::fabs(line.variance);
-            const QString lot = is_sql_null(line.lot) ? QString() : line.lot.toString().trimmed();
-            const std::vector<OpenLayer> layers = select_fifo_layers(db, line.item_id, count->wh_id, line.loc_id,
-                                                                     lot.isEmpty() ? QVariant() : QVariant(lot));
+            const double qty = -line.qty;
+            const ConsumptionPlan plan =
+                plan_fifo_consumption(select_fifo_layers(db, line.item_id, count->wh_id, line.loc_id, line.lot), qty);
+            // Priced like an issue line: the weighted cost of exactly the layers taken, in the
+            // currency of the last of them.
+            const CountValue value =
+                count_variance_value(db, line.item_id, count->wh_id, line.loc_id, line.lot, line.qty);
             // The line keeps the whole shortage even where the stock does not reach: the
             // count found less than the books hold, and the books follow the count.
             const qint64 line_id = db.execute_insert(
                 QStringLiteral("INSERT INTO doc_lines (doc_id, item_id, loc_from, lot, qty, unit_price, currency) "
                                "VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                {doc_id, line.item_id, id_param(line.loc_id), line.lot, qty, line.cost, line.currency});
-            const ConsumptionPlan plan = plan_fifo_consumption(layers, qty);
+                {doc_id, line.item_id, id_param(line.loc_id), line.lot, qty, -value.value / qty, value.currency});
             apply_consumption(db, line_id, plan);
-            if (plan.unfilled > 0) {
-                result.shortfalls.push_back({plan.unfilled, line.item_id, line.loc_id, line.lot});
+            if (plan.unfilled > QTY_EPSILON) {
+                result.shortfalls.push_back({plan.unfilled, line.item_id, line.item_code, line.loc_id, line.lot});
             }
         }
         result.documents.push_back({doc_id, QStringLiteral("EXIT"), doc_no});
+    }
+
+    // After posting, a line's value is what the count's documents posted at its place.
+    for (const CountedPlace* place : posted_places) {
+        db.execute_query(QStringLiteral("UPDATE inventory_lines SET variance_value = ? WHERE id = ?"),
+                         {posted_value_at_place(db, count_id, *place), place->first_line});
     }
 
     transaction.commit();
@@ -214,15 +234,25 @@ CountCorrectionResult post_count_correction(Database& db, qint64 count_id)
 void delete_count(Database& db, qint64 count_id)
 {
     TransactionGuard transaction(db);
-    std::vector<std::pair<qint64, QString>> documents;
-    db.for_each_row(QStringLiteral("SELECT id, doc_type FROM documents WHERE source_count_id = ? ORDER BY id DESC"),
-                    {count_id}, [&documents](const Row& row) {
-                        documents.emplace_back(row.integer(QStringLiteral("id")), row.text(QStringLiteral("doc_type")));
-                    });
+    std::vector<CountDocument> documents;
+    db.for_each_row(
+        QStringLiteral("SELECT id, doc_type, doc_no FROM documents WHERE source_count_id = ? ORDER BY id DESC"),
+        {count_id}, [&documents](const Row& row) {
+            documents.push_back({row.integer(QStringLiteral("id")), row.text(QStringLiteral("doc_type")),
+                                 row.text(QStringLiteral("doc_no"))});
+        });
     // Newest first: a later posting of the count may have consumed stock an earlier one
     // brought in, and only its reversal frees that stock.
-    for (const auto& [doc_id, doc_type] : documents) {
+    for (const CountDocument& document : documents) {
+        const qint64 doc_id = document.id;
+        const QString& doc_type = document.doc_type;
         const ReversalResult reversal = reverse_document(db, doc_id);
+        if (!reversal.ok && reversal.message.contains(QLatin1String("FOREIGN KEY constraint failed"))) {
+            // The layers it brought in are held by later documents: say so in the user's words.
+            throw DatabaseError(
+                QStringLiteral("Dokument %1 se ne može poništiti: zalihe koje je uneo su u međuvremenu korišćene.")
+                    .arg(document.doc_no));
+        }
         if (!reversal.ok) {
             throw DatabaseError(QStringLiteral("Failed to reverse %1 document %2: %3")
                                     .arg(doc_type, QString::number(doc_id), reversal.message));

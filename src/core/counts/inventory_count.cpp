@@ -1,8 +1,15 @@
 #include "core/counts/inventory_count.h"
 
 #include "core/base/console.h"
+#include "core/counts/count_costs.h"
 #include "core/db/database.h"
+#include "core/ledger/lot.h"
 #include "core/ledger/stock_queries.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <tuple>
 
 namespace tarvo {
 
@@ -28,34 +35,87 @@ QVariant lot_param(const QString& lot)
     return lot.isEmpty() ? QVariant() : QVariant(lot);
 }
 
-// Appends the location and lot conditions of a count line to a layer query.
-void add_place_conditions(QString& sql, Params& params, const std::optional<qint64>& loc_id, const QString& lot,
-                          bool with_lot)
+QString lot_text(const QVariant& lot)
 {
-    if (loc_id) {
-        sql += QStringLiteral(" AND sl.loc_id = ?");
-        params << *loc_id;
-    } else {
-        sql += QStringLiteral(" AND sl.loc_id IS NULL");
-    }
-    if (!with_lot) {
-        return;
-    }
-    if (lot.isEmpty()) {
-        sql += QStringLiteral(" AND (sl.lot IS NULL OR sl.lot = '' OR sl.lot = 'None')");
-    } else {
-        sql += QStringLiteral(" AND sl.lot = ?");
-        params << lot;
-    }
+    const QVariant normalized = normalize_lot(lot);
+    // Empty, not null: a null text would be bound as NULL and compare as unknown.
+    return normalized.isValid() ? normalized.toString() : QStringLiteral("");
 }
 
-QVariant mean_cost(Database& db, const QString& sql, const Params& params)
+// A place of the count's warehouse: item, location (0 for none) and lot (empty for none).
+using PlaceKey = std::tuple<qint64, qint64, QString>;
+
+PlaceKey place_key(qint64 item_id, const std::optional<qint64>& loc_id, const QString& lot)
 {
-    const Rows rows = db.execute_query(sql, params);
-    return rows.empty() ? QVariant() : rows.front().value(0);
+    return {item_id, loc_id.value_or(0), lot};
+}
+
+// How layers name "no lot" (as the strict stock lookup reads them).
+#define TARVO_LOT_KEY(alias)                                                                                           \
+    "CASE WHEN " alias ".lot IS NULL OR " alias ".lot = '' OR " alias ".lot = 'None' THEN '' ELSE " alias ".lot END"
+
+// The system quantity of every place of the warehouse (of one item when item_id is given) for
+// this count: the open stock, less the layers its ENTRY corrections brought in, plus what its
+// EXIT corrections took from layers. Without the stock, the negative of what the count's
+// corrections did at each place.
+std::map<PlaceKey, double> count_place_quantities(Database& db, qint64 count_id, qint64 wh_id,
+                                                  std::optional<qint64> item_id, bool with_stock = true)
+{
+    const QString item_filter = item_id ? QStringLiteral(" AND sl.item_id = ?") : QString();
+    QString sql =
+        QStringLiteral("SELECT item_id, loc_id, lot_key, SUM(qty) AS qty FROM ("
+                       " SELECT sl.item_id, sl.loc_id, " TARVO_LOT_KEY(
+                           "sl") " AS lot_key,"
+                                 "  sl.qty_in - sl.qty_out AS qty FROM stock_layers sl"
+                                 "  WHERE ? AND sl.wh_id = ? AND " TARVO_OPEN_LAYER("sl"))
+        + item_filter
+        + QStringLiteral(" UNION ALL"
+                         " SELECT sl.item_id, sl.loc_id, " TARVO_LOT_KEY(
+                             "sl") ", -sl.qty_in"
+                                   "  FROM stock_layers sl JOIN documents d ON d.id = sl.source_doc_id"
+                                   "  WHERE d.source_count_id = ? AND d.doc_type = 'ENTRY' AND sl.wh_id = ?")
+        + item_filter
+        + QStringLiteral(" UNION ALL"
+                         " SELECT sl.item_id, sl.loc_id, " TARVO_LOT_KEY(
+                             "sl") ", sc.qty"
+                                   "  FROM stock_consumptions sc JOIN doc_lines dl ON dl.id = sc.line_id"
+                                   "  JOIN documents d ON d.id = dl.doc_id JOIN stock_layers sl ON sl.id = sc.layer_id"
+                                   "  WHERE d.source_count_id = ? AND d.doc_type = 'EXIT' AND sl.wh_id = ?")
+        + item_filter + QStringLiteral(") GROUP BY item_id, loc_id, lot_key");
+    Params params{with_stock ? 1 : 0, wh_id};
+    if (item_id) {
+        params << *item_id;
+    }
+    params << count_id << wh_id;
+    if (item_id) {
+        params << *item_id;
+    }
+    params << count_id << wh_id;
+    if (item_id) {
+        params << *item_id;
+    }
+    std::map<PlaceKey, double> quantities;
+    db.for_each_row(sql, params, [&quantities](const Row& row) {
+        quantities[place_key(row.integer(QStringLiteral("item_id")), optional_id(row.value(QStringLiteral("loc_id"))),
+                             row.text(QStringLiteral("lot_key")))] += row.real(QStringLiteral("qty"));
+    });
+    return quantities;
+}
+
+double quantity_at(const std::map<PlaceKey, double>& quantities, const PlaceKey& key)
+{
+    const auto found = quantities.find(key);
+    return found == quantities.end() ? 0.0 : round_count_qty(found->second);
 }
 
 }  // namespace
+
+double round_count_qty(double qty)
+{
+    // Dividing the whole hundredths gives the double nearest the decimal; multiplying would not.
+    const double rounded = std::round(qty * 100.0) / 100.0;
+    return rounded == 0.0 ? 0.0 : rounded;  // no -0.00
+}
 
 std::vector<CountSummary> load_counts(Database& db)
 {
@@ -116,6 +176,14 @@ std::vector<CountLineRow> load_count_lines(Database& db, qint64 count_id)
             line.variance_value = row.real(QStringLiteral("variance_value"));
             lines.push_back(std::move(line));
         });
+    const std::optional<CountHeader> count = get_count(db, count_id);
+    if (count && count->status == COUNT_OPEN && !lines.empty()) {
+        const std::map<PlaceKey, double> now = count_place_quantities(db, count_id, count->wh_id, std::nullopt);
+        for (CountLineRow& line : lines) {
+            line.current_system_qty = quantity_at(now, place_key(line.item_id, line.loc_id, lot_text(line.lot)));
+            line.outdated = line.current_system_qty != round_count_qty(line.system_qty);
+        }
+    }
     return lines;
 }
 
@@ -156,19 +224,21 @@ qint64 create_count(Database& db, const NewCountRequest& request)
                        "VALUES (?, ?, ?, ?, 'OPEN', 'SYSTEM')"),
         {request.doc_no, request.wh_id, date_start, request.blind ? 1 : 0});
     if (request.load_stock) {
-        // One line per item, location and lot as stored; the counted quantity starts equal to
-        // the system quantity, so only real differences need typing. The unary + reads the
-        // warehouse's open layers, not every layer it ever held.
+        // One line per item, location and lot as stored. In a visible count the counted
+        // quantity starts equal to the system quantity, so only real differences need typing;
+        // a blind count starts uncounted, so an untouched line confirms nothing. The unary +
+        // reads the warehouse's open layers, not every layer it ever held.
         db.execute_query(
             QStringLiteral("INSERT INTO inventory_lines (count_id, item_id, loc_id, lot, system_qty, counted_qty, "
                            "variance_qty, variance_value) "
-                           "SELECT ?, item_id, loc_id, CASE WHEN lot = '' THEN NULL ELSE lot END, qty, qty, 0, 0 FROM ("
+                           "SELECT ?, item_id, loc_id, CASE WHEN lot = '' THEN NULL ELSE lot END, qty, "
+                           "CASE WHEN ? THEN NULL ELSE qty END, 0, 0 FROM ("
                            " SELECT sl.item_id, sl.loc_id, sl.lot, SUM(sl.qty_in - sl.qty_out) AS qty "
                            " FROM stock_layers sl WHERE +sl.wh_id = ? AND " TARVO_OPEN_LAYER(
                                "sl") " "
                                      " GROUP BY sl.item_id, sl.loc_id, sl.lot) "
                                      "WHERE qty > 0 ORDER BY item_id, loc_id, lot"),
-            {count_id, request.wh_id});
+            {count_id, request.blind ? 1 : 0, request.wh_id});
     }
     transaction.commit();
     return count_id;
@@ -184,48 +254,155 @@ double place_stock_quantity(Database& db, qint64 item_id, qint64 wh_id, std::opt
     return total;
 }
 
-std::optional<qint64> save_count_line(Database& db, const CountLineRequest& request)
+double count_system_quantity(Database& db, qint64 count_id, qint64 item_id, std::optional<qint64> loc_id,
+                             const QString& lot)
 {
-    const std::optional<CountHeader> count = get_count(db, request.count_id);
+    const std::optional<CountHeader> count = get_count(db, count_id);
     if (!count) {
-        return std::nullopt;
+        return 0;
     }
+    return quantity_at(count_place_quantities(db, count_id, count->wh_id, item_id),
+                       place_key(item_id, loc_id, lot_text(lot)));
+}
+
+double count_correction_effect(Database& db, qint64 count_id, qint64 item_id, std::optional<qint64> loc_id,
+                               const QString& lot)
+{
+    const std::optional<CountHeader> count = get_count(db, count_id);
+    if (!count) {
+        return 0;
+    }
+    return -quantity_at(count_place_quantities(db, count_id, count->wh_id, item_id, false),
+                        place_key(item_id, loc_id, lot_text(lot)));
+}
+
+std::optional<qint64> count_line_at(Database& db, qint64 count_id, qint64 item_id, std::optional<qint64> loc_id,
+                                    const QString& lot, std::optional<qint64> except_line)
+{
+    const Rows rows = db.execute_query(
+        QStringLiteral("SELECT id FROM inventory_lines WHERE count_id = ? AND item_id = ? AND loc_id IS ? "
+                       "AND (CASE WHEN lot IS NULL OR TRIM(lot) = '' OR LOWER(TRIM(lot)) = 'none' THEN '' "
+                       "ELSE TRIM(lot) END) = ? AND id <> ? ORDER BY id LIMIT 1"),
+        {count_id, item_id, id_param(loc_id), lot_text(lot), except_line.value_or(0)});
+    return rows.empty() ? std::nullopt : std::optional<qint64>(rows.front().integer(QStringLiteral("id")));
+}
+
+CountLineSave save_count_line(Database& db, const CountLineRequest& request)
+{
+    TransactionGuard transaction(db);
+    CountLineSave saved;
+    const QString lot = lot_text(request.lot);
+    if (!get_count(db, request.count_id)) {
+        transaction.commit();
+        return saved;
+    }
+    const std::optional<qint64> other =
+        count_line_at(db, request.count_id, request.item_id, request.loc_id, lot, request.line_id);
     if (request.line_id) {
-        // The system quantity is a snapshot of the moment the line was made; it stays.
-        db.execute_query(
-            QStringLiteral("UPDATE inventory_lines SET item_id = ?, loc_id = ?, lot = ?, counted_qty = ? WHERE id = ?"),
-            {request.item_id, id_param(request.loc_id), lot_param(request.lot), request.counted_qty, *request.line_id});
-        return request.line_id;
+        const std::optional<CountLineRecord> line = get_count_line(db, *request.line_id);
+        if (other || !line) {
+            transaction.commit();
+            saved.outcome = other ? CountLineSave::Outcome::PlaceTaken : CountLineSave::Outcome::CountMissing;
+            saved.line_id = other.value_or(0);
+            return saved;
+        }
+        const bool same_place =
+            line->item_id == request.item_id && line->loc_id == request.loc_id && lot_text(line->lot) == lot;
+        // A line counts its place: another place has another system quantity.
+        const double system_qty =
+            same_place ? line->system_qty
+                       : count_system_quantity(db, request.count_id, request.item_id, request.loc_id, lot);
+        db.execute_query(QStringLiteral("UPDATE inventory_lines SET item_id = ?, loc_id = ?, lot = ?, system_qty = ?, "
+                                        "counted_qty = ? WHERE id = ?"),
+                         {request.item_id, id_param(request.loc_id), lot_param(lot), system_qty,
+                          round_count_qty(request.counted_qty), *request.line_id});
+        saved.line_id = *request.line_id;
+    } else if (other) {
+        // Counting one place in two passes: the second pass adds to the first.
+        db.execute_query(QStringLiteral("UPDATE inventory_lines SET counted_qty = COALESCE(counted_qty, 0) + ? "
+                                        "WHERE id = ?"),
+                         {round_count_qty(request.counted_qty), *other});
+        saved.line_id = *other;
+    } else {
+        const double system_qty = count_system_quantity(db, request.count_id, request.item_id, request.loc_id, lot);
+        saved.line_id = db.execute_insert(
+            QStringLiteral(
+                "INSERT INTO inventory_lines (count_id, item_id, loc_id, lot, system_qty, counted_qty, variance_qty, "
+                "variance_value) VALUES (?, ?, ?, ?, ?, ?, 0, 0)"),
+            {request.count_id, request.item_id, id_param(request.loc_id), lot_param(lot), system_qty,
+             round_count_qty(request.counted_qty)});
     }
-    const double system_qty = place_stock_quantity(db, request.item_id, count->wh_id, request.loc_id, request.lot);
-    return db.execute_insert(
-        QStringLiteral(
-            "INSERT INTO inventory_lines (count_id, item_id, loc_id, lot, system_qty, counted_qty, variance_qty, "
-            "variance_value) VALUES (?, ?, ?, ?, ?, ?, 0, 0)"),
-        {request.count_id, request.item_id, id_param(request.loc_id), lot_param(request.lot), system_qty,
-         request.counted_qty});
+    recalc_count_line(db, saved.line_id, std::nullopt);
+    transaction.commit();
+    saved.outcome = other ? CountLineSave::Outcome::Merged : CountLineSave::Outcome::Saved;
+    return saved;
+}
+
+std::optional<qint64> set_counted_at_place(Database& db, qint64 count_id, qint64 item_id, std::optional<qint64> loc_id,
+                                           const QString& lot, double counted_qty)
+{
+    TransactionGuard transaction(db);
+    std::optional<qint64> line_id = count_line_at(db, count_id, item_id, loc_id, lot);
+    if (line_id) {
+        db.execute_query(QStringLiteral("UPDATE inventory_lines SET counted_qty = ? WHERE id = ?"),
+                         {round_count_qty(counted_qty), *line_id});
+        recalc_count_line(db, *line_id, std::nullopt);
+    } else {
+        const CountLineSave saved = save_count_line(db, {count_id, std::nullopt, item_id, loc_id, lot, counted_qty});
+        if (saved.outcome == CountLineSave::Outcome::Saved) {
+            line_id = saved.line_id;
+        }
+    }
+    transaction.commit();
+    return line_id;
+}
+
+std::vector<OutdatedCountLine> outdated_count_lines(Database& db, qint64 count_id)
+{
+    std::vector<OutdatedCountLine> outdated;
+    for (const CountLineRow& line : load_count_lines(db, count_id)) {
+        if (line.outdated) {
+            outdated.push_back(
+                {line.id, line.item_code, line.loc_code, lot_text(line.lot), line.system_qty, line.current_system_qty});
+        }
+    }
+    return outdated;
+}
+
+int refresh_count_lines(Database& db, qint64 count_id, const std::vector<qint64>& line_ids)
+{
+    TransactionGuard transaction(db);
+    int changed = 0;
+    const std::optional<CountHeader> count = get_count(db, count_id);
+    if (count) {
+        const std::map<PlaceKey, double> now = count_place_quantities(db, count_id, count->wh_id, std::nullopt);
+        const Rows lines = db.execute_query(
+            QStringLiteral("SELECT id, item_id, loc_id, lot, system_qty FROM inventory_lines WHERE count_id = ? "
+                           "ORDER BY id"),
+            {count_id});
+        for (const Row& line : lines) {
+            const qint64 id = line.integer(QStringLiteral("id"));
+            if (!line_ids.empty() && std::find(line_ids.begin(), line_ids.end(), id) == line_ids.end()) {
+                continue;
+            }
+            const double system_qty = quantity_at(now, place_key(line.integer(QStringLiteral("item_id")),
+                                                                 optional_id(line.value(QStringLiteral("loc_id"))),
+                                                                 lot_text(line.value(QStringLiteral("lot")))));
+            if (system_qty != round_count_qty(line.real(QStringLiteral("system_qty")))) {
+                ++changed;
+            }
+            db.execute_query(QStringLiteral("UPDATE inventory_lines SET system_qty = ? WHERE id = ?"),
+                             {system_qty, id});
+            recalc_count_line(db, id, std::nullopt);
+        }
+    }
+    transaction.commit();
+    return changed;
 }
 
 void delete_count_line(Database& db, qint64 line_id)
 {
     db.execute_query(QStringLiteral("DELETE FROM inventory_lines WHERE id = ?"), {line_id});
-}
-
-double count_unit_cost(Database& db, qint64 item_id, qint64 wh_id, std::optional<qint64> loc_id, const QString& lot,
-                       bool with_lot)
-{
-    // Each open layer counts once, whatever it still holds; currencies are not converted.
-    const QString base = QStringLiteral("SELECT AVG(sl.unit_cost) FROM stock_layers sl "
-                                        "WHERE sl.item_id = ? AND sl.wh_id = ? AND " TARVO_OPEN_LAYER("sl"));
-    QString sql = base;
-    Params params{item_id, wh_id};
-    add_place_conditions(sql, params, loc_id, lot, with_lot);
-    const QVariant at_place = mean_cost(db, sql, params);
-    if (!is_sql_null(at_place) && at_place.toDouble() != 0.0) {
-        return at_place.toDouble();
-    }
-    const QVariant anywhere = mean_cost(db, base, {item_id, wh_id});
-    return is_sql_null(anywhere) ? 0.0 : anywhere.toDouble();
 }
 
 LineVariance recalc_count_line(Database& db, qint64 line_id, std::optional<double> counted_qty)
@@ -240,19 +417,23 @@ LineVariance recalc_count_line(Database& db, qint64 line_id, std::optional<doubl
             return {};
         }
         const Row& line = rows.front();
-        const std::optional<qint64> loc_id = optional_id(line.value(QStringLiteral("loc_id")));
-        const QString lot = line.text(QStringLiteral("lot")).trimmed();
-        const double system_qty = line.real(QStringLiteral("system_qty"));
-        const double counted = counted_qty ? *counted_qty : line.real(QStringLiteral("counted_qty"));
-        const double variance = counted - system_qty;
-        const double cost = count_unit_cost(db, line.integer(QStringLiteral("item_id")),
-                                            line.integer(QStringLiteral("wh_id")), loc_id, lot, true);
-        const double value = variance * cost;
+        const std::optional<double> counted = counted_qty ? std::optional<double>(round_count_qty(*counted_qty))
+                                                          : optional_real(line.value(QStringLiteral("counted_qty")));
+        LineVariance result;
+        if (counted) {
+            const QString lot = lot_text(line.value(QStringLiteral("lot")));
+            result.counted = true;
+            result.variance = round_count_qty(*counted - line.real(QStringLiteral("system_qty")));
+            result.value =
+                count_variance_value(db, line.integer(QStringLiteral("item_id")), line.integer(QStringLiteral("wh_id")),
+                                     optional_id(line.value(QStringLiteral("loc_id"))), lot_param(lot), result.variance)
+                    .value;
+        }
         db.execute_query(
             QStringLiteral(
                 "UPDATE inventory_lines SET counted_qty = ?, variance_qty = ?, variance_value = ? WHERE id = ?"),
-            {counted, variance, value, line_id});
-        return {variance, value};
+            {counted ? QVariant(*counted) : QVariant(), result.variance, result.value, line_id});
+        return result;
     } catch (const DatabaseError& error) {
         console_line(QStringLiteral("Error recalculating count line %1: %2").arg(line_id).arg(error.message()));
         return {};

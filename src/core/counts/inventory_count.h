@@ -18,6 +18,11 @@ class Database;
 inline const QString COUNT_OPEN = QStringLiteral("OPEN");
 inline const QString COUNT_CLOSED = QStringLiteral("CLOSED");
 
+// Quantities are decimals of two places: differences are rounded to this step before they are
+// compared or stored, and a difference of one step or less is counting noise, never posted.
+constexpr double COUNT_QTY_STEP = 0.01;
+double round_count_qty(double qty);
+
 // One entry of the count list.
 struct CountSummary {
     qint64 id = 0;
@@ -49,6 +54,20 @@ struct CountLineRow {
     std::optional<double> counted_qty;
     double variance_qty = 0;
     double variance_value = 0;
+    // The system quantity the place has now by the count's rule (stock less what this count's
+    // corrections did there), and whether it differs from the line's; only for open counts.
+    double current_system_qty = 0;
+    bool outdated = false;
+};
+
+// A line whose place's stock moved after its system quantity was taken.
+struct OutdatedCountLine {
+    qint64 line_id = 0;
+    QString item_code;
+    QString loc_code;  // empty without a location
+    QString lot;       // empty without a lot
+    double system_qty = 0;
+    double now_qty = 0;
 };
 
 // One stored line, as the line dialog edits it.
@@ -65,6 +84,7 @@ struct CountLineRecord {
 struct LineVariance {
     double variance = 0;
     double value = 0;
+    bool counted = false;  // false: the line has no counted quantity yet
 };
 
 struct NewCountRequest {
@@ -84,6 +104,17 @@ struct CountLineRequest {
     double counted_qty = 0;
 };
 
+struct CountLineSave {
+    enum class Outcome {
+        Saved,         // `line_id` is the new or edited line
+        Merged,        // the place was in the count: the quantity was added to `line_id`
+        PlaceTaken,    // an edit moved a line onto another line's place (`line_id`); nothing changed
+        CountMissing,  // nothing changed
+    };
+    Outcome outcome = Outcome::CountMissing;
+    qint64 line_id = 0;
+};
+
 // Every count, newest start date first.
 std::vector<CountSummary> load_counts(Database& db);
 std::optional<CountHeader> get_count(Database& db, qint64 count_id);
@@ -93,32 +124,56 @@ std::optional<CountLineRecord> get_count_line(Database& db, qint64 line_id);
 int count_line_total(Database& db, qint64 count_id);
 
 // Inserts the count and, when asked, its loaded lines, in one transaction. Returns the count id.
+// Loaded lines of a blind count start uncounted; of a visible count, counted as the system says.
 qint64 create_count(Database& db, const NewCountRequest& request);
 
 // The quantity in stock at exactly this place and lot (the strict lookup), summed.
 double place_stock_quantity(Database& db, qint64 item_id, qint64 wh_id, std::optional<qint64> loc_id,
                             const QString& lot);
 
-// Stores a new line with the stock snapshot as its system quantity, or updates an existing
-// line's item, place and counted quantity while its snapshot stays. Each statement commits on
-// its own. Returns the line id, or no value when the count no longer exists.
-std::optional<qint64> save_count_line(Database& db, const CountLineRequest& request);
+// The system quantity of a place for this count: the stock at exactly this item, warehouse,
+// location and lot, less what this count's own correction documents did there. A posted
+// correction thus never changes the system quantity of its own lines.
+double count_system_quantity(Database& db, qint64 count_id, qint64 item_id, std::optional<qint64> loc_id,
+                             const QString& lot);
+
+// What this count's correction documents did to the stock at the place (positive: brought in).
+double count_correction_effect(Database& db, qint64 count_id, qint64 item_id, std::optional<qint64> loc_id,
+                               const QString& lot);
+
+// The line of the count at exactly this place, other than `except_line`.
+std::optional<qint64> count_line_at(Database& db, qint64 count_id, qint64 item_id, std::optional<qint64> loc_id,
+                                    const QString& lot, std::optional<qint64> except_line = std::nullopt);
+
+// A place appears once per count. A new line for a place already in the count adds its
+// quantity to that line; a new line elsewhere takes the place's system quantity; an edit that
+// changes the item, location or lot takes the system quantity of the new place. The line's
+// variance is recomputed. One transaction.
+CountLineSave save_count_line(Database& db, const CountLineRequest& request);
+
+// Sets the counted quantity of a place (not added), making the line when the place is not in
+// the count yet. Returns the line id; nothing when the count no longer exists.
+std::optional<qint64> set_counted_at_place(Database& db, qint64 count_id, qint64 item_id, std::optional<qint64> loc_id,
+                                           const QString& lot, double counted_qty);
+
+// The lines whose system quantity differs from their place's now, in storage order.
+std::vector<OutdatedCountLine> outdated_count_lines(Database& db, qint64 count_id);
+
+// Reads the system quantity of the given lines again (all lines of the count when none are
+// given) and recomputes their variances, in one transaction. Returns how many changed.
+int refresh_count_lines(Database& db, qint64 count_id, const std::vector<qint64>& line_ids = {});
+
 void delete_count_line(Database& db, qint64 line_id);
 
-// Mean unit cost of the open layers of the item in the warehouse at the place (and, when
-// with_lot, the lot: an empty lot means the layers without lot); when that is missing or zero,
-// the mean over all open layers of the item in the warehouse; else 0.
-double count_unit_cost(Database& db, qint64 item_id, qint64 wh_id, std::optional<qint64> loc_id, const QString& lot,
-                       bool with_lot);
-
-// Recomputes and stores one line's variance (counted - system) and its value. counted_qty with
-// no value uses the stored counted quantity. A missing line or any failure is written to the
-// console and gives (0, 0).
+// Recomputes and stores one line's variance (counted - system, rounded) and its value by the
+// rules of count_costs. counted_qty with no value uses the stored counted quantity; a line not
+// counted yet has no variance. A missing line or any failure is written to the console and
+// gives (0, 0).
 LineVariance recalc_count_line(Database& db, qint64 line_id, std::optional<double> counted_qty);
 
 struct CountedLine {
     qint64 line_id = 0;
-    double counted_qty = 0;
+    std::optional<double> counted_qty;  // no value: keep the stored one
 };
 // recalc_count_line for many lines, written in one transaction (one sync instead of one per
 // line). Results in the order given.

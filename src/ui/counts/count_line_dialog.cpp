@@ -4,6 +4,7 @@
 #include "core/db/database.h"
 #include "core/base/formatting.h"
 #include "core/counts/inventory_count.h"
+#include "ui/counts/count_failure_text.h"
 #include "ui/widgets/prompts.h"
 
 #include <QComboBox>
@@ -49,6 +50,12 @@ CountLineDialog::CountLineDialog(QWidget* parent, tarvo::Database& db, qint64 co
     counted_spin_->setSingleStep(1);
     form->addRow(QStringLiteral("Zatečena količina:"), counted_spin_);
     layout->addLayout(form);
+    merge_note_ = new QLabel(QStringLiteral("Ovo mesto je već u popisu: količina se dodaje već zatečenoj."), this);
+    merge_note_->setObjectName(QStringLiteral("merge_note"));
+    merge_note_->setWordWrap(true);
+    merge_note_->setStyleSheet(QStringLiteral("color: #e67e22;"));
+    merge_note_->hide();
+    layout->addWidget(merge_note_);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -116,16 +123,23 @@ void CountLineDialog::update_system_qty()
 {
     const std::optional<qint64> item_id = chosen_id(item_combo_);
     double quantity = 0;
+    bool blind = false;
+    bool in_count = false;
     try {
         const std::optional<tarvo::CountHeader> count = item_id ? tarvo::get_count(db_, count_id_) : std::nullopt;
         if (count) {
-            quantity = tarvo::place_stock_quantity(db_, *item_id, count->wh_id, chosen_id(location_combo_),
-                                                   lot_edit_->text().trimmed());
+            const QString lot = lot_edit_->text().trimmed();
+            // The quantity the line would be compared with: the count's own corrections aside.
+            quantity = tarvo::count_system_quantity(db_, count_id_, *item_id, chosen_id(location_combo_), lot);
+            blind = count->mode_blind && count->status == tarvo::COUNT_OPEN;
+            in_count = !line_id_
+                       && tarvo::count_line_at(db_, count_id_, *item_id, chosen_id(location_combo_), lot).has_value();
         }
     } catch (const tarvo::DatabaseError&) {
         quantity = 0;
     }
-    system_qty_label_->setText(tarvo::format_quantity(quantity));
+    system_qty_label_->setText(blind ? QStringLiteral("***") : tarvo::format_quantity(quantity));
+    merge_note_->setVisible(in_count);
 }
 
 void CountLineDialog::load_line()
@@ -169,18 +183,30 @@ void CountLineDialog::add_line()
         return;
     }
     const double counted = counted_spin_->value();
+    tarvo::CountLineSave saved;
     try {
-        const std::optional<qint64> saved = tarvo::save_count_line(
+        saved = tarvo::save_count_line(
             db_, {count_id_, line_id_, *item_id, chosen_id(location_combo_), lot_edit_->text().trimmed(), counted});
-        if (!saved) {
-            return;  // the count is gone; nothing to store it in
-        }
-        tarvo::recalc_count_line(db_, *saved, counted);
     } catch (const tarvo::DatabaseError& error) {
-        prompts::critical(this, QStringLiteral("Greška"), QStringLiteral("Greška: ") + error.message());
+        prompts::critical(this, QStringLiteral("Greška"), QStringLiteral("Greška: ") + count_failure_text(error));
         return;
     }
-    prompts::information(this, QStringLiteral("Uspeh"),
-                         line_id_ ? QStringLiteral("Stavka je ažurirana!") : QStringLiteral("Stavka je dodata!"));
+    switch (saved.outcome) {
+    case tarvo::CountLineSave::Outcome::CountMissing:
+        return;  // the count is gone; nothing to store it in
+    case tarvo::CountLineSave::Outcome::PlaceTaken:
+        prompts::warning(this, QStringLiteral("Upozorenje"),
+                         QStringLiteral("Artikal %1 na ovom mestu već ima stavku u popisu!")
+                             .arg(item_combo_->currentText().section(QStringLiteral(" - "), 0, 0)));
+        return;
+    case tarvo::CountLineSave::Outcome::Merged:
+        prompts::information(this, QStringLiteral("Uspeh"),
+                             QStringLiteral("Mesto je već u popisu: količina je dodata postojećoj stavci!"));
+        break;
+    case tarvo::CountLineSave::Outcome::Saved:
+        prompts::information(this, QStringLiteral("Uspeh"),
+                             line_id_ ? QStringLiteral("Stavka je ažurirana!") : QStringLiteral("Stavka je dodata!"));
+        break;
+    }
     accept();
 }

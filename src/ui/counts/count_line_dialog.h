@@ -34,6 +34,8 @@ public:
     QComboBox* location_combo() const { return location_combo_; }
     QLineEdit* lot_field() const { return lot_edit_; }
     QLabel* system_qty_label() const { return system_qty_label_; }
+    // Shown when the chosen place is already a line of the count.
+    QLabel* merge_note() const { return merge_note_; }
     QDoubleSpinBox* counted_box() const { return counted_spin_; }
     QPushButton* save_button() const { return save_button_; }
 
@@ -47,6 +49,7 @@ private:
     QComboBox* location_combo_ = nullptr;
     QLineEdit* lot_edit_ = nullptr;
     QLabel* system_qty_label_ = nullptr;
+    QLabel* merge_note_ = nullptr;
     QDoubleSpinBox* counted_spin_ = nullptr;
     QPushButton* save_button_ = nullptr;
 };

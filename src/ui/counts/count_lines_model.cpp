@@ -67,16 +67,24 @@ void CountLinesModel::set_lines(std::vector<tarvo::CountLineRow> lines, bool bli
     lines_.reserve(lines.size());
     for (tarvo::CountLineRow& stored : lines) {
         Line line;
+        line.counted = stored.counted_qty.has_value();
         line.box_value = stored.counted_qty.value_or(0.0);
         // The shown variance is computed now; its value is the one last stored.
-        line.variance_text = format_variance(line.box_value - stored.system_qty);
-        line.value_text = format_variance(stored.variance_value);
+        line.variance_text =
+            line.counted ? format_variance(tarvo::round_count_qty(line.box_value - stored.system_qty)) : QString();
+        line.value_text = line.counted ? format_variance(stored.variance_value) : QString();
         line.stored = std::move(stored);
         lines_.push_back(std::move(line));
     }
     blind_ = blind;
     closed_ = closed;
     endResetModel();
+}
+
+bool CountLinesModel::hidden() const
+{
+    // A blind count keeps the book figures to itself until it is closed.
+    return blind_ && !closed_;
 }
 
 void CountLinesModel::clear()
@@ -104,7 +112,7 @@ int CountLinesModel::columnCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : ColumnCount;
 }
 
-QString CountLinesModel::cell_text(int row, int column) const
+QString CountLinesModel::cell_text(int row, int column, bool reveal) const
 {
     if (row < 0 || row >= rowCount()) {
         return QString();
@@ -118,13 +126,13 @@ QString CountLinesModel::cell_text(int row, int column) const
     case Lot:
         return lot_text(line.stored.lot);
     case SystemQty:
-        return blind_ ? QStringLiteral("***") : tarvo::format_quantity(line.stored.system_qty);
+        return hidden() ? QStringLiteral("***") : tarvo::format_quantity(line.stored.system_qty);
     case CountedQty:
-        return tarvo::format_quantity(line.box_value);
+        return line.counted ? tarvo::format_quantity(line.box_value) : QString();
     case Variance:
-        return line.variance_text;
+        return hidden() && !reveal ? QStringLiteral("***") : line.variance_text;
     case VarianceValue:
-        return line.value_text;
+        return hidden() && !reveal ? QStringLiteral("***") : line.value_text;
     default:
         return QString();
     }
@@ -148,6 +156,14 @@ QVariant CountLinesModel::data(const QModelIndex& index, int role) const
         }
         if (index.column() == SystemQty) {
             return line.stored.system_qty;
+        }
+        return QVariant();
+    case Qt::BackgroundRole:
+        return line.stored.outdated && !closed_ ? QVariant(QColor(0xfd, 0xeb, 0xd0)) : QVariant();
+    case Qt::ToolTipRole:
+        if (line.stored.outdated && !closed_ && index.column() != Actions) {
+            return QStringLiteral("Zalihe na ovom mestu su se promenile posle uzimanja sistemske količine. "
+                                  "Osvežite sistemske količine.");
         }
         return QVariant();
     case Qt::TextAlignmentRole:
@@ -186,6 +202,7 @@ bool CountLinesModel::setData(const QModelIndex& index, const QVariant& value, i
         return false;
     }
     lines_[static_cast<std::size_t>(index.row())].box_value = value.toDouble();
+    lines_[static_cast<std::size_t>(index.row())].counted = true;
     emit dataChanged(index, index);
     emit counted_committed(index.row());
     return true;
@@ -206,21 +223,32 @@ double CountLinesModel::box_value(int row) const
     return row >= 0 && row < rowCount() ? lines_[static_cast<std::size_t>(row)].box_value : 0.0;
 }
 
+bool CountLinesModel::counted(int row) const
+{
+    return row >= 0 && row < rowCount() && lines_[static_cast<std::size_t>(row)].counted;
+}
+
+bool CountLinesModel::outdated(int row) const
+{
+    return row >= 0 && row < rowCount() && lines_[static_cast<std::size_t>(row)].stored.outdated;
+}
+
 void CountLinesModel::set_box_value(int row, double value)
 {
     if (row >= 0 && row < rowCount()) {
         lines_[static_cast<std::size_t>(row)].box_value = value;
+        lines_[static_cast<std::size_t>(row)].counted = true;
     }
 }
 
-void CountLinesModel::set_variance_cells(int row, double variance, double value)
+void CountLinesModel::set_variance_cells(int row, const tarvo::LineVariance& result)
 {
     if (row < 0 || row >= rowCount()) {
         return;
     }
     Line& line = lines_[static_cast<std::size_t>(row)];
-    line.variance_text = format_variance(variance);
-    line.value_text = format_variance(value);
+    line.variance_text = result.counted ? format_variance(result.variance) : QString();
+    line.value_text = result.counted ? format_variance(result.value) : QString();
     emit dataChanged(index(row, Variance), index(row, VarianceValue));
 }
 

@@ -24,6 +24,8 @@ public:
     void clear();
     void set_closed(bool closed);
     bool closed() const { return closed_; }
+    // True while a blind count is open: system quantities and variances show as "***".
+    bool hidden() const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -35,14 +37,19 @@ public:
 
     qint64 line_id(int row) const;
     double system_qty(int row) const;
-    // The value the counted box shows (also while it is being typed).
+    // The value the counted box shows (also while it is being typed); 0 when not counted.
     double box_value(int row) const;
+    // False while the line has no counted quantity (a blind count's untouched line).
+    bool counted(int row) const;
+    bool outdated(int row) const;
     // Follows the open editor as it changes; no repaint, so the editor is not reset while typing.
     void set_box_value(int row, double value);
     // Writes the variance and its value into columns 5 and 6 in the variance format.
-    void set_variance_cells(int row, double variance, double value);
-    // The text a cell shows.
-    QString cell_text(int row, int column) const;
+    // Empty for a line not counted yet.
+    void set_variance_cells(int row, const tarvo::LineVariance& result);
+    // The text a cell shows; `reveal` gives a blind count's variances as well (the export is the
+    // supervisor's copy).
+    QString cell_text(int row, int column, bool reveal = false) const;
 
 signals:
     void counted_committed(int row);
@@ -51,6 +58,7 @@ private:
     struct Line {
         tarvo::CountLineRow stored;
         double box_value = 0;
+        bool counted = false;
         QString variance_text;
         QString value_text;
     };

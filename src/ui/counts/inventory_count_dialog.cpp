@@ -3,6 +3,7 @@
 #include "core/db/database.h"
 #include "core/counts/inventory_count.h"
 #include "core/base/localization.h"
+#include "ui/counts/count_failure_text.h"
 #include "ui/widgets/prompts.h"
 
 #include <QCheckBox>
@@ -80,11 +81,14 @@ void InventoryCountDialog::create_count()
         return;
     }
     try {
-        tarvo::create_count(db_, {number, wh_id.toLongLong(), date_edit_->date(), blind_check_->isChecked(),
-                                  load_stock_check_->isChecked()});
+        created_count_ = tarvo::create_count(db_, {number, wh_id.toLongLong(), date_edit_->date(),
+                                                   blind_check_->isChecked(), load_stock_check_->isChecked()});
     } catch (const tarvo::DatabaseError& error) {
+        const QString reason = error.message().contains(QLatin1String("UNIQUE constraint failed"))
+                                   ? QStringLiteral("Popis sa brojem %1 već postoji!").arg(number)
+                                   : count_failure_text(error);
         prompts::critical(this, l10n_.get(QStringLiteral("error")),
-                          l10n_.get(QStringLiteral("error")) + QStringLiteral(": ") + error.message());
+                          l10n_.get(QStringLiteral("error")) + QStringLiteral(": ") + reason);
         return;
     }
     prompts::information(this, l10n_.get(QStringLiteral("success")),

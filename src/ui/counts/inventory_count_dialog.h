@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -29,6 +30,8 @@ public:
     QCheckBox* blind_check() const { return blind_check_; }
     QCheckBox* load_stock_check() const { return load_stock_check_; }
     QPushButton* save_button() const { return save_button_; }
+    // The id of the count stored, once accepted.
+    std::optional<qint64> created_count() const { return created_count_; }
 
 private:
     tarvo::Database& db_;
@@ -39,4 +42,5 @@ private:
     QCheckBox* blind_check_ = nullptr;
     QCheckBox* load_stock_check_ = nullptr;
     QPushButton* save_button_ = nullptr;
+    std::optional<qint64> created_count_;
 };

@@ -5,6 +5,7 @@
 #include "core/db/database.h"
 #include "core/base/formatting.h"
 #include "core/formats/xlsx_writer.h"
+#include "ui/counts/count_failure_text.h"
 #include "ui/counts/count_line_dialog.h"
 #include "ui/counts/count_lines_model.h"
 #include "ui/counts/inventory_count_dialog.h"
@@ -34,13 +35,34 @@ const QString LOCKED_TEXT = QStringLiteral("Popis je zaključan (Zatvoren) i ne 
 // Rows written between two progress updates of the export.
 constexpr int EXPORT_PROGRESS_STEP = 500;
 
-QString already_posted_text(const std::vector<tarvo::CountDocument>& documents)
+QString place_text(const tarvo::OutdatedCountLine& line)
 {
-    QString text = QStringLiteral("Popis je već finalizovan i dokumenti su kreirani!\n\nKreirani dokumenti:");
-    for (const tarvo::CountDocument& document : documents) {
-        text += QStringLiteral("\n- ") + document.doc_no;
+    QString place = line.loc_code.isEmpty() ? QStringLiteral("bez lokacije") : line.loc_code;
+    if (!line.lot.isEmpty()) {
+        place += QStringLiteral(", lot ") + line.lot;
     }
-    return text;
+    return place;
+}
+
+QString outdated_question(const std::vector<tarvo::OutdatedCountLine>& lines)
+{
+    QString text = QStringLiteral("Zalihe su se promenile tokom popisa kod ovih stavki:");
+    for (const tarvo::OutdatedCountLine& line : lines) {
+        text += QStringLiteral("\n- %1 (%2): sistemska %3, sada %4")
+                    .arg(line.item_code, place_text(line), tarvo::format_quantity(line.system_qty),
+                         tarvo::format_quantity(line.now_qty));
+    }
+    return text + QStringLiteral("\n\nDa li da osvežim sistemske količine i nastavim?");
+}
+
+QString posted_text(const tarvo::CountCorrectionResult& result)
+{
+    QStringList created;
+    for (const tarvo::CountDocument& document : result.documents) {
+        created << document.doc_type + QLatin1Char(' ') + document.doc_no;
+    }
+    return created.isEmpty() ? QStringLiteral("Nema novih razlika za knjiženje")
+                             : QStringLiteral("Dokumenti su kreirani: ") + created.join(QStringLiteral(", "));
 }
 
 // Clears the flag however the posting ends.
@@ -71,9 +93,18 @@ InventoryCountWidget::~InventoryCountWidget() = default;
 QString InventoryCountWidget::format_shortfall(const tarvo::CountShortfall& shortfall) const
 {
     const QString lot = tarvo::is_sql_null(shortfall.lot) ? QStringLiteral("None") : shortfall.lot.toString();
-    return QStringLiteral("Nedovoljno zaliha za korekciju. Nedostaje %1 za artikal ID %2, lokacija %3, lot %4")
-        .arg(tarvo::format_quantity(shortfall.missing), QString::number(shortfall.item_id),
-             shortfall.loc_id ? QString::number(*shortfall.loc_id) : QStringLiteral("None"), lot);
+    QString location = QStringLiteral("None");
+    if (shortfall.loc_id) {
+        try {
+            const tarvo::Rows rows =
+                db_.execute_query(QStringLiteral("SELECT code FROM locations WHERE id = ?"), {*shortfall.loc_id});
+            location = rows.empty() ? QString::number(*shortfall.loc_id) : rows.front().text(QStringLiteral("code"));
+        } catch (const tarvo::DatabaseError&) {
+            location = QString::number(*shortfall.loc_id);
+        }
+    }
+    return QStringLiteral("Nedovoljno zaliha za korekciju. Nedostaje %1 za artikal %2, lokacija %3, lot %4")
+        .arg(tarvo::format_quantity(shortfall.missing), shortfall.item_code, location, lot);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -280,8 +311,9 @@ void InventoryCountWidget::create_new_count()
         return;
     }
     load_counts();
-    // The list is newest first, so its last entry is the count with the earliest start.
-    count_combo_->setCurrentIndex(count_combo_->count() - 1);
+    if (dialog.created_count()) {
+        count_combo_->setCurrentIndex(std::max(0, count_combo_->findData(*dialog.created_count())));
+    }
 }
 
 void InventoryCountWidget::show_no_count()
@@ -350,7 +382,7 @@ void InventoryCountWidget::save_counted_qty_from_table(int row, qint64 line_id)
     }
     try {
         const tarvo::LineVariance result = recalc_count_line(line_id, model_->box_value(row));
-        model_->set_variance_cells(row, result.variance, result.value);
+        model_->set_variance_cells(row, result);
         refresh_details_if_shown();
     } catch (const tarvo::DatabaseError& error) {
         prompts::warning(this, l10n_.get(QStringLiteral("error")),
@@ -411,7 +443,8 @@ void InventoryCountWidget::delete_count_line(qint64 line_id)
         tarvo::delete_count_line(db_, line_id);
     } catch (const tarvo::DatabaseError& error) {
         prompts::warning(this, l10n_.get(QStringLiteral("error")),
-                         l10n_.get(QStringLiteral("error_deleting")) + QStringLiteral(": ") + error.message());
+                         l10n_.get(QStringLiteral("error_deleting")) + QStringLiteral(": ")
+                             + count_failure_text(error));
         return;
     }
     prompts::information(this, l10n_.get(QStringLiteral("success")), l10n_.get(QStringLiteral("deleted_successfully")));
@@ -431,8 +464,7 @@ void InventoryCountWidget::calculate_variances()
     try {
         const std::vector<tarvo::LineVariance> results = tarvo::recalc_count_lines(db_, table_lines());
         for (int row = 0; row < model_->rowCount(); ++row) {
-            model_->set_variance_cells(row, results[static_cast<std::size_t>(row)].variance,
-                                       results[static_cast<std::size_t>(row)].value);
+            model_->set_variance_cells(row, results[static_cast<std::size_t>(row)]);
         }
     } catch (const tarvo::DatabaseError& error) {
         prompts::warning(this, QStringLiteral("Greška"),
@@ -448,7 +480,8 @@ std::vector<tarvo::CountedLine> InventoryCountWidget::table_lines() const
     std::vector<tarvo::CountedLine> lines;
     lines.reserve(static_cast<std::size_t>(model_->rowCount()));
     for (int row = 0; row < model_->rowCount(); ++row) {
-        lines.push_back({model_->line_id(row), model_->box_value(row)});
+        lines.push_back({model_->line_id(row),
+                         model_->counted(row) ? std::optional<double>(model_->box_value(row)) : std::nullopt});
     }
     return lines;
 }
@@ -459,9 +492,29 @@ void InventoryCountWidget::refresh_all_system_qty()
         prompts::warning(this, QStringLiteral("Upozorenje"), QStringLiteral("Izaberite popis!"));
         return;
     }
+    if (count_closed_) {
+        prompts::warning(this, QStringLiteral("Upozorenje"), LOCKED_TEXT);
+        return;
+    }
+    // The selected line, or every line when none is selected.
+    std::vector<qint64> line_ids;
+    for (const QModelIndex& index : lines_view_->selectionModel()->selectedRows()) {
+        line_ids.push_back(model_->line_id(index.row()));
+    }
+    int changed = 0;
+    try {
+        tarvo::recalc_count_lines(db_, table_lines());
+        changed = tarvo::refresh_count_lines(db_, *current_count_id_, line_ids);
+    } catch (const tarvo::DatabaseError& error) {
+        prompts::warning(this, QStringLiteral("Greška"),
+                         QStringLiteral("Greška pri osvežavanju: ") + count_failure_text(error));
+        return;
+    }
+    load_count_lines();
     prompts::information(this, QStringLiteral("Informacija"),
-                         QStringLiteral("system_qty je snapshot i ne menja se nakon kreiranja linije.\n"
-                                        "Koristite \"Izračunaj razlike\" za preračunavanje variance."));
+                         changed == 0
+                             ? QStringLiteral("Sistemske količine su već ažurne.")
+                             : QStringLiteral("Sistemske količine su osvežene. Promenjeno stavki: %1.").arg(changed));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -487,10 +540,11 @@ void InventoryCountWidget::on_count_line_selected()
     const int row = selected.front().row();
     const double system_qty = model_->system_qty(row);
     detail_item_->setText(QStringLiteral("Artikal: ") + model_->cell_text(row, CountLinesModel::Item));
-    detail_system_->setText(
-        QStringLiteral("Sistemska: ")
-        + (system_qty != 0.0 ? format_plain_decimal(system_qty) : model_->cell_text(row, CountLinesModel::SystemQty)));
-    detail_counted_->setText(QStringLiteral("Zatečena: ") + tarvo::format_quantity(model_->box_value(row)));
+    detail_system_->setText(QStringLiteral("Sistemska: ")
+                            + (system_qty != 0.0 && !model_->hidden()
+                                   ? format_plain_decimal(system_qty)
+                                   : model_->cell_text(row, CountLinesModel::SystemQty)));
+    detail_counted_->setText(QStringLiteral("Zatečena: ") + model_->cell_text(row, CountLinesModel::CountedQty));
     detail_variance_->setText(QStringLiteral("Razlika: ") + model_->cell_text(row, CountLinesModel::Variance));
     detail_value_->setText(QStringLiteral("Vrednost razlike: ")
                            + model_->cell_text(row, CountLinesModel::VarianceValue));
@@ -547,15 +601,6 @@ InventoryCountWidget::CorrectionEnd InventoryCountWidget::run_correction()
         return CorrectionEnd::Refused;
     }
     const qint64 count_id = *current_count_id_;
-    try {
-        const std::vector<tarvo::CountDocument> documents = tarvo::count_correction_documents(db_, count_id);
-        if (!documents.empty()) {
-            prompts::warning(this, QStringLiteral("Upozorenje"), already_posted_text(documents));
-            return CorrectionEnd::AlreadyPosted;
-        }
-    } catch (const tarvo::DatabaseError& error) {
-        tarvo::console_line(QStringLiteral("Error checking count documents: ") + error.message());
-    }
     if (correction_in_progress_) {
         prompts::warning(this, QStringLiteral("Upozorenje"),
                          QStringLiteral("Korekcija se već kreira, molimo sačekajte..."));
@@ -564,32 +609,42 @@ InventoryCountWidget::CorrectionEnd InventoryCountWidget::run_correction()
 
     const FlagReset in_progress(correction_in_progress_);
     tarvo::CountCorrectionResult result;
-    try {
-        result = tarvo::post_count_correction(db_, count_id);
-    } catch (const tarvo::DatabaseError& error) {
-        tarvo::console_line(QStringLiteral("Error creating correction: ") + error.message());
-        prompts::critical(this, QStringLiteral("Greška"),
-                          QStringLiteral("Greška pri kreiranju korekcije: ") + error.message());
-        return CorrectionEnd::Failed;
+    bool refresh = false;
+    for (;;) {
+        try {
+            // What the table shows is what gets posted.
+            tarvo::recalc_count_lines(db_, table_lines());
+            result = tarvo::post_count_correction(db_, count_id, refresh);
+        } catch (const tarvo::DatabaseError& error) {
+            tarvo::console_line(QStringLiteral("Error creating correction: ") + error.message());
+            prompts::critical(this, QStringLiteral("Greška"),
+                              QStringLiteral("Greška pri kreiranju korekcije: ") + count_failure_text(error));
+            return CorrectionEnd::Failed;
+        }
+        if (result.outcome != tarvo::CountCorrectionResult::Outcome::Outdated) {
+            break;
+        }
+        if (!prompts::question(this, QStringLiteral("Zastarele stavke"), outdated_question(result.outdated))) {
+            load_count_lines();  // shows which lines are outdated
+            return CorrectionEnd::Refused;
+        }
+        refresh = true;
     }
-    return report_correction(result);
+    const CorrectionEnd end = report_correction(result, false);
+    load_count_lines();
+    return end;
 }
 
-InventoryCountWidget::CorrectionEnd InventoryCountWidget::report_correction(const tarvo::CountCorrectionResult& result)
+InventoryCountWidget::CorrectionEnd InventoryCountWidget::report_correction(const tarvo::CountCorrectionResult& result,
+                                                                            bool closing)
 {
     using Outcome = tarvo::CountCorrectionResult::Outcome;
     switch (result.outcome) {
     case Outcome::CountMissing:
-        return CorrectionEnd::Nothing;
-    case Outcome::AlreadyPosted:
-        prompts::warning(this, QStringLiteral("Upozorenje"), already_posted_text(result.documents));
-        return CorrectionEnd::AlreadyPosted;
-    case Outcome::NoVariances:
-        prompts::information(this, l10n_.get(QStringLiteral("info")), QStringLiteral("Nema razlika za korekciju!"));
+    case Outcome::Outdated:
         return CorrectionEnd::Nothing;
     case Outcome::NothingPosted:
-        prompts::information(this, QStringLiteral("Info"), QStringLiteral("Nema razlika za kreiranje dokumenata."));
-        emit stock_changed();
+        prompts::information(this, closing ? QStringLiteral("Uspeh") : QStringLiteral("Info"), posted_text(result));
         return CorrectionEnd::Nothing;
     case Outcome::Posted:
         break;
@@ -597,12 +652,7 @@ InventoryCountWidget::CorrectionEnd InventoryCountWidget::report_correction(cons
     for (const tarvo::CountShortfall& shortfall : result.shortfalls) {
         prompts::warning(this, l10n_.get(QStringLiteral("warning")), format_shortfall(shortfall));
     }
-    QStringList created;
-    for (const tarvo::CountDocument& document : result.documents) {
-        created << document.doc_type + QLatin1Char(' ') + document.doc_no;
-    }
-    prompts::information(this, QStringLiteral("Uspeh"),
-                         QStringLiteral("Dokumenti su kreirani: ") + created.join(QStringLiteral(", ")));
+    prompts::information(this, QStringLiteral("Uspeh"), posted_text(result));
     emit stock_changed();
     return CorrectionEnd::Posted;
 }
@@ -644,22 +694,42 @@ void InventoryCountWidget::close_count()
             return;
         }
         tarvo::CountClosing closing;
-        {
-            const FlagReset in_progress(correction_in_progress_);
-            try {
-                // What the table shows is what gets stored and posted.
-                closing = tarvo::close_count(db_, count_id, table_lines());
-            } catch (const tarvo::DatabaseError& error) {
-                tarvo::console_line(QStringLiteral("Error closing count: ") + error.message());
-                prompts::critical(this, QStringLiteral("Greška"),
-                                  QStringLiteral("Greška pri kreiranju korekcije: ") + error.message());
-                return;  // nothing was stored; the count stays open as it was
+        tarvo::CountClosingOptions options;
+        for (;;) {
+            {
+                const FlagReset in_progress(correction_in_progress_);
+                try {
+                    // What the table shows is what gets stored and posted.
+                    closing = tarvo::close_count(db_, count_id, table_lines(), options);
+                } catch (const tarvo::DatabaseError& error) {
+                    tarvo::console_line(QStringLiteral("Error closing count: ") + error.message());
+                    prompts::critical(this, QStringLiteral("Greška"),
+                                      QStringLiteral("Greška pri kreiranju korekcije: ") + count_failure_text(error));
+                    return;  // nothing was posted; the count stays open as it was
+                }
             }
+            if (closing.outcome == tarvo::CountClosing::Outcome::Uncounted) {
+                if (!prompts::question(this, QStringLiteral("Neprebrojane stavke"),
+                                       QStringLiteral("Nije prebrojano stavki: %1.\n"
+                                                      "Da li da se računaju kao 0 (ništa nije zatečeno)?")
+                                           .arg(closing.uncounted))) {
+                    return;
+                }
+                options.uncounted_as_zero = true;
+                continue;
+            }
+            if (closing.outcome == tarvo::CountClosing::Outcome::Outdated) {
+                if (!prompts::question(this, QStringLiteral("Zastarele stavke"),
+                                       outdated_question(closing.correction.outdated))) {
+                    load_count_lines();  // shows which lines are outdated
+                    return;
+                }
+                options.refresh_outdated = true;
+                continue;
+            }
+            break;
         }
         switch (closing.outcome) {
-        case tarvo::CountClosing::Outcome::CountMissing:
-            load_counts();
-            return;
         case tarvo::CountClosing::Outcome::AlreadyClosed:
             prompts::warning(this, QStringLiteral("Upozorenje"), finalized);
             return;
@@ -667,18 +737,16 @@ void InventoryCountWidget::close_count()
             prompts::warning(this, QStringLiteral("Upozorenje"), QStringLiteral("Popis nema stavki!"));
             return;
         case tarvo::CountClosing::Outcome::Closed:
+            report_correction(closing.correction, true);
+            break;
+        default:
             break;
         }
-        if (closing.correction.outcome != tarvo::CountCorrectionResult::Outcome::AlreadyPosted) {
-            report_correction(closing.correction);
-        }
-        prompts::information(this, QStringLiteral("Uspeh"),
-                             QStringLiteral("Popis je finalizovan i dokumenti su kreirani!"));
         load_counts();
     } catch (const tarvo::DatabaseError& error) {
         tarvo::console_line(QStringLiteral("Error closing count: ") + error.message());
         prompts::critical(this, QStringLiteral("Greška"),
-                          QStringLiteral("Greška pri finalizaciji: ") + error.message());
+                          QStringLiteral("Greška pri finalizaciji: ") + count_failure_text(error));
     }
 }
 
@@ -726,12 +794,21 @@ void InventoryCountWidget::delete_count()
                              l10n_.get(QStringLiteral("inventory_count")) + QStringLiteral(" nije pronađen!"));
             return;
         }
-        const QString question =
-            l10n_.get(QStringLiteral("confirm_delete")) + QStringLiteral(":\n\n")
-            + l10n_.get(QStringLiteral("document_no")) + QStringLiteral(": ") + header->doc_no + QLatin1Char('\n')
-            + l10n_.get(QStringLiteral("status")) + QStringLiteral(": ") + header->status
-            + QStringLiteral("\n\nOvo će obrisati:\n• ") + l10n_.get(QStringLiteral("inventory_count"))
-            + QStringLiteral("\n• Sve stavke popisa\n\n") + l10n_.get(QStringLiteral("reset_irreversible"));
+        QString question = l10n_.get(QStringLiteral("confirm_delete")) + QStringLiteral(":\n\n")
+                           + l10n_.get(QStringLiteral("document_no")) + QStringLiteral(": ") + header->doc_no
+                           + QLatin1Char('\n') + l10n_.get(QStringLiteral("status")) + QStringLiteral(": ")
+                           + header->status + QStringLiteral("\n\nOvo će obrisati:\n• ")
+                           + l10n_.get(QStringLiteral("inventory_count")) + QStringLiteral("\n• Sve stavke popisa");
+        QStringList documents;
+        for (const tarvo::CountDocument& document : tarvo::count_correction_documents(db_, header->id)) {
+            documents << document.doc_no;
+        }
+        if (!documents.isEmpty()) {
+            // Deleting the count takes its corrections back: the user must know the stock moves.
+            question += QStringLiteral("\n• Dokumente korekcije: ") + documents.join(QStringLiteral(", "))
+                        + QStringLiteral("\n\nDokumenti korekcije će biti poništeni i zalihe će se promeniti.");
+        }
+        question += QStringLiteral("\n\n") + l10n_.get(QStringLiteral("reset_irreversible"));
         if (!prompts::question(this, l10n_.get(QStringLiteral("confirm")), question, false)) {
             return;
         }
@@ -743,7 +820,8 @@ void InventoryCountWidget::delete_count()
         load_counts();
         emit stock_changed();
     } catch (const tarvo::DatabaseError& error) {
-        prompts::critical(this, QStringLiteral("Greška"), QStringLiteral("Greška pri brisanju: ") + error.message());
+        prompts::critical(this, QStringLiteral("Greška"),
+                          QStringLiteral("Greška pri brisanju: ") + count_failure_text(error));
     }
 }
 
@@ -790,8 +868,8 @@ void InventoryCountWidget::export_to_excel()
                 model_->cell_text(row, CountLinesModel::Item), model_->cell_text(row, CountLinesModel::Location),
                 model_->cell_text(row, CountLinesModel::Lot),
                 system_qty != 0.0 ? QVariant(system_qty) : QVariant(model_->cell_text(row, CountLinesModel::SystemQty)),
-                model_->box_value(row), model_->cell_text(row, CountLinesModel::Variance),
-                model_->cell_text(row, CountLinesModel::VarianceValue)});
+                model_->box_value(row), model_->cell_text(row, CountLinesModel::Variance, true),
+                model_->cell_text(row, CountLinesModel::VarianceValue, true)});
             if (row % EXPORT_PROGRESS_STEP == 0) {
                 progress.setValue(row);
             }

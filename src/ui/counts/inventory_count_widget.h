@@ -72,7 +72,7 @@ signals:
     void stock_changed();
 
 private:
-    enum class CorrectionEnd { Refused, Failed, Nothing, AlreadyPosted, Posted };
+    enum class CorrectionEnd { Refused, Failed, Nothing, Posted };
 
     void init_ui();
     QWidget* create_header();
@@ -83,7 +83,8 @@ private:
     void show_no_count();
     void refresh_details_if_shown();
     CorrectionEnd run_correction();
-    CorrectionEnd report_correction(const tarvo::CountCorrectionResult& result);
+    // Tells the user what a posting did; `closing` when it closed the count as well.
+    CorrectionEnd report_correction(const tarvo::CountCorrectionResult& result, bool closing);
     // Every row's line with the value its box shows.
     std::vector<tarvo::CountedLine> table_lines() const;
     int run_dialog(QDialog& dialog);
