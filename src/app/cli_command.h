@@ -44,3 +44,4 @@ std::vector<CliCommand> document_commands();
 std::vector<CliCommand> printing_commands();
 std::vector<CliCommand> exchange_commands();
 std::vector<CliCommand> report_commands();
+std::vector<CliCommand> count_commands();

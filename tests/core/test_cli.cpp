@@ -254,6 +254,16 @@ TEST_F(CliTest, UsageErrorsExitTwoWithUsageAndWriteNothing)
         {"labels", "x.pdf", "--copies", "0"},
         {"labels", "x.pdf", "--copies", "101"},
         {"labels", "x.pdf", "--copies", "2.5"},
+        {"count", "new"},
+        {"count", "new", "--warehouse", "W1", "--blind=yes"},
+        {"count", "set", "POP-1"},
+        {"count", "set", "--line", "A,1"},
+        {"count", "set", "POP-1", "--line", "A"},
+        {"count", "set", "POP-1", "--line", "A,1.005"},
+        {"count", "set", "POP-1", "--line", "A,1,L1,LOT,extra"},
+        {"count", "show"},
+        {"count", "close", "POP-1", "POP-2"},
+        {"count", "export", "POP-1"},
     };
     for (const QStringList& args : cases) {
         SCOPED_TRACE(args.join(' ').toStdString());
@@ -617,3 +627,108 @@ TEST_F(CliTest, LabelsForTheMatchingStockGroups)
 }
 
 }  // namespace
+
+// A count from the command line, as a handheld scanner's file would post it: after every
+// closing the stock equals what was counted.
+TEST_F(CliTest, CountsMatchTheShelf)
+{
+    ok({"post", "entry", "--warehouse", "W2", "--location", "L1", "--date", "2025-01-10", "--line", "A,80,2"});
+    EXPECT_EQ(ok({"count", "new", "--warehouse", "W2", "--number", "POP-1"}), "POP-1\n");
+    const QString columns =
+        "item_code\tloc_code\tlot\tsystem_qty\tcounted_qty\tvariance_qty\tvariance_value\toutdated\n";
+    EXPECT_EQ(ok({"count", "show", "POP-1"}), columns + "A\tL1\t\t80.00\t80.00\t0.00\t0.00\t0\n");
+
+    // Sets (not adds) the place's quantity; a place not in the count gets a line.
+    ok({"count", "set", "POP-1", "--line", "A,70,L1", "--line", "B,3"});
+    ok({"count", "set", "POP-1", "--line", "A,75,L1"});
+    EXPECT_EQ(ok({"count", "show", "POP-1"}), columns
+                                                  + "A\tL1\t\t80.00\t75.00\t-5.00\t-10.00\t0\n"
+                                                    "B\t\t\t0.00\t3.00\t3.00\t0.00\t0\n");
+    const QStringList posted = ok({"count", "close", "POP-1"}).trimmed().split('\n');
+    ASSERT_EQ(posted.size(), 2);
+    EXPECT_TRUE(posted[0].startsWith("UL-")) << posted[0].toStdString();
+    EXPECT_TRUE(posted[1].startsWith("IZ-")) << posted[1].toStdString();
+    const auto stock_at = [this](const QString& code, const QString& wh) {
+        return t.db()
+            .execute_query("SELECT COALESCE(SUM(sl.qty_in - sl.qty_out), 0) FROM stock_layers sl "
+                           "JOIN items i ON i.id = sl.item_id JOIN warehouses w ON w.id = sl.wh_id "
+                           "WHERE i.code = ? AND w.code = ?",
+                           {code, wh})
+            .front()
+            .value(0)
+            .toDouble();
+    };
+    EXPECT_DOUBLE_EQ(stock_at("A", "W2"), 75);
+    EXPECT_DOUBLE_EQ(stock_at("B", "W2"), 3);
+
+    // Closing again after an unlock posts nothing new.
+    EXPECT_EQ(ok({"count", "unlock", "POP-1"}), "Popis je otključan i ponovo otvoren!\n");
+    EXPECT_EQ(ok({"count", "close", "POP-1"}), "Nema novih razlika za knjiženje\n");
+
+    // Stock received while the count is open: closing lists the line and refuses.
+    ok({"count", "unlock", "POP-1"});
+    ok({"post", "entry", "--warehouse", "W2", "--location", "L1", "--line", "A,10,2"});
+    EXPECT_EQ(ok({"count", "show", "POP-1"}).split('\n').at(1), "A\tL1\t\t80.00\t75.00\t-5.00\t-10.00\t1");
+    const CliResult refused = cli({"count", "close", "POP-1"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_TRUE(refused.err.endsWith("\nA\tL1\t\t80.00\t90.00\n")) << refused.err.toStdString();
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(ok({"count", "refresh", "POP-1"}), "Osveženo stavki: 1\n");
+    EXPECT_TRUE(ok({"count", "close", "POP-1"}).startsWith("IZ-"));
+    EXPECT_DOUBLE_EQ(stock_at("A", "W2"), 75);
+
+    // The workbook carries numbers.
+    const QString path = t.file("popis.xlsx");
+    EXPECT_EQ(ok({"count", "export", "POP-1", path}), path + "\n");
+    EXPECT_EQ(workbook_text(path), "== Sheet1\n"
+                                   "Artikal\tLokacija\tLot\tSistemska količina\tZatečena količina\tRazlika\t"
+                                   "Vrednost razlike\n"
+                                   "A - Artikal A\tL1\t\t90\t75\t-15\t-30\n"
+                                   "B - Artikal B\t\t\t0\t3\t3\t0\n");
+
+    // Deleting the count takes every correction back.
+    EXPECT_EQ(ok({"count", "delete", "POP-1"}), "Popis POP-1 je obrisan!\n");
+    EXPECT_DOUBLE_EQ(stock_at("A", "W2"), 90);
+    EXPECT_DOUBLE_EQ(stock_at("B", "W2"), 0);
+    EXPECT_EQ(count("inventory_counts"), 0);
+}
+
+TEST_F(CliTest, RefusedCountCommandsExitOneAndChangeNothing)
+{
+    ok({"post", "entry", "--warehouse", "W1", "--line", "A,5,10"});
+    ok({"count", "new", "--warehouse", "W1", "--number", "POP-1"});
+    ok({"count", "new", "--warehouse", "W1", "--number", "POP-B", "--blind"});
+    ok({"count", "new", "--warehouse", "W1", "--number", "POP-E", "--empty"});
+    ok({"count", "new", "--warehouse", "W1", "--number", "POP-C"});
+    ok({"count", "close", "POP-C"});
+    const struct {
+        QStringList args;
+        QString message;
+    } cases[] = {
+        {{"count", "show", "POP-404"}, "Popis \"POP-404\" nije pronađen!"},
+        {{"count", "new", "--warehouse", "W1", "--number", "POP-1"}, "Popis sa brojem POP-1 već postoji!"},
+        {{"count", "new", "--warehouse", "W9"}, "Skladište \"W9\" nije pronađeno!"},
+        {{"count", "set", "POP-1", "--line", "A,1", "--line", "Z,1"}, "Artikal \"Z\" nije pronađen!"},
+        {{"count", "set", "POP-1", "--line", "A,1,L1"}, "Lokacija \"L1\" nije pronađena u izabranom skladištu!"},
+        {{"count", "set", "POP-C", "--line", "A,1"}, "Popis je zaključan (Zatvoren) i ne može se menjati!"},
+        {{"count", "refresh", "POP-C"}, "Popis je zaključan (Zatvoren) i ne može se menjati!"},
+        {{"count", "close", "POP-C"}, "Popis je već finalizovan!"},
+        {{"count", "close", "POP-E"}, "Popis nema stavki!"},
+        {{"count", "close", "POP-B"},
+         "Nije prebrojano stavki: 1 (zatvorite sa --uncounted-as-zero da se računaju kao 0)."},
+        {{"count", "unlock", "POP-1"}, "Popis je već otvoren!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const CliResult result = cli(c.args);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, c.message + "\n");
+        EXPECT_EQ(result.out, "");
+    }
+    EXPECT_EQ(count("inventory_counts"), 4);
+    EXPECT_EQ(count("documents"), 1);
+    EXPECT_EQ(ok({"count", "show", "POP-1"}).split('\n').at(1), "A\t\t\t5.00\t5.00\t0.00\t0.00\t0");
+    // A blind count shows nothing counted until it is.
+    EXPECT_EQ(ok({"count", "show", "POP-B"}).split('\n').at(1), "A\t\t\t5.00\t\t\t\t0");
+    EXPECT_EQ(ok({"count", "close", "POP-B", "--uncounted-as-zero"}).trimmed().left(3), "IZ-");
+}
