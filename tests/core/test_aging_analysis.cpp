@@ -93,33 +93,44 @@ TEST(AgingAnalysis, RuleForDaysWithoutAReadableDate)
     const AgingReport report = compute_aging_report(t.db());
     ASSERT_EQ(report.details.size(), 1u);
     EXPECT_EQ(report.details[0].days, 0);
-    EXPECT_EQ(report.buckets[0].value, 6);
+    EXPECT_EQ(report.buckets[0].value.amount("USD"), 6);
 }
 
-TEST(AgingAnalysis, SummaryInTextOrderWithShares)
+// One share per currency of the report, each of its own currency's total.
+QString shares_text(const AgingSummaryRow& row)
+{
+    QStringList parts;
+    for (const CurrencyShare& share : row.shares) {
+        parts << QStringLiteral("%1 %2 %3").arg(share.currency).arg(share.value).arg(share.percent, 0, 'f', 1);
+    }
+    return parts.join(" | ");
+}
+
+TEST(AgingAnalysis, SummaryInAgeOrderWithSharesPerCurrency)
 {
     TempDatabase t;
     const qint64 w1 = t.add_warehouse("W1");
     const qint64 w2 = t.add_warehouse("W2");
     const qint64 a = t.add_item("A");
-    // 10 days: 4 left of 10 at 25.00 in USD and 100 at 1.00 in EUR; values add as plain numbers.
+    // 10 days: 4 left of 10 at 25.00 in USD and 100 at 1.00 in EUR; never added together.
     t.add_layer(a, w1, QVariant(), QVariant(), 10, 25, 6, 10);
     t.add_layer(a, w2, QVariant(), "L1", 100, 1, 0, 10, "EUR");
-    // 400 days: 50 at 2.00. A fully consumed layer counts nowhere.
+    // 400 days: 50 at 2.00 USD, 200 days: 10 at 3 RSD. A fully consumed layer counts nowhere.
     t.add_layer(a, w1, QVariant(), QVariant(), 50, 2, 0, 400);
+    t.add_layer(a, w1, QVariant(), QVariant(), 10, 3, 0, 200, "RSD");
     t.add_layer(a, w1, QVariant(), QVariant(), 7, 1000, 7, 100);
 
     const AgingReport all = compute_aging_report(t.db());
-    EXPECT_EQ(summary_keys(all), QStringList({"0-30", "181-365", "31-90", "365+", "91-180"}));
-    EXPECT_DOUBLE_EQ(all.total_value(), 300);
+    EXPECT_EQ(summary_keys(all), QStringList({"0-30", "31-90", "91-180", "181-365", "365+"}));
+    using Amounts = std::vector<std::pair<QString, double>>;
+    EXPECT_EQ(all.total_value().entries(), (Amounts{{"RSD", 30}, {"EUR", 100}, {"USD", 200}}));
     const std::vector<AgingSummaryRow> rows = all.summary();
     EXPECT_DOUBLE_EQ(rows[0].qty, 104);
-    EXPECT_DOUBLE_EQ(rows[0].value, 200);
-    EXPECT_NEAR(rows[0].percent, 66.666, 0.001);
-    EXPECT_DOUBLE_EQ(rows[3].value, 100);
-    EXPECT_NEAR(rows[3].percent, 33.333, 0.001);
-    EXPECT_EQ(rows[1].percent, 0);
-    ASSERT_EQ(all.details.size(), 3u);
+    EXPECT_EQ(shares_text(rows[0]), "RSD 0 0.0 | EUR 100 100.0 | USD 100 50.0");
+    EXPECT_EQ(shares_text(rows[1]), "RSD 0 0.0 | EUR 0 0.0 | USD 0 0.0");
+    EXPECT_EQ(shares_text(rows[3]), "RSD 30 100.0 | EUR 0 0.0 | USD 0 0.0");
+    EXPECT_EQ(shares_text(rows[4]), "RSD 0 0.0 | EUR 0 0.0 | USD 100 50.0");
+    ASSERT_EQ(all.details.size(), 4u);
     EXPECT_EQ(all.details[0].date_in.size(), 19);
     EXPECT_EQ(all.details[0].qty, 50);
 
@@ -128,7 +139,7 @@ TEST(AgingAnalysis, SummaryInTextOrderWithShares)
     ASSERT_EQ(second.details.size(), 1u);
     EXPECT_EQ(second.details[0].lot, "L1");
     EXPECT_EQ(second.details[0].currency, "EUR");
-    EXPECT_DOUBLE_EQ(second.summary()[0].percent, 100);
+    EXPECT_EQ(shares_text(second.summary()[0]), "EUR 100 100.0");
 
     // Nothing in stock: five empty rows, no shares.
     TempDatabase empty;
@@ -136,8 +147,7 @@ TEST(AgingAnalysis, SummaryInTextOrderWithShares)
     ASSERT_EQ(none.summary().size(), 5u);
     for (const AgingSummaryRow& row : none.summary()) {
         EXPECT_EQ(row.qty, 0);
-        EXPECT_EQ(row.value, 0);
-        EXPECT_EQ(row.percent, 0);
+        EXPECT_TRUE(row.shares.empty());
     }
     EXPECT_TRUE(none.details.empty());
 }
@@ -159,7 +169,7 @@ TEST(DeadStock, ThresholdAppliesToRealDays)
     EXPECT_EQ(rows[1].wh_name, "Glavno");
     EXPECT_EQ(rows[1].loc_code, "A1");
     EXPECT_EQ(rows[1].whole_days_idle(), 180);
-    EXPECT_DOUBLE_EQ(rows[1].value(), 10);
+    EXPECT_DOUBLE_EQ(rows[1].value, 10);
 }
 
 TEST(DeadStock, GroupsAndBucketFilters)
@@ -168,7 +178,7 @@ TEST(DeadStock, GroupsAndBucketFilters)
     const qint64 w1 = t.add_warehouse("W1");
     const qint64 w2 = t.add_warehouse("W2");
     const qint64 a = t.add_item("A");
-    // One group of three layers: quantity 2 + 3 + 4, plain mean cost (1 + 3 + 8) / 3, the
+    // One group of three layers: quantity 2 + 3 + 4, value 2 x 1 + 3 x 3 + 4 x 8, the
     // currency of the latest receipt; idle time from the latest receipt (365.5 days).
     t.add_layer(a, w1, QVariant(), "L", 2, 1, 0, 700, "USD");
     t.add_layer(a, w1, QVariant(), "L", 3, 3, 0, 365.5, "EUR");
@@ -204,8 +214,8 @@ TEST(DeadStock, GroupsAndBucketFilters)
     const std::vector<DeadStockRow> group = get_dead_stock(t.db(), w1, 4);
     ASSERT_EQ(group.size(), 1u);
     EXPECT_DOUBLE_EQ(group[0].qty, 9);
-    EXPECT_DOUBLE_EQ(group[0].avg_cost, 4);
+    EXPECT_DOUBLE_EQ(group[0].avg_cost(), 43.0 / 9);
     EXPECT_EQ(group[0].currency, "EUR");
     EXPECT_EQ(group[0].last_date_in.left(10).size(), 10);
-    EXPECT_DOUBLE_EQ(group[0].value(), 36);
+    EXPECT_DOUBLE_EQ(group[0].value, 43);
 }

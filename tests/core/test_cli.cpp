@@ -4,6 +4,7 @@
 #include "core/db/database.h"
 #include "damaged_files.h"
 #include "pdf_tools.h"
+#include "qt_printers.h"
 #include "temp_database.h"
 
 #include <QDir>
@@ -107,14 +108,14 @@ TEST_F(CliTest, ScriptedDocumentsLeaveTheFifoStockWorkedOutByHand)
     EXPECT_EQ(ok({"post", "transfer", "--from-warehouse", "W1", "--to-warehouse", "W2", "--to-location", "L1", "--date",
                   "2025-01-15", "--number", "TR-1", "--line", "A,4"}),
               "TR-1\n");
-    // A later receipt at 30; an issue of B's lot without a typed number gets the form's proposal.
+    // A later receipt at 30 (the average is weighted: (3 x 20 + 6 x 30) / 9); an issue of B's lot without a typed number gets the form's proposal.
     ok({"post", "entry", "--warehouse", "W1", "--date", "2025-02-01", "--line", "A,6,30"});
     const QString exit_b = ok({"post", "exit", "--warehouse", "W1", "--line", "B,1.25,LOT1"}).trimmed();
     EXPECT_TRUE(exit_b.startsWith("IZ-")) << exit_b.toStdString();
 
     EXPECT_EQ(ok({"stock"}),
               HEADER
-                  + "1\tA\tArtikal A\t1\tGlavno\t\t\t\t9\t25\tUSD\t2025-01-10T00:00:00\t2025-02-01T00:00:00\n"
+                  + "1\tA\tArtikal A\t1\tGlavno\t\t\t\t9\t26.666667\tUSD\t2025-01-10T00:00:00\t2025-02-01T00:00:00\n"
                     "1\tA\tArtikal A\t2\tDrugo\t1\tL1\t\t4\t20\tUSD\t2025-01-15T00:00:00\t2025-01-15T00:00:00\n"
                     "2\tB\tArtikal B\t1\tGlavno\t\t\tLOT1\t2.75\t3.5\tEUR\t2025-01-10T00:00:00\t2025-01-10T00:00:00\n");
     EXPECT_EQ(ok({"stock", "--warehouse", "W2"}),
@@ -125,7 +126,7 @@ TEST_F(CliTest, ScriptedDocumentsLeaveTheFifoStockWorkedOutByHand)
     EXPECT_EQ(ok({"delete-document", "TR-1"}), "Transfer je Uspešno obrisano!\n");
     const QString after_deletions =
         HEADER
-        + "1\tA\tArtikal A\t1\tGlavno\t\t\t\t13\t25\tUSD\t2025-01-10T00:00:00\t2025-02-01T00:00:00\n"
+        + "1\tA\tArtikal A\t1\tGlavno\t\t\t\t13\t24.615385\tUSD\t2025-01-10T00:00:00\t2025-02-01T00:00:00\n"
           "2\tB\tArtikal B\t1\tGlavno\t\t\tLOT1\t4\t3.5\tEUR\t2025-01-10T00:00:00\t2025-01-10T00:00:00\n";
     EXPECT_EQ(ok({"stock"}), after_deletions);
 
@@ -310,8 +311,10 @@ TEST_F(CliTest, AgingWritesTheReportsWorkbook)
     const QString all = t.file("aging.xlsx");
     EXPECT_EQ(ok({"aging", "--xlsx", all}), all + "\n");
     const QString text = workbook_text(all);
-    EXPECT_TRUE(text.startsWith("== Pregled po starosti\nStarost\tKoličina\tVrednost\tProcenat\n"
-                                "0-30 dana\t3.00\t15.00\t0.5%\n181-365 dana\t2.00\t3,000.00\t99.5%\n"))
+    // Buckets in age order; EUR and USD each keep their own value and share.
+    EXPECT_TRUE(text.startsWith("== Pregled po starosti\nStarost\tKoličina\tVrednost\tProcenat (po valuti)\n"
+                                "0-30 dana\t3.00\t15.00 EUR\t100.0% EUR\n31-90 dana\t0.00\t0.00\t0.0%\n"
+                                "91-180 dana\t0.00\t0.00\t0.0%\n181-365 dana\t2.00\t3,000.00 USD\t100.0% USD\n"))
         << text.toStdString();
     EXPECT_TRUE(
         text.contains("== Detaljna analiza\nArtikal\tSkladište\tLokacija\tLot\tKoličina\tCena\tValuta\tVrednost\t"
@@ -368,6 +371,24 @@ TEST_F(CliTest, TablesAndStockGoToWorkbooks)
     EXPECT_EQ(cli({"export", "stock_layers", t.file("x.xlsx")}).status, 2);
     EXPECT_EQ(cli({"export", "items"}).status, 2);
     EXPECT_EQ(cli({"stock", "--warehouse", "W1", "--xlsx", stock}).status, 2);
+}
+
+// 10 at 320 and a crumb of 0.01 at 0: the crumb weighs by its quantity, in the command and the export.
+TEST_F(CliTest, StockAverageIsTheValueOverTheQuantity)
+{
+    t.add_layer(1, 1, QVariant(), QVariant(), 10, 320, 0, 2, "RSD");
+    t.add_layer(1, 1, QVariant(), QVariant(), 0.01, 0, 0, 1, "RSD");
+    const QStringList fields = ok({"stock"}).split('\n').value(1).split('\t');
+    ASSERT_EQ(fields.size(), 13) << fields.join('|').toStdString();
+    EXPECT_EQ(fields[8], "10.01");
+    EXPECT_EQ(QString::number(fields[9].toDouble(), 'f', 2), "319.68");
+    EXPECT_EQ(QString::number(fields[8].toDouble() * fields[9].toDouble(), 'f', 2), "3200.00");
+
+    const QString path = t.file("stock.xlsx");
+    ok({"stock", "--xlsx", path});
+    const QStringList row = workbook_text(path).split('\n').value(2).split('\t');
+    ASSERT_EQ(row.size(), 13) << row.join('|').toStdString();
+    EXPECT_EQ(QString::number(row[9].toDouble(), 'f', 2), "319.68");
 }
 
 TEST_F(CliTest, CheckReportsTheStartupChecks)

@@ -47,14 +47,14 @@ TEST(StockIndexUpgrade, NarrowIndexesAreWidenedAndReadsStayTheSame)
     for (size_t i = 0; i < after.size(); ++i) {
         EXPECT_EQ(after[i].lot, before[i].lot);
         EXPECT_DOUBLE_EQ(after[i].qty, before[i].qty);
-        EXPECT_DOUBLE_EQ(after[i].avg_cost, before[i].avg_cost);
+        EXPECT_DOUBLE_EQ(after[i].value, before[i].value);
         EXPECT_EQ(after[i].first_date_in, before[i].first_date_in);
     }
     const tarvo::AgingReport aging_after = tarvo::compute_aging_report(t.db());
     ASSERT_EQ(aging_after.details.size(), 2u);
     EXPECT_EQ(aging_after.details[0].lot, QStringLiteral("L1"));  // oldest open receipt first
     EXPECT_DOUBLE_EQ(aging_after.details[0].qty, 4);
-    EXPECT_DOUBLE_EQ(aging_after.total_value(), aging_before.total_value());
+    EXPECT_EQ(aging_after.total_value().entries(), aging_before.total_value().entries());
 
     // The aging read walks the open layers only, not the date index over every layer.
     const QString aging_plan = plan_of(

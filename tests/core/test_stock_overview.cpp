@@ -34,20 +34,22 @@ TEST(StockKpis, EmptyDatabaseShowsZerosInTheSystemCurrency)
 {
     TempDatabase t;
     StockKpis kpis = load_stock_kpis(t.db());
-    EXPECT_EQ(kpis.total_value, 0);
-    EXPECT_EQ(kpis.dead_stock_value, 0);
+    EXPECT_TRUE(kpis.total_value.empty());
+    EXPECT_TRUE(kpis.dead_stock_value.empty());
     EXPECT_EQ(kpis.below_min_count, 0);
-    EXPECT_EQ(kpis.currency, "RSD");
+    EXPECT_EQ(kpis.total_value.system_currency(), "RSD");
 
     t.db().execute_query(QStringLiteral("INSERT INTO settings (key, value) VALUES ('system_currency', 'EUR')"));
-    EXPECT_EQ(load_stock_kpis(t.db()).currency, "EUR");
+    EXPECT_EQ(load_stock_kpis(t.db()).total_value.system_currency(), "EUR");
     t.db().execute_query(QStringLiteral("UPDATE settings SET value = '' WHERE key = 'system_currency'"));
     EXPECT_EQ(get_system_currency(t.db()), "RSD");
 }
 
-// 100 x 2 EUR + 50 x 1 RSD: added up without conversion, shown in the system currency; a
-// single currency is shown by its own name. Consumed quantities do not count.
-TEST(StockKpis, TotalValueAddsCurrenciesAsTheyAre)
+using Amounts = std::vector<std::pair<QString, double>>;
+
+// 100 x 2 EUR + 50 x 1 RSD: each currency keeps its own total, the system currency first.
+// Consumed quantities do not count.
+TEST(StockKpis, TotalValueIsKeptPerCurrency)
 {
     TempDatabase t;
     t.db().execute_query(QStringLiteral("INSERT INTO settings (key, value) VALUES ('system_currency', 'USD')"));
@@ -57,13 +59,12 @@ TEST(StockKpis, TotalValueAddsCurrenciesAsTheyAre)
     t.add_layer(a, wh, {}, {}, 120, 2, 20, 1, "EUR");
     t.add_layer(a, wh, {}, {}, 30, 9, 30, 1, "RSD");  // fully consumed: neither value nor currency
     StockKpis kpis = load_stock_kpis(t.db());
-    EXPECT_DOUBLE_EQ(kpis.total_value, 200);
-    EXPECT_EQ(kpis.currency, "EUR");
+    EXPECT_EQ(kpis.total_value.entries(), (Amounts{{"EUR", 200}}));
 
     t.add_layer(b, wh, {}, {}, 50, 1, 0, 1, "RSD");
+    t.add_layer(b, wh, {}, {}, 3, 1.5, 0, 1, "USD");
     kpis = load_stock_kpis(t.db());
-    EXPECT_DOUBLE_EQ(kpis.total_value, 250);
-    EXPECT_EQ(kpis.currency, "USD");
+    EXPECT_EQ(kpis.total_value.entries(), (Amounts{{"USD", 4.5}, {"EUR", 200}, {"RSD", 50}}));
 
     // A layer without currency counts as the system currency.
     TempDatabase u;
@@ -74,10 +75,10 @@ TEST(StockKpis, TotalValueAddsCurrenciesAsTheyAre)
                        "VALUES (?, ?, 4, 5, NULL, datetime('now'))"),
         {c, wh2});
     kpis = load_stock_kpis(u.db());
-    EXPECT_DOUBLE_EQ(kpis.total_value, 20);
-    EXPECT_EQ(kpis.currency, "RSD");
+    EXPECT_EQ(kpis.total_value.entries(), (Amounts{{"RSD", 20}}));
     u.add_layer(c, wh2, {}, {}, 1, 1, 0, 0, "EUR");
-    EXPECT_EQ(load_stock_kpis(u.db()).currency, "RSD");
+    u.add_layer(c, wh2, {}, {}, 2, 1, 0, 0, "RSD");
+    EXPECT_EQ(load_stock_kpis(u.db()).total_value.entries(), (Amounts{{"RSD", 22}, {"EUR", 1}}));
 }
 
 // Dead stock is judged per item and warehouse by the latest receipt of all its layers.
@@ -89,24 +90,27 @@ TEST(StockKpis, DeadStockByItemAndWarehouse)
     const qint64 a = t.add_item("A");
     t.add_layer(a, w1, {}, {}, 10, 3, 0, 181);
     t.add_layer(a, w2, {}, {}, 5, 7, 0, 10);  // same item, fresh in another warehouse
-    EXPECT_DOUBLE_EQ(load_stock_kpis(t.db()).dead_stock_value, 30);
+    EXPECT_DOUBLE_EQ(load_stock_kpis(t.db()).dead_stock_value.amount("USD"), 30);
 
     // A receipt yesterday, already issued in full, still makes the pair alive again.
     t.add_layer(a, w1, {}, {}, 4, 5, 4, 1);
-    EXPECT_DOUBLE_EQ(load_stock_kpis(t.db()).dead_stock_value, 0);
+    EXPECT_TRUE(load_stock_kpis(t.db()).dead_stock_value.empty());
 
-    // The average cost counts consumed layers: (3 + 1) / 2 = 2 over a remaining 10.
+    // The value is what the pair still holds: a consumed layer's cost plays no part, a crumb at
+    // cost 0 does not halve it, and each currency keeps its own figure.
     TempDatabase u;
     const qint64 w = u.add_warehouse("W");
     const qint64 b = u.add_item("B");
-    u.add_layer(b, w, {}, {}, 10, 3, 0, 400);
-    u.add_layer(b, w, {}, {}, 8, 1, 8, 200);
-    EXPECT_DOUBLE_EQ(load_stock_kpis(u.db()).dead_stock_value, 20);
+    u.add_layer(b, w, {}, {}, 10, 320, 0, 400, "RSD");
+    u.add_layer(b, w, {}, {}, 0.01, 0, 0, 300, "RSD");
+    u.add_layer(b, w, {}, {}, 8, 1, 8, 200, "RSD");
+    u.add_layer(b, w, {}, {}, 2, 10, 0, 250, "EUR");
+    EXPECT_EQ(load_stock_kpis(u.db()).dead_stock_value.entries(), (Amounts{{"RSD", 3200}, {"EUR", 20}}));
     // 179 days is not dead yet.
     TempDatabase v;
     const qint64 vw = v.add_warehouse("W");
     v.add_layer(v.add_item("C"), vw, {}, {}, 10, 3, 0, 179);
-    EXPECT_DOUBLE_EQ(load_stock_kpis(v.db()).dead_stock_value, 0);
+    EXPECT_TRUE(load_stock_kpis(v.db()).dead_stock_value.empty());
 }
 
 // Below minimum compares each layer with the minimum on its own.
@@ -157,8 +161,8 @@ TEST(StockTable, GroupsOrderAndColumns)
     EXPECT_EQ(grouped.wh_id, w1);
     EXPECT_EQ(grouped.loc_id, l1);
     EXPECT_DOUBLE_EQ(grouped.qty, 100);
-    EXPECT_DOUBLE_EQ(grouped.avg_cost, 2);  // plain average of 1 and 3
-    EXPECT_DOUBLE_EQ(grouped.value(), 200);
+    EXPECT_DOUBLE_EQ(grouped.value, 298);  // 1 x 1 + 99 x 3
+    EXPECT_DOUBLE_EQ(grouped.avg_cost(), 2.98);
     EXPECT_EQ(grouped.currency, "EUR");
     ASSERT_TRUE(grouped.days_old.has_value());
     EXPECT_NEAR(*grouped.days_old, 10, 0.01);  // from the earliest receipt

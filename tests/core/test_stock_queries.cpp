@@ -77,7 +77,7 @@ TEST(CurrentStock, GroupsOpenLayersByPlaceAndStoredLot)
     const qint64 loc = t.add_location(wh, "R1");
     const qint64 loc2 = t.add_location(wh, "R2");
 
-    // Same place and lot, costs 1 and 3, remainders 1 and 99: one row, plain average of costs.
+    // Same place and lot, costs 1 and 3, remainders 1 and 99: one row, average weighted by what remains.
     t.add_layer(item, wh, loc, "L1", 5, 1.0, 4, 10);
     t.add_layer(item, wh, loc, "L1", 100, 3.0, 1, 2);
     // Fully consumed: never shows.
@@ -105,7 +105,7 @@ TEST(CurrentStock, GroupsOpenLayersByPlaceAndStoredLot)
         std::find_if(item_in_wh.begin(), item_in_wh.end(), [](const Row& r) { return r.text("lot") == "L1"; });
     ASSERT_NE(l1, item_in_wh.end());
     EXPECT_DOUBLE_EQ(l1->real("qty"), 100.0);
-    EXPECT_DOUBLE_EQ(l1->real("avg_cost"), 2.0);
+    EXPECT_DOUBLE_EQ(l1->real("avg_cost"), 2.98);
     EXPECT_EQ(l1->integer("item_id"), item);
     EXPECT_EQ(l1->text("item_code"), "A-1");
     EXPECT_EQ(l1->text("item_name"), "Vijak");
@@ -179,7 +179,7 @@ TEST(CurrentStockContext, OnlyTheExactPlaceAndLot)
     const Rows at_loc = tarvo::get_current_stock_context(t.db(), item, wh, loc, "A1");
     ASSERT_EQ(at_loc.size(), 1u);
     EXPECT_EQ(at_loc[0].columns(), QStringList({"item_id", "wh_id", "loc_id", "lot", "qty", "avg_cost", "currency"}));
-    EXPECT_DOUBLE_EQ(at_loc[0].real("avg_cost"), 6.0);
+    EXPECT_DOUBLE_EQ(at_loc[0].real("avg_cost"), (256 * 5.0 + 512 * 7.0) / 768);
     EXPECT_EQ(at_loc[0].integer("loc_id"), loc);
 
     // Another item or warehouse sees nothing of these layers.

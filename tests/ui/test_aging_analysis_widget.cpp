@@ -92,13 +92,15 @@ TEST(AgingAnalysisWidget, BucketsSummaryDetailAndDeadStock)
     w.load_data();
     EXPECT_FALSE(w.is_loading());
 
-    // Text order of the keys; values of two currencies add as plain numbers (5,000 + 1,234,500).
+    // Age order; two currencies are never added: each bucket lists its values and its share of
+    // each currency's own total (USD 5,000 in five buckets, EUR 1,234,500 in one).
+    EXPECT_EQ(w.summary_table()->horizontalHeaderItem(3)->text(), "Procenat (po valuti)");
     EXPECT_EQ(summary_rows(w), QStringList({
-                                   "0-30 dana | 10.00 | 1,000.00 | 0.1%",
-                                   "181-365 dana | 10.00 | 1,000.00 | 0.1%",
-                                   "31-90 dana | 10.00 | 1,000.00 | 0.1%",
-                                   "365+ dana | 10.00 | 1,000.00 | 0.1%",
-                                   "91-180 dana | 1244.50 | 1,235,500.00 | 99.7%",
+                                   "0-30 dana | 10.00 | 1,000.00 USD | 20.0% USD",
+                                   "31-90 dana | 10.00 | 1,000.00 USD | 20.0% USD",
+                                   "91-180 dana | 1244.50 | 1,234,500.00 EUR · 1,000.00 USD | 100.0% EUR · 20.0% USD",
+                                   "181-365 dana | 10.00 | 1,000.00 USD | 20.0% USD",
+                                   "365+ dana | 10.00 | 1,000.00 USD | 20.0% USD",
                                }));
 
     QStringList detail = model_rows(w.detail_model());
@@ -176,9 +178,9 @@ TEST(AgingAnalysisWidget, EmptyDatabaseAndFailedLoads)
     ConsoleCapture console;
     AgingAnalysisWidget w(&t.db());
     w.load_data();
-    EXPECT_EQ(summary_rows(w), QStringList({"0-30 dana | 0.00 | 0.00 | 0.0%", "181-365 dana | 0.00 | 0.00 | 0.0%",
-                                            "31-90 dana | 0.00 | 0.00 | 0.0%", "365+ dana | 0.00 | 0.00 | 0.0%",
-                                            "91-180 dana | 0.00 | 0.00 | 0.0%"}));
+    EXPECT_EQ(summary_rows(w), QStringList({"0-30 dana | 0.00 | 0.00 | 0.0%", "31-90 dana | 0.00 | 0.00 | 0.0%",
+                                            "91-180 dana | 0.00 | 0.00 | 0.0%", "181-365 dana | 0.00 | 0.00 | 0.0%",
+                                            "365+ dana | 0.00 | 0.00 | 0.0%"}));
     EXPECT_EQ(w.detail_model()->rowCount(), 0);
     EXPECT_EQ(w.dead_stock_model()->rowCount(), 0);
     EXPECT_TRUE(console.lines.isEmpty());
@@ -255,9 +257,11 @@ TEST(AgingAnalysisWidget, ExportWritesTheShownTables)
     const QString date_b = w.detail_model()->text(1, AgingDetailModel::DateIn);
     const QStringList lines = read_workbook(path).trimmed().split('\n');
     ASSERT_EQ(lines.size(), 4) << lines.join('\n').toStdString();
-    EXPECT_EQ(lines[0], "Pregled po starosti: Starost;Količina;Vrednost;Procenat | 0-30 dana;3.00;3.00;0.1% | "
-                        "181-365 dana;0.00;0.00;0.0% | 31-90 dana;0.00;0.00;0.0% | 365+ dana;1500.00;3,000.00;99.9% | "
-                        "91-180 dana;0.00;0.00;0.0%");
+    // Buckets in age order; a report in one currency names it and shows bare shares.
+    EXPECT_EQ(lines[0],
+              "Pregled po starosti: Starost;Količina;Vrednost;Procenat (po valuti) | 0-30 dana;3.00;3.00 USD;0.1% | "
+              "31-90 dana;0.00;0.00 USD;0.0% | 91-180 dana;0.00;0.00 USD;0.0% | 181-365 dana;0.00;0.00 USD;0.0% | "
+              "365+ dana;1500.00;3,000.00 USD;99.9%");
     EXPECT_EQ(lines[1],
               "Detaljna analiza: Artikal;Skladište;Lokacija;Lot;Količina;Cena;Valuta;Vrednost;Datum ulaza;Dana staro | "
               "A - Šraf;Glavno;;;1500.00;2.00;USD;3,000.00;"

@@ -178,8 +178,9 @@ TEST_F(StockViewTest, EmptyDatabaseShowsAnEmptyTableAndZeroCards)
     EXPECT_EQ(view->export_button()->text(), "📊 Izvezi u Excel");
 }
 
-// 100 x 2 EUR and 50 x 1 RSD add up to 250 in the system currency; EUR alone shows as EUR.
-TEST_F(StockViewTest, CardsFollowTheWorkedExamples)
+// Each currency keeps its own total: the system currency (or the first held) as the figure,
+// the others on the line below.
+TEST_F(StockViewTest, CardsKeepEachCurrencyApart)
 {
     const qint64 wh = t.add_warehouse("W");
     const qint64 a = t.add_item("A");
@@ -189,14 +190,18 @@ TEST_F(StockViewTest, CardsFollowTheWorkedExamples)
     t.add_layer(a, wh, {}, {}, 100, 2, 0, 1, "EUR");
     open();
     EXPECT_EQ(card(view->total_value_card()), "200 Evro");
-    EXPECT_EQ(card(view->dead_stock_card()), "0 Evro");
+    EXPECT_TRUE(view->total_value_card()->findChild<QLabel*>("kpiOther")->isHidden());
+    EXPECT_EQ(card(view->dead_stock_card()), "0 Srpski dinar");
 
     t.add_layer(low, wh, {}, {}, 5, 0, 0, 1, "RSD");
     t.add_layer(low, wh, {}, {}, 100, 0, 0, 1, "RSD");
     t.add_layer(dead, wh, {}, {}, 50, 1, 0, 181, "RSD");
     view->load_stock_data();
-    EXPECT_EQ(card(view->total_value_card()), "250 Srpski dinar");
+    EXPECT_EQ(card(view->total_value_card()), "50 Srpski dinar");
+    EXPECT_EQ(card_text(view->total_value_card(), "kpiOther"), "+ 200 EUR");
+    EXPECT_FALSE(view->total_value_card()->findChild<QLabel*>("kpiOther")->isHidden());
     EXPECT_EQ(card(view->dead_stock_card()), "50 Srpski dinar");
+    EXPECT_TRUE(view->dead_stock_card()->findChild<QLabel*>("kpiOther")->isHidden());
     EXPECT_EQ(card(view->below_min_card()), "1 artikala");
 
     // Yesterday's receipt of the old item into the same warehouse ends its dead stock.
@@ -205,10 +210,39 @@ TEST_F(StockViewTest, CardsFollowTheWorkedExamples)
     view->load_stock_data();
     EXPECT_EQ(card(view->dead_stock_card()), "0 Američki dolar");
 
-    // Big figures: whole units with commas.
+    // Big figures: whole units with commas; the system currency leads when it is held.
     t.add_layer(a, wh, {}, {}, 1234567, 1, 0, 1, "EUR");
+    t.add_layer(a, wh, {}, {}, 3, 150, 0, 1, "USD");
     view->refresh_button()->click();
-    EXPECT_EQ(card_text(view->total_value_card(), "kpiValue"), "1,234,818");
+    EXPECT_EQ(card(view->total_value_card()), "450 Američki dolar");
+    EXPECT_EQ(card_text(view->total_value_card(), "kpiOther"), "+ 1,234,767 EUR · 51 RSD");
+}
+
+// 1,000 RSD and 100 EUR: two totals, never 1,100 of anything.
+TEST_F(StockViewTest, TwoCurrenciesShowTwoTotals)
+{
+    const qint64 wh = t.add_warehouse("W");
+    t.add_layer(t.add_item("A"), wh, {}, {}, 10, 100, 0, 1, "RSD");
+    t.add_layer(t.add_item("B"), wh, {}, {}, 1, 100, 0, 200, "EUR");
+    open();
+    EXPECT_EQ(card(view->total_value_card()), "1,000 Srpski dinar");
+    EXPECT_EQ(card_text(view->total_value_card(), "kpiOther"), "+ 100 EUR");
+    EXPECT_EQ(card(view->dead_stock_card()), "100 Evro");
+}
+
+// 10 at 320 and a crumb of 0.01 at 0: 3,200.00 in the table and in the details, not half of it.
+TEST_F(StockViewTest, CrumbAtZeroCostDoesNotHalveTheValue)
+{
+    const qint64 wh = t.add_warehouse("W1", "Glavno");
+    const qint64 item = t.add_item("A", "Ploča");
+    t.add_layer(item, wh, {}, {}, 10, 320, 0, 2, "RSD");
+    t.add_layer(item, wh, {}, {}, 0.01, 0, 0, 1, "RSD");
+    open();
+    ASSERT_EQ(rows().size(), 1);
+    EXPECT_TRUE(rows()[0].contains(" | 10.01 | 3,200.00 RSD | ")) << rows()[0].toStdString();
+    EXPECT_EQ(card(view->total_value_card()), "3,200 Srpski dinar");
+    view->load_stock_details(item, wh);
+    EXPECT_EQ(view->locations_table()->item(0, 2)->text(), "3,200.00 RSD");
 }
 
 TEST_F(StockViewTest, RowsShowFormattedGroups)
@@ -236,9 +270,9 @@ TEST_F(StockViewTest, RowsShowFormattedGroups)
     EXPECT_TRUE(unlocated[0].endsWith(" dana | 2024-02-03")) << unlocated[0].toStdString();
     EXPECT_EQ(unlocated[1],
               "A-1 - Bolt | Alat i sitan inventar | Glavno |  | None | 2.00 | 2.50 USD | 0 dana | " + today);
-    // 1234.50 at the average of 1000 and 3000.
+    // 1 at 1000 and 1233.50 at 3000: each layer's remainder times its own cost.
     EXPECT_EQ(shown[2],
-              "A-1 - Bolt | Alat i sitan inventar | Glavno | A1 | L1 | 1234.50 | 2,469,000.00 EUR | 12 dana | "
+              "A-1 - Bolt | Alat i sitan inventar | Glavno | A1 | L1 | 1234.50 | 3,701,500.00 EUR | 12 dana | "
                   + two_days_ago);
     const QVariantList record = view->stock_model()->index(2, 0).data(StockTableModel::RecordRole).toList();
     EXPECT_EQ(record, QVariantList({bolt, wh, loc}));

@@ -1,6 +1,7 @@
 #include "core/ledger/stock_queries.h"
 
 #include "core/db/database.h"
+#include "core/valuation/stock_value.h"
 
 namespace tarvo {
 
@@ -10,7 +11,9 @@ Rows get_current_stock(Database& db, qint64 item_id, qint64 wh_id, std::optional
     // that order), so that the cost follows the stock on hand.
     QString sql =
         QStringLiteral("WITH g AS (SELECT sl.item_id, sl.wh_id, sl.loc_id, sl.lot, SUM(sl.qty_in - sl.qty_out) AS qty, "
-                       "AVG(sl.unit_cost) AS avg_cost, sl.currency AS currency, MIN(sl.date_in) AS first_date_in, "
+                       " TARVO_AVERAGE_COST(" sl ") " AS avg_cost,
+                       sl.currency AS currency, MIN(sl.date_in) AS first_date_in,
+                       "
                        "MAX(sl.date_in) AS last_date_in FROM stock_layers sl WHERE " TARVO_OPEN_LAYER("sl"));
     Params params;
     if (item_id != 0) {
@@ -41,10 +44,10 @@ Rows get_current_stock(Database& db, qint64 item_id, qint64 wh_id, std::optional
 Rows get_current_stock_context(Database& db, qint64 item_id, qint64 wh_id, std::optional<qint64> loc_id,
                                const QVariant& lot)
 {
-    QString sql =
-        QStringLiteral("SELECT sl.item_id, sl.wh_id, sl.loc_id, sl.lot, SUM(sl.qty_in - sl.qty_out) AS qty, "
-                       "AVG(sl.unit_cost) AS avg_cost, sl.currency AS currency "
-                       "FROM stock_layers sl WHERE sl.item_id = ? AND sl.wh_id = ? AND " TARVO_OPEN_LAYER("sl"));
+    QString sql = QStringLiteral(
+        "SELECT sl.item_id, sl.wh_id, sl.loc_id, sl.lot, SUM(sl.qty_in - sl.qty_out) AS qty, " TARVO_AVERAGE_COST(
+            "sl") " AS avg_cost, sl.currency AS currency "
+                  "FROM stock_layers sl WHERE sl.item_id = ? AND sl.wh_id = ? AND " TARVO_OPEN_LAYER("sl"));
     Params params{item_id, wh_id};
     if (loc_id) {
         sql += QStringLiteral(" AND sl.loc_id = ?");

@@ -2,9 +2,9 @@
 
 #include "core/base/config.h"
 #include "core/db/database.h"
+#include "core/db/settings.h"
 #include "core/ledger/stock_queries.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace tarvo {
@@ -42,9 +42,9 @@ QString aging_bucket_key(int bucket_index)
     return QString::number(bucket.from) + QLatin1Char('-') + QString::number(bucket.to);
 }
 
-double AgingReport::total_value() const
+MoneyByCurrency AgingReport::total_value() const
 {
-    double total = 0;
+    MoneyByCurrency total(system_currency);
     for (const AgingBucketTotal& bucket : buckets) {
         total += bucket.value;
     }
@@ -53,23 +53,26 @@ double AgingReport::total_value() const
 
 std::vector<AgingSummaryRow> AgingReport::summary() const
 {
-    const double total = total_value();
+    const auto totals = total_value().entries();
     std::vector<AgingSummaryRow> rows;
     rows.reserve(buckets.size());
     for (const AgingBucketTotal& bucket : buckets) {
-        rows.push_back({bucket.key, bucket.qty, bucket.value, total > 0 ? bucket.value / total * 100.0 : 0.0});
+        AgingSummaryRow row{bucket.key, bucket.qty, {}};
+        for (const auto& [currency, total] : totals) {
+            const double value = bucket.value.amount(currency);
+            row.shares.push_back({currency, value, total > 0 ? value / total * 100.0 : 0.0});
+        }
+        rows.push_back(std::move(row));
     }
-    // The summary lists the buckets by key as text, not by age.
-    std::sort(rows.begin(), rows.end(),
-              [](const AgingSummaryRow& a, const AgingSummaryRow& b) { return a.key < b.key; });
     return rows;
 }
 
 AgingReport compute_aging_report(Database& db, qint64 wh_id)
 {
     AgingReport report;
+    report.system_currency = get_system_currency(db);
     for (std::size_t i = 0; i < AGING_BUCKETS.size(); ++i) {
-        report.buckets.push_back({aging_bucket_key(static_cast<int>(i)), 0, 0});
+        report.buckets.push_back({aging_bucket_key(static_cast<int>(i)), 0, MoneyByCurrency(report.system_currency)});
     }
     for_each_aging_layer(db, wh_id, [&report](const RowView& row) {
         AgingDetailRow detail;
@@ -87,7 +90,7 @@ AgingReport compute_aging_report(Database& db, qint64 wh_id)
 
         AgingBucketTotal& bucket = report.buckets[static_cast<std::size_t>(detail.bucket)];
         bucket.qty += detail.qty;
-        bucket.value += detail.value();
+        bucket.value.add(detail.currency, detail.value());
         report.details.push_back(std::move(detail));
     });
     return report;
@@ -106,7 +109,9 @@ std::vector<DeadStockRow> get_dead_stock(Database& db, qint64 wh_id, std::option
     // index that holds every layer of a warehouse, consumed ones included).
     QString sql =
         QStringLiteral("WITH g AS (SELECT sl.item_id, sl.wh_id, sl.loc_id, sl.lot, SUM(sl.qty_in - sl.qty_out) AS qty, "
-                       "AVG(sl.unit_cost) AS avg_cost, sl.currency AS currency, MAX(sl.date_in) AS last_date_in, "
+                       " TARVO_STOCK_VALUE(" sl ") " AS value,
+                       sl.currency AS currency, MAX(sl.date_in) AS last_date_in,
+                       "
                        "COALESCE(julianday('now') - julianday(MAX(sl.date_in)), 0) AS days_idle "
                        "FROM stock_layers sl WHERE " TARVO_OPEN_LAYER("sl"));
     Params params;
@@ -130,7 +135,7 @@ std::vector<DeadStockRow> get_dead_stock(Database& db, qint64 wh_id, std::option
     }
     sql += QStringLiteral(
         ") SELECT i.code AS item_code, i.name AS item_name, w.name AS wh_name, l.code AS loc_code, g.lot, g.qty, "
-        "g.avg_cost, g.currency, g.last_date_in, g.days_idle "
+        "g.value, g.currency, g.last_date_in, g.days_idle "
         "FROM g "
         "CROSS JOIN items i ON i.id = g.item_id "
         "CROSS JOIN warehouses w ON w.id = g.wh_id "
@@ -146,7 +151,7 @@ std::vector<DeadStockRow> get_dead_stock(Database& db, qint64 wh_id, std::option
         r.loc_code = row.text(3);
         r.lot = row.text(4);
         r.qty = row.real(5);
-        r.avg_cost = row.real(6);
+        r.value = row.real(6);
         r.currency = row.text(7);
         r.last_date_in = row.text(8);
         r.days_idle = row.real(9);

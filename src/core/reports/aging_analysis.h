@@ -2,6 +2,8 @@
 // How old the stock on hand is: totals per age bucket, every open layer with its age, and the
 // stock groups that have had no receipt for a long time (dead stock).
 
+#include "core/valuation/stock_value.h"
+
 #include <QString>
 #include <QVariant>
 #include <optional>
@@ -25,7 +27,7 @@ QString aging_bucket_key(int bucket_index);
 struct AgingBucketTotal {
     QString key;
     double qty = 0;
-    double value = 0;
+    MoneyByCurrency value;
 };
 
 // One open layer with its age.
@@ -45,21 +47,29 @@ struct AgingDetailRow {
     double value() const { return qty * unit_cost; }
 };
 
-// One row of the summary: a bucket with its share of the total value.
+// A bucket's share of one currency's total value.
+struct CurrencyShare {
+    QString currency;
+    double value = 0;
+    double percent = 0;  // of that currency's total; 0 when the total is not positive
+};
+
+// One row of the summary: a bucket with its value and share per currency. Shares are listed
+// for every currency of the report (system currency first), so a bucket without stock in a
+// currency shows 0 there.
 struct AgingSummaryRow {
     QString key;
     double qty = 0;
-    double value = 0;
-    double percent = 0;
+    std::vector<CurrencyShare> shares;
 };
 
 struct AgingReport {
+    QString system_currency = QStringLiteral("RSD");
     std::vector<AgingBucketTotal> buckets;  // in the order of AGING_BUCKETS
     std::vector<AgingDetailRow> details;    // oldest receipt first
-    // Values of every currency added as plain numbers.
-    double total_value() const;
-    // Five rows ordered by bucket key as text ("0-30", "181-365", "31-90", "365+", "91-180");
-    // percentages are 0 when the total is not positive.
+    // Per currency; values of different currencies are never added.
+    MoneyByCurrency total_value() const;
+    // Five rows in age order ("0-30", "31-90", "91-180", "181-365", "365+").
     std::vector<AgingSummaryRow> summary() const;
 };
 
@@ -75,12 +85,12 @@ struct DeadStockRow {
     QString loc_code;
     QString lot;
     double qty = 0;
-    double avg_cost = 0;   // plain mean of the layers' costs
+    double value = 0;      // Σ remaining × unit cost of the group's layers
     QString currency;      // of the layer with the latest receipt
     QString last_date_in;  // as stored
     double days_idle = 0;  // real days since the latest receipt
 
-    double value() const { return qty * avg_cost; }
+    double avg_cost() const { return average_cost(value, qty); }
     int whole_days_idle() const;
 };
 

@@ -7,14 +7,35 @@ namespace tarvo {
 const QStringList& aging_summary_headers()
 {
     static const QStringList names{QStringLiteral("Starost"), QStringLiteral("Količina"), QStringLiteral("Vrednost"),
-                                   QStringLiteral("Procenat")};
+                                   QStringLiteral("Procenat (po valuti)")};
     return names;
 }
 
+namespace {
+
+const QString CURRENCY_SEPARATOR = QStringLiteral(" · ");
+
+}  // namespace
+
 QStringList aging_summary_cells(const AgingSummaryRow& row)
 {
-    return {row.key + QStringLiteral(" dana"), format_quantity(row.qty), format_money(row.value),
-            format_percent(row.percent)};
+    // Each currency keeps its own value and its own share; a bucket lists the currencies it holds.
+    QStringList values;
+    QStringList percents;
+    for (const CurrencyShare& share : row.shares) {
+        if (share.value != 0 || row.shares.size() == 1) {
+            values << format_money(share.value) + QLatin1Char(' ') + share.currency;
+            percents << format_percent(share.percent) + QLatin1Char(' ') + share.currency;
+        }
+    }
+    QString percent = percents.join(CURRENCY_SEPARATOR);
+    if (row.shares.size() == 1) {
+        percent = format_percent(row.shares.front().percent);
+    } else if (percents.isEmpty()) {
+        percent = format_percent(0);
+    }
+    return {row.key + QStringLiteral(" dana"), format_quantity(row.qty),
+            values.isEmpty() ? format_money(0) : values.join(CURRENCY_SEPARATOR), percent};
 }
 
 const QStringList& aging_detail_headers()
@@ -78,7 +99,7 @@ QString dead_stock_cell(const DeadStockRow& row, int column)
     case 3:
         return format_quantity(row.qty);
     case 4:
-        return format_money(row.value()) + QLatin1Char(' ') + row.currency;
+        return format_money(row.value) + QLatin1Char(' ') + row.currency;
     case 5:
         return row.last_date_in.left(10);
     case 6:

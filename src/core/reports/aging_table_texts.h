@@ -9,7 +9,9 @@
 
 namespace tarvo {
 
-// Column names: "Starost", "Količina", "Vrednost", "Procenat".
+// Column names: "Starost", "Količina", "Vrednost", "Procenat (po valuti)". Values and shares
+// are given per currency ("1,000.00 RSD · 100.00 EUR"); a report in one currency shows its
+// share as a bare percentage.
 const QStringList& aging_summary_headers();
 QStringList aging_summary_cells(const AgingSummaryRow& row);
 

@@ -14,7 +14,7 @@ struct LocationStock {
     QString loc_code;  // empty for stock without a location
     QString lot;
     double qty = 0;
-    double value = 0;  // quantity x plain average of the unit costs
+    double value = 0;  // Σ remaining × unit cost
     QString currency;  // empty when the layers have none
 };
 

@@ -2,6 +2,7 @@
 
 #include "core/db/database.h"
 #include "core/ledger/stock_queries.h"
+#include "core/valuation/stock_value.h"
 
 #include <limits>
 
@@ -39,7 +40,9 @@ std::vector<StockRow> load_stock_rows(Database& db, const StockFilter& filter)
     // (CROSS JOIN keeps the groups as the outer loop whatever the planner guesses).
     QString sql =
         QStringLiteral("WITH g AS (SELECT sl.item_id, sl.wh_id, sl.loc_id, sl.lot, SUM(sl.qty_in - sl.qty_out) AS qty, "
-                       "AVG(sl.unit_cost) AS avg_cost, sl.currency AS currency, MIN(sl.date_in) AS first_in, "
+                       " TARVO_STOCK_VALUE(" sl ") " AS value,
+                       sl.currency AS currency, MIN(sl.date_in) AS first_in,
+                       "
                        "MAX(sl.date_in) AS last_in FROM stock_layers sl WHERE " TARVO_OPEN_LAYER("sl"));
     Params params;
     if (filter.wh_id != 0) {
@@ -49,7 +52,7 @@ std::vector<StockRow> load_stock_rows(Database& db, const StockFilter& filter)
     }
     sql += QStringLiteral(
         " GROUP BY sl.item_id, sl.wh_id, sl.loc_id, sl.lot) "
-        "SELECT g.item_id, g.wh_id, g.loc_id, i.code, i.name, i.type, w.name, l.code, g.lot, g.qty, g.avg_cost, "
+        "SELECT g.item_id, g.wh_id, g.loc_id, i.code, i.name, i.type, w.name, l.code, g.lot, g.qty, g.value, "
         "g.currency, g.first_in, g.last_in, julianday('now') - julianday(g.first_in) "
         "FROM g "
         "CROSS JOIN items i ON i.id = g.item_id "
@@ -95,7 +98,7 @@ std::vector<StockRow> load_stock_rows(Database& db, const StockFilter& filter)
         row.loc_code = r.text(7);
         row.lot = r.text(8);
         row.qty = r.real(9);
-        row.avg_cost = r.real(10);
+        row.value = r.real(10);
         row.currency = r.text(11);
         row.first_date_in = r.text(12);
         row.last_date_in = r.text(13);

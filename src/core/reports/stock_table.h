@@ -2,6 +2,8 @@
 // The rows of the stock view: one per item, warehouse, location and stored lot of the layers
 // that still hold stock, with the view's filters applied.
 
+#include "core/valuation/stock_value.h"
+
 #include <QString>
 #include <optional>
 #include <vector>
@@ -31,14 +33,14 @@ struct StockRow {
     QString loc_code;  // empty without a location
     QString lot;       // the stored lot; empty when it has none
     double qty = 0;
-    double avg_cost = 0;  // plain average of the layers' unit costs
-    QString currency;     // of one of the group's layers; empty when it has none
+    double value = 0;  // Σ remaining × unit cost of the group's layers
+    QString currency;  // of one of the group's layers; empty when it has none
     QString first_date_in;
     QString last_date_in;
     // Fractional days since the earliest receipt (SQLite's clock); none when the date is unreadable.
     std::optional<double> days_old;
 
-    double value() const { return qty * avg_cost; }
+    double avg_cost() const { return average_cost(value, qty); }
 };
 
 // The groups ordered by item code, warehouse name and location code (no location first).

@@ -52,7 +52,7 @@ QString StockTableModel::text(const tarvo::StockRow& row, int column) const
     case Quantity:
         return tarvo::format_quantity(row.qty);
     case Value:
-        return tarvo::format_money(row.value()) + QLatin1Char(' ')
+        return tarvo::format_money(row.value) + QLatin1Char(' ')
                + (row.currency.isEmpty() ? QStringLiteral("USD") : row.currency);
     case Age:
         // Whole days, the fraction cut off.

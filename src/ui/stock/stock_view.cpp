@@ -61,6 +61,7 @@ QFrame#kpiCard { background-color: white; border: 1px solid #d9dee3; border-radi
 QLabel#kpiTitle { font-size: 12px; color: #6b7785; }
 QLabel#kpiValue { font-size: 26px; font-weight: 700; color: #1f2d3d; }
 QLabel#kpiUnit { font-size: 12px; color: #6b7785; padding-left: 6px; }
+QLabel#kpiOther { font-size: 12px; color: #6b7785; }
 )";
 
 QLabel* card_label(QWidget* card, const char* name)
@@ -208,7 +209,30 @@ QWidget* StockView::create_kpi_card(const QString& title, const QString& value, 
     value_row->addWidget(unit_label, 0, Qt::AlignLeft | Qt::AlignBottom);
     value_row->addStretch();
     layout->addLayout(value_row);
+    // Money in further currencies goes on a line of its own, never added to the main figure.
+    auto* other_label = new QLabel(card);
+    other_label->setObjectName(QStringLiteral("kpiOther"));
+    other_label->setVisible(false);
+    layout->addWidget(other_label);
     return card;
+}
+
+void StockView::set_money_card(QWidget* card, const tarvo::MoneyByCurrency& money)
+{
+    const auto entries = money.entries();
+    if (entries.empty()) {
+        set_kpi_card(card, tarvo::format_money_whole(0), currency_name(money.system_currency()));
+    } else {
+        set_kpi_card(card, tarvo::format_money_whole(entries.front().second), currency_name(entries.front().first));
+    }
+    QStringList others;
+    for (std::size_t i = 1; i < entries.size(); ++i) {
+        others << tarvo::format_money_whole(entries[i].second) + QLatin1Char(' ') + entries[i].first;
+    }
+    if (QLabel* other_label = card_label(card, "kpiOther")) {
+        other_label->setText(others.isEmpty() ? QString() : QStringLiteral("+ ") + others.join(QStringLiteral(" · ")));
+        other_label->setVisible(!others.isEmpty());
+    }
 }
 
 void StockView::set_kpi_card(QWidget* card, const QString& value, const QString& unit)
@@ -394,9 +418,8 @@ void StockView::load_stock_kpis()
 {
     try {
         const tarvo::StockKpis& kpis = kpi_cache_.get(db_);
-        const QString currency = currency_name(kpis.currency);
-        set_kpi_card(total_value_card_, tarvo::format_money_whole(kpis.total_value), currency);
-        set_kpi_card(dead_stock_card_, tarvo::format_money_whole(kpis.dead_stock_value), currency);
+        set_money_card(total_value_card_, kpis.total_value);
+        set_money_card(dead_stock_card_, kpis.dead_stock_value);
         set_kpi_card(below_min_card_, QString::number(kpis.below_min_count), l10n_.get(QStringLiteral("artikala")));
     } catch (const tarvo::DatabaseError& error) {
         tarvo::console_line(QStringLiteral("Error loading stock KPIs: ") + error.message());

@@ -22,6 +22,7 @@ class StockTableModel;
 namespace tarvo {
 class Database;
 class Localization;
+class MoneyByCurrency;
 }  // namespace tarvo
 
 // What the label button hands to the label dialog: the texts of the selected stock row.
@@ -39,11 +40,14 @@ class StockView : public QWidget {
 public:
     StockView(tarvo::Database& db, tarvo::Localization& l10n, QWidget* parent = nullptr);
 
-    // A card: a frame "kpiCard" with the labels "kpiTitle", "kpiValue" and "kpiUnit".
+    // A card: a frame "kpiCard" with the labels "kpiTitle", "kpiValue", "kpiUnit" and, shown
+    // only for money in more than one currency, "kpiOther".
     static QWidget* create_kpi_card(const QString& title, const QString& value, const QString& unit,
                                     QWidget* parent = nullptr);
     // Sets a card's value, and its unit when one is given.
     static void set_kpi_card(QWidget* card, const QString& value, const QString& unit = QString());
+    // A money card: the system currency (or the first held) as the figure, "+ 12,300 EUR · 450 USD" below.
+    void set_money_card(QWidget* card, const tarvo::MoneyByCurrency& money);
 
     void load_stock_data();
     // Reloads once the typing pauses (about 150 ms after the last call).
