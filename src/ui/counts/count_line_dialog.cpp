@@ -6,6 +6,7 @@
 #include "core/counts/inventory_count.h"
 #include "ui/counts/count_failure_text.h"
 #include "ui/widgets/prompts.h"
+#include "ui/widgets/decimal_spin_box.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -44,9 +45,7 @@ CountLineDialog::CountLineDialog(QWidget* parent, tarvo::Database& db, qint64 co
     form->addRow(QStringLiteral("Lot:"), lot_edit_);
     system_qty_label_ = new QLabel(QStringLiteral("0.00"), this);
     form->addRow(QStringLiteral("Sistemska količina:"), system_qty_label_);
-    counted_spin_ = new QDoubleSpinBox(this);
-    counted_spin_->setRange(0, 999999);
-    counted_spin_->setDecimals(2);
+    counted_spin_ = new DecimalSpinBox(0, 999999, this);
     counted_spin_->setSingleStep(1);
     form->addRow(QStringLiteral("Zatečena količina:"), counted_spin_);
     layout->addLayout(form);

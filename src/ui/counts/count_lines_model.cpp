@@ -1,6 +1,7 @@
 #include "ui/counts/count_lines_model.h"
 
 #include "core/base/formatting.h"
+#include "ui/widgets/decimal_spin_box.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -366,10 +367,8 @@ QWidget* CountLinesDelegate::createEditor(QWidget* parent, const QStyleOptionVie
     if (index.column() != CountLinesModel::CountedQty) {
         return QStyledItemDelegate::createEditor(parent, option, index);
     }
-    auto* box = new QDoubleSpinBox(parent);
+    auto* box = new DecimalSpinBox(0, 999999, parent);
     box->setObjectName(QStringLiteral("counted_box"));
-    box->setRange(0, 999999);
-    box->setDecimals(2);
     box->setSingleStep(1);
     const int row = index.row();
     connect(box, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,

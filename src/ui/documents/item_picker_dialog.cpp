@@ -1,4 +1,5 @@
 #include "ui/documents/item_picker_dialog.h"
+#include "ui/widgets/decimal_spin_box.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -23,9 +24,7 @@ ItemPickerDialog::ItemPickerDialog(QWidget* parent, const tarvo::Rows& stock, bo
     layout->addWidget(item_combo_);
 
     layout->addWidget(new QLabel(QStringLiteral("Količina:"), this));
-    quantity_input_ = new QDoubleSpinBox(this);
-    quantity_input_->setRange(0.01, 999999);
-    quantity_input_->setDecimals(2);
+    quantity_input_ = new DecimalSpinBox(0.01, 999999, this);
     layout->addWidget(quantity_input_);
 
     if (with_lot) {

@@ -4,6 +4,7 @@
 #include "core/db/database.h"
 #include "core/ledger/master_data.h"
 #include "ui/widgets/prompts.h"
+#include "ui/widgets/decimal_spin_box.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,10 +25,7 @@ std::unique_ptr<tarvo::Localization> own_localization_unless(tarvo::Localization
 
 QDoubleSpinBox* quantity_box(QWidget* parent)
 {
-    auto* box = new QDoubleSpinBox(parent);
-    box->setRange(0, 999999);
-    box->setDecimals(2);
-    return box;
+    return new DecimalSpinBox(0, 999999, parent);
 }
 
 // "Artikli" -> "artikl": the list's name in lower case without its trailing i's.
