@@ -191,6 +191,7 @@ TEST(DocumentsView, NewDocumentButtonsReloadOnlyAfterAPosting)
     EXPECT_EQ(stock_changed.size(), 0);
 
     post = true;
+    prompts.answers = {true};  // the line's price of 0 is meant
     f.view->button("Novi ulaz")->click();
     EXPECT_EQ(prompts.last().text, QString::fromUtf8("Ulaz je Uspešno sačuvano!"));
     EXPECT_EQ(f.view->model()->rowCount(), 6);
@@ -209,6 +210,7 @@ TEST(DocumentsView, NewDocumentButtonsReloadOnlyAfterAPosting)
         entry->save_entry();
         return entry->result();
     });
+    prompts.answers = {true};
     EXPECT_TRUE(f.view->open_entry_dialog());
     EXPECT_TRUE(f.column(DocumentsModel::DOC_NO).contains("UL-IZ-ZALIHA"));
     EXPECT_EQ(stock_changed.size(), 1);
@@ -280,8 +282,10 @@ TEST(DocumentsView, DeletionAsksReportsAndRefreshes)
     f.row_button("UL-1", QString::fromUtf8("🗑️"))->click();
     EXPECT_EQ(prompts.last().kind, prompts::Kind::Warning);
     EXPECT_EQ(prompts.last().title, QString::fromUtf8("Greška"));
-    EXPECT_EQ(prompts.last().text, QString::fromUtf8("Greška pri brisanju: Failed to reverse ENTRY document: Error "
-                                                     "reversing document: FOREIGN KEY constraint failed"));
+    EXPECT_TRUE(prompts.last().text.startsWith(
+        QString::fromUtf8("Greška pri brisanju: Failed to reverse ENTRY document: Error reversing document: the "
+                          "stock of this document was used by later documents: ")))
+        << prompts.last().text.toStdString();
     EXPECT_EQ(f.documents(), 5);
 
     // The exit, the transfer and then the entry go, each with its own word.

@@ -134,9 +134,16 @@ TEST(EntryForm, LayoutAndDefaults)
     EXPECT_DOUBLE_EQ(cell<QDoubleSpinBox>(table, 0, EntryDialog::PRICE)->minimum(), 0);
     auto* currency = cell<QComboBox>(table, 0, EntryDialog::CURRENCY);
     EXPECT_EQ(currency->count(), 11);
-    EXPECT_EQ(currency->currentText(), "USD - US Dollar");
-    EXPECT_EQ(currency->itemText(10), "RSD - Serbian Dinar");
-    EXPECT_EQ(cell<QDateEdit>(table, 0, EntryDialog::EXPIRY)->date(), QDate(2000, 1, 1));
+    EXPECT_EQ(currency->currentText(), "RSD - Serbian Dinar");  // the system currency
+    EXPECT_EQ(currency->itemText(0), "USD - US Dollar");
+    auto* expiry = cell<QDateEdit>(table, 0, EntryDialog::EXPIRY);
+    EXPECT_EQ(expiry->text().trimmed(), "");  // no expiry until one is set
+    EXPECT_EQ(expiry->date(), expiry->minimumDate());
+
+    // Another system currency is taken by the next line.
+    f.db.execute_query("INSERT INTO settings (key, value) VALUES ('system_currency', 'EUR')");
+    dialog.add_item_line();
+    EXPECT_EQ(cell<QComboBox>(table, 1, EntryDialog::CURRENCY)->currentData(), QVariant("EUR"));
     EXPECT_EQ(cell<QPushButton>(table, 0, EntryDialog::ACTIONS)->text(), QString::fromUtf8("Obriši"));
 }
 
@@ -198,8 +205,13 @@ TEST(EntryForm, SavesTheLinesIntoThePlaceChosenWhenSaving)
     dialog.warehouse_combo()->setCurrentIndex(1);
     select_data(dialog.location_combo(), f.l2);
 
+    // Rows 2 and 3 have no price: asked once, naming them.
+    prompts.answers = {true};
     dialog.save_button()->click();
-    ASSERT_EQ(prompts.seen.size(), 1u) << prompts.texts().join('\n').toStdString();
+    ASSERT_EQ(prompts.seen.size(), 2u) << prompts.texts().join('\n').toStdString();
+    EXPECT_EQ(prompts.seen[0].kind, prompts::Kind::Question);
+    EXPECT_EQ(prompts.seen[0].title, "Potvrda");
+    EXPECT_EQ(prompts.seen[0].text, QString::fromUtf8("Cena je 0 u redu 2, 3. Sačuvati?"));
     EXPECT_EQ(prompts.last().kind, prompts::Kind::Information);
     EXPECT_EQ(prompts.last().title, "Uspeh");
     EXPECT_EQ(prompts.last().text, QString::fromUtf8("Ulaz je Uspešno sačuvano!"));
@@ -219,7 +231,8 @@ TEST(EntryForm, SavesTheLinesIntoThePlaceChosenWhenSaving)
     EXPECT_DOUBLE_EQ(layers[0].real("unit_cost"), 12.5);
     EXPECT_EQ(layers[0].text("currency"), "RSD");
     EXPECT_EQ(layers[0].text("expiry_date"), "2026-03-31T00:00:00");
-    EXPECT_EQ(layers[1].text("expiry_date"), "2000-01-01T00:00:00");  // never touched
+    EXPECT_TRUE(layers[1].is_null("expiry_date"));  // never set
+    EXPECT_EQ(layers[1].text("currency"), "RSD");   // the system currency
     EXPECT_EQ(layers[0].value("lot"), QVariant("L-7"));
     EXPECT_EQ(layers[1].value("lot"), QVariant());
     EXPECT_EQ(layers[2].value("lot"), QVariant("None"));
@@ -242,6 +255,7 @@ TEST(EntryForm, TakenNumberIsOfferedAgain)
         EntryDialog dialog(nullptr, f.db);
         dialog.doc_no_input()->setText("UL-20240601-100000");
         dialog.add_item_line();
+        cell<QDoubleSpinBox>(dialog.items_table(), 0, EntryDialog::PRICE)->setValue(1);
         dialog.save_button()->click();
 
         ASSERT_GE(prompts.seen.size(), 1u);
@@ -277,6 +291,7 @@ TEST(EntryForm, DatabaseRefusalIsReportedAndRolledBack)
     ScriptedPrompts prompts;
     EntryDialog dialog(nullptr, t.db());
     dialog.add_item_line();  // no items: the line's selector is empty
+    cell<QDoubleSpinBox>(dialog.items_table(), 0, EntryDialog::PRICE)->setValue(1);
     dialog.save_button()->click();
     EXPECT_EQ(prompts.last().kind, prompts::Kind::Critical);
     EXPECT_EQ(prompts.last().title, QString::fromUtf8("Greška"));
@@ -285,6 +300,29 @@ TEST(EntryForm, DatabaseRefusalIsReportedAndRolledBack)
     EXPECT_EQ(t.db().transaction_depth(), 0);
     EXPECT_EQ(t.db().execute_query("SELECT COUNT(*) AS n FROM documents").front().integer("n"), 0);
     EXPECT_NE(dialog.result(), QDialog::Accepted);
+}
+
+// A price of 0 is asked about once; No saves nothing and keeps the form open.
+TEST(EntryForm, ZeroPriceAsksBeforeSaving)
+{
+    Fixture f;
+    ScriptedPrompts prompts;
+    EntryDialog dialog(nullptr, f.db);
+    dialog.add_item_line();
+    dialog.add_item_line();
+    cell<QDoubleSpinBox>(dialog.items_table(), 0, EntryDialog::PRICE)->setValue(4);
+    dialog.save_button()->click();
+    ASSERT_EQ(prompts.seen.size(), 1u) << prompts.texts().join('\n').toStdString();
+    EXPECT_EQ(prompts.last().kind, prompts::Kind::Question);
+    EXPECT_EQ(prompts.last().text, QString::fromUtf8("Cena je 0 u redu 2. Sačuvati?"));
+    EXPECT_EQ(f.count("documents"), 0);
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+
+    cell<QDoubleSpinBox>(dialog.items_table(), 1, EntryDialog::PRICE)->setValue(0.5);
+    dialog.save_button()->click();
+    EXPECT_EQ(prompts.count(prompts::Kind::Question), 1u);
+    EXPECT_EQ(prompts.last().text, QString::fromUtf8("Ulaz je Uspešno sačuvano!"));
+    EXPECT_EQ(f.count("documents"), 1);
 }
 
 TEST(EntryForm, RemoveTakesExactlyItsOwnRow)
@@ -331,7 +369,7 @@ TEST(ExitForm, PickerListsTheStockAndAddsALine)
     QTableWidget* table = dialog.items_table();
     ASSERT_EQ(table->rowCount(), 1);
     EXPECT_EQ(table->item(0, posting_form::ISSUE_ITEM)->text(), "A-1 - Vijak");
-    EXPECT_EQ(table->item(0, posting_form::ISSUE_QUANTITY)->text(), "8.00");
+    EXPECT_EQ(cell<QDoubleSpinBox>(table, 0, posting_form::ISSUE_QUANTITY)->text(), "8.00");
     EXPECT_EQ(table->item(0, posting_form::ISSUE_LOT)->text(), "K1");
 
     dialog.set_dialog_runner([](QDialog&) { return int(QDialog::Rejected); });
@@ -352,8 +390,8 @@ TEST(ExitForm, PickerListsTheStockAndAddsALine)
     EXPECT_EQ(table->rowCount(), 1);
 }
 
-// 5 at 10 and 10 at 20: an exit of 8 costs 13.75. Only the held item and quantity count;
-// the "Lot" cell is read when saving.
+// 5 at 10 and 10 at 20: an exit of 8 costs 13.75. The item is fixed once picked; the "Lot"
+// cell is read when saving.
 TEST(ExitForm, WorkedExampleThroughTheForm)
 {
     Fixture f;
@@ -365,8 +403,7 @@ TEST(ExitForm, WorkedExampleThroughTheForm)
     dialog.set_dialog_runner(pick("A-1 - Vijak (Dostupno: 15.00)", 8, "K1"));
     dialog.add_item_line();
     QTableWidget* table = dialog.items_table();
-    table->item(0, posting_form::ISSUE_ITEM)->setText("B-2 - Matica");
-    table->item(0, posting_form::ISSUE_QUANTITY)->setText("1.00");
+    EXPECT_FALSE(table->item(0, posting_form::ISSUE_ITEM)->flags() & Qt::ItemIsEditable);
     table->item(0, posting_form::ISSUE_LOT)->setText("  ");
     dialog.save_exit();
 
@@ -524,6 +561,54 @@ TEST(TransferForm, WorkedExampleBetweenLocationsOfOneWarehouse)
     EXPECT_DOUBLE_EQ(dest[1].real("qty_in"), 3);
     EXPECT_DOUBLE_EQ(dest[1].real("unit_cost"), 20);
     EXPECT_EQ(dest[1].text("date_in"), "2024-06-15T00:00:00");
+}
+
+// Picking 5 and typing 3 in the quantity cell posts 3; typing more than the line's stock is
+// refused with the available quantity named.
+TEST(IssueForms, TheQuantityShownIsTheQuantityPosted)
+{
+    for (const bool transfer : {false, true}) {
+        SCOPED_TRACE(transfer ? "transfer" : "exit");
+        Fixture f;
+        f.layer_on(f.item, f.w1, QVariant(), QVariant(), 6, 10, "2024-01-01T00:00:00");
+        ScriptedPrompts prompts;
+        std::unique_ptr<ExitDialog> exit;
+        std::unique_ptr<TransferDialog> move;
+        QTableWidget* table = nullptr;
+        std::function<void()> save;
+        if (transfer) {
+            move = std::make_unique<TransferDialog>(nullptr, f.db);
+            move->to_warehouse_combo()->setCurrentIndex(1);
+            move->set_dialog_runner(pick("A-1 - Vijak (Dostupno: 6.00)", 5));
+            move->add_item_line();
+            table = move->items_table();
+            save = [&] { move->save_transfer(); };
+        } else {
+            exit = std::make_unique<ExitDialog>(nullptr, f.db);
+            exit->set_dialog_runner(pick("A-1 - Vijak (Dostupno: 6.00)", 5));
+            exit->add_item_line();
+            table = exit->items_table();
+            save = [&] { exit->save_exit(); };
+        }
+        auto* quantity = cell<QDoubleSpinBox>(table, 0, posting_form::ISSUE_QUANTITY);
+        ASSERT_NE(quantity, nullptr);
+        EXPECT_EQ(quantity->text(), "5.00");
+
+        quantity->findChild<QLineEdit*>()->selectAll();
+        QTest::keyClicks(quantity, "8");
+        save();
+        EXPECT_EQ(prompts.last().kind, prompts::Kind::Critical);
+        EXPECT_EQ(prompts.last().text, QString::fromUtf8("Greška pri čuvanju: Nedovoljno zaliha za artikal u redu 1. "
+                                                         "Dostupno: 6.00, Traženo: 8.00"));
+        EXPECT_EQ(f.count("documents"), 0);
+
+        quantity->findChild<QLineEdit*>()->selectAll();
+        QTest::keyClicks(quantity, "3");
+        save();
+        EXPECT_EQ(prompts.last().kind, prompts::Kind::Information);
+        EXPECT_DOUBLE_EQ(f.db.execute_query("SELECT qty FROM doc_lines").front().real("qty"), 3);
+        EXPECT_DOUBLE_EQ(f.db.execute_query("SELECT SUM(qty_out) AS s FROM stock_layers").front().real("s"), 3);
+    }
 }
 
 TEST(TransferForm, ShortageIsReportedAndLeavesNothing)

@@ -5,9 +5,11 @@
 #include "core/base/localization.h"
 #include "core/ledger/posting.h"
 #include "core/ledger/posting_checks.h"
+#include "core/db/settings.h"
 #include "ui/documents/posting_form.h"
 #include "ui/documents/posting_head.h"
 #include "ui/widgets/prompts.h"
+#include "ui/widgets/decimal_spin_box.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -21,6 +23,13 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+namespace {
+
+// The expiry editor's lowest date, shown blank: the line has no expiry.
+const QDate NO_EXPIRY(1900, 1, 1);
+
+}  // namespace
 
 EntryDialog::EntryDialog(QWidget* parent, tarvo::Database& db, tarvo::Localization* l10n)
     : QDialog(parent), db_(db), l10n_(posting_form::localization_or_serbian(own_l10n_, l10n))
@@ -117,15 +126,11 @@ void EntryDialog::add_item_line()
     }
     items_table_->setCellWidget(row, ITEM, item_combo);
 
-    auto* qty = new QDoubleSpinBox(items_table_);
-    qty->setRange(0.01, 999999);
-    qty->setDecimals(2);
+    auto* qty = new DecimalSpinBox(0.01, 999999, items_table_);
     qty->setValue(0.01);
     items_table_->setCellWidget(row, QUANTITY, qty);
 
-    auto* price = new QDoubleSpinBox(items_table_);
-    price->setRange(0, 999999);
-    price->setDecimals(2);
+    auto* price = new DecimalSpinBox(0, 999999, items_table_);
     items_table_->setCellWidget(row, PRICE, price);
 
     auto* currency = new QComboBox(items_table_);
@@ -133,12 +138,25 @@ void EntryDialog::add_item_line()
         currency->addItem(QString::fromLatin1(c.code) + QStringLiteral(" - ") + QString::fromUtf8(c.name),
                           QString::fromLatin1(c.code));
     }
+    // New lines are in the system currency; the user changes it per line when needed.
+    try {
+        const int system = currency->findData(tarvo::get_system_currency(db_));
+        if (system >= 0) {
+            currency->setCurrentIndex(system);
+        }
+    } catch (const tarvo::DatabaseError&) {
+        // The list's first currency stays selected.
+    }
     items_table_->setCellWidget(row, CURRENCY, currency);
 
     items_table_->setCellWidget(row, LOT, new QLineEdit(items_table_));
 
-    auto* expiry = new QDateEdit(items_table_);  // starts at Qt's own initial date, 1 January 2000
+    // No expiry until the user sets one: the lowest date stands for "none" and shows blank.
+    auto* expiry = new QDateEdit(items_table_);
     expiry->setCalendarPopup(true);
+    expiry->setMinimumDate(NO_EXPIRY);
+    expiry->setSpecialValueText(QStringLiteral(" "));
+    expiry->setDate(NO_EXPIRY);
     items_table_->setCellWidget(row, EXPIRY, expiry);
 
     auto* remove = new QPushButton(QStringLiteral("Obriši"), items_table_);
@@ -171,13 +189,29 @@ tarvo::EntryRequest EntryDialog::read_request() const
         line.unit_price = static_cast<QDoubleSpinBox*>(items_table_->cellWidget(row, PRICE))->value();
         line.currency = static_cast<QComboBox*>(items_table_->cellWidget(row, CURRENCY))->currentData().toString();
         line.lot = posting_form::trimmed_lot(static_cast<QLineEdit*>(items_table_->cellWidget(row, LOT))->text());
-        line.expiry_date = static_cast<QDateEdit*>(items_table_->cellWidget(row, EXPIRY))
-                               ->date()
-                               .toString(QStringLiteral("yyyy-MM-dd"))
-                           + QStringLiteral("T00:00:00");
+        const QDate expiry = static_cast<QDateEdit*>(items_table_->cellWidget(row, EXPIRY))->date();
+        if (expiry.isValid() && expiry != NO_EXPIRY) {
+            line.expiry_date = expiry.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("T00:00:00");
+        }
         request.lines.push_back(line);
     }
     return request;
+}
+
+bool EntryDialog::confirm_zero_prices(const tarvo::EntryRequest& request)
+{
+    // A price of 0 is allowed (gifts, samples) but is more often a forgotten field: ask once.
+    QStringList rows;
+    for (std::size_t i = 0; i < request.lines.size(); ++i) {
+        if (request.lines[i].unit_price == 0) {
+            rows << QString::number(i + 1);
+        }
+    }
+    if (rows.isEmpty()) {
+        return true;
+    }
+    return prompts::question(this, QStringLiteral("Potvrda"),
+                             QStringLiteral("Cena je 0 u redu %1. Sačuvati?").arg(rows.join(QStringLiteral(", "))));
 }
 
 void EntryDialog::save_entry()
@@ -185,6 +219,9 @@ void EntryDialog::save_entry()
     // Every value is read from the editors now, with the warehouse and location chosen now.
     tarvo::EntryRequest request = read_request();
     if (!posting_form::passes_checks(this, QStringLiteral("Greška"), tarvo::entry_form_problem(request))) {
+        return;
+    }
+    if (!confirm_zero_prices(request)) {
         return;
     }
     posting_form::post_document(this, db_, l10n_, doc_no_input_, QStringLiteral("ENTRY"), QStringLiteral("entry"),

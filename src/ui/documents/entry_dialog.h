@@ -42,6 +42,8 @@ public:
 private:
     void init_ui();
     tarvo::EntryRequest read_request() const;
+    // True when no line has price 0, or the user agrees to save such lines.
+    bool confirm_zero_prices(const tarvo::EntryRequest& request);
     void _remove_entry_row(QPushButton* button);
 
     tarvo::Database& db_;

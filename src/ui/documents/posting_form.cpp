@@ -6,6 +6,7 @@
 #include "core/ledger/posting.h"
 #include "core/ledger/posting_checks.h"
 #include "ui/widgets/prompts.h"
+#include "ui/widgets/decimal_spin_box.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -130,12 +131,14 @@ QPushButton* append_issue_line(QTableWidget* table, const QString& item_text, qi
 {
     const int row = table->rowCount();
     table->insertRow(row);
+    // The item is fixed once picked; the quantity is an editor, so what it shows is what posts.
     auto* item = new QTableWidgetItem(item_text);
     item->setData(Qt::UserRole, item_id);
+    item->setFlags(item->flags() & ~Qt::ItemIsEditable);
     table->setItem(row, ISSUE_ITEM, item);
-    auto* quantity = new QTableWidgetItem(QString::number(qty, 'f', 2));
-    quantity->setData(Qt::UserRole, qty);
-    table->setItem(row, ISSUE_QUANTITY, quantity);
+    auto* quantity = new DecimalSpinBox(0.01, 999999, table);
+    quantity->setValue(qty);
+    table->setCellWidget(row, ISSUE_QUANTITY, quantity);
     table->setItem(row, ISSUE_LOT, new QTableWidgetItem(lot));
     auto* remove = new QPushButton(QStringLiteral("Obriši"), table);
     remove->setAutoDefault(false);
@@ -149,7 +152,8 @@ std::vector<tarvo::IssueLine> read_issue_lines(const QTableWidget* table)
     for (int row = 0; row < table->rowCount(); ++row) {
         tarvo::IssueLine line;
         line.item_id = table->item(row, ISSUE_ITEM)->data(Qt::UserRole).toLongLong();
-        line.qty = table->item(row, ISSUE_QUANTITY)->data(Qt::UserRole).toDouble();
+        const auto* quantity = qobject_cast<const QDoubleSpinBox*>(table->cellWidget(row, ISSUE_QUANTITY));
+        line.qty = quantity != nullptr ? quantity->value() : 0.0;
         const QTableWidgetItem* lot = table->item(row, ISSUE_LOT);
         line.lot = trimmed_lot(lot != nullptr ? lot->text() : QString());
         lines.push_back(line);

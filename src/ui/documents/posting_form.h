@@ -48,14 +48,15 @@ QVariant trimmed_lot(const QString& text);
 std::optional<QString> settle_document_number(QWidget* parent, tarvo::Database& db, QLineEdit* field,
                                               const QString& doc_type);
 
-// Line tables of issues and transfers: "Artikal", "Količina", "Lot", "Akcije" as plain cells;
-// the item id and the quantity are held with their cells, the lot is the cell's text.
+// Line tables of issues and transfers: "Artikal", "Količina", "Lot", "Akcije". The item is a
+// fixed cell holding its id, the quantity a number editor (checked against the stock when
+// posting), the lot the cell's text.
 enum IssueColumn { ISSUE_ITEM, ISSUE_QUANTITY, ISSUE_LOT, ISSUE_ACTIONS, ISSUE_COLUMN_COUNT };
 void set_up_issue_table(QTableWidget* table);
 // Appends a line and returns its "Obriši" button for the form to connect.
 QPushButton* append_issue_line(QTableWidget* table, const QString& item_text, qint64 item_id, double qty,
                                const QString& lot);
-// The lines as posted: item and quantity held with the cells, the lot as the cell shows it now.
+// The lines as posted: the item held with its cell, the quantity and the lot as shown now.
 std::vector<tarvo::IssueLine> read_issue_lines(const QTableWidget* table);
 // Removes the row whose cell in `column` holds `widget`; nothing when there is none.
 void remove_row_of(QTableWidget* table, const QWidget* widget, int column);
