@@ -7,8 +7,10 @@
 #include "core/ledger/stock_consumption.h"
 #include "temp_database.h"
 
+#include <QTemporaryDir>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using namespace tarvo;
 
@@ -194,8 +196,8 @@ TEST(Reversal, TransferRestoresSourcesAndRemovesEveryDestinationLayer)
     EXPECT_EQ(f.count("documents"), 0);
 }
 
-// Stock a document created and that was used since keeps the document, with the foreign-key
-// text; once the user of that stock is gone, the document goes too.
+// Stock a document created and that was used since keeps the document, naming the documents
+// that used it; once the user of that stock is gone, the document goes too.
 TEST(Reversal, DocumentWhoseStockWasUsedIsRefusedUntilTheUserIsGone)
 {
     Fixture f;
@@ -205,10 +207,12 @@ TEST(Reversal, DocumentWhoseStockWasUsedIsRefusedUntilTheUserIsGone)
     const PostedDocument x = f.exit(f.item, f.w2, f.l2, {1});
     const QStringList used = f.layers_snapshot();
 
-    for (const qint64 doc : {e.doc_id, tr.doc_id}) {
+    const std::pair<qint64, QString> refusals[] = {{e.doc_id, "DOC-2"}, {tr.doc_id, "DOC-3"}};
+    for (const auto& [doc, user] : refusals) {
         const ReversalResult r = f.reverse(doc);
         EXPECT_FALSE(r.ok);
-        EXPECT_EQ(r.message, "Error reversing document: FOREIGN KEY constraint failed");
+        EXPECT_EQ(r.message, "Error reversing document: the stock of this document was used by a later document: "
+                                 + user + " (delete it first)");
         EXPECT_EQ(f.layers_snapshot(), used);
     }
     EXPECT_EQ(f.count("documents"), 3);
@@ -317,7 +321,9 @@ TEST(Reversal, EveryOrderOfDeletionEndsWithTheLayersAsBefore)
                 if (r.ok) {
                     f.db.execute_script("RELEASE attempt");
                 } else {
-                    EXPECT_EQ(r.message, "Error reversing document: FOREIGN KEY constraint failed");
+                    EXPECT_TRUE(
+                        r.message.startsWith("Error reversing document: the stock of this document was used by "))
+                        << r.message.toStdString();
                     f.db.execute_script("ROLLBACK TO attempt; RELEASE attempt");
                     EXPECT_EQ(f.layers_snapshot(), before);
                     refused.push_back(i);
@@ -445,8 +451,8 @@ TEST(DocumentDeletion, OutcomesAndFailureTexts)
 
     const DocumentDeletion refused = delete_document(f.db, e.doc_id, "ENTRY");
     EXPECT_EQ(refused.status, DocumentDeletion::Status::Failed);
-    EXPECT_EQ(refused.message,
-              "Failed to reverse ENTRY document: Error reversing document: FOREIGN KEY constraint failed");
+    EXPECT_EQ(refused.message, "Failed to reverse ENTRY document: Error reversing document: the stock of this "
+                               "document was used by a later document: DOC-2 (delete it first)");
     EXPECT_EQ(f.count("documents"), 2);
 
     EXPECT_EQ(delete_document(f.db, x.doc_id, "EXIT").status, DocumentDeletion::Status::Deleted);
@@ -477,8 +483,9 @@ TEST(DocumentDeletion, CorrectionTakesTheDocumentsOfItsCount)
     const QStringList before = f.layers_snapshot();
     const DocumentDeletion refused = delete_document(f.db, correction, "CORRECTION");
     EXPECT_EQ(refused.status, DocumentDeletion::Status::Failed);
-    EXPECT_EQ(refused.message,
-              "Failed to reverse related ENTRY document: Error reversing document: FOREIGN KEY constraint failed");
+    EXPECT_TRUE(refused.message.startsWith("Failed to reverse related ENTRY document: Error reversing document: "
+                                           "the stock of this document was used by a later document: DOC-"))
+        << refused.message.toStdString();
     EXPECT_EQ(f.layers_snapshot(), before);
     EXPECT_EQ(f.count("documents"), 5);
 
@@ -529,4 +536,90 @@ TEST(Reversal, OlderFileGetsTheTableAndKeepsWorking)
         db.execute_query("SELECT qty_out, source_line_id FROM stock_layers WHERE id = ?", {layer}).front();
     EXPECT_EQ(after.real("qty_out"), 0.0);
     EXPECT_TRUE(after.is_null("source_line_id"));
+}
+
+// A file of the older schema, upgraded in place, has the link columns but no foreign keys on
+// them: a used entry or transfer must still be refused, and nothing may appear from nothing.
+TEST(Reversal, UpgradedFileRefusesDeletingUsedStock)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("old.db"));
+    {
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &raw), SQLITE_OK);
+        const char* old_schema = R"(
+            CREATE TABLE items (id INTEGER PRIMARY KEY AUTOINCREMENT, code TEXT UNIQUE NOT NULL, name TEXT NOT NULL,
+                type TEXT NOT NULL, uom TEXT NOT NULL, barcode TEXT);
+            CREATE TABLE warehouses (id INTEGER PRIMARY KEY AUTOINCREMENT, code TEXT UNIQUE NOT NULL, name TEXT NOT NULL);
+            CREATE TABLE stock_layers (id INTEGER PRIMARY KEY AUTOINCREMENT, item_id INTEGER NOT NULL, wh_id INTEGER NOT NULL,
+                loc_id INTEGER, lot TEXT, qty_in REAL NOT NULL, qty_out REAL DEFAULT 0, unit_cost REAL NOT NULL,
+                currency TEXT DEFAULT 'USD', date_in TIMESTAMP NOT NULL, expiry_date TIMESTAMP,
+                created_at TIMESTAMP DEFAULT CURRENT_TIMESTAMP);
+            CREATE TABLE documents (id INTEGER PRIMARY KEY AUTOINCREMENT, doc_type TEXT NOT NULL, doc_no TEXT UNIQUE NOT NULL,
+                date TIMESTAMP NOT NULL, wh_from INTEGER, wh_to INTEGER, note TEXT, created_by TEXT,
+                created_at TIMESTAMP DEFAULT CURRENT_TIMESTAMP);
+            INSERT INTO items (code, name, type, uom) VALUES ('A', 'Alpha', 'MAT', 'kom');
+            INSERT INTO warehouses (code, name) VALUES ('W1', 'Main');
+            INSERT INTO warehouses (code, name) VALUES ('W2', 'Other');
+        )";
+        ASSERT_EQ(sqlite3_exec(raw, old_schema, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(raw);
+    }
+    Database db(path);
+    ASSERT_EQ(db.execute_query("PRAGMA foreign_key_list(stock_layers)").size(), 0u);
+    ConsoleCapture console;
+
+    EntryRequest entry;
+    entry.head.doc_no = QStringLiteral("UL-1");
+    entry.head.date = DAY;
+    entry.wh_to = 1;
+    EntryLine in;
+    in.item_id = 1;
+    in.qty = 10;
+    in.unit_price = 5;
+    entry.lines = {in};
+    const PostedDocument e = post_entry(db, entry);
+
+    TransferRequest transfer;
+    transfer.head.doc_no = QStringLiteral("TR-1");
+    transfer.head.date = DAY;
+    transfer.wh_from = 1;
+    transfer.wh_to = 2;
+    IssueLine moved;
+    moved.item_id = 1;
+    moved.qty = 4;
+    transfer.lines = {moved};
+    const PostedDocument tr = post_transfer(db, transfer);
+
+    ExitRequest exit;
+    exit.head.doc_no = QStringLiteral("IZ-1");
+    exit.head.date = DAY;
+    exit.wh_from = 2;
+    IssueLine out = moved;
+    out.qty = 1;
+    exit.lines = {out};
+    const PostedDocument x = post_exit(db, exit);
+
+    const auto total = [&db] {
+        return db.execute_query("SELECT COALESCE(SUM(qty_in - qty_out), 0) AS s FROM stock_layers").front().real("s");
+    };
+    ASSERT_DOUBLE_EQ(total(), 9);
+
+    const DocumentDeletion used_entry = delete_document(db, e.doc_id, "ENTRY");
+    EXPECT_EQ(used_entry.status, DocumentDeletion::Status::Failed);
+    EXPECT_EQ(used_entry.message, "Failed to reverse ENTRY document: Error reversing document: the stock of this "
+                                  "document was used by a later document: TR-1 (delete it first)");
+    const DocumentDeletion used_transfer = delete_document(db, tr.doc_id, "TRANSFER");
+    EXPECT_EQ(used_transfer.status, DocumentDeletion::Status::Failed);
+    EXPECT_TRUE(used_transfer.message.endsWith("used by a later document: IZ-1 (delete it first)"))
+        << used_transfer.message.toStdString();
+    EXPECT_DOUBLE_EQ(total(), 9);
+    EXPECT_EQ(db.execute_query("SELECT COUNT(*) AS n FROM documents").front().integer("n"), 3);
+
+    // Taken away newest first, every document goes and no stock is left behind.
+    EXPECT_EQ(delete_document(db, x.doc_id, "EXIT").status, DocumentDeletion::Status::Deleted);
+    EXPECT_EQ(delete_document(db, tr.doc_id, "TRANSFER").status, DocumentDeletion::Status::Deleted);
+    EXPECT_EQ(delete_document(db, e.doc_id, "ENTRY").status, DocumentDeletion::Status::Deleted);
+    EXPECT_DOUBLE_EQ(total(), 0);
+    EXPECT_EQ(db.execute_query("SELECT COUNT(*) AS n FROM stock_layers").front().integer("n"), 0);
 }

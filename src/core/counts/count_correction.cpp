@@ -247,7 +247,9 @@ void delete_count(Database& db, qint64 count_id)
         const qint64 doc_id = document.id;
         const QString& doc_type = document.doc_type;
         const ReversalResult reversal = reverse_document(db, doc_id);
-        if (!reversal.ok && reversal.message.contains(QLatin1String("FOREIGN KEY constraint failed"))) {
+        if (!reversal.ok
+            && (reversal.message.contains(QLatin1String("used by a later document"))
+                || reversal.message.contains(QLatin1String("FOREIGN KEY constraint failed")))) {
             // The layers it brought in are held by later documents: say so in the user's words.
             throw DatabaseError(
                 QStringLiteral("Dokument %1 se ne može poništiti: zalihe koje je uneo su u međuvremenu korišćene.")

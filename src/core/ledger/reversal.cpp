@@ -4,6 +4,8 @@
 #include "core/db/database.h"
 #include "core/ledger/stock_consumption.h"
 
+#include <QStringList>
+
 namespace tarvo {
 
 namespace {
@@ -88,6 +90,53 @@ void give_back_line(Database& db, qint64 line_id, double qty, bool warn)
     }
 }
 
+// The numbers of the other documents that took stock from the layers this document created,
+// from the consumption records and from the layers' last-consumer links. A consumed layer
+// whose consumer is no longer known still counts (as an empty list with `consumed` set).
+QStringList later_consumers(Database& db, qint64 doc_id, bool& consumed)
+{
+    consumed = !db.execute_query(QStringLiteral("SELECT 1 FROM stock_layers WHERE source_doc_id = ? AND qty_out > 0 "
+                                                "LIMIT 1"),
+                                 {doc_id})
+                    .empty();
+    QStringList numbers;
+    if (!consumed) {
+        return numbers;
+    }
+    const Rows rows = db.execute_query(
+        QStringLiteral("SELECT d.doc_no FROM stock_layers sl JOIN stock_consumptions sc ON sc.layer_id = sl.id "
+                       "JOIN doc_lines dl ON dl.id = sc.line_id JOIN documents d ON d.id = dl.doc_id "
+                       "WHERE sl.source_doc_id = ? AND sl.qty_out > 0 AND d.id != ? "
+                       "UNION "
+                       "SELECT d.doc_no FROM stock_layers sl JOIN doc_lines dl ON dl.id = sl.source_line_id "
+                       "JOIN documents d ON d.id = dl.doc_id "
+                       "WHERE sl.source_doc_id = ? AND sl.qty_out > 0 AND d.id != ? ORDER BY 1"),
+        {doc_id, doc_id, doc_id, doc_id});
+    for (const Row& row : rows) {
+        numbers << row.text(QStringLiteral("doc_no"));
+    }
+    return numbers;
+}
+
+// Stock that a document brought in and that later documents used cannot be taken away: the
+// check stands on its own, so files without the layers' foreign keys refuse it too.
+void refuse_when_created_stock_was_used(Database& db, qint64 doc_id)
+{
+    bool consumed = false;
+    const QStringList numbers = later_consumers(db, doc_id, consumed);
+    if (!consumed) {
+        return;
+    }
+    if (numbers.isEmpty()) {
+        throw DatabaseError(QStringLiteral("the stock of this document was used by later documents"));
+    }
+    throw DatabaseError(
+        QStringLiteral("the stock of this document was used by %1: %2 (delete %3 first)")
+            .arg(numbers.size() == 1 ? QStringLiteral("a later document") : QStringLiteral("later documents"),
+                 numbers.join(QStringLiteral(", ")),
+                 numbers.size() == 1 ? QStringLiteral("it") : QStringLiteral("them")));
+}
+
 }  // namespace
 
 ReversalResult reverse_document(Database& db, qint64 doc_id)
@@ -99,6 +148,9 @@ ReversalResult reverse_document(Database& db, qint64 doc_id)
             return {false, QStringLiteral("Document %1 not found").arg(doc_id)};
         }
         const QString doc_type = documents.front().text(QStringLiteral("doc_type"));
+        if (doc_type == QLatin1String("ENTRY") || doc_type == QLatin1String("TRANSFER")) {
+            refuse_when_created_stock_was_used(db, doc_id);
+        }
         // Newest line first: the reverse of the order in which they were posted.
         const Rows lines = db.execute_query(
             QStringLiteral("SELECT id, qty FROM doc_lines WHERE doc_id = ? ORDER BY id DESC"), {doc_id});

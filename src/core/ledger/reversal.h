@@ -19,9 +19,10 @@ struct ReversalResult {
 //
 // Consumed quantities go back exactly as recorded per line and layer; lines without records
 // (older files, imported rows) fall back to the layers that name them, and such a line whose
-// quantity cannot be given back whole refuses the reversal. Layers a document created go only
-// while nothing was taken from them, so a document whose stock was used since is refused by
-// the foreign keys.
+// quantity cannot be given back whole refuses the reversal. An entry or transfer whose created
+// layers were consumed since is refused, naming the later documents ("Error reversing
+// document: the stock of this document was used by a later document: IZ-1 (delete it
+// first)"), on every file whether or not it has the layers' foreign keys.
 ReversalResult reverse_document(Database& db, qint64 doc_id);
 
 struct DocumentDeletion {
