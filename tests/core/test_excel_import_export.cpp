@@ -299,6 +299,30 @@ TEST(ExcelImportExport, UpdateByCode)
 }
 
 // Twelve database refusals among good rows: all twelve texts are kept, in order.
+// A location row that would move a location holding stock to another warehouse is refused by
+// the same rule as the location dialog; other rows go in.
+TEST(ExcelImportExport, UpdateRefusesMovingALocationWithStock)
+{
+    TempDatabase t;
+    ExcelImportExport engine(t.db());
+    const qint64 w1 = t.add_warehouse("W1");
+    const qint64 w2 = t.add_warehouse("W2");
+    const qint64 full = t.add_location(w1, "A-01");
+    const qint64 empty = t.add_location(w1, "B-02");
+    t.add_layer(t.add_item("X"), w1, full, {}, 5, 2);
+    const QString path = t.file("locations.xlsx");
+    tarvo::write_xlsx(path, {"wh_id", "code", "zone", "row", "level", "bin"},
+                      {{w2, "A-01", "Z1", QVariant(), QVariant(), QVariant()},
+                       {w2, "B-02", "Z2", QVariant(), QVariant(), QVariant()}});
+    const ImportResult result = engine.import_from_excel("locations", path, true);
+    EXPECT_EQ(result.updated, 1);
+    EXPECT_EQ(result.errors,
+              QStringList({QString::fromUtf8("Row 2: Lokacija \"A-01\" ima zalihe ili se pojavljuje u "
+                                             "dokumentima ili popisima; ne može preći u drugo skladište.")}));
+    EXPECT_EQ(column_texts(t.db(), "SELECT id, wh_id, zone FROM locations ORDER BY id"),
+              QStringList({QString("%1|%2|NULL").arg(full).arg(w1), QString("%1|%2|Z2").arg(empty).arg(w2)}));
+}
+
 TEST(ExcelImportExport, ManyErrorsAreAllReported)
 {
     TempDatabase t;

@@ -265,18 +265,34 @@ TEST(Locations, SaveTrimsAndIsUniquePerWarehouse)
     EXPECT_EQ(list[0].wh_name, "Second");
     EXPECT_EQ(list[1].location.zone, "Z1");
 
-    // Moving a location leaves its layers in their own warehouse.
+    // A location that holds stock cannot move to another warehouse: its layers would stay behind.
     const qint64 layer = t.add_layer(t.add_item("A"), w1, id, {}, 1, 1);
     LocationRecord moved = *load_location(t.db(), id);
     moved.wh_id = w2;
     moved.code = QStringLiteral("B-01");
-    save_location(t.db(), moved);
-    EXPECT_EQ(load_location(t.db(), id)->wh_id, w2);
-    EXPECT_EQ(t.db()
-                  .execute_query(QStringLiteral("SELECT wh_id FROM stock_layers WHERE id = ?"), {layer})
-                  .front()
-                  .integer("wh_id"),
-              w1);
+    try {
+        save_location(t.db(), moved);
+        ADD_FAILURE() << "a location with stock moved";
+    } catch (const DatabaseError& e) {
+        EXPECT_EQ(e.message(), QString::fromUtf8("Lokacija \"A-01\" ima zalihe ili se pojavljuje u dokumentima ili "
+                                                 "popisima; ne može preći u drugo skladište."));
+    }
+    EXPECT_EQ(load_location(t.db(), id)->wh_id, w1);
+    // Renaming in place is fine.
+    LocationRecord renamed = *load_location(t.db(), id);
+    renamed.code = QStringLiteral("A-02");
+    EXPECT_NO_THROW(save_location(t.db(), renamed));
+
+    // Used up, and no document or count names it: it may move.
+    t.db().execute_query(QStringLiteral("UPDATE stock_layers SET qty_out = qty_in WHERE id = ?"), {layer});
+    EXPECT_TRUE(location_move_problem(t.db(), id, w2).isEmpty());
+    // A document line that names it keeps it where it is.
+    const qint64 doc = t.db().execute_insert(
+        QStringLiteral("INSERT INTO documents (doc_type, doc_no, date) VALUES ('EXIT', 'IZ-1', '2024-01-01')"));
+    t.db().execute_insert(QStringLiteral("INSERT INTO doc_lines (doc_id, item_id, loc_from, qty) VALUES (?, 1, ?, 1)"),
+                          {doc, id});
+    EXPECT_FALSE(location_move_problem(t.db(), id, w2).isEmpty());
+    EXPECT_TRUE(location_move_problem(t.db(), id, w1).isEmpty());  // staying is always fine
 }
 
 TEST(Locations, DeleteTakesItsLayersUnlessADocumentRefers)

@@ -1,6 +1,7 @@
 #include "core/exchange/excel_import_export.h"
 
 #include "core/db/database.h"
+#include "core/ledger/master_data.h"
 #include "core/ledger/stock_queries.h"
 #include "core/formats/xlsx_reader.h"
 #include "core/formats/xlsx_writer.h"
@@ -351,6 +352,22 @@ QString ExcelImportExport::export_to_excel(const QString& table, const QString& 
     }
 }
 
+namespace {
+
+// Every location under the code that would change warehouse must be free to do so.
+void refuse_location_moves(Database& db, const QVariant& code, qint64 wh_id)
+{
+    const Rows found = db.execute_query(QStringLiteral("SELECT id FROM locations WHERE code = ?"), {code});
+    for (const Row& row : found) {
+        const QString problem = location_move_problem(db, row.integer(QStringLiteral("id")), wh_id);
+        if (!problem.isEmpty()) {
+            throw DatabaseError(problem);
+        }
+    }
+}
+
+}  // namespace
+
 ImportResult ExcelImportExport::import_from_excel(const QString& table, const QString& path, bool update_existing,
                                                   const ExcelProgress& progress)
 {
@@ -423,6 +440,7 @@ ImportResult ExcelImportExport::import_from_excel(const QString& table, const QS
     QStringList placeholders;
     QStringList assignments;
     int code_index = -1;
+    int moved_wh_index = -1;  // a location row's warehouse: moving it is checked like the dialog's
     for (std::size_t i = 0; i < ordered.size(); ++i) {
         insert_columns << quoted(ordered[i]->table_column);
         placeholders << QStringLiteral("?");
@@ -431,6 +449,9 @@ ImportResult ExcelImportExport::import_from_excel(const QString& table, const QS
         }
         if (ordered[i]->table_column == QLatin1String("code")) {
             code_index = static_cast<int>(i);
+        }
+        if (table == QLatin1String("locations") && ordered[i]->table_column == QLatin1String("wh_id")) {
+            moved_wh_index = static_cast<int>(i);
         }
     }
     const QString insert_sql =
@@ -471,6 +492,9 @@ ImportResult ExcelImportExport::import_from_excel(const QString& table, const QS
                     const QVariant code = values.at(code_index);
                     const Rows found = db_.execute_query(find_sql, {code});
                     if (!found.empty() && found.front().value(0).toLongLong() > 0) {
+                        if (moved_wh_index >= 0) {
+                            refuse_location_moves(db_, code, values.at(moved_wh_index).toLongLong());
+                        }
                         Params update_values;
                         for (std::size_t i = 0; i < ordered.size(); ++i) {
                             if (ordered[i]->table_column != QLatin1String("id")) {

@@ -204,8 +204,38 @@ std::optional<LocationRecord> load_location(Database& db, qint64 loc_id)
     return location_from(rows.front());
 }
 
+QString location_move_problem(Database& db, qint64 loc_id, qint64 new_wh_id)
+{
+    const Rows current = db.execute_query(QStringLiteral("SELECT code, wh_id FROM locations WHERE id = ?"), {loc_id});
+    if (current.empty() || current.front().integer(QStringLiteral("wh_id")) == new_wh_id) {
+        return QString();
+    }
+    // Layers carry their own warehouse and documents name both: a location that either refers
+    // to would leave them behind in the old warehouse.
+    const Rows uses = db.execute_query(
+        QStringLiteral(
+            "SELECT (SELECT COUNT(*) FROM stock_layers WHERE loc_id = ?1 AND qty_out < qty_in) AS stock, "
+            "(SELECT COUNT(DISTINCT doc_id) FROM doc_lines WHERE loc_from = ?1 OR loc_to = ?1) AS documents, "
+            "(SELECT COUNT(DISTINCT count_id) FROM inventory_lines WHERE loc_id = ?1) AS counts"),
+        {loc_id});
+    const Row& use = uses.front();
+    if (use.integer(QStringLiteral("stock")) == 0 && use.integer(QStringLiteral("documents")) == 0
+        && use.integer(QStringLiteral("counts")) == 0) {
+        return QString();
+    }
+    return QStringLiteral("Lokacija \"%1\" ima zalihe ili se pojavljuje u dokumentima ili popisima; "
+                          "ne može preći u drugo skladište.")
+        .arg(current.front().text(QStringLiteral("code")));
+}
+
 qint64 save_location(Database& db, const LocationRecord& location)
 {
+    if (location.id) {
+        const QString problem = location_move_problem(db, *location.id, location.wh_id);
+        if (!problem.isEmpty()) {
+            throw DatabaseError(problem);
+        }
+    }
     const Params values{location.wh_id,
                         location.code.trimmed(),
                         trimmed_or_null(location.zone),

@@ -71,6 +71,11 @@ void delete_warehouse(Database& db, qint64 wh_id);
 // Locations whose warehouse exists, ordered by warehouse code, then location code.
 std::vector<LocationListRow> list_locations(Database& db);
 std::optional<LocationRecord> load_location(Database& db, qint64 loc_id);
+// Why the location may not move to another warehouse (it holds stock, or a document or count
+// names it), or an empty text when it may (or does not move). The one rule for every path
+// that changes a location's warehouse.
+QString location_move_problem(Database& db, qint64 loc_id, qint64 new_wh_id);
+// Throws DatabaseError with location_move_problem's text when the location may not move.
 qint64 save_location(Database& db, const LocationRecord& location);
 // In one transaction: the stock layers at the location, then the location. Refused while a
 // document line or count line refers to the location.
