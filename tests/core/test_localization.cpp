@@ -174,10 +174,6 @@ const QStringList ALL_KEYS{"app_title",
                            "new_exit",
                            "new_transfer"};
 
-const QStringList SERBIAN_ONLY{"all_related_items_and_stock_will_be_deleted",
-                               "all_related_locations_and_stock_will_be_deleted", "all_related_stock_will_be_deleted",
-                               "error_printing"};
-
 QStringList keys_of(const tarvo::TextTable& table)
 {
     QStringList keys;
@@ -218,12 +214,9 @@ TEST(TextTable, LanguagesHoldTheKeysInTableOrder)
 {
     const auto& languages = tarvo::TRANSLATIONS();
     ASSERT_EQ(languages.size(), 5u);
-    QStringList others = ALL_KEYS;
-    for (const QString& key : SERBIAN_ONLY) {
-        others.removeOne(key);
-    }
+    // Every language holds every key: no user ever sees a raw key.
+    const QStringList others = ALL_KEYS;
     ASSERT_EQ(ALL_KEYS.size(), 157);
-    ASSERT_EQ(others.size(), 153);
 
     const char* const codes[] = {"sr", "en", "es", "de", "zh"};
     for (std::size_t i = 0; i < languages.size(); ++i) {
@@ -357,7 +350,9 @@ TEST(TextTable, MessageAndCountTextsInSerbianAndEnglish)
         EXPECT_EQ(text_in("sr", c.key), QString::fromUtf8(c.sr));
         EXPECT_EQ(text_in("en", c.key), QString::fromUtf8(c.en));
     }
-    // Serbian-only keys.
+    // Once Serbian-only, now in every language.
+    EXPECT_EQ(text_in("en", "all_related_locations_and_stock_will_be_deleted"),
+              "All related locations and stock will also be deleted");
     EXPECT_EQ(text_in("sr", "all_related_stock_will_be_deleted"),
               QString::fromUtf8("Sve povezane zalihe će takođe biti obrisane"));
     EXPECT_EQ(text_in("sr", "error_printing"), QString::fromUtf8("Greška pri štampi"));
@@ -383,11 +378,11 @@ TEST(Localization, LookupAndFallbacks)
     // A key that exists wins over the default.
     EXPECT_EQ(l10n.get("stock", "Zamena"), "Zalihe");
 
-    // Serbian-only keys show their own name elsewhere.
+    // Every key has its text in every language.
     EXPECT_EQ(l10n.get("error_printing"), QString::fromUtf8("Greška pri štampi"));
     l10n.set_language("en");
-    EXPECT_EQ(l10n.get("error_printing"), "error_printing");
-    EXPECT_EQ(l10n.get("all_related_stock_will_be_deleted"), "all_related_stock_will_be_deleted");
+    EXPECT_EQ(l10n.get("error_printing"), "Error printing");
+    EXPECT_EQ(l10n.get("all_related_stock_will_be_deleted"), "All related stock will also be deleted");
 }
 
 TEST(Localization, SwitchingLanguages)
