@@ -111,7 +111,8 @@ TEST(BulkDelete, ResetEmptiesEveryDataTableAndKeepsSettings)
     EXPECT_GT(doc, l.doc + 1);
 }
 
-TEST(BulkDelete, ItemsGoWithLayersAndLinesButDocumentsStay)
+// No document may stay behind as a header without lines.
+TEST(BulkDelete, ItemsGoWithLayersLinesAndTheDocumentsLeftEmpty)
 {
     TempDatabase t;
     const Ledger l = fill(t, false);
@@ -121,7 +122,7 @@ TEST(BulkDelete, ItemsGoWithLayersAndLinesButDocumentsStay)
     EXPECT_EQ(after["stock_layers"], 0);
     EXPECT_EQ(after["doc_lines"], 0);
     EXPECT_EQ(after["stock_consumptions"], 0);
-    EXPECT_EQ(after["documents"], 3);
+    EXPECT_EQ(after["documents"], 0);
     EXPECT_EQ(after["locations"], 1);
     EXPECT_GT(t.add_item("NEW"), l.item);
 }

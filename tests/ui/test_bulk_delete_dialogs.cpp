@@ -5,10 +5,15 @@
 #include "qt_printers.h"
 #include "scripted_prompts.h"
 #include "temp_database.h"
+#include "ui/documents/documents_model.h"
+#include "ui/documents/documents_view.h"
 #include "ui/reports/aging_analysis_widget.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/settings_view.h"
+#include "ui/stock/stock_table_model.h"
+#include "ui/stock/stock_view.h"
 
+#include <QComboBox>
 #include <QPushButton>
 #include <QTableWidget>
 #include <gtest/gtest.h>
@@ -89,7 +94,7 @@ TEST(ResetAllData, EmptiesTheDataKeepsSettingsAndReloads)
     ScriptedPrompts prompts;
     MainWindow window(t.path());
     window.reports_view()->load_data();
-    ASSERT_EQ(window.reports_view()->summary_table()->item(2, 1)->text(), "5.00");  // 31-90 dana
+    ASSERT_EQ(window.reports_view()->summary_table()->item(1, 1)->text(), "5.00");  // 31-90 dana
 
     prompts.answers = {true, true};
     window.settings_view()->reset_button()->click();
@@ -108,7 +113,10 @@ TEST(ResetAllData, EmptiesTheDataKeepsSettingsAndReloads)
     EXPECT_GT(t.add_item("NEW"), last_item);
     // The reports view shows its five empty buckets.
     EXPECT_EQ(window.reports_view()->summary_table()->rowCount(), 5);
-    EXPECT_EQ(window.reports_view()->summary_table()->item(2, 1)->text(), "0.00");
+    EXPECT_EQ(window.reports_view()->summary_table()->item(1, 1)->text(), "0.00");
+    // The stock view and its warehouse filter no longer show what is gone.
+    EXPECT_EQ(window.stock_view()->stock_model()->rowCount(), 0);
+    EXPECT_EQ(window.stock_view()->warehouse_filter()->count(), 1);
 }
 
 TEST(ResetAllData, RefusedResetDeletesNothing)
@@ -161,7 +169,9 @@ TEST(DeleteAllData, QuestionSuccessAndRefusal)
     EXPECT_EQ(prompts.last().title, "Uspeh");
     EXPECT_EQ(prompts.last().text, "sve artikle su obrisani!");
     EXPECT_EQ(count_rows(t, "items") + count_rows(t, "stock_layers") + count_rows(t, "doc_lines"), 0);
-    EXPECT_EQ(count_rows(t, "documents"), 1);
+    EXPECT_EQ(count_rows(t, "documents"), 0);  // no header stays without its lines
+    EXPECT_EQ(window.stock_view()->stock_model()->rowCount(), 0);
+    EXPECT_EQ(window.documents_view()->model()->rowCount(), 0);
 
     prompts.answers = {true};
     window.delete_all_data("locations");

@@ -25,8 +25,11 @@ void run_plan(Database& db, std::initializer_list<const char*> steps)
 void delete_all_rows(Database& db, const QString& table)
 {
     if (table == QLatin1String("items")) {
+        // Every line names an item, so every document is left without lines: the headers go too.
         run_plan(db,
-                 {DELETE_ALL_CONSUMPTIONS, "DELETE FROM stock_layers", "DELETE FROM doc_lines", "DELETE FROM items"});
+                 {DELETE_ALL_CONSUMPTIONS, "DELETE FROM stock_layers", "DELETE FROM doc_lines",
+                  "DELETE FROM documents WHERE NOT EXISTS (SELECT 1 FROM doc_lines l WHERE l.doc_id = documents.id)",
+                  "DELETE FROM items"});
     } else if (table == QLatin1String("warehouses")) {
         run_plan(db, {"DELETE FROM locations", DELETE_ALL_CONSUMPTIONS, "DELETE FROM stock_layers",
                       "DELETE FROM documents", "DELETE FROM warehouses"});

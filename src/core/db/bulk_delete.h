@@ -10,7 +10,7 @@ namespace tarvo {
 class Database;
 
 // Empties "items", "warehouses" or "locations" together with the rows the plan of that table
-// removes with it. Throws DatabaseError (a refusal by the foreign keys, or an unknown table).
+// removes with it (items take the layers, the lines and the documents left without lines). Throws DatabaseError (a refusal by the foreign keys, or an unknown table).
 void delete_all_rows(Database& db, const QString& table);
 
 // Empties every data table, keeping settings. Throws DatabaseError.

@@ -588,7 +588,7 @@ void MainWindow::delete_all_data(const QString& table)
         prompts::information(this, localization_.get(QStringLiteral("success")),
                              localization_.get(QStringLiteral("all")) + QLatin1Char(' ') + name
                                  + QStringLiteral(" su obrisani!"));
-        reload_master_list(table);
+        reload_after_bulk_change();
     } catch (const std::exception& error) {
         prompts::critical(this, QStringLiteral("Greška"),
                           QStringLiteral("Greška pri brisanju:\n") + QString::fromUtf8(error.what()));
@@ -617,16 +617,25 @@ void MainWindow::reset_all_data()
         prompts::information(this, QStringLiteral("Uspeh"),
                              QStringLiteral("Svi podaci su obrisani!\n\nAplikacija je resetovana na početno stanje.\n"
                                             "Možete početi sa unosom novih podataka."));
-        reload_master_list(QStringLiteral("items"));
-        reload_master_list(QStringLiteral("warehouses"));
-        reload_master_list(QStringLiteral("locations"));
-        load_all_documents();
-        load_stock_data();
-        reports_view_->load_data();
+        reload_after_bulk_change();
     } catch (const std::exception& error) {
         prompts::critical(this, QStringLiteral("Greška"),
                           QStringLiteral("Greška pri brisanju podataka:\n") + QString::fromUtf8(error.what()));
     }
+}
+
+void MainWindow::reload_after_bulk_change()
+{
+    // A bulk change reaches every table: each view reads the database again, filters included.
+    reload_master_list(QStringLiteral("items"));
+    reload_master_list(QStringLiteral("warehouses"));
+    reload_master_list(QStringLiteral("locations"));
+    load_all_documents();
+    stock_view_->reset_warehouse_filter();
+    load_stock_data();
+    inventory_view_->load_counts();
+    reports_view_->load_warehouses();
+    reports_view_->load_data();
 }
 
 void MainWindow::reload_master_list(const QString& table)

@@ -126,6 +126,7 @@ private:
     void refresh_ui_language();
     QString navigation_text(const QString& view_key) const;
     void reload_master_list(const QString& table);
+    void reload_after_bulk_change();
 
     std::unique_ptr<tarvo::Database> database_;
     tarvo::Localization localization_;
