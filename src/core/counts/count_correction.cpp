@@ -248,7 +248,7 @@ void delete_count(Database& db, qint64 count_id)
         const QString& doc_type = document.doc_type;
         const ReversalResult reversal = reverse_document(db, doc_id);
         if (!reversal.ok
-            && (reversal.message.contains(QLatin1String("used by a later document"))
+            && (reversal.message.contains(QLatin1String("the stock of this document was used by"))
                 || reversal.message.contains(QLatin1String("FOREIGN KEY constraint failed")))) {
             // The layers it brought in are held by later documents: say so in the user's words.
             throw DatabaseError(
