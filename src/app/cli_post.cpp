@@ -104,17 +104,12 @@ DocumentHead document_head(const CliArgs& args, const QString& form_prefix)
 }
 
 // A number the user gave must be free unless a new one may be taken; a proposed number simply
-// moves on to a free one, as two runs within one second would otherwise collide.
-void settle_number(Database& db, const CliArgs& args, const QString& doc_type, DocumentHead& head)
+// moves on to a free one, as two runs within one second would otherwise collide. The posting
+// checks the number inside its own write transaction.
+void settle_number(const CliArgs& args, DocumentHead& head)
 {
-    if (!document_number_exists(db, head.doc_no)) {
-        return;
-    }
     const bool typed = args.has(QStringLiteral("number"));
-    if (typed && !args.has(QStringLiteral("new-number-if-taken"))) {
-        throw CliFailure(document_number_taken_text(head.doc_no));
-    }
-    head.doc_no = generate_unique_document_number(db, doc_type, head.doc_no);
+    head.new_number_if_taken = !typed || args.has(QStringLiteral("new-number-if-taken"));
 }
 
 void refuse_on_problem(const QString& problem)
@@ -125,15 +120,18 @@ void refuse_on_problem(const QString& problem)
 }
 
 template <typename Request, typename Post>
-int post_and_report(Database& db, const CliArgs& args, const QString& doc_type, Request& request, Post post)
+int post_and_report(Database& db, const CliArgs& args, Request& request, Post post)
 {
+    settle_number(args, request.head);
+    PostedDocument posted;
     try {
-        settle_number(db, args, doc_type, request.head);
-        post(db, request);
+        posted = post(db, request);
+    } catch (const DocumentNumberTakenError& error) {
+        throw CliFailure(error.message());
     } catch (const DatabaseError& error) {
         throw CliFailure(QStringLiteral("Greška pri čuvanju: ") + error.message());
     }
-    print_out(request.head.doc_no);
+    print_out(posted.doc_no);
     return 0;
 }
 
@@ -195,7 +193,7 @@ int run_post_entry(const CliContext& context)
     }
     request.lines = std::move(lines);
     refuse_on_problem(entry_form_problem(request));
-    return post_and_report(*db, args, QStringLiteral("ENTRY"), request, post_entry);
+    return post_and_report(*db, args, request, post_entry);
 }
 
 int run_post_exit(const CliContext& context)
@@ -214,7 +212,7 @@ int run_post_exit(const CliContext& context)
     request.loc_from = optional_location(*db, request.wh_from, args, QStringLiteral("location"));
     request.lines = issue_lines(*db, words);
     refuse_on_problem(exit_form_problem(request));
-    return post_and_report(*db, args, QStringLiteral("EXIT"), request, post_exit);
+    return post_and_report(*db, args, request, post_exit);
 }
 
 int run_post_transfer(const CliContext& context)
@@ -235,7 +233,7 @@ int run_post_transfer(const CliContext& context)
     request.loc_to = optional_location(*db, request.wh_to, args, QStringLiteral("to-location"));
     request.lines = issue_lines(*db, words);
     refuse_on_problem(transfer_form_problem(request));
-    return post_and_report(*db, args, QStringLiteral("TRANSFER"), request, post_transfer);
+    return post_and_report(*db, args, request, post_transfer);
 }
 
 const QString HEAD_DETAILS = QStringLiteral(

@@ -4,6 +4,7 @@
 #include "core/db/database_schema.h"
 #include "temp_database.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -84,9 +85,28 @@ TEST(Schema, ConnectionPragmas)
 {
     TempDatabase t;
     EXPECT_EQ(t.db().execute_query("PRAGMA foreign_keys").at(0).value(0).toInt(), 1);
-    EXPECT_EQ(t.db().execute_query("PRAGMA busy_timeout").at(0).value(0).toInt(), 5000);
     EXPECT_EQ(t.db().execute_query("PRAGMA synchronous").at(0).value(0).toInt(), 1);
     EXPECT_EQ(t.db().execute_query("PRAGMA journal_mode").at(0).text("journal_mode"), "delete");
+
+    // The busy time: 5 s of retries while another connection holds the write lock, then
+    // SQLite's own "database is locked".
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(t.path()).constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    QElapsedTimer waited;
+    waited.start();
+    try {
+        t.db().begin_transaction();
+        ADD_FAILURE() << "took the write lock another connection holds";
+    } catch (const tarvo::DatabaseError& e) {
+        EXPECT_EQ(e.message(), "database is locked");
+    }
+    EXPECT_GE(waited.elapsed(), 4900);
+    EXPECT_LT(waited.elapsed(), 8000);
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_NO_THROW(t.db().begin_transaction());
+    t.db().rollback_transaction();
 }
 
 TEST(Schema, OlderFileIsUpgradedAndKeepsItsRows)

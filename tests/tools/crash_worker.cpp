@@ -7,17 +7,26 @@
 //         DELETING <doc_no>        (before the deletion starts)
 //         DELETED <doc_no>         (after it committed)
 //         KEPT <doc_no> / REFUSED  (a deletion or posting refused and rolled back)
+//   crash_worker number <db> <count>
+//       Posts <count> one-line entries numbered as the command line numbers them (the form's
+//       proposal, moved on to a free number when taken), writing "POSTED <doc_no>" after each
+//       and "DONE" at the end.
+//   crash_worker restore <db> <backup-a> <backup-b>
+//       Restores the two backups in turn, writing "RESTORED a" or "RESTORED b" after each.
 //   crash_worker hold <db>
 //       Takes the write lock (BEGIN IMMEDIATE), writes "LOCKED", and keeps it until stdin
 //       closes or a line arrives, then rolls back and writes "RELEASED".
 
+#include "core/db/backup_restore.h"
 #include "core/db/database.h"
+#include "core/ledger/document_numbers.h"
 #include "core/ledger/posting.h"
 #include "core/ledger/reversal.h"
 #include "core/db/row.h"
 #include "core/ledger/stock_queries.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QString>
 #include <cstdio>
 #include <iostream>
@@ -201,6 +210,41 @@ private:
     int count_ = 0;
 };
 
+int post_numbered(Database& db, int count)
+{
+    const qint64 item = db.execute_query(QStringLiteral("SELECT id FROM items LIMIT 1")).front().value(0).toLongLong();
+    const qint64 wh =
+        db.execute_query(QStringLiteral("SELECT id FROM warehouses LIMIT 1")).front().value(0).toLongLong();
+    for (int i = 0; i < count; ++i) {
+        EntryRequest request;
+        request.head.doc_no = form_document_number(QStringLiteral("UL-"));
+        request.head.new_number_if_taken = true;
+        request.head.date = QStringLiteral("2026-01-01T00:00:00");
+        request.wh_to = wh;
+        EntryLine line;
+        line.item_id = item;
+        line.qty = 1;
+        line.unit_price = 1;
+        request.lines.push_back(line);
+        report(QStringLiteral("POSTED ") + post_entry(db, request).doc_no);
+    }
+    report(QStringLiteral("DONE"));
+    return 0;
+}
+
+int restore_in_turn(Database& db, const QString& a, const QString& b)
+{
+    BackupRestoreManager manager(db.path(), &db);
+    for (int i = 0; i < MAX_OPERATIONS; ++i) {
+        const bool first = i % 2 == 0;
+        manager.restore_backup(first ? a : b);
+        // Pre-restore copies would fill the folder; they are not what this mode is about.
+        QFile::remove(manager.last_pre_restore_path());
+        report(first ? QStringLiteral("RESTORED a") : QStringLiteral("RESTORED b"));
+    }
+    return 0;
+}
+
 int hold_lock(Database& db)
 {
     db.begin_transaction();
@@ -225,6 +269,14 @@ int main(int argc, char** argv)
             Worker(db, args[3], args[4].toUInt()).run();
             return 0;
         }
+        if (args.size() == 4 && args[1] == QLatin1String("number")) {
+            Database db(args[2]);
+            return post_numbered(db, args[3].toInt());
+        }
+        if (args.size() == 5 && args[1] == QLatin1String("restore")) {
+            Database db(args[2]);
+            return restore_in_turn(db, args[3], args[4]);
+        }
         if (args.size() == 3 && args[1] == QLatin1String("hold")) {
             Database db(args[2]);
             return hold_lock(db);
@@ -233,6 +285,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "crash_worker: %s\n", qPrintable(error.message()));
         return 2;
     }
-    std::fprintf(stderr, "usage: crash_worker post <db> <prefix> <seed> | hold <db>\n");
+    std::fprintf(
+        stderr,
+        "usage: crash_worker post <db> <prefix> <seed> | number <db> <count> | restore <db> <a> <b> | hold <db>\n");
     return 64;
 }

@@ -5,7 +5,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <chrono>
+#include <random>
 #include <sqlite3.h>
+#include <thread>
 
 namespace tarvo {
 
@@ -79,7 +82,30 @@ struct StatementReset {
     }
 };
 
+// Another connection holds the lock: try again after 1 to 3 ms until the time is up. SQLite's
+// own time-out backs off to 100 ms between tries, and a process that keeps meeting the lock of
+// busy writers then waits out the whole time although the lock was free many times meanwhile.
+int busy_wait(void* /*unused*/, int tries)
+{
+    thread_local std::chrono::steady_clock::time_point started;
+    const auto now = std::chrono::steady_clock::now();
+    if (tries == 0) {
+        started = now;
+    }
+    if (now - started >= std::chrono::milliseconds(BUSY_TIMEOUT_MS)) {
+        return 0;
+    }
+    thread_local std::minstd_rand random(static_cast<unsigned>(now.time_since_epoch().count()));
+    std::this_thread::sleep_for(std::chrono::microseconds(1000 + random() % 2000));
+    return 1;
+}
+
 }  // namespace
+
+void wait_when_busy(sqlite3* handle)
+{
+    sqlite3_busy_handler(handle, busy_wait, nullptr);
+}
 
 Database::Database(const QString& path) : path_(path)
 {
@@ -110,7 +136,7 @@ sqlite3* Database::connect()
     sqlite3_extended_result_codes(db_, 0);
     try {
         execute_script(QStringLiteral("PRAGMA foreign_keys = ON"));
-        sqlite3_busy_timeout(db_, BUSY_TIMEOUT_MS);
+        wait_when_busy(db_);
         execute_script(QStringLiteral("PRAGMA synchronous = NORMAL"));
         // 16 MB of page cache instead of 2: a posting's layer, line and index pages stay in
         // memory between statements instead of being read again from the file.
@@ -133,6 +159,21 @@ void Database::init_database()
     }
     connect();
     try {
+        ensure_schema();
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+void Database::ensure_schema()
+{
+    // A file already in the current form is only read: the program starts, and reading
+    // commands run, while another process holds a write transaction.
+    if (schema_is_current(*this)) {
+        return;
+    }
+    try {
         // One transaction: a new file is written with one sync instead of one per statement.
         begin_transaction();
         create_schema(*this);
@@ -143,9 +184,13 @@ void Database::init_database()
         } catch (...) {
             // Closing discards the transaction anyway.
         }
-        close();
         throw;
     }
+}
+
+void Database::forget_statements()
+{
+    finalize_statements();
 }
 
 void Database::close()

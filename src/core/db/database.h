@@ -37,6 +37,10 @@ private:
     sqlite3_stmt* stmt_;
 };
 
+// The busy time of every connection of the program: while another connection holds the lock,
+// try again every few milliseconds for up to 5 s.
+void wait_when_busy(sqlite3* handle);
+
 class Database {
 public:
     // Opens (or creates) the file and brings its schema up to date; throws DatabaseError.
@@ -49,6 +53,11 @@ public:
     // synchronous NORMAL. Returns the raw handle.
     sqlite3* connect();
     void init_database();
+    // Brings the schema of the open file up to date; takes the write lock only when something
+    // must be created or upgraded.
+    void ensure_schema();
+    // Drops the prepared statements (after the file's content was replaced underneath them).
+    void forget_statements();
     void close();
 
     // Runs one statement with its values bound to the ? placeholders; returns all rows.

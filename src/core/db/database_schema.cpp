@@ -2,6 +2,9 @@
 
 #include "core/db/database.h"
 
+#include <QHash>
+#include <QStringList>
+
 namespace tarvo {
 
 namespace {
@@ -236,7 +239,68 @@ void try_upgrade(Step step)
     }
 }
 
+struct SchemaObject {
+    QString type;
+    QString sql;          // indexes: their CREATE text, which tells the current form from older ones
+    QStringList columns;  // tables
+};
+
+using SchemaDescription = QHash<QString, SchemaObject>;
+
+SchemaDescription describe_schema(Database& db)
+{
+    SchemaDescription objects;
+    const Rows rows =
+        db.execute_query(QStringLiteral("SELECT type, name, sql FROM sqlite_master WHERE type IN ('table', 'index') "
+                                        "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"));
+    for (const Row& row : rows) {
+        SchemaObject object{row.text(QStringLiteral("type")), row.text(QStringLiteral("sql")), {}};
+        if (object.type == QLatin1String("table")) {
+            for (const Row& column : db.execute_query(QStringLiteral("SELECT name FROM pragma_table_info(?)"),
+                                                      {row.text(QStringLiteral("name"))})) {
+                object.columns << column.text(QStringLiteral("name"));
+            }
+        }
+        objects.insert(row.text(QStringLiteral("name")), object);
+    }
+    return objects;
+}
+
+// What create_schema makes, read once from a fresh in-memory database.
+const SchemaDescription& current_schema()
+{
+    static const SchemaDescription reference = [] {
+        Database memory(QStringLiteral(":memory:"));
+        return describe_schema(memory);
+    }();
+    return reference;
+}
+
 }  // namespace
+
+bool schema_is_current(Database& db)
+{
+    if (db.path() == QLatin1String(":memory:")) {
+        return false;  // the reference itself is built this way
+    }
+    const SchemaDescription actual = describe_schema(db);
+    const SchemaDescription& wanted = current_schema();
+    for (auto it = wanted.cbegin(); it != wanted.cend(); ++it) {
+        const auto found = actual.constFind(it.key());
+        if (found == actual.cend() || found->type != it->type) {
+            return false;
+        }
+        if (it->type == QLatin1String("index") && found->sql != it->sql) {
+            return false;
+        }
+        for (const QString& column : it->columns) {
+            if (!found->columns.contains(column)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
 
 bool table_has_column(Database& db, const char* table, const char* column)
 {

@@ -1,6 +1,8 @@
 #include "core/ledger/posting.h"
 
+#include "core/ledger/document_numbers.h"
 #include "core/ledger/lot.h"
+#include "core/ledger/posting_checks.h"
 #include "core/ledger/stock_consumption.h"
 
 namespace tarvo {
@@ -20,14 +22,23 @@ QString shortage_text(int row, double available, double requested)
         .arg(requested, 0, 'f', 2);
 }
 
-qint64 insert_document(Database& db, const QString& doc_type, const DocumentHead& head, const QVariant& wh_from,
-                       const QVariant& wh_to)
+// Runs inside the posting's write transaction: no other process can take the number between
+// the check and the insert.
+void insert_document(Database& db, const QString& doc_type, const DocumentHead& head, const QVariant& wh_from,
+                     const QVariant& wh_to, PostedDocument& posted)
 {
-    return db.execute_insert(
+    posted.doc_no = head.doc_no;
+    if (document_number_exists(db, head.doc_no)) {
+        if (!head.new_number_if_taken) {
+            throw DocumentNumberTakenError(head.doc_no);
+        }
+        posted.doc_no = generate_unique_document_number(db, doc_type, head.doc_no);
+    }
+    posted.doc_id = db.execute_insert(
         QStringLiteral(
             "INSERT INTO documents (doc_type, doc_no, date, wh_from, wh_to, note, source_count_id, created_by) "
             "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-        {doc_type, head.doc_no, head.date, wh_from, wh_to, head.note.isNull() ? QStringLiteral("") : head.note,
+        {doc_type, posted.doc_no, head.date, wh_from, wh_to, head.note.isNull() ? QStringLiteral("") : head.note,
          head.source_count_id, head.created_by});
 }
 
@@ -50,6 +61,11 @@ std::vector<OpenLayer> covering_layers(Database& db, int row, const IssueLine& l
 
 }  // namespace
 
+DocumentNumberTakenError::DocumentNumberTakenError(const QString& doc_no)
+    : DatabaseError(document_number_taken_text(doc_no)), doc_no_(doc_no)
+{
+}
+
 StockShortageError::StockShortageError(int row, double available, double requested)
     : DatabaseError(shortage_text(row, available, requested)), row_(row), available_(available), requested_(requested)
 {
@@ -59,7 +75,7 @@ PostedDocument post_entry(Database& db, const EntryRequest& request)
 {
     TransactionGuard transaction(db);
     PostedDocument posted;
-    posted.doc_id = insert_document(db, QStringLiteral("ENTRY"), request.head, QVariant(), request.wh_to);
+    insert_document(db, QStringLiteral("ENTRY"), request.head, QVariant(), request.wh_to, posted);
     const QVariant loc_to = optional_id(request.loc_to);
     for (const EntryLine& line : request.lines) {
         const QVariant item_id = optional_id(line.item_id);
@@ -83,7 +99,7 @@ PostedDocument post_exit(Database& db, const ExitRequest& request)
 {
     TransactionGuard transaction(db);
     PostedDocument posted;
-    posted.doc_id = insert_document(db, QStringLiteral("EXIT"), request.head, request.wh_from, QVariant());
+    insert_document(db, QStringLiteral("EXIT"), request.head, request.wh_from, QVariant(), posted);
     const QVariant loc_from = optional_id(request.loc_from);
     int row = 0;
     for (const IssueLine& line : request.lines) {
@@ -124,7 +140,7 @@ PostedDocument post_transfer(Database& db, const TransferRequest& request)
 {
     TransactionGuard transaction(db);
     PostedDocument posted;
-    posted.doc_id = insert_document(db, QStringLiteral("TRANSFER"), request.head, request.wh_from, request.wh_to);
+    insert_document(db, QStringLiteral("TRANSFER"), request.head, request.wh_from, request.wh_to, posted);
     const QVariant loc_from = optional_id(request.loc_from);
     const QVariant loc_to = optional_id(request.loc_to);
     int row = 0;

@@ -14,6 +14,9 @@ namespace tarvo {
 
 struct DocumentHead {
     QString doc_no;
+    // When doc_no is taken at the moment of posting: false refuses the document with
+    // DocumentNumberTakenError, true posts it under a free number made from doc_no.
+    bool new_number_if_taken = false;
     QString date;  // the forms write the chosen day as YYYY-MM-DDT00:00:00
     QString note;
     QString created_by = QStringLiteral("SYSTEM");
@@ -67,6 +70,7 @@ struct TransferRequest {
 
 struct PostedDocument {
     qint64 doc_id = 0;
+    QString doc_no;                // as written: the head's, or the free one taken in its place
     std::vector<qint64> line_ids;  // in the order of the request's lines
 };
 
@@ -85,6 +89,19 @@ private:
     double requested_;
 };
 
+// The document's number was taken (by another process, say) before it could be written. The
+// message is the one the forms show: "Broj dokumenta "{doc_no}" već postoji u sistemu."
+class DocumentNumberTakenError : public DatabaseError {
+public:
+    explicit DocumentNumberTakenError(const QString& doc_no);
+    const QString& doc_no() const { return doc_no_; }
+
+private:
+    QString doc_no_;
+};
+
+// The number is checked and the document inserted inside the posting's one write
+// transaction, so postings of several processes never collide on a number.
 // One ENTRY document; per line a document line and one layer linked to it.
 PostedDocument post_entry(Database& db, const EntryRequest& request);
 // One EXIT document; per line the candidate layers are consumed first in, first out after the
