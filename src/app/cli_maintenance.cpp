@@ -112,10 +112,11 @@ std::vector<CliCommand> maintenance_commands()
         {QStringLiteral("restore"),
          QStringLiteral("FILE"),
          QStringLiteral("replace the database file with a backup"),
-         QStringLiteral("Checks that FILE is a database, copies the current database file aside into the folder\n"
-                        "\"%1\" (%2...), then replaces the database file with FILE. It asks no question: the\n"
-                        "copy aside is the way back. Prints the copy's path, then the database file's path.\n"
-                        "When anything fails, the database file stays as it was.")
+         QStringLiteral("Checks that FILE is a regular, non-empty database file with this program's tables, copies\n"
+                        "the current database aside into the folder \"%1\" (%2...), then writes FILE's content\n"
+                        "into the database under its write lock (waiting up to 5 s for another process that is\n"
+                        "saving). It asks no question: the copy aside is the way back. Prints the copy's path, then\n"
+                        "the database file's path. When anything fails, the database stays as it was.")
              .arg(BACKUP_FOLDER_NAME, PRE_RESTORE_FILE_PREFIX),
          {},
          run_restore},

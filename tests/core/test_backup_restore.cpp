@@ -1,5 +1,5 @@
-// Backups as checked byte copies, restores that are all or nothing, the list, and the rule of
-// the daily automatic backup.
+// Backups as checked byte copies, restores that are all or nothing and refuse what is not this
+// program's database, the list, and the rule of the daily automatic backup.
 
 #include "core/db/backup_restore.h"
 #include "temp_database.h"
@@ -11,6 +11,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 using tarvo::AutoBackupDue;
 using tarvo::BackupEntry;
@@ -46,6 +47,25 @@ QString failure_of(const std::function<void()>& action)
         return e.message();
     }
     return QString();
+}
+
+// Every row of every table, as text: the content of a database whatever its header bytes (the
+// online backup writes its own change counter).
+QString content_of(const QString& path)
+{
+    tarvo::Database db(path);
+    QString dump;
+    for (const tarvo::Row& table : db.execute_query(
+             "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name")) {
+        dump += table.text("name") + ":\n";
+        for (const tarvo::Row& row : db.execute_query("SELECT * FROM \"" + table.text("name") + "\" ORDER BY rowid")) {
+            for (const QVariant& value : row.values()) {
+                dump += value.toString() + QLatin1Char('|');
+            }
+            dump += QLatin1Char('\n');
+        }
+    }
+    return dump;
 }
 
 QStringList warehouse_codes(tarvo::Database& db)
@@ -127,7 +147,7 @@ TEST(BackupRestore, RestoreBringsTheBackupBack)
     BackupRestoreManager manager(t.path(), &t.db());
     const QString backup = manager.create_backup();
     t.add_warehouse("W2");
-    const QByteArray replaced = bytes_of(t.path());
+    const QString replaced = content_of(t.path());
 
     // A read during the copy (a timer while the progress shows) must not keep the
     // connection on the replaced file.
@@ -140,14 +160,14 @@ TEST(BackupRestore, RestoreBringsTheBackupBack)
 
     const QStringList pre_restore = QDir(manager.backup_dir()).entryList({"tarvo_ims_pre_restore_*.db"}, QDir::Files);
     ASSERT_EQ(pre_restore.size(), 1);
-    EXPECT_EQ(bytes_of(QDir(manager.backup_dir()).filePath(pre_restore.front())), replaced);
+    EXPECT_EQ(content_of(QDir(manager.backup_dir()).filePath(pre_restore.front())), replaced);
     const std::vector<BackupEntry> listed = manager.list_backups();
     ASSERT_EQ(listed.size(), 1u);
     EXPECT_EQ(listed.front().path, backup);
 }
 
-// Files that are not databases change nothing: no pre-restore copy, the file as it was, the
-// connection open on it.
+// What is not this program's database is refused before anything changes: no pre-restore copy,
+// the file as it was, the connection open on it. Devices and pipes are never read.
 TEST(BackupRestore, RefusedRestoresChangeNothing)
 {
     TempDatabase t;
@@ -157,34 +177,76 @@ TEST(BackupRestore, RefusedRestoresChangeNothing)
 
     const QString text = t.file("notes.db");
     write_file(text, QByteArray("plain text, not a database\n").repeated(100));
-    EXPECT_EQ(failure_of([&] { manager.restore_backup(text); }), "Restore failed: file is not a database");
-    const QString missing = t.file("missing.db");
-    EXPECT_EQ(failure_of([&] { manager.restore_backup(missing); }),
-              "Restore failed: Backup file not found: " + missing);
-
-    // A database the program cannot work on (its items table lacks columns the program
-    // indexes) is put back out again after the copy.
+    const QString empty = t.file("empty.db");
+    write_file(empty, QByteArray());
     const QString foreign = t.file("foreign.db");
     {
-        QFile::remove(foreign);
         sqlite3* handle = nullptr;
         ASSERT_EQ(sqlite3_open(QFile::encodeName(foreign).constData(), &handle), SQLITE_OK);
-        sqlite3_exec(handle, "CREATE TABLE items (id INTEGER PRIMARY KEY, label TEXT)", nullptr, nullptr, nullptr);
+        sqlite3_exec(handle, "CREATE TABLE items (id INTEGER PRIMARY KEY, label TEXT); CREATE TABLE notes (t TEXT)",
+                     nullptr, nullptr, nullptr);
         sqlite3_close(handle);
     }
-    const QString reason = failure_of([&] { manager.restore_backup(foreign); });
-    EXPECT_TRUE(reason.startsWith("Restore failed: the restored file cannot be used: ")) << reason.toStdString();
+    const QString fifo = t.file("pipe.db");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString link_to_fifo = t.file("link.db");
+    ASSERT_TRUE(QFile::link(fifo, link_to_fifo));
+    const QString folder = t.file("folder.db");
+    QDir().mkpath(folder);
+    const QString missing = t.file("missing.db");
+    const QByteArray foreign_before = bytes_of(foreign);
 
+    const struct {
+        QString path;
+        QString reason;
+    } cases[] = {
+        {text, "Restore failed: file is not a database"},
+        {missing, "Restore failed: Backup file not found: " + missing},
+        {empty, "Restore failed: Izabrana datoteka nije baza ovog programa"},
+        {foreign, "Restore failed: Izabrana datoteka nije baza ovog programa"},
+        {"/dev/zero", "Restore failed: /dev/zero is not a regular file (a folder, device or pipe)"},
+        {fifo, "Restore failed: " + fifo + " is not a regular file (a folder, device or pipe)"},
+        {link_to_fifo, "Restore failed: " + link_to_fifo + " is not a regular file (a folder, device or pipe)"},
+        {folder, "Restore failed: " + folder + " is not a regular file (a folder, device or pipe)"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(failure_of([&] { manager.restore_backup(c.path); }), c.reason) << c.path.toStdString();
+    }
     EXPECT_EQ(bytes_of(t.path()), before);
+    EXPECT_EQ(bytes_of(foreign), foreign_before) << "the chosen file gets no tables added";
     EXPECT_TRUE(t.db().is_open());
     EXPECT_EQ(warehouse_codes(t.db()), QStringList({"W1"}));
-    EXPECT_EQ(QDir(manager.backup_dir()).entryList({"tarvo_ims_pre_restore_*.db"}, QDir::Files).size(), 1)
-        << "only the restore that got as far as copying made a pre-restore copy";
+    EXPECT_TRUE(QDir(manager.backup_dir()).entryList({"tarvo_ims_pre_restore_*.db"}, QDir::Files).isEmpty());
 
     t.db().begin_transaction();
-    EXPECT_EQ(failure_of([&] { manager.restore_backup(foreign); }),
-              "Restore failed: a change is still being saved; try again when it is finished");
+    EXPECT_EQ(failure_of([&] { manager.restore_backup(text); }), "Restore failed: file is not a database");
     t.db().rollback_transaction();
+}
+
+// A file with the program's tables that the program still cannot work on (its items table lacks
+// columns the program indexes) is put back out again after the copy: the old content returns.
+TEST(BackupRestore, UnusableRestoreGivesTheOldContentBack)
+{
+    TempDatabase t;
+    t.add_warehouse("W1");
+    BackupRestoreManager manager(t.path(), &t.db());
+    const QString broken = t.file("broken.db");
+    {
+        sqlite3* handle = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(broken).constData(), &handle), SQLITE_OK);
+        sqlite3_exec(handle,
+                     "CREATE TABLE items (id INTEGER PRIMARY KEY, label TEXT); CREATE TABLE warehouses (id INTEGER);"
+                     "CREATE TABLE documents (id INTEGER); CREATE TABLE stock_layers (id INTEGER)",
+                     nullptr, nullptr, nullptr);
+        sqlite3_close(handle);
+    }
+    const QString reason = failure_of([&] { manager.restore_backup(broken); });
+    EXPECT_TRUE(reason.startsWith("Restore failed: the restored file cannot be used: ")) << reason.toStdString();
+    EXPECT_EQ(warehouse_codes(t.db()), QStringList({"W1"}));
+    t.add_warehouse("W2");  // the connection still works on the old content
+    EXPECT_EQ(warehouse_codes(t.db()), QStringList({"W1", "W2"}));
+    EXPECT_EQ(QDir(manager.backup_dir()).entryList({"tarvo_ims_pre_restore_*.db"}, QDir::Files).size(), 1)
+        << "the copy that was put back stays as the way back";
 }
 
 // Copies named for the same second keep their own files: files already named for now and
@@ -209,29 +271,16 @@ TEST(BackupRestore, CopiesOfOneSecondReplaceNoEarlierCopy)
     EXPECT_TRUE(backup.endsWith("_2.db")) << backup.toStdString();
 
     t.add_warehouse("W2");
-    const QByteArray replaced = bytes_of(t.path());
+    const QString replaced = content_of(t.path());
     ASSERT_TRUE(manager.restore_backup(backup));
     const QString aside = manager.last_pre_restore_path();
     EXPECT_FALSE(taken.contains(aside)) << aside.toStdString();
     EXPECT_TRUE(QFileInfo(aside).fileName().startsWith("tarvo_ims_pre_restore_")) << aside.toStdString();
-    EXPECT_EQ(bytes_of(aside), replaced);
+    EXPECT_EQ(content_of(aside), replaced);
     for (const QString& path : taken) {
         EXPECT_EQ(bytes_of(path), "earlier copy") << path.toStdString();
     }
     EXPECT_EQ(warehouse_codes(t.db()), QStringList({"W1"}));
-}
-
-// An empty file is an empty database: it replaces the file and gets the schema afresh.
-TEST(BackupRestore, RestoreOfEmptyFileGivesAFreshSchema)
-{
-    TempDatabase t;
-    t.add_warehouse("W1");
-    BackupRestoreManager manager(t.path(), &t.db());
-    const QString empty = t.file("empty.db");
-    write_file(empty, QByteArray());
-    EXPECT_TRUE(manager.restore_backup(empty));
-    EXPECT_TRUE(warehouse_codes(t.db()).isEmpty());
-    EXPECT_EQ(t.db().execute_query("SELECT COUNT(*) FROM items").front().value(0).toInt(), 0);
 }
 
 TEST(BackupRestore, ListShowsOnlyBackupsNewestFirst)

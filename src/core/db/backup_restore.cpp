@@ -1,5 +1,6 @@
 #include "core/db/backup_restore.h"
 
+#include "core/base/file_targets.h"
 #include "core/db/database.h"
 
 #include <QDir>
@@ -23,10 +24,15 @@ namespace tarvo {
 namespace {
 
 constexpr qint64 COPY_CHUNK = 1024 * 1024;
-constexpr int SIDE_BUSY_TIMEOUT_MS = 5000;
 
 const QString BACKUP_FAILED = QStringLiteral("Backup failed: ");
 const QString RESTORE_FAILED = QStringLiteral("Restore failed: ");
+const QString NOT_OUR_DATABASE = QStringLiteral("Izabrana datoteka nije baza ovog programa");
+const QString WRITER_BUSY =
+    QStringLiteral("another program is saving a change to the database; nothing was changed, try again later");
+
+// Tables every file of this program has; a database without them belongs to something else.
+const char* const OWN_TABLES[] = {"items", "warehouses", "documents", "stock_layers"};
 
 // A short-lived connection of its own, for looking into a file without touching the
 // program's connection.
@@ -41,9 +47,10 @@ public:
                 handle_ != nullptr ? QString::fromUtf8(sqlite3_errmsg(handle_)) : QString::fromUtf8(sqlite3_errstr(rc));
             throw DatabaseError(message);
         }
-        sqlite3_busy_timeout(handle_, SIDE_BUSY_TIMEOUT_MS);
+        wait_when_busy(handle_);
     }
     ~SideConnection() { sqlite3_close_v2(handle_); }
+    sqlite3* handle() const { return handle_; }
     SideConnection(const SideConnection&) = delete;
     SideConnection& operator=(const SideConnection&) = delete;
 
@@ -145,6 +152,75 @@ void copy_file_keeping_times(const QString& from, const QString& to, const CopyP
         throw DatabaseError(QStringLiteral("Cannot write %1: %2").arg(to, system_error()));
     }
     copy.setAutoRemove(false);  // it has become the target
+    if (!sync_folder(target.absolutePath())) {
+        throw DatabaseError(QStringLiteral("Cannot write %1: %2").arg(to, system_error()));
+    }
+}
+
+// Copies every page from one open connection to another in one step of SQLite's online backup:
+// the destination is written in one transaction under its write lock (waiting the busy time
+// for another writer), so it ends as the old or the new content, never a mix.
+void backup_pages(sqlite3* from, sqlite3* to)
+{
+    sqlite3_backup* backup = sqlite3_backup_init(to, "main", from, "main");
+    if (backup == nullptr) {
+        throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(to)));
+    }
+    const int step = sqlite3_backup_step(backup, -1);
+    sqlite3_backup_finish(backup);
+    if (step == SQLITE_BUSY || step == SQLITE_LOCKED) {
+        throw DatabaseError(WRITER_BUSY);
+    }
+    if (step != SQLITE_DONE) {
+        throw DatabaseError(QString::fromUtf8(sqlite3_errstr(step)));
+    }
+}
+
+// A consistent copy of the database file at `from`, taken under a read lock through the
+// online backup into a temporary file beside `to`, flushed, and renamed over `to` (the folder
+// flushed after): `to` is either the complete copy or absent. Times and permission bits kept.
+void copy_database_file(const QString& from, const QString& to)
+{
+    SideConnection source(from, SQLITE_OPEN_READWRITE);
+    source.exec("BEGIN");
+    source.table_names(1);  // the read lock is held from here to the end of the copy
+
+    const QFileInfo target(to);
+    QTemporaryFile copy(
+        target.absoluteDir().filePath(QStringLiteral(".") + target.fileName() + QStringLiteral(".XXXXXX")));
+    if (!copy.open()) {
+        throw DatabaseError(QStringLiteral("Cannot write to %1: %2").arg(target.absolutePath(), copy.errorString()));
+    }
+    {
+        SideConnection destination(copy.fileName(), SQLITE_OPEN_READWRITE);
+        backup_pages(source.handle(), destination.handle());
+    }
+#ifdef Q_OS_UNIX
+    if (::fsync(copy.handle()) != 0) {
+        throw DatabaseError(QStringLiteral("Cannot write %1: %2").arg(to, system_error()));
+    }
+#endif
+    const QFileInfo info(from);
+    copy.setPermissions(QFile::permissions(from));
+    copy.setFileTime(info.lastRead(), QFileDevice::FileAccessTime);
+    copy.setFileTime(info.lastModified(), QFileDevice::FileModificationTime);
+    copy.close();
+    const QByteArray temp_name = QFile::encodeName(copy.fileName());
+    const QByteArray target_name = QFile::encodeName(target.absoluteFilePath());
+    if (std::rename(temp_name.constData(), target_name.constData()) != 0) {
+        throw DatabaseError(QStringLiteral("Cannot write %1: %2").arg(to, system_error()));
+    }
+    copy.setAutoRemove(false);
+    if (!sync_folder(target.absolutePath())) {
+        throw DatabaseError(QStringLiteral("Cannot write %1: %2").arg(to, system_error()));
+    }
+}
+
+void remove_copy(const QString& path)
+{
+    if (!path.isEmpty() && QFile::remove(path)) {
+        sync_folder(QFileInfo(path).absolutePath());
+    }
 }
 
 QDateTime created_time(const QFileInfo& info)
@@ -201,8 +277,13 @@ void BackupRestoreManager::check_no_open_transaction(const char* failure_prefix)
 QString BackupRestoreManager::create_backup(const QString& target, const CopyProgress& progress)
 {
     check_no_open_transaction("Backup failed: ");
-    const QString path = target.isEmpty() ? unused_copy_path(backup_dir_, BACKUP_FILE_PREFIX) : target;
+    QString path = target.isEmpty() ? unused_copy_path(backup_dir_, BACKUP_FILE_PREFIX) : target;
     try {
+        const FileTarget checked = output_file_target(path);
+        if (!checked.problem.isEmpty()) {
+            throw DatabaseError(checked.problem);
+        }
+        path = checked.path;
         ensure_backup_dir();
         if (!QFileInfo::exists(db_path_)) {
             throw DatabaseError(
@@ -242,59 +323,78 @@ QString BackupRestoreManager::create_backup(const QString& target, const CopyPro
 bool BackupRestoreManager::restore_backup(const QString& backup_path, const CopyProgress& progress)
 {
     last_pre_restore_path_.clear();
-    if (!QFileInfo::exists(backup_path)) {
+    const QFileInfo chosen_info(backup_path);
+    if (!chosen_info.exists() && !chosen_info.isSymLink()) {
         throw DatabaseError(RESTORE_FAILED + QStringLiteral("Backup file not found: ") + backup_path);
     }
+    // Checked before anything is changed: only a regular file is read (a device or a pipe
+    // could be endless or never answer), and only a database of this program is taken.
+    const FileTarget source = input_file(backup_path);
+    if (!source.problem.isEmpty()) {
+        throw DatabaseError(RESTORE_FAILED + source.problem);
+    }
+    const qint64 total = QFileInfo(source.path).size();
+    if (total == 0) {
+        throw DatabaseError(RESTORE_FAILED + NOT_OUR_DATABASE);
+    }
+    std::unique_ptr<SideConnection> chosen;
     try {
-        SideConnection chosen(backup_path, SQLITE_OPEN_READONLY);
-        chosen.table_names();
+        chosen = std::make_unique<SideConnection>(source.path, SQLITE_OPEN_READONLY);
+        const QStringList tables = chosen->table_names();
+        for (const char* table : OWN_TABLES) {
+            if (!tables.contains(QLatin1String(table))) {
+                throw DatabaseError(NOT_OUR_DATABASE);
+            }
+        }
     } catch (const DatabaseError& e) {
         throw DatabaseError(RESTORE_FAILED + e.message());
     }
     check_no_open_transaction("Restore failed: ");
 
-    // From here the program's connection is closed; every way out opens it again. Closed
-    // first once more: anything that ran while the bytes were copied (a timer during the
-    // progress display) may have opened it on the file that was being replaced.
-    const auto reopen = [this] {
-        if (connection_ != nullptr) {
-            connection_->close();
-            connection_->init_database();
-        }
-    };
-    if (connection_ != nullptr) {
-        connection_->close();
-    }
+    // The pages are written through the program's own connection, so the file is never
+    // replaced underneath it or underneath another process: SQLite's write lock and journal
+    // cover the whole copy.
+    std::unique_ptr<Database> own;
+    Database* target = connection_;
     QString pre_restore;
     try {
+        if (target == nullptr) {
+            own = std::make_unique<Database>(db_path_);
+            target = own.get();
+        }
+        target->connect();
         ensure_backup_dir();
         if (QFileInfo::exists(db_path_)) {
             pre_restore = unused_copy_path(backup_dir_, PRE_RESTORE_FILE_PREFIX);
-            copy_file_keeping_times(db_path_, pre_restore, {});
+            copy_database_file(db_path_, pre_restore);
         }
-        copy_file_keeping_times(backup_path, db_path_, progress);
+        if (progress) {
+            progress(0, total);
+        }
+        target->forget_statements();  // none may be in use while the pages are replaced
+        backup_pages(chosen->handle(), target->connection());
     } catch (const DatabaseError& e) {
-        try {
-            reopen();
-        } catch (const DatabaseError&) {
-            // The file was not replaced; the next statement tries to open it again.
-        }
-        throw DatabaseError(RESTORE_FAILED + e.message());
+        remove_copy(pre_restore);
+        // A writer kept the file locked past the busy time (while the copy aside was read).
+        throw DatabaseError(RESTORE_FAILED
+                            + (e.message() == QLatin1String("database is locked") ? WRITER_BUSY : e.message()));
+    }
+    if (progress) {
+        progress(total, total);
     }
 
     try {
-        reopen();
+        target->forget_statements();
+        target->ensure_schema();
     } catch (const DatabaseError& e) {
-        // The restored file cannot be worked on: put the previous file back.
+        // The restored content cannot be worked on: put the previous content back.
         QString reason = e.message();
         try {
-            if (connection_ != nullptr) {
-                connection_->close();
-            }
             if (!pre_restore.isEmpty()) {
-                copy_file_keeping_times(pre_restore, db_path_, {});
+                SideConnection previous(pre_restore, SQLITE_OPEN_READONLY);
+                target->forget_statements();
+                backup_pages(previous.handle(), target->connection());
             }
-            reopen();
         } catch (const DatabaseError& again) {
             reason += QStringLiteral("; the previous file could not be put back: ") + again.message();
         }

@@ -46,9 +46,13 @@ public:
     // Returns the path written. Throws DatabaseError "Backup failed: <reason>".
     QString create_backup(const QString& target = QString(), const CopyProgress& progress = {});
 
-    // Replaces the database file with a backup, after checking that the backup is a database
-    // and copying the current file aside (pre-restore copy). All or nothing: when anything
-    // fails, the database file is as it was and the connection is open on it again.
+    // Replaces the database's content with a backup's. Refused before anything changes: a path
+    // that is not a regular file, a file of 0 bytes, a file that is not a database, and a
+    // database without this program's tables ("Izabrana datoteka nije baza ovog programa").
+    // The current content is first copied aside (pre-restore copy, under a read lock); then
+    // every page is written through the program's own connection by SQLite's online backup,
+    // under its write lock, waiting the usual busy time for another writer. All or nothing:
+    // when anything fails, the database is as it was.
     // Returns true. Throws DatabaseError "Restore failed: <reason>".
     bool restore_backup(const QString& backup_path, const CopyProgress& progress = {});
 

@@ -1,5 +1,7 @@
 #include "core/formats/pdf_canvas.h"
 
+#include "core/base/file_targets.h"
+
 #include <QFile>
 #include <QHash>
 #include <QSaveFile>
@@ -541,7 +543,11 @@ void PdfCanvas::save(const QString& path)
 
 void PdfCanvas::save_bytes(const QByteArray& bytes, const QString& path)
 {
-    QSaveFile file(path);
+    const FileTarget target = output_file_target(path);
+    if (!target.problem.isEmpty()) {
+        throw PdfError(target.problem);
+    }
+    QSaveFile file(target.path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         throw PdfError(file.errorString());
     }

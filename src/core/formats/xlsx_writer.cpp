@@ -1,5 +1,6 @@
 #include "core/formats/xlsx_writer.h"
 
+#include "core/base/file_targets.h"
 #include "core/db/row.h"
 
 #include <QDate>
@@ -194,8 +195,12 @@ struct XlsxWriter::Impl {
 
 XlsxWriter::XlsxWriter(const QString& path) : d_(std::make_unique<Impl>())
 {
-    const QFileInfo info(path);
-    d_->target = info.absoluteFilePath();
+    const FileTarget target = output_file_target(path);
+    if (!target.problem.isEmpty()) {
+        throw XlsxError(target.problem);
+    }
+    const QFileInfo info(target.path);
+    d_->target = target.path;
     const QDir dir = info.absoluteDir();
     if (!dir.exists()) {
         throw XlsxError(QStringLiteral("Folder does not exist: %1").arg(dir.path()));

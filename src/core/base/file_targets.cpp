@@ -1,0 +1,93 @@
+#include "core/base/file_targets.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace tarvo {
+
+namespace {
+
+enum class Kind { Missing, Regular, Other };
+
+Kind kind_of(const QString& path)
+{
+#ifdef Q_OS_UNIX
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
+        return Kind::Missing;
+    }
+    return S_ISREG(st.st_mode) ? Kind::Regular : Kind::Other;
+#else
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        return Kind::Missing;
+    }
+    return info.isFile() ? Kind::Regular : Kind::Other;
+#endif
+}
+
+// The path with links followed; empty when a link leads nowhere.
+QString resolved(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.isSymLink()) {
+        return info.canonicalFilePath();
+    }
+    return info.absoluteFilePath();
+}
+
+}  // namespace
+
+FileTarget output_file_target(const QString& path)
+{
+    const QString target = resolved(path);
+    if (target.isEmpty()) {
+        return {QFileInfo(path).absoluteFilePath(),
+                QStringLiteral("Cannot write %1: it is a link to a file that does not exist").arg(path)};
+    }
+    if (kind_of(target) == Kind::Other) {
+        return {
+            target,
+            QStringLiteral("Cannot write %1: it is not a regular file (a folder, device or pipe) and was left as it is")
+                .arg(path)};
+    }
+    return {target, QString()};
+}
+
+FileTarget input_file(const QString& path)
+{
+    const QString source = resolved(path);
+    switch (source.isEmpty() ? Kind::Missing : kind_of(source)) {
+    case Kind::Missing:
+        return {QFileInfo(path).absoluteFilePath(), QStringLiteral("File not found: %1").arg(path)};
+    case Kind::Other:
+        return {source, QStringLiteral("%1 is not a regular file (a folder, device or pipe)").arg(path)};
+    case Kind::Regular:
+        break;
+    }
+    return {source, QString()};
+}
+
+bool sync_folder(const QString& dir)
+{
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+#else
+    Q_UNUSED(dir);
+    return true;
+#endif
+}
+
+}  // namespace tarvo
