@@ -38,13 +38,29 @@ inline void read_and_check_xlsx(const QString& path)
     tarvo::XlsxReadLimits limits;
     limits.max_uncompressed_bytes = 8LL * 1024 * 1024;
     limits.max_rows = 20000;
+    limits.max_part_bytes = 4LL * 1024 * 1024;
     try {
         const tarvo::XlsxTable table = tarvo::read_xlsx(path, limits);
+        // No text longer than a cell may hold gets through, in the header or in a record.
+        const auto check_length = [](const QString& text, int row) {
+            if (text.size() > tarvo::XLSX_MAX_CELL_CHARS) {
+                std::fprintf(stderr, "row %d holds a text of %d characters\n", row, text.size());
+                std::abort();
+            }
+        };
+        for (const QString& name : table.header) {
+            check_length(name, 0);
+        }
         for (const tarvo::XlsxRecord& record : table.records) {
             if (record.cells.size() != table.header.size() || record.row_number < 1) {
                 std::fprintf(stderr, "record of row %d has %d cells for %d columns\n", record.row_number,
                              record.cells.size(), table.header.size());
                 std::abort();
+            }
+            for (const QVariant& cell : record.cells) {
+                if (cell.type() == QVariant::String) {
+                    check_length(cell.toString(), record.row_number);
+                }
             }
         }
     } catch (const tarvo::XlsxError& error) {

@@ -93,8 +93,10 @@ TEST(ExcelImportExport, ExportThenImportSameFile)
     EXPECT_EQ(sheet.records[0].cells[12].toString().size(), 19);  // dates are texts
 
     const QStringList before = column_texts(t.db(), "SELECT * FROM items ORDER BY id");
+    // Every row failed for the same reason, which the message names.
     EXPECT_EQ(import_failure(engine, "items", path),
-              "Import failed: Import transaction failed: All rows failed to import. Transaction rolled back.");
+              "Import failed: Import transaction failed: All rows failed to import. Transaction rolled back.\n"
+              "Every row: UNIQUE constraint failed: items.id");
     EXPECT_EQ(column_texts(t.db(), "SELECT * FROM items ORDER BY id"), before);
 
     t.db().execute_query("UPDATE items SET name = 'changed', min_qty = 99");
@@ -197,6 +199,30 @@ TEST(ExcelImportExport, BadRowsAreSkippedWithTheirReasons)
     EXPECT_EQ(second.added, 1);
     EXPECT_EQ(second.errors, QStringList({"Row 2: UNIQUE constraint failed: items.code",
                                           "Row 4: NOT NULL constraint failed: items.code"}));
+}
+
+// Texts longer than the master data keeps are refused row by row, with the field named; when
+// rows fail for different reasons, no common cause is named.
+TEST(ExcelImportExport, OverlongTextsAreRefusedPerRow)
+{
+    TempDatabase t;
+    ExcelImportExport engine(t.db());
+    const QString path = t.file("long.xlsx");
+    tarvo::write_xlsx(path, {"code", "name", "address"},
+                      {{"W1", QString(200, 'n'), QString(500, 'a')},
+                       {"W2", QString(201, 'n'), "x"},
+                       {QString(51, 'c'), "N", "x"},
+                       {"W4", "N", QString(501, 'a')}});
+    const ImportResult result = engine.import_from_excel("warehouses", path, false);
+    EXPECT_EQ(result.added, 1);
+    EXPECT_EQ(result.errors, QStringList({"Row 3: Polje \"name\" može imati najviše 200 znakova (uneto: 201)",
+                                          "Row 4: Polje \"code\" može imati najviše 50 znakova (uneto: 51)",
+                                          "Row 5: Polje \"address\" može imati najviše 500 znakova (uneto: 501)"}));
+
+    const QString mixed = t.file("mixed.xlsx");
+    tarvo::write_xlsx(mixed, {"code", "name", "address"}, {{"W1", "N", "x"}, {"W9", QString(201, 'n'), "x"}});
+    EXPECT_EQ(import_failure(engine, "warehouses", mixed),
+              "Import failed: Import transaction failed: All rows failed to import. Transaction rolled back.");
 }
 
 // Conversions by target column, shown on doc_lines, inventory_lines and items.

@@ -5,7 +5,9 @@
 #include "qt_printers.h"
 #include "temp_database.h"
 
+#include <functional>
 #include <gtest/gtest.h>
+#include <iterator>
 
 using namespace tarvo;
 
@@ -315,4 +317,72 @@ TEST(Locations, DeleteTakesItsLayersUnlessADocumentRefers)
     EXPECT_TRUE(load_location(t.db(), used_loc).has_value());
     EXPECT_EQ(count_rows(t, "stock_layers"), 2);
     EXPECT_EQ(count_rows(t, "stock_consumptions"), 1);
+}
+
+// Codes keep at most 50 characters, names 200, other texts 500; a longer one is refused with a
+// message naming the field, and nothing is written.
+TEST(MasterData, TextLengthLimits)
+{
+    TempDatabase t;
+    const qint64 wh = t.add_warehouse("W1");
+    const QString c50(50, 'c');
+    const QString n200(200, 'n');
+    const QString o500(500, 'o');
+
+    const auto refusal = [](const std::function<void()>& save) {
+        try {
+            save();
+        } catch (const tarvo::DatabaseError& e) {
+            return e.message();
+        }
+        return QString();
+    };
+    const auto item = [](const QString& code, const QString& name, const QString& packaging) {
+        tarvo::ItemRecord r;
+        r.code = code;
+        r.name = name;
+        r.uom = "kom";
+        r.standard_packaging = packaging;
+        return r;
+    };
+    const auto warehouse = [](const QString& code, const QString& name, const QString& address) {
+        tarvo::WarehouseRecord r;
+        r.code = code;
+        r.name = name;
+        r.address = address;
+        return r;
+    };
+    const auto location = [wh](const QString& code, const QString& bin) {
+        tarvo::LocationRecord r;
+        r.wh_id = wh;
+        r.code = code;
+        r.bin = bin;
+        return r;
+    };
+    const struct {
+        std::function<void()> save;
+        QString refused;  // empty: saved
+    } cases[] = {
+        {[&] { tarvo::save_item(t.db(), item(c50, n200, o500)); }, ""},
+        {[&] { tarvo::save_item(t.db(), item(c50 + "x", "N", "")); },
+         "Polje \"code\" može imati najviše 50 znakova (uneto: 51)"},
+        {[&] { tarvo::save_item(t.db(), item("I2", n200 + "x", "")); },
+         "Polje \"name\" može imati najviše 200 znakova (uneto: 201)"},
+        {[&] { tarvo::save_item(t.db(), item("I3", "N", o500 + "x")); },
+         "Polje \"standard_packaging\" može imati najviše 500 znakova (uneto: 501)"},
+        {[&] { tarvo::save_item(t.db(), item("  " + c50.left(49) + "d  ", "N", "")); }, ""},  // measured trimmed
+        {[&] { tarvo::save_warehouse(t.db(), warehouse("W2", "N", o500 + "x")); },
+         "Polje \"address\" može imati najviše 500 znakova (uneto: 501)"},
+        {[&] { tarvo::save_warehouse(t.db(), warehouse(c50 + "x", "N", "")); },
+         "Polje \"code\" može imati najviše 50 znakova (uneto: 51)"},
+        {[&] { tarvo::save_location(t.db(), location("L1", o500 + "x")); },
+         "Polje \"bin\" može imati najviše 500 znakova (uneto: 501)"},
+        {[&] { tarvo::save_location(t.db(), location(c50, o500)); }, ""},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(refusal(cases[i].save), cases[i].refused) << "case " << i;
+    }
+    EXPECT_EQ(count_rows(t, "items"), 2);
+    EXPECT_EQ(count_rows(t, "warehouses"), 1);
+    EXPECT_EQ(count_rows(t, "locations"), 1);
 }

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 using tarvo::read_xlsx;
+using tarvo::XLSX_MAX_CELL_CHARS;
 using tarvo::XlsxError;
 using tarvo::XlsxReadLimits;
 using tarvo::XlsxTable;
@@ -289,6 +290,70 @@ TEST(XlsxReader, LimitsOnSizeAndRows)
     small.max_uncompressed_bytes = 2 * 1024 * 1024;
     EXPECT_EQ(failure_of(padded, small), "The workbook is too large: it expands to more than 2 MB");
     EXPECT_EQ(read_xlsx(padded).records.size(), 10u);
+}
+
+// A cell may hold at most 32,767 characters, the format's own limit; one part may expand to at
+// most 64 MB. A workbook of a few hundred kilobytes whose one cell inflates to 80 MB is refused
+// while it is read, not stored.
+TEST(XlsxReader, RefusesOverlongCellsAndOversizedParts)
+{
+    QTemporaryDir dir;
+    const QByteArray header = "<row r=\"1\"><c t=\"inlineStr\"><is><t>name</t></is></c></row>";
+    const auto workbook = [&](const char* name, const QByteArray& cell, const QByteArray& shared = QByteArray()) {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        write_zip(path, minimal_workbook(header + "<row r=\"2\">" + cell + "</row>", shared));
+        return path;
+    };
+    const QByteArray longest(XLSX_MAX_CELL_CHARS, 'x');
+    const QByteArray too_long(XLSX_MAX_CELL_CHARS + 1, 'x');
+    const QString refusal = "The workbook has a text longer than 32767 characters, the most a cell may hold";
+    const struct {
+        const char* name;
+        QByteArray cell;
+        QByteArray shared;
+        bool refused;
+    } cases[] = {
+        {"inline_ok.xlsx", "<c r=\"A2\" t=\"inlineStr\"><is><t>" + longest + "</t></is></c>", "", false},
+        {"inline_long.xlsx", "<c r=\"A2\" t=\"inlineStr\"><is><t>" + too_long + "</t></is></c>", "", true},
+        {"runs_long.xlsx", "<c r=\"A2\" t=\"inlineStr\"><is><r><t>" + longest + "</t></r><r><t>y</t></r></is></c>", "",
+         true},
+        {"shared_ok.xlsx", "<c r=\"A2\" t=\"s\"><v>0</v></c>", "<si><t>" + longest + "</t></si>", false},
+        {"shared_long.xlsx", "<c r=\"A2\" t=\"s\"><v>0</v></c>", "<si><t>" + too_long + "</t></si>", true},
+        {"formula_long.xlsx", "<c r=\"A2\" t=\"str\"><f>A1</f><v>" + too_long + "</v></c>", "", true},
+    };
+    for (const auto& c : cases) {
+        const QString path = workbook(c.name, c.cell, c.shared);
+        if (c.refused) {
+            EXPECT_TRUE(failure_of(path).startsWith(refusal)) << c.name << ": " << failure_of(path).toStdString();
+        } else {
+            const XlsxTable table = read_xlsx(path);
+            ASSERT_EQ(table.records.size(), 1u) << c.name;
+            EXPECT_EQ(table.records.front().cells.front().toString().size(), XLSX_MAX_CELL_CHARS) << c.name;
+        }
+    }
+    // A long formula or extension element that is skipped is no cell text.
+    EXPECT_EQ(
+        read_xlsx(workbook("long_formula.xlsx", "<c r=\"A2\"><f>" + too_long + "</f><v>1</v></c>")).records.size(), 1u);
+
+    // The huge cell: far smaller on disk than in memory, refused by the cell or the part limit.
+    const QString huge = workbook("huge.xlsx", "<c r=\"A2\" t=\"s\"><v>0</v></c>",
+                                  "<si><t>" + QByteArray(80 * 1024 * 1024, 'x') + "</t></si>");
+    EXPECT_LT(QFile(huge).size(), 1024 * 1024);
+    const QString reason = failure_of(huge);
+    EXPECT_TRUE(reason.startsWith(refusal)
+                || reason
+                       == "The workbook is too large: xl/sharedStrings.xml expands to "
+                          "more than 64 MB")
+        << reason.toStdString();
+
+    // A part larger than its own limit, though the workbook as a whole is within its budget.
+    const QString padded = dir.filePath("padded_part.xlsx");
+    write_zip(padded, minimal_workbook(header + QByteArray(3 * 1024 * 1024, ' ')));
+    XlsxReadLimits small;
+    small.max_part_bytes = 2 * 1024 * 1024;
+    EXPECT_EQ(failure_of(padded, small),
+              "The workbook is too large: xl/worksheets/sheet1.xml expands to more than 2 MB");
+    EXPECT_EQ(read_xlsx(padded).records.size(), 0u);
 }
 
 TEST(XlsxReader, ColumnNames)

@@ -173,14 +173,16 @@ TEST(ExcelImportExportDialog, ImportOptionsAndFailures)
     dialog.import_button()->click();  // cancelled
     EXPECT_EQ(prompts.count(Kind::Information) + prompts.count(Kind::Critical), 0u);
 
-    // Adding the same code: every row fails, nothing changes.
+    // Adding the same code: every row fails for one reason, which is named; nothing changes.
     prompts.files.push_back(path);
     dialog.import_button()->click();
     EXPECT_EQ(prompts.last().kind, Kind::Critical);
-    EXPECT_EQ(prompts.last().text, "Greška pri uvozu:\nImport failed: Import transaction failed: All rows failed to "
-                                   "import. Transaction rolled back.");
+    EXPECT_EQ(prompts.last().text,
+              "Greška pri uvozu:\nImport failed: Import transaction failed: All rows failed to "
+              "import. Transaction rolled back.\nEvery row: UNIQUE constraint failed: warehouses.code");
     EXPECT_EQ(dialog.results_text()->toPlainText(),
-              "Greška: Import failed: Import transaction failed: All rows failed to import. Transaction rolled back.");
+              "Greška: Import failed: Import transaction failed: All rows failed to import. Transaction rolled back.\n"
+              "Every row: UNIQUE constraint failed: warehouses.code");
 
     dialog.option_combo()->setCurrentIndex(1);
     prompts.files.push_back(path);

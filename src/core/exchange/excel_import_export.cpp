@@ -7,6 +7,7 @@
 #include "core/formats/xlsx_writer.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
 #include <cmath>
@@ -174,6 +175,39 @@ struct Mapping {
 struct RowRejected {
     QStringList texts;
 };
+
+// The first text of a converted row that is longer than its column allows.
+QString first_length_problem(const std::vector<const Mapping*>& ordered, const Params& values)
+{
+    for (std::size_t i = 0; i < ordered.size(); ++i) {
+        const QVariant& value = values.at(static_cast<int>(i));
+        if (value.type() == QVariant::String) {
+            const QString problem = length_problem(ordered[i]->table_column, value.toString());
+            if (!problem.isEmpty()) {
+                return problem;
+            }
+        }
+    }
+    return QString();
+}
+
+// When every row failed for the same reason, that reason on a line of its own (a read-only
+// file, a full disk): the user then knows what to mend instead of only that nothing went in.
+QString common_cause(const QStringList& errors)
+{
+    static const QRegularExpression row_prefix(QStringLiteral("^Row \\d+: "));
+    QString cause;
+    for (const QString& error : errors) {
+        QString reason = error;
+        reason.remove(row_prefix);
+        if (cause.isNull()) {
+            cause = reason;
+        } else if (reason != cause) {
+            return QString();
+        }
+    }
+    return cause.isEmpty() ? QString() : QStringLiteral("\nEvery row: ") + cause;
+}
 
 QVariant convert(const Mapping& m, const QVariant& value, int row)
 {
@@ -464,6 +498,8 @@ ImportResult ExcelImportExport::import_from_excel(const QString& table, const QS
 
     ImportResult result;
     const qint64 total = static_cast<qint64>(sheet.records.size());
+    const bool master_table =
+        table == QLatin1String("items") || table == QLatin1String("warehouses") || table == QLatin1String("locations");
     try {
         TransactionGuard transaction(db_);
         qint64 done = 0;
@@ -486,6 +522,13 @@ ImportResult ExcelImportExport::import_from_excel(const QString& table, const QS
             } catch (const RowRejected& rejected) {
                 result.errors << rejected.texts;
                 continue;
+            }
+            if (master_table) {
+                const QString problem = first_length_problem(ordered, values);
+                if (!problem.isEmpty()) {
+                    result.errors << QStringLiteral("Row %1: %2").arg(record.row_number).arg(problem);
+                    continue;
+                }
             }
             try {
                 if (by_code) {
@@ -519,7 +562,8 @@ ImportResult ExcelImportExport::import_from_excel(const QString& table, const QS
         }
         if (result.added + result.updated == 0) {
             transaction.rollback();
-            throw DatabaseError(QStringLiteral("All rows failed to import. Transaction rolled back."));
+            throw DatabaseError(QStringLiteral("All rows failed to import. Transaction rolled back.")
+                                + common_cause(result.errors));
         }
         transaction.commit();
     } catch (const DatabaseError& e) {

@@ -79,14 +79,20 @@ private:
 // One part of the package, decompressed chunk by chunk.
 class PartSource {
 public:
-    PartSource(zip_t* archive, zip_int64_t index, const QString& name, Budget& budget) : name_(name), budget_(budget)
+    PartSource(zip_t* archive, zip_int64_t index, const QString& name, Budget& budget, qint64 max_bytes)
+        : name_(name), budget_(budget), max_bytes_(max_bytes)
     {
         zip_stat_t stat;
         zip_stat_init(&stat);
         if (zip_stat_index(archive, static_cast<zip_uint64_t>(index), 0, &stat) == 0
-            && (stat.valid & ZIP_STAT_SIZE) != 0
-            && stat.size > static_cast<zip_uint64_t>(std::max<qint64>(budget_.left(), 0))) {
-            budget_.exceeded();
+            && (stat.valid & ZIP_STAT_SIZE) != 0) {
+            if (stat.size > static_cast<zip_uint64_t>(std::max<qint64>(budget_.left(), 0))) {
+                budget_.exceeded();
+            }
+            if (stat.size > static_cast<zip_uint64_t>(max_bytes_)) {
+                part_too_large();
+            }
+            declared_ = static_cast<qint64>(stat.size);
         }
         file_.handle = zip_fopen_index(archive, static_cast<zip_uint64_t>(index), 0);
         if (file_.handle == nullptr) {
@@ -105,6 +111,17 @@ public:
                                 .arg(name_, QString::fromUtf8(zip_file_strerror(file_.handle))));
         }
         budget_.spend(n);
+        read_ += n;
+        // Checked chunk by chunk, so a part that lies about its size is refused after one chunk
+        // too many instead of after it filled the memory.
+        if (declared_ >= 0 && read_ > declared_) {
+            throw XlsxError(
+                QStringLiteral("The workbook is damaged: %1 expands beyond the size the archive declares for it")
+                    .arg(name_));
+        }
+        if (read_ > max_bytes_) {
+            part_too_large();
+        }
         chunk.resize(static_cast<int>(n));
         return chunk;
     }
@@ -112,8 +129,17 @@ public:
     const QString& name() const { return name_; }
 
 private:
+    [[noreturn]] void part_too_large() const
+    {
+        throw XlsxError(QStringLiteral("The workbook is too large: %1 expands to more than %2 MB")
+                            .arg(name_, mebibytes(max_bytes_)));
+    }
+
     QString name_;
     Budget& budget_;
+    qint64 max_bytes_;
+    qint64 declared_ = -1;  // unknown
+    qint64 read_ = 0;
     ArchiveFile file_;
 };
 
@@ -168,7 +194,7 @@ public:
     }
 
     // Character data up to the end of the current element, nested elements included.
-    QString text_until_end()
+    QString text_until_end(bool keep = true)
     {
         QString text;
         int depth = 1;
@@ -181,7 +207,10 @@ public:
                 --depth;
                 break;
             case QXmlStreamReader::Characters:
-                text += xml_.text();
+                if (keep) {
+                    text += xml_.text();
+                    check_cell_length(text);
+                }
                 break;
             case QXmlStreamReader::EndDocument:
                 fail(QStringLiteral("unexpected end of document"));
@@ -192,7 +221,7 @@ public:
         return text;
     }
 
-    void skip_element() { text_until_end(); }
+    void skip_element() { text_until_end(false); }
 
     // A string item (<si> or <is>): its plain text or its rich text runs, without the
     // phonetic guide runs.
@@ -223,6 +252,7 @@ public:
             case QXmlStreamReader::Characters:
                 if (in_text > 0 && in_phonetic == 0) {
                     text += xml_.text();
+                    check_cell_length(text);
                 }
                 break;
             case QXmlStreamReader::EndDocument:
@@ -232,6 +262,17 @@ public:
             }
         }
         return text;
+    }
+
+    void check_cell_length(const QString& text) const
+    {
+        if (text.size() > XLSX_MAX_CELL_CHARS) {
+            throw XlsxError(QStringLiteral("The workbook has a text longer than %1 characters, the most a cell may "
+                                           "hold (%2, line %3)")
+                                .arg(XLSX_MAX_CELL_CHARS)
+                                .arg(source_.name())
+                                .arg(xml_.lineNumber()));
+        }
     }
 
     [[noreturn]] void fail(const QString& reason) const
@@ -537,7 +578,7 @@ private:
         if (index < 0) {
             return rels;
         }
-        PartSource source(archive_.handle, index, part, budget_);
+        PartSource source(archive_.handle, index, part, budget_, limits_.max_part_bytes);
         XmlPull xml(source);
         while (xml.next() != QXmlStreamReader::EndDocument) {
             if (xml.at_start("Relationship") && xml.attribute("TargetMode") != QLatin1String("External")) {
@@ -550,7 +591,7 @@ private:
     // Returns the relationship id of the first sheet.
     QString read_workbook(const QString& part)
     {
-        PartSource source(archive_.handle, locate(part), part, budget_);
+        PartSource source(archive_.handle, locate(part), part, budget_, limits_.max_part_bytes);
         XmlPull xml(source);
         bool root_seen = false;
         QString sheet_id;
@@ -586,7 +627,7 @@ private:
         if (index < 0) {
             return;
         }
-        PartSource source(archive_.handle, index, part, budget_);
+        PartSource source(archive_.handle, index, part, budget_, limits_.max_part_bytes);
         XmlPull xml(source);
         QHash<int, QString> custom_formats;
         std::vector<int> format_ids;
@@ -619,7 +660,7 @@ private:
         if (index < 0) {
             return;
         }
-        PartSource source(archive_.handle, index, part, budget_);
+        PartSource source(archive_.handle, index, part, budget_, limits_.max_part_bytes);
         XmlPull xml(source);
         while (xml.next() != QXmlStreamReader::EndDocument) {
             if (xml.at_start("si")) {
@@ -751,7 +792,7 @@ private:
     XlsxTable read_sheet(const QString& part)
     {
         XlsxTable table;
-        PartSource source(archive_.handle, locate(part), part, budget_);
+        PartSource source(archive_.handle, locate(part), part, budget_, limits_.max_part_bytes);
         XmlPull xml(source);
         bool in_data = false;
         int row_number = 0;

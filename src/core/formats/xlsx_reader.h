@@ -27,9 +27,16 @@ struct XlsxReadLimits {
     // Total bytes the parts read may expand to; guards against archives that inflate to
     // gigabytes from a few kilobytes.
     qint64 max_uncompressed_bytes = 256LL * 1024 * 1024;
+    // Bytes one part (a sheet, the shared texts) may expand to; a part is also refused as
+    // soon as it expands beyond the size the archive declares for it.
+    qint64 max_part_bytes = 64LL * 1024 * 1024;
     // Records (non-blank rows below the header) accepted from one sheet.
     int max_rows = 500000;
 };
+
+// The most characters one cell may hold (the spreadsheet format's own limit); a longer text is
+// refused as soon as it is seen.
+constexpr int XLSX_MAX_CELL_CHARS = 32767;
 
 struct XlsxRecord {
     int row_number = 0;       // 1-based row of the sheet

@@ -2,6 +2,9 @@
 
 #include "core/db/database.h"
 
+#include <initializer_list>
+#include <utility>
+
 namespace tarvo {
 
 namespace {
@@ -14,6 +17,17 @@ QVariant text_or_null(const QString& text)
 QVariant trimmed_or_null(const QString& text)
 {
     return text_or_null(text.trimmed());
+}
+
+// Refuses the first text of a record that is longer than its column allows.
+void check_lengths(std::initializer_list<std::pair<const char*, const QString*>> fields)
+{
+    for (const auto& field : fields) {
+        const QString problem = length_problem(QLatin1String(field.first), *field.second);
+        if (!problem.isEmpty()) {
+            throw DatabaseError(problem);
+        }
+    }
 }
 
 QString text_of(const Row& row, const char* column)
@@ -102,8 +116,35 @@ std::optional<ItemRecord> load_item(Database& db, qint64 item_id)
     return item_from(rows.front());
 }
 
+int master_text_limit(const QString& column)
+{
+    if (column == QLatin1String("code")) {
+        return 50;
+    }
+    if (column == QLatin1String("name")) {
+        return 200;
+    }
+    return 500;
+}
+
+QString length_problem(const QString& column, const QString& value)
+{
+    const int limit = master_text_limit(column);
+    const int length = value.trimmed().size();
+    if (length <= limit) {
+        return QString();
+    }
+    return QStringLiteral("Polje \"%1\" može imati najviše %2 znakova (uneto: %3)").arg(column).arg(limit).arg(length);
+}
+
 qint64 save_item(Database& db, const ItemRecord& item)
 {
+    check_lengths({{"code", &item.code},
+                   {"name", &item.name},
+                   {"type", &item.type},
+                   {"uom", &item.uom},
+                   {"barcode", &item.barcode},
+                   {"standard_packaging", &item.standard_packaging}});
     const Params values{item.code.trimmed(),
                         item.name.trimmed(),
                         item.type,
@@ -160,6 +201,7 @@ std::optional<WarehouseRecord> load_warehouse(Database& db, qint64 wh_id)
 
 qint64 save_warehouse(Database& db, const WarehouseRecord& warehouse)
 {
+    check_lengths({{"code", &warehouse.code}, {"name", &warehouse.name}, {"address", &warehouse.address}});
     const Params values{warehouse.code.trimmed(), warehouse.name.trimmed(), text_or_null(warehouse.address)};
     if (warehouse.id) {
         Params params = values;
@@ -230,6 +272,11 @@ QString location_move_problem(Database& db, qint64 loc_id, qint64 new_wh_id)
 
 qint64 save_location(Database& db, const LocationRecord& location)
 {
+    check_lengths({{"code", &location.code},
+                   {"zone", &location.zone},
+                   {"row", &location.row},
+                   {"level", &location.level},
+                   {"bin", &location.bin}});
     if (location.id) {
         const QString problem = location_move_problem(db, *location.id, location.wh_id);
         if (!problem.isEmpty()) {

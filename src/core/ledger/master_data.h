@@ -51,7 +51,15 @@ struct LocationListRow {
 // code is empty (the caller then keeps the barcode it has).
 QString generate_barcode(const QString& type_code, const QString& code);
 
-// All reads and writes throw DatabaseError.
+// The longest texts items, warehouses and locations keep: a code 50 characters, a name 200,
+// every other text 500. Saving and importing refuse longer ones with length_problem's text.
+int master_text_limit(const QString& column);
+// Empty when the (trimmed) value fits its column; otherwise
+// "Polje "{column}" može imati najviše {limit} znakova (uneto: {length})".
+QString length_problem(const QString& column, const QString& value);
+
+// All reads and writes throw DatabaseError; a text longer than its limit is refused before
+// anything is written.
 std::vector<ItemRecord> list_items(Database& db);  // ordered by code
 std::optional<ItemRecord> load_item(Database& db, qint64 item_id);
 // Inserts (no id) or updates (id, also setting updated_at); returns the item's id.
