@@ -5,6 +5,7 @@
 #include "core/ledger/stock_consumption.h"
 #include "temp_database.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace tarvo;
@@ -153,6 +154,65 @@ TEST(EntryPosting, LineWithoutItemIsRefusedAndNothingStays)
     EXPECT_EQ(count_of(f.t, "documents"), 0);
     EXPECT_EQ(count_of(f.t, "doc_lines"), 0);
     EXPECT_EQ(count_of(f.t, "stock_layers"), 0);
+}
+
+// The number is checked inside the posting's transaction: a taken number refuses the document
+// with the forms' "taken" text (not the engine's), or, when asked, the document takes a free
+// number made from it. Each kind of document does the same.
+TEST(Posting, TakenNumberIsRefusedOrReplacedInsideTheTransaction)
+{
+    Fixture f;
+    add_layer_on(f.t, f.item, f.w1, QVariant(), QVariant(), 10, 1, DAY);
+    EntryRequest entry;
+    entry.head = head("UL-20240601-120000");
+    entry.wh_to = f.w1;
+    EntryLine line;
+    line.item_id = f.item;
+    line.qty = 1;
+    entry.lines = {line};
+    EXPECT_EQ(post_entry(f.t.db(), entry).doc_no, "UL-20240601-120000");
+
+    ExitRequest exit;
+    exit.head = head("UL-20240601-120000");
+    exit.wh_from = f.w1;
+    exit.lines = {issue(f.item, 1)};
+    TransferRequest transfer;
+    transfer.head = head("UL-20240601-120000");
+    transfer.wh_from = f.w1;
+    transfer.wh_to = f.w2;
+    transfer.lines = {issue(f.item, 1)};
+    const std::function<PostedDocument()> posts[] = {
+        [&] { return post_entry(f.t.db(), entry); },
+        [&] { return post_exit(f.t.db(), exit); },
+        [&] { return post_transfer(f.t.db(), transfer); },
+    };
+    for (const auto& post : posts) {
+        try {
+            post();
+            ADD_FAILURE() << "posted under a taken number";
+        } catch (const DocumentNumberTakenError& e) {
+            EXPECT_EQ(e.message(), "Broj dokumenta \"UL-20240601-120000\" već postoji u sistemu.");
+        }
+        EXPECT_EQ(f.t.db().transaction_depth(), 0);
+    }
+    EXPECT_EQ(count_of(f.t, "documents"), 1);
+
+    entry.head.new_number_if_taken = true;
+    exit.head.new_number_if_taken = true;
+    transfer.head.new_number_if_taken = true;
+    QStringList numbers;
+    for (const auto& post : posts) {
+        const PostedDocument posted = post();
+        EXPECT_TRUE(posted.doc_no.startsWith("UL-20240601-120000-") || posted.doc_no.contains("-20240601-120000-"))
+            << posted.doc_no.toStdString();
+        EXPECT_EQ(
+            f.t.db().execute_query("SELECT doc_no FROM documents WHERE id = ?", {posted.doc_id}).front().text("doc_no"),
+            posted.doc_no);
+        numbers << posted.doc_no;
+    }
+    numbers.removeDuplicates();
+    EXPECT_EQ(numbers.size(), 3);
+    EXPECT_EQ(count_of(f.t, "documents"), 4);
 }
 
 // 5 at 10 (older) and 10 at 20: an exit of 8 takes 5 and 3.
