@@ -9,12 +9,11 @@ Rows get_current_stock(Database& db, qint64 item_id, qint64 wh_id, std::optional
 {
     // Summed per place from the open layers before the names are joined (CROSS JOIN keeps
     // that order), so that the cost follows the stock on hand.
-    QString sql =
-        QStringLiteral("WITH g AS (SELECT sl.item_id, sl.wh_id, sl.loc_id, sl.lot, SUM(sl.qty_in - sl.qty_out) AS qty, "
-                       " TARVO_AVERAGE_COST(" sl ") " AS avg_cost,
-                       sl.currency AS currency, MIN(sl.date_in) AS first_date_in,
-                       "
-                       "MAX(sl.date_in) AS last_date_in FROM stock_layers sl WHERE " TARVO_OPEN_LAYER("sl"));
+    QString sql = QStringLiteral(
+        "WITH g AS (SELECT sl.item_id, sl.wh_id, sl.loc_id, sl.lot, SUM(sl.qty_in - sl.qty_out) AS "
+        "qty, " TARVO_AVERAGE_COST("sl") " AS avg_cost, sl.currency AS currency, "
+                                         "MIN(sl.date_in) AS first_date_in, MAX(sl.date_in) AS last_date_in FROM "
+                                         "stock_layers sl WHERE " TARVO_OPEN_LAYER("sl"));
     Params params;
     if (item_id != 0) {
         sql += QStringLiteral(" AND sl.item_id = ?");

@@ -108,12 +108,11 @@ std::vector<DeadStockRow> get_dead_stock(Database& db, qint64 wh_id, std::option
     // filtered before the names are joined (the unary + keeps the warehouse filter off the
     // index that holds every layer of a warehouse, consumed ones included).
     QString sql =
-        QStringLiteral("WITH g AS (SELECT sl.item_id, sl.wh_id, sl.loc_id, sl.lot, SUM(sl.qty_in - sl.qty_out) AS qty, "
-                       " TARVO_STOCK_VALUE(" sl ") " AS value,
-                       sl.currency AS currency, MAX(sl.date_in) AS last_date_in,
-                       "
-                       "COALESCE(julianday('now') - julianday(MAX(sl.date_in)), 0) AS days_idle "
-                       "FROM stock_layers sl WHERE " TARVO_OPEN_LAYER("sl"));
+        QStringLiteral("WITH g AS (SELECT sl.item_id, sl.wh_id, sl.loc_id, sl.lot, SUM(sl.qty_in - sl.qty_out) AS "
+                       "qty, " TARVO_STOCK_VALUE("sl") " AS value, sl.currency AS currency, "
+                                                       "MAX(sl.date_in) AS last_date_in, COALESCE(julianday('now') - "
+                                                       "julianday(MAX(sl.date_in)), 0) AS days_idle "
+                                                       "FROM stock_layers sl WHERE " TARVO_OPEN_LAYER("sl"));
     Params params;
     if (wh_id != 0) {
         sql += QStringLiteral(" AND +sl.wh_id = ?");

@@ -39,11 +39,10 @@ std::vector<StockRow> load_stock_rows(Database& db, const StockFilter& filter)
     // follows the stock on hand, not the history, and each name is looked up once per group
     // (CROSS JOIN keeps the groups as the outer loop whatever the planner guesses).
     QString sql =
-        QStringLiteral("WITH g AS (SELECT sl.item_id, sl.wh_id, sl.loc_id, sl.lot, SUM(sl.qty_in - sl.qty_out) AS qty, "
-                       " TARVO_STOCK_VALUE(" sl ") " AS value,
-                       sl.currency AS currency, MIN(sl.date_in) AS first_in,
-                       "
-                       "MAX(sl.date_in) AS last_in FROM stock_layers sl WHERE " TARVO_OPEN_LAYER("sl"));
+        QStringLiteral("WITH g AS (SELECT sl.item_id, sl.wh_id, sl.loc_id, sl.lot, SUM(sl.qty_in - sl.qty_out) AS "
+                       "qty, " TARVO_STOCK_VALUE("sl") " AS value, sl.currency AS currency, "
+                                                       "MIN(sl.date_in) AS first_in, MAX(sl.date_in) AS last_in FROM "
+                                                       "stock_layers sl WHERE " TARVO_OPEN_LAYER("sl"));
     Params params;
     if (filter.wh_id != 0) {
         // Not through the index of all the warehouse's layers: the open ones are far fewer.
