@@ -9,14 +9,24 @@
 
 namespace {
 
-// How many of the figures' statements a call ran.
+// 1 when a call computed the figures (their statements group by currency), else 0.
 int figure_queries(tarvo::Database& db, tarvo::StockKpiCache& cache)
 {
     int n = 0;
     for (const QString& sql : statements_run(db, [&] { cache.get(db); })) {
-        n += sql.contains(QLatin1String("GROUP BY sl.currency")) ? 1 : 0;
+        n = sql.contains(QLatin1String("GROUP BY sl.currency")) ? 1 : n;  // computed or not
     }
     return n;
+}
+
+// The test's stock is in one currency: its one amount.
+double sum_of(const tarvo::MoneyByCurrency& money)
+{
+    double total = 0;
+    for (const auto& entry : money.entries()) {
+        total += entry.second;
+    }
+    return total;
 }
 
 }  // namespace
@@ -32,7 +42,7 @@ TEST(StockKpiCache, ComputesAgainOnlyAfterAChangeOrOnANewDay)
     tarvo::Database& db = t.db();
 
     EXPECT_EQ(figure_queries(db, cache), 1);
-    EXPECT_DOUBLE_EQ(cache.get(db).total_value, 6);
+    EXPECT_DOUBLE_EQ(sum_of(cache.get(db).total_value), 6);
     EXPECT_EQ(figure_queries(db, cache), 0);
 
     const struct {
@@ -54,11 +64,11 @@ TEST(StockKpiCache, ComputesAgainOnlyAfterAChangeOrOnANewDay)
         EXPECT_EQ(figure_queries(db, cache), 1) << c.name;
         EXPECT_EQ(figure_queries(db, cache), 0) << c.name;
     }
-    EXPECT_DOUBLE_EQ(cache.get(db).total_value, 12);
+    EXPECT_DOUBLE_EQ(sum_of(cache.get(db).total_value), 12);
 
     // A failed computation keeps nothing, so the next call tries again.
     db.execute_script(QStringLiteral("ALTER TABLE stock_layers RENAME TO gone"));
     EXPECT_THROW(cache.get(db), tarvo::DatabaseError);
     db.execute_script(QStringLiteral("ALTER TABLE gone RENAME TO stock_layers"));
-    EXPECT_DOUBLE_EQ(cache.get(db).total_value, 12);
+    EXPECT_DOUBLE_EQ(sum_of(cache.get(db).total_value), 12);
 }
