@@ -41,6 +41,11 @@ QString deletion_word(const QString& doc_type)
 
 }  // namespace
 
+DocumentsView::~DocumentsView()
+{
+    table_->verticalScrollBar()->disconnect(this);
+}
+
 DocumentsView::DocumentsView(tarvo::Database& db, tarvo::Localization& l10n, QWidget* parent)
     : QWidget(parent), db_(db), l10n_(l10n)
 {

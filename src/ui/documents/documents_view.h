@@ -21,6 +21,9 @@ class DocumentsView : public QWidget {
     Q_OBJECT
 public:
     DocumentsView(tarvo::Database& db, tarvo::Localization& l10n, QWidget* parent = nullptr);
+    // Cuts the scroll bar's connection first: the table moves its scroll bar while the base
+    // class destroys it, and this view is no longer whole by then.
+    ~DocumentsView() override;
 
     // Shows the list again from its first page; further pages follow as the user scrolls. The
     // view loads by itself when it is first shown.
