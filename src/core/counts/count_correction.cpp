@@ -247,9 +247,7 @@ void delete_count(Database& db, qint64 count_id)
         const qint64 doc_id = document.id;
         const QString& doc_type = document.doc_type;
         const ReversalResult reversal = reverse_document(db, doc_id);
-        if (!reversal.ok
-            && (reversal.message.contains(QLatin1String("the stock of this document was used by"))
-                || reversal.message.contains(QLatin1String("FOREIGN KEY constraint failed")))) {
+        if (reversal.stock_used_later) {
             // The layers it brought in are held by later documents: say so in the user's words.
             throw DatabaseError(
                 QStringLiteral("Dokument %1 se ne može poništiti: zalihe koje je uneo su u međuvremenu korišćene.")

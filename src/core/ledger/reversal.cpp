@@ -118,6 +118,12 @@ QStringList later_consumers(Database& db, qint64 doc_id, bool& consumed)
     return numbers;
 }
 
+// The refusal below, told apart from other failures so callers can word it themselves.
+class StockUsedLaterError : public DatabaseError {
+public:
+    using DatabaseError::DatabaseError;
+};
+
 // Stock that a document brought in and that later documents used cannot be taken away: the
 // check stands on its own, so files without the layers' foreign keys refuse it too.
 void refuse_when_created_stock_was_used(Database& db, qint64 doc_id)
@@ -128,9 +134,9 @@ void refuse_when_created_stock_was_used(Database& db, qint64 doc_id)
         return;
     }
     if (numbers.isEmpty()) {
-        throw DatabaseError(QStringLiteral("the stock of this document was used by later documents"));
+        throw StockUsedLaterError(QStringLiteral("the stock of this document was used by later documents"));
     }
-    throw DatabaseError(
+    throw StockUsedLaterError(
         QStringLiteral("the stock of this document was used by %1: %2 (delete %3 first)")
             .arg(numbers.size() == 1 ? QStringLiteral("a later document") : QStringLiteral("later documents"),
                  numbers.join(QStringLiteral(", ")),
@@ -176,6 +182,8 @@ ReversalResult reverse_document(Database& db, qint64 doc_id)
         db.execute_query(QStringLiteral("DELETE FROM doc_lines WHERE doc_id = ?"), {doc_id});
         db.execute_query(QStringLiteral("DELETE FROM documents WHERE id = ?"), {doc_id});
         return {true, QStringLiteral("Document %1 reversed successfully").arg(doc_id)};
+    } catch (const StockUsedLaterError& error) {
+        return {false, QStringLiteral("Error reversing document: ") + error.message(), true};
     } catch (const DatabaseError& error) {
         return {false, QStringLiteral("Error reversing document: ") + error.message()};
     }

@@ -10,6 +10,8 @@ class Database;
 struct ReversalResult {
     bool ok = false;
     QString message;
+    // Refused because later documents used the stock this one brought in.
+    bool stock_used_later = false;
 };
 
 // Reverses one document inside the caller's transaction; it never begins, commits or rolls

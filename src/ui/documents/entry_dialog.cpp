@@ -69,27 +69,10 @@ void EntryDialog::init_ui()
     items_table_->verticalHeader()->setDefaultSectionSize(34);
     layout->addWidget(items_table_, 1);
 
-    auto* add_button = new QPushButton(QStringLiteral("Dodaj stavku"), this);
-    add_button->setAutoDefault(false);
-    connect(add_button, &QPushButton::clicked, this, &EntryDialog::add_item_line);
-    layout->addWidget(add_button);
-
-    layout->addWidget(new QLabel(QStringLiteral("Napomena:"), this));
-    note_input_ = new QPlainTextEdit(this);
-    note_input_->setMaximumHeight(80);
-    layout->addWidget(note_input_);
-
-    auto* buttons = new QHBoxLayout();
-    buttons->addStretch();
-    save_button_ = new QPushButton(QStringLiteral("Sačuvaj"), this);
-    save_button_->setAutoDefault(false);
-    connect(save_button_, &QPushButton::clicked, this, &EntryDialog::save_entry);
-    buttons->addWidget(save_button_);
-    auto* cancel_button = new QPushButton(QStringLiteral("Otkaži"), this);
-    cancel_button->setAutoDefault(false);
-    connect(cancel_button, &QPushButton::clicked, this, &QDialog::reject);
-    buttons->addWidget(cancel_button);
-    layout->addLayout(buttons);
+    const posting_form::Foot foot = posting_form::add_foot(
+        this, layout, [this] { add_item_line(); }, [this] { save_entry(); });
+    note_input_ = foot.note;
+    save_button_ = foot.save;
 
     load_warehouses();
     connect(warehouse_combo_, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &EntryDialog::load_locations);

@@ -11,7 +11,11 @@
 #include <QDialog>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace posting_form {
@@ -33,6 +37,34 @@ Head add_head(QDialog* form, QVBoxLayout* layout, const QString& title, const QS
     group_layout->addRow(QStringLiteral("Datum:"), head.date);
     layout->addWidget(group);
     return head;
+}
+
+Foot add_foot(QDialog* form, QVBoxLayout* layout, const std::function<void()>& add_line,
+              const std::function<void()>& save)
+{
+    auto* add_button = new QPushButton(QStringLiteral("Dodaj stavku"), form);
+    add_button->setAutoDefault(false);
+    QObject::connect(add_button, &QPushButton::clicked, form, add_line);
+    layout->addWidget(add_button);
+
+    Foot foot;
+    layout->addWidget(new QLabel(QStringLiteral("Napomena:"), form));
+    foot.note = new QPlainTextEdit(form);
+    foot.note->setMaximumHeight(80);
+    layout->addWidget(foot.note);
+
+    auto* buttons = new QHBoxLayout();
+    buttons->addStretch();
+    foot.save = new QPushButton(QStringLiteral("Sačuvaj"), form);
+    foot.save->setAutoDefault(false);
+    QObject::connect(foot.save, &QPushButton::clicked, form, save);
+    buttons->addWidget(foot.save);
+    auto* cancel_button = new QPushButton(QStringLiteral("Otkaži"), form);
+    cancel_button->setAutoDefault(false);
+    QObject::connect(cancel_button, &QPushButton::clicked, form, &QDialog::reject);
+    buttons->addWidget(cancel_button);
+    layout->addLayout(buttons);
+    return foot;
 }
 
 bool passes_checks(QWidget* form, const QString& title, const QString& problem)

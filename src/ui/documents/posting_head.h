@@ -8,6 +8,8 @@
 class QDateEdit;
 class QDialog;
 class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
 class QSize;
 class QVBoxLayout;
 class QWidget;
@@ -28,6 +30,16 @@ struct Head {
 // adds the "Dokument" group: the number proposed as `prefix` and the current date and time, and
 // today's date.
 Head add_head(QDialog* form, QVBoxLayout* layout, const QString& title, const QString& prefix, const QSize& size);
+
+struct Foot {
+    QPlainTextEdit* note = nullptr;
+    QPushButton* save = nullptr;
+};
+
+// Adds what follows the lines table in every form: the "Dodaj stavku" button, the note, and the
+// "Sačuvaj" / "Otkaži" row. None of the buttons is a default button, so Enter in a cell saves nothing.
+Foot add_foot(QDialog* form, QVBoxLayout* layout, const std::function<void()>& add_line,
+              const std::function<void()>& save);
 
 // Shows the problem the core checks found as a warning; true when there is none.
 bool passes_checks(QWidget* form, const QString& title, const QString& problem);

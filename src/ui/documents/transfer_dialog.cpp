@@ -53,27 +53,9 @@ void TransferDialog::init_ui()
     posting_form::set_up_issue_table(items_table_);
     layout->addWidget(items_table_, 1);
 
-    auto* add_button = new QPushButton(QStringLiteral("Dodaj stavku"), this);
-    add_button->setAutoDefault(false);
-    connect(add_button, &QPushButton::clicked, this, &TransferDialog::add_item_line);
-    layout->addWidget(add_button);
-
-    layout->addWidget(new QLabel(QStringLiteral("Napomena:"), this));
-    note_input_ = new QPlainTextEdit(this);
-    note_input_->setMaximumHeight(80);
-    layout->addWidget(note_input_);
-
-    auto* buttons = new QHBoxLayout();
-    buttons->addStretch();
-    auto* save_button = new QPushButton(QStringLiteral("Sačuvaj"), this);
-    save_button->setAutoDefault(false);
-    connect(save_button, &QPushButton::clicked, this, &TransferDialog::save_transfer);
-    buttons->addWidget(save_button);
-    auto* cancel_button = new QPushButton(QStringLiteral("Otkaži"), this);
-    cancel_button->setAutoDefault(false);
-    connect(cancel_button, &QPushButton::clicked, this, &QDialog::reject);
-    buttons->addWidget(cancel_button);
-    layout->addLayout(buttons);
+    const posting_form::Foot foot = posting_form::add_foot(
+        this, layout, [this] { add_item_line(); }, [this] { save_transfer(); });
+    note_input_ = foot.note;
 
     load_warehouses();
     connect(from_warehouse_combo_, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
