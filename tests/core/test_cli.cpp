@@ -6,6 +6,7 @@
 #include "pdf_tools.h"
 #include "qt_printers.h"
 #include "temp_database.h"
+#include "cli_runner.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,24 +17,6 @@
 using namespace tarvo;
 
 namespace {
-
-struct CliResult {
-    int status = -1;
-    QString out;
-    QString err;
-};
-
-CliResult run_cli(const QStringList& args)
-{
-    QProcess process;
-    process.start(QStringLiteral(TARVO_CLI_PATH), args);
-    process.waitForFinished(60000);
-    CliResult result;
-    result.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    result.out = QString::fromUtf8(process.readAllStandardOutput());
-    result.err = QString::fromUtf8(process.readAllStandardError());
-    return result;
-}
 
 // Every sheet of a workbook as read by openpyxl: "== name" and then one tab-joined line per row
 // (empty cells empty).

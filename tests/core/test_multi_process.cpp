@@ -6,6 +6,7 @@
 #include "core/db/integrity.h"
 #include "lock_holder.h"
 #include "temp_database.h"
+#include "cli_runner.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -64,24 +65,6 @@ QString backup_with(TempDatabase& t, const QString& name, const QStringList& war
         db.execute_query(QStringLiteral("INSERT INTO warehouses (code, name) VALUES (?, ?)"), {code, code});
     }
     return path;
-}
-
-struct CliResult {
-    int status = -1;
-    QString out;
-    QString err;
-};
-
-CliResult run_cli(const QStringList& args)
-{
-    QProcess process;
-    process.start(QStringLiteral(TARVO_CLI_PATH), args);
-    process.waitForFinished(60000);
-    CliResult result;
-    result.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    result.out = QString::fromUtf8(process.readAllStandardOutput());
-    result.err = QString::fromUtf8(process.readAllStandardError());
-    return result;
 }
 
 }  // namespace
