@@ -99,6 +99,32 @@ QString system_error()
     return QString::fromLocal8Bit(std::strerror(errno));
 }
 
+// Makes a finished temporary copy the target: flushed to disk, with the source's times and
+// permission bits, renamed over `to` in one step, and the folder flushed after the rename.
+void settle_copy(QTemporaryFile& copy, const QString& from, const QString& to)
+{
+#ifdef Q_OS_UNIX
+    if (::fsync(copy.handle()) != 0) {
+        throw DatabaseError(QStringLiteral("Cannot write %1: %2").arg(to, system_error()));
+    }
+#endif
+    const QFileInfo info(from);
+    copy.setPermissions(QFile::permissions(from));
+    copy.setFileTime(info.lastRead(), QFileDevice::FileAccessTime);
+    copy.setFileTime(info.lastModified(), QFileDevice::FileModificationTime);
+    copy.close();
+    const QFileInfo target(to);
+    const QByteArray temp_name = QFile::encodeName(copy.fileName());
+    const QByteArray target_name = QFile::encodeName(target.absoluteFilePath());
+    if (std::rename(temp_name.constData(), target_name.constData()) != 0) {
+        throw DatabaseError(QStringLiteral("Cannot write %1: %2").arg(to, system_error()));
+    }
+    copy.setAutoRemove(false);  // it has become the target
+    if (!sync_folder(target.absolutePath())) {
+        throw DatabaseError(QStringLiteral("Cannot write %1: %2").arg(to, system_error()));
+    }
+}
+
 // Copies byte for byte through a temporary file beside the target, keeping the source's
 // modification and access times and permission bits, and moves it over the target in one
 // step: the target is either the complete copy or as it was.
@@ -136,25 +162,7 @@ void copy_file_keeping_times(const QString& from, const QString& to, const CopyP
     if (!copy.flush()) {
         throw DatabaseError(QStringLiteral("Cannot write %1: %2").arg(to, copy.errorString()));
     }
-#ifdef Q_OS_UNIX
-    if (::fsync(copy.handle()) != 0) {
-        throw DatabaseError(QStringLiteral("Cannot write %1: %2").arg(to, system_error()));
-    }
-#endif
-    const QFileInfo info(from);
-    copy.setPermissions(source.permissions());
-    copy.setFileTime(info.lastRead(), QFileDevice::FileAccessTime);
-    copy.setFileTime(info.lastModified(), QFileDevice::FileModificationTime);
-    copy.close();
-    const QByteArray temp_name = QFile::encodeName(copy.fileName());
-    const QByteArray target_name = QFile::encodeName(target.absoluteFilePath());
-    if (std::rename(temp_name.constData(), target_name.constData()) != 0) {
-        throw DatabaseError(QStringLiteral("Cannot write %1: %2").arg(to, system_error()));
-    }
-    copy.setAutoRemove(false);  // it has become the target
-    if (!sync_folder(target.absolutePath())) {
-        throw DatabaseError(QStringLiteral("Cannot write %1: %2").arg(to, system_error()));
-    }
+    settle_copy(copy, from, to);
 }
 
 // Copies every page from one open connection to another in one step of SQLite's online backup:
@@ -195,25 +203,7 @@ void copy_database_file(const QString& from, const QString& to)
         SideConnection destination(copy.fileName(), SQLITE_OPEN_READWRITE);
         backup_pages(source.handle(), destination.handle());
     }
-#ifdef Q_OS_UNIX
-    if (::fsync(copy.handle()) != 0) {
-        throw DatabaseError(QStringLiteral("Cannot write %1: %2").arg(to, system_error()));
-    }
-#endif
-    const QFileInfo info(from);
-    copy.setPermissions(QFile::permissions(from));
-    copy.setFileTime(info.lastRead(), QFileDevice::FileAccessTime);
-    copy.setFileTime(info.lastModified(), QFileDevice::FileModificationTime);
-    copy.close();
-    const QByteArray temp_name = QFile::encodeName(copy.fileName());
-    const QByteArray target_name = QFile::encodeName(target.absoluteFilePath());
-    if (std::rename(temp_name.constData(), target_name.constData()) != 0) {
-        throw DatabaseError(QStringLiteral("Cannot write %1: %2").arg(to, system_error()));
-    }
-    copy.setAutoRemove(false);
-    if (!sync_folder(target.absolutePath())) {
-        throw DatabaseError(QStringLiteral("Cannot write %1: %2").arg(to, system_error()));
-    }
+    settle_copy(copy, from, to);
 }
 
 void remove_copy(const QString& path)
