@@ -83,7 +83,7 @@ int run_stock(const CliContext& context)
         return export_stock(context);
     }
     const std::unique_ptr<Database> db = open_database(context.db_path);
-    Rows rows = get_current_stock(*db, 0, chosen_warehouse(*db, args));
+    Rows rows = get_current_stock(*db, 0, chosen_warehouse(*db, args), std::nullopt, StockGrouping::PlaceAndCurrency);
     // A fixed order (item, warehouse, location, lot) keeps the output comparable between runs.
     std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
         const auto key = [](const Row& row) {

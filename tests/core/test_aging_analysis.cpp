@@ -6,6 +6,7 @@
 #include "temp_database.h"
 
 #include <gtest/gtest.h>
+#include <iterator>
 
 using namespace tarvo;
 
@@ -178,8 +179,8 @@ TEST(DeadStock, GroupsAndBucketFilters)
     const qint64 w1 = t.add_warehouse("W1");
     const qint64 w2 = t.add_warehouse("W2");
     const qint64 a = t.add_item("A");
-    // One group of three layers: quantity 2 + 3 + 4, value 2 x 1 + 3 x 3 + 4 x 8, the
-    // currency of the latest receipt; idle time from the latest receipt (365.5 days).
+    // One group of three layers bought in three currencies: idle as a whole from its latest
+    // receipt (365.5 days), listed once per currency so that no value adds two currencies.
     t.add_layer(a, w1, QVariant(), "L", 2, 1, 0, 700, "USD");
     t.add_layer(a, w1, QVariant(), "L", 3, 3, 0, 365.5, "EUR");
     t.add_layer(a, w1, QVariant(), "L", 4, 8, 0, 400, "GBP");
@@ -195,12 +196,12 @@ TEST(DeadStock, GroupsAndBucketFilters)
         QStringList lots_and_days;
     };
     const Case cases[] = {
-        {std::nullopt, 0, {"L/365", "L/200"}},
+        {std::nullopt, 0, {"L/365", "L/365", "L/365", "L/200"}},
         {std::nullopt, w2, {"L/200"}},
         {0, 0, {"M/5"}},
         {1, 0, {}},
-        {3, 0, {"L/365", "L/200"}},  // bounds included: 365 is in both of the oldest buckets
-        {4, 0, {"L/365"}},
+        {3, 0, {"L/365", "L/365", "L/365", "L/200"}},  // bounds included: 365 is in both of the oldest buckets
+        {4, 0, {"L/365", "L/365", "L/365"}},
         {4, w2, {}},
     };
     for (const Case& c : cases) {
@@ -212,10 +213,18 @@ TEST(DeadStock, GroupsAndBucketFilters)
     }
 
     const std::vector<DeadStockRow> group = get_dead_stock(t.db(), w1, 4);
-    ASSERT_EQ(group.size(), 1u);
-    EXPECT_DOUBLE_EQ(group[0].qty, 9);
-    EXPECT_DOUBLE_EQ(group[0].avg_cost(), 43.0 / 9);
-    EXPECT_EQ(group[0].currency, "EUR");
-    EXPECT_EQ(group[0].last_date_in.left(10).size(), 10);
-    EXPECT_DOUBLE_EQ(group[0].value, 43);
+    struct Part {
+        const char* currency;
+        double qty;
+        double value;
+    };
+    const Part parts[] = {{"EUR", 3, 9}, {"GBP", 4, 32}, {"USD", 2, 2}};  // the system currency (RSD) has none
+    ASSERT_EQ(group.size(), std::size(parts));
+    for (std::size_t i = 0; i < group.size(); ++i) {
+        EXPECT_EQ(group[i].currency, parts[i].currency);
+        EXPECT_DOUBLE_EQ(group[i].qty, parts[i].qty);
+        EXPECT_DOUBLE_EQ(group[i].value, parts[i].value);
+        EXPECT_EQ(group[i].whole_days_idle(), 365);
+        EXPECT_EQ(group[i].last_date_in.left(10).size(), 10);
+    }
 }

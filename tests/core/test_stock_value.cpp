@@ -1,10 +1,14 @@
 // The valuation rule: value is Σ remaining × unit cost, average is value ÷ quantity, money per currency.
 
 #include "core/db/database.h"
+#include "core/ledger/stock_queries.h"
+#include "core/reports/aging_analysis.h"
+#include "core/reports/stock_table.h"
 #include "core/valuation/stock_value.h"
 #include "temp_database.h"
 
 #include <gtest/gtest.h>
+#include <tuple>
 
 using tarvo::average_cost;
 using tarvo::MoneyByCurrency;
@@ -124,4 +128,62 @@ TEST(MoneyByCurrency, SystemCurrencyAbsentAndMerging)
     EXPECT_DOUBLE_EQ(eur_only.amount(QStringLiteral("USD")), 6);
     EXPECT_DOUBLE_EQ(eur_only.amount(QStringLiteral("RSD")), 3);
     EXPECT_DOUBLE_EQ(eur_only.amount(QStringLiteral("EUR")), 0);
+}
+
+// A place bought in two currencies (and once with none stored, which counts as the system
+// currency) is shown once per currency by every read that shows a value; pickers keep one row.
+TEST(StockValue, PlaceBoughtInSeveralCurrenciesIsValuedPerCurrency)
+{
+    TempDatabase temp;
+    const qint64 item = temp.add_item(QStringLiteral("A"));
+    const qint64 wh = temp.add_warehouse(QStringLiteral("W"));
+    const qint64 loc = temp.add_location(wh, QStringLiteral("L1"));
+    temp.add_layer(item, wh, loc, QStringLiteral("LOT"), 10, 100, 0, 400, QStringLiteral("RSD"));
+    temp.add_layer(item, wh, loc, QStringLiteral("LOT"), 4, 2, 0, 10, QStringLiteral("EUR"));
+    temp.add_layer(item, wh, loc, QStringLiteral("LOT"), 5, 50, 5, 5, QStringLiteral("EUR"));  // consumed
+    temp.add_layer(item, wh, loc, QStringLiteral("LOT"), 1, 100, 0, 1, QString());
+    temp.add_layer(item, wh, QVariant(), QVariant(), 3, 7, 0, 2, QStringLiteral("EUR"));  // one currency only
+
+    using Part = std::tuple<QString, double, double>;  // currency, qty, value
+    const std::vector<Part> split_place = {{QStringLiteral("RSD"), 11, 1100}, {QStringLiteral("EUR"), 4, 8}};
+
+    std::vector<Part> table;
+    for (const tarvo::StockRow& row : tarvo::load_stock_rows(temp.db(), {})) {
+        if (row.loc_id) {
+            table.emplace_back(row.currency, row.qty, row.value);
+        } else {
+            EXPECT_EQ(row.currency, QStringLiteral("EUR"));
+            EXPECT_DOUBLE_EQ(row.value, 21);
+        }
+    }
+    EXPECT_EQ(table, split_place);
+
+    // Age classes look at each part's own oldest layer: the EUR part is 10 days old.
+    tarvo::StockFilter young;
+    young.age_class = QStringLiteral("0-30");
+    int young_split_rows = 0;
+    for (const tarvo::StockRow& row : tarvo::load_stock_rows(temp.db(), young)) {
+        if (row.loc_id) {
+            ++young_split_rows;
+            EXPECT_EQ(row.currency, QStringLiteral("EUR"));
+        }
+    }
+    EXPECT_EQ(young_split_rows, 1);
+
+    std::vector<Part> export_rows;
+    for (const tarvo::Row& row :
+         tarvo::get_current_stock(temp.db(), 0, 0, loc, tarvo::StockGrouping::PlaceAndCurrency)) {
+        export_rows.emplace_back(row.text(QStringLiteral("currency")), row.real(QStringLiteral("qty")),
+                                 row.real(QStringLiteral("qty")) * row.real(QStringLiteral("avg_cost")));
+    }
+    EXPECT_EQ(export_rows, split_place);
+    EXPECT_EQ(tarvo::get_current_stock(temp.db(), 0, 0, loc).size(), 1u);  // what a picker can take
+
+    std::vector<Part> dead;
+    for (const tarvo::DeadStockRow& row : tarvo::get_dead_stock(temp.db(), wh, 0)) {  // idle 0-30 days
+        if (!row.loc_code.isEmpty()) {
+            dead.emplace_back(row.currency, row.qty, row.value);
+        }
+    }
+    EXPECT_EQ(dead, split_place);
 }

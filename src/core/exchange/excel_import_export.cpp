@@ -608,7 +608,7 @@ int export_current_stock(Database& db, const QString& path, const ExcelProgress&
     if (progress) {
         progress(0, 0);
     }
-    const Rows rows = get_current_stock(db);
+    const Rows rows = get_current_stock(db, 0, 0, std::nullopt, StockGrouping::PlaceAndCurrency);
     if (rows.empty()) {
         return 0;
     }

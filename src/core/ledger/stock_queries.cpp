@@ -1,19 +1,64 @@
 #include "core/ledger/stock_queries.h"
 
 #include "core/db/database.h"
+#include "core/db/settings.h"
+#include "core/ledger/currency_split.h"
 #include "core/valuation/stock_value.h"
+
+#include <algorithm>
+#include <memory>
 
 namespace tarvo {
 
-Rows get_current_stock(Database& db, qint64 item_id, qint64 wh_id, std::optional<qint64> loc_id)
+namespace {
+
+// Replaces each row whose place holds layers of several currencies by one row per currency.
+Rows split_by_currency(Database& db, Rows rows)
+{
+    const auto mixes = [](const Row& row) {
+        return may_mix_currencies(row.text(QStringLiteral("cur_lo")), row.text(QStringLiteral("cur_hi")));
+    };
+    if (std::none_of(rows.begin(), rows.end(), mixes)) {
+        return rows;
+    }
+    const QString system_currency = get_system_currency(db);
+    const auto columns = std::make_shared<const QStringList>(rows.front().columns());
+    const auto position = [&columns](const char* name) { return columns->indexOf(QLatin1String(name)); };
+    Rows split;
+    split.reserve(rows.size());
+    for (Row& row : rows) {
+        if (!mixes(row)) {
+            split.push_back(std::move(row));
+            continue;
+        }
+        const PlaceKey place{row.integer(QStringLiteral("item_id")), row.integer(QStringLiteral("wh_id")),
+                             row.value(QStringLiteral("loc_id")), row.value(QStringLiteral("lot"))};
+        for (const CurrencyPart& part : split_place_by_currency(db, place, system_currency)) {
+            QVector<QVariant> values = row.values();
+            values[position("qty")] = part.qty;
+            values[position("avg_cost")] = average_cost(part.value, part.qty);
+            values[position("currency")] = part.currency;
+            values[position("first_date_in")] = part.first_date_in;
+            values[position("last_date_in")] = part.last_date_in;
+            split.emplace_back(columns, std::move(values));
+        }
+    }
+    return split;
+}
+
+}  // namespace
+
+Rows get_current_stock(Database& db, qint64 item_id, qint64 wh_id, std::optional<qint64> loc_id, StockGrouping grouping)
 {
     // Summed per place from the open layers before the names are joined (CROSS JOIN keeps
     // that order), so that the cost follows the stock on hand.
     QString sql = QStringLiteral(
         "WITH g AS (SELECT sl.item_id, sl.wh_id, sl.loc_id, sl.lot, SUM(sl.qty_in - sl.qty_out) AS "
-        "qty, " TARVO_AVERAGE_COST("sl") " AS avg_cost, sl.currency AS currency, "
-                                         "MIN(sl.date_in) AS first_date_in, MAX(sl.date_in) AS last_date_in FROM "
-                                         "stock_layers sl WHERE " TARVO_OPEN_LAYER("sl"));
+        "qty, " TARVO_AVERAGE_COST(
+            "sl") " AS avg_cost, sl.currency AS currency, "
+                  "MIN(sl.date_in) AS first_date_in, MAX(sl.date_in) AS last_date_in, " TARVO_CURRENCY_RANGE(
+                      "sl") " FROM "
+                            "stock_layers sl WHERE " TARVO_OPEN_LAYER("sl"));
     Params params;
     if (item_id != 0) {
         sql += QStringLiteral(" AND sl.item_id = ?");
@@ -32,12 +77,14 @@ Rows get_current_stock(Database& db, qint64 item_id, qint64 wh_id, std::optional
     sql += QStringLiteral(
         " GROUP BY sl.item_id, sl.wh_id, sl.loc_id, sl.lot) "
         "SELECT g.item_id, i.code AS item_code, i.name AS item_name, g.wh_id, w.name AS wh_name, g.loc_id, "
-        "l.code AS loc_code, g.lot, g.qty, g.avg_cost, g.currency, g.first_date_in, g.last_date_in "
+        "l.code AS loc_code, g.lot, g.qty, g.avg_cost, g.currency, g.first_date_in, g.last_date_in, g.cur_lo, "
+        "g.cur_hi "
         "FROM g "
         "CROSS JOIN items i ON i.id = g.item_id "
         "CROSS JOIN warehouses w ON w.id = g.wh_id "
         "LEFT JOIN locations l ON l.id = g.loc_id");
-    return db.execute_query(sql, params);
+    Rows rows = db.execute_query(sql, params);
+    return grouping == StockGrouping::PlaceAndCurrency ? split_by_currency(db, std::move(rows)) : rows;
 }
 
 Rows get_current_stock_context(Database& db, qint64 item_id, qint64 wh_id, std::optional<qint64> loc_id,

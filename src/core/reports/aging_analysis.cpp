@@ -3,9 +3,11 @@
 #include "core/base/config.h"
 #include "core/db/database.h"
 #include "core/db/settings.h"
+#include "core/ledger/currency_split.h"
 #include "core/ledger/stock_queries.h"
 
 #include <cmath>
+#include <utility>
 
 namespace tarvo {
 
@@ -107,12 +109,13 @@ std::vector<DeadStockRow> get_dead_stock(Database& db, qint64 wh_id, std::option
     // column from the layer that holds that latest date_in. The open layers are grouped and
     // filtered before the names are joined (the unary + keeps the warehouse filter off the
     // index that holds every layer of a warehouse, consumed ones included).
-    QString sql =
-        QStringLiteral("WITH g AS (SELECT sl.item_id, sl.wh_id, sl.loc_id, sl.lot, SUM(sl.qty_in - sl.qty_out) AS "
-                       "qty, " TARVO_STOCK_VALUE("sl") " AS value, sl.currency AS currency, "
-                                                       "MAX(sl.date_in) AS last_date_in, COALESCE(julianday('now') - "
-                                                       "julianday(MAX(sl.date_in)), 0) AS days_idle "
-                                                       "FROM stock_layers sl WHERE " TARVO_OPEN_LAYER("sl"));
+    QString sql = QStringLiteral(
+        "WITH g AS (SELECT sl.item_id, sl.wh_id, sl.loc_id, sl.lot, SUM(sl.qty_in - sl.qty_out) AS "
+        "qty, " TARVO_STOCK_VALUE("sl") " AS value, sl.currency AS currency, "
+                                        "MAX(sl.date_in) AS last_date_in, COALESCE(julianday('now') - "
+                                        "julianday(MAX(sl.date_in)), 0) AS days_idle, " TARVO_CURRENCY_RANGE(
+                                            "sl") " "
+                                                  "FROM stock_layers sl WHERE " TARVO_OPEN_LAYER("sl"));
     Params params;
     if (wh_id != 0) {
         sql += QStringLiteral(" AND +sl.wh_id = ?");
@@ -134,7 +137,8 @@ std::vector<DeadStockRow> get_dead_stock(Database& db, qint64 wh_id, std::option
     }
     sql += QStringLiteral(
         ") SELECT i.code AS item_code, i.name AS item_name, w.name AS wh_name, l.code AS loc_code, g.lot, g.qty, "
-        "g.value, g.currency, g.last_date_in, g.days_idle "
+        "g.value, g.currency, g.last_date_in, g.days_idle, g.cur_lo, g.cur_hi, g.item_id, g.wh_id, g.loc_id, "
+        "g.lot "
         "FROM g "
         "CROSS JOIN items i ON i.id = g.item_id "
         "CROSS JOIN warehouses w ON w.id = g.wh_id "
@@ -142,7 +146,8 @@ std::vector<DeadStockRow> get_dead_stock(Database& db, qint64 wh_id, std::option
     sql += QStringLiteral(" ORDER BY g.days_idle DESC");
 
     std::vector<DeadStockRow> result;
-    db.for_each_row_view(sql, params, [&result](const RowView& row) {
+    std::vector<std::pair<std::size_t, PlaceKey>> mixed;  // rows to split by currency, and their places
+    db.for_each_row_view(sql, params, [&result, &mixed](const RowView& row) {
         DeadStockRow r;
         r.item_code = row.text(0);
         r.item_name = row.text(1);
@@ -154,9 +159,35 @@ std::vector<DeadStockRow> get_dead_stock(Database& db, qint64 wh_id, std::option
         r.currency = row.text(7);
         r.last_date_in = row.text(8);
         r.days_idle = row.real(9);
+        if (may_mix_currencies(row.text(10), row.text(11))) {
+            mixed.emplace_back(result.size(), PlaceKey{row.integer(12), row.integer(13), row.value(14), row.value(15)});
+        }
         result.push_back(std::move(r));
     });
-    return result;
+    if (mixed.empty()) {
+        return result;
+    }
+    // Rare: a place bought in several currencies is listed once per currency; it stays idle
+    // as a whole, so each part keeps the place's latest receipt.
+    const QString system_currency = get_system_currency(db);
+    std::vector<DeadStockRow> split;
+    split.reserve(result.size() + mixed.size());
+    std::size_t next_mixed = 0;
+    for (std::size_t i = 0; i < result.size(); ++i) {
+        if (next_mixed == mixed.size() || mixed[next_mixed].first != i) {
+            split.push_back(std::move(result[i]));
+            continue;
+        }
+        for (const CurrencyPart& part : split_place_by_currency(db, mixed[next_mixed].second, system_currency)) {
+            DeadStockRow r = result[i];
+            r.qty = part.qty;
+            r.value = part.value;
+            r.currency = part.currency;
+            split.push_back(std::move(r));
+        }
+        ++next_mixed;
+    }
+    return split;
 }
 
 }  // namespace tarvo

@@ -8,7 +8,7 @@ namespace tarvo {
 StockDetails load_stock_by_location(Database& db, qint64 item_id, qint64 wh_id)
 {
     StockDetails details;
-    const Rows rows = get_current_stock(db, item_id, wh_id);
+    const Rows rows = get_current_stock(db, item_id, wh_id, std::nullopt, StockGrouping::PlaceAndCurrency);
     if (!rows.empty()) {
         details.age_days = whole_days_since(rows.front().text(QStringLiteral("first_date_in")));
     }

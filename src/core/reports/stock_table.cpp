@@ -1,10 +1,13 @@
 #include "core/reports/stock_table.h"
 
 #include "core/db/database.h"
+#include "core/db/settings.h"
+#include "core/ledger/currency_split.h"
 #include "core/ledger/stock_queries.h"
 #include "core/valuation/stock_value.h"
 
 #include <limits>
+#include <utility>
 
 namespace tarvo {
 
@@ -40,9 +43,11 @@ std::vector<StockRow> load_stock_rows(Database& db, const StockFilter& filter)
     // (CROSS JOIN keeps the groups as the outer loop whatever the planner guesses).
     QString sql =
         QStringLiteral("WITH g AS (SELECT sl.item_id, sl.wh_id, sl.loc_id, sl.lot, SUM(sl.qty_in - sl.qty_out) AS "
-                       "qty, " TARVO_STOCK_VALUE("sl") " AS value, sl.currency AS currency, "
-                                                       "MIN(sl.date_in) AS first_in, MAX(sl.date_in) AS last_in FROM "
-                                                       "stock_layers sl WHERE " TARVO_OPEN_LAYER("sl"));
+                       "qty, " TARVO_STOCK_VALUE(
+                           "sl") " AS value, sl.currency AS currency, "
+                                 "MIN(sl.date_in) AS first_in, MAX(sl.date_in) AS last_in, " TARVO_CURRENCY_RANGE(
+                                     "sl") " FROM "
+                                           "stock_layers sl WHERE " TARVO_OPEN_LAYER("sl"));
     Params params;
     if (filter.wh_id != 0) {
         // Not through the index of all the warehouse's layers: the open ones are far fewer.
@@ -52,7 +57,7 @@ std::vector<StockRow> load_stock_rows(Database& db, const StockFilter& filter)
     sql += QStringLiteral(
         " GROUP BY sl.item_id, sl.wh_id, sl.loc_id, sl.lot) "
         "SELECT g.item_id, g.wh_id, g.loc_id, i.code, i.name, i.type, w.name, l.code, g.lot, g.qty, g.value, "
-        "g.currency, g.first_in, g.last_in, julianday('now') - julianday(g.first_in) "
+        "g.currency, g.first_in, g.last_in, julianday('now') - julianday(g.first_in), g.cur_lo, g.cur_hi "
         "FROM g "
         "CROSS JOIN items i ON i.id = g.item_id "
         "CROSS JOIN warehouses w ON w.id = g.wh_id "
@@ -77,12 +82,15 @@ std::vector<StockRow> load_stock_rows(Database& db, const StockFilter& filter)
     sql += QStringLiteral(" ORDER BY i.code, w.name, l.code, g.lot");
 
     std::vector<StockRow> rows;
+    std::vector<std::pair<std::size_t, PlaceKey>> mixed;  // rows to split by currency, and their places
     db.for_each_row_view(sql, params, [&](const RowView& r) {
         StockRow row;
         if (!r.is_null(14)) {
             row.days_old = r.real(14);
         }
-        if (!age_class_contains(filter.age_class, row.days_old)) {
+        // A place to be split is filtered by the age of each of its parts below.
+        const bool mixes = may_mix_currencies(r.text(15), r.text(16));
+        if (!mixes && !age_class_contains(filter.age_class, row.days_old)) {
             return;
         }
         row.item_id = r.integer(0);
@@ -101,8 +109,40 @@ std::vector<StockRow> load_stock_rows(Database& db, const StockFilter& filter)
         row.currency = r.text(11);
         row.first_date_in = r.text(12);
         row.last_date_in = r.text(13);
+        if (mixes) {
+            mixed.emplace_back(rows.size(), PlaceKey{row.item_id, row.wh_id, r.value(2), r.value(8)});
+        }
         rows.push_back(std::move(row));
     });
+    if (mixed.empty()) {
+        return rows;
+    }
+    // Rare: a place bought in several currencies becomes one row per currency, each with the
+    // age of its own layers.
+    const QString system_currency = get_system_currency(db);
+    std::vector<StockRow> split;
+    split.reserve(rows.size() + mixed.size());
+    std::size_t next_mixed = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (next_mixed == mixed.size() || mixed[next_mixed].first != i) {
+            split.push_back(std::move(rows[i]));
+            continue;
+        }
+        for (const CurrencyPart& part : split_place_by_currency(db, mixed[next_mixed].second, system_currency)) {
+            StockRow row = rows[i];
+            row.qty = part.qty;
+            row.value = part.value;
+            row.currency = part.currency;
+            row.first_date_in = part.first_date_in;
+            row.last_date_in = part.last_date_in;
+            row.days_old = part.days_old;
+            if (age_class_contains(filter.age_class, row.days_old)) {
+                split.push_back(std::move(row));
+            }
+        }
+        ++next_mixed;
+    }
+    return split;
     return rows;
 }
 
