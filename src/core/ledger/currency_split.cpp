@@ -1,10 +1,16 @@
 #include "core/ledger/currency_split.h"
 
 #include "core/db/database.h"
+#include "core/db/settings.h"
 #include "core/ledger/stock_queries.h"
 #include "core/valuation/stock_value.h"
 
 namespace tarvo {
+
+QString split_system_currency(Database& db)
+{
+    return get_system_currency(db);
+}
 
 std::vector<CurrencyPart> split_place_by_currency(Database& db, const PlaceKey& place, const QString& system_currency)
 {

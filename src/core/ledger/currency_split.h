@@ -6,7 +6,9 @@
 
 #include <QString>
 #include <QVariant>
+#include <cstddef>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace tarvo {
@@ -45,5 +47,42 @@ inline bool may_mix_currencies(const QString& lowest, const QString& highest)
 // The open layers of one place, one part per currency, the system currency first. Throws
 // DatabaseError.
 std::vector<CurrencyPart> split_place_by_currency(Database& db, const PlaceKey& place, const QString& system_currency);
+
+// The system currency the parts fall back on (see settings).
+QString split_system_currency(Database& db);
+
+// A row of a grouped read that must be split, by its position in the read, and its place.
+struct MixedRow {
+    std::size_t position = 0;
+    PlaceKey place;
+};
+
+// Replaces each listed row (positions ascending) by the rows make_part(row, part) gives for
+// its parts; make_part returns std::optional<RowT>, nullopt to leave a part out.
+template <typename RowT, typename MakePart>
+std::vector<RowT> split_rows_by_currency(Database& db, std::vector<RowT> rows, const std::vector<MixedRow>& mixed,
+                                         MakePart make_part)
+{
+    if (mixed.empty()) {
+        return rows;
+    }
+    const QString system_currency = split_system_currency(db);
+    std::vector<RowT> split;
+    split.reserve(rows.size() + mixed.size());
+    auto next = mixed.begin();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (next == mixed.end() || next->position != i) {
+            split.push_back(std::move(rows[i]));
+            continue;
+        }
+        for (const CurrencyPart& part : split_place_by_currency(db, next->place, system_currency)) {
+            if (std::optional<RowT> row = make_part(rows[i], part)) {
+                split.push_back(std::move(*row));
+            }
+        }
+        ++next;
+    }
+    return split;
+}
 
 }  // namespace tarvo

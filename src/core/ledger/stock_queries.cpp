@@ -1,11 +1,9 @@
 #include "core/ledger/stock_queries.h"
 
 #include "core/db/database.h"
-#include "core/db/settings.h"
 #include "core/ledger/currency_split.h"
 #include "core/valuation/stock_value.h"
 
-#include <algorithm>
 #include <memory>
 
 namespace tarvo {
@@ -15,35 +13,28 @@ namespace {
 // Replaces each row whose place holds layers of several currencies by one row per currency.
 Rows split_by_currency(Database& db, Rows rows)
 {
-    const auto mixes = [](const Row& row) {
-        return may_mix_currencies(row.text(QStringLiteral("cur_lo")), row.text(QStringLiteral("cur_hi")));
-    };
-    if (std::none_of(rows.begin(), rows.end(), mixes)) {
+    std::vector<MixedRow> mixed;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const Row& row = rows[i];
+        if (may_mix_currencies(row.text(QStringLiteral("cur_lo")), row.text(QStringLiteral("cur_hi")))) {
+            mixed.push_back({i, PlaceKey{row.integer(QStringLiteral("item_id")), row.integer(QStringLiteral("wh_id")),
+                                         row.value(QStringLiteral("loc_id")), row.value(QStringLiteral("lot"))}});
+        }
+    }
+    if (mixed.empty()) {
         return rows;
     }
-    const QString system_currency = get_system_currency(db);
     const auto columns = std::make_shared<const QStringList>(rows.front().columns());
     const auto position = [&columns](const char* name) { return columns->indexOf(QLatin1String(name)); };
-    Rows split;
-    split.reserve(rows.size());
-    for (Row& row : rows) {
-        if (!mixes(row)) {
-            split.push_back(std::move(row));
-            continue;
-        }
-        const PlaceKey place{row.integer(QStringLiteral("item_id")), row.integer(QStringLiteral("wh_id")),
-                             row.value(QStringLiteral("loc_id")), row.value(QStringLiteral("lot"))};
-        for (const CurrencyPart& part : split_place_by_currency(db, place, system_currency)) {
-            QVector<QVariant> values = row.values();
-            values[position("qty")] = part.qty;
-            values[position("avg_cost")] = average_cost(part.value, part.qty);
-            values[position("currency")] = part.currency;
-            values[position("first_date_in")] = part.first_date_in;
-            values[position("last_date_in")] = part.last_date_in;
-            split.emplace_back(columns, std::move(values));
-        }
-    }
-    return split;
+    return split_rows_by_currency(db, std::move(rows), mixed, [&](const Row& whole, const CurrencyPart& part) {
+        QVector<QVariant> values = whole.values();
+        values[position("qty")] = part.qty;
+        values[position("avg_cost")] = average_cost(part.value, part.qty);
+        values[position("currency")] = part.currency;
+        values[position("first_date_in")] = part.first_date_in;
+        values[position("last_date_in")] = part.last_date_in;
+        return std::optional<Row>(Row(columns, std::move(values)));
+    });
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include "core/ledger/stock_queries.h"
 
 #include <cmath>
-#include <utility>
 
 namespace tarvo {
 
@@ -146,7 +145,7 @@ std::vector<DeadStockRow> get_dead_stock(Database& db, qint64 wh_id, std::option
     sql += QStringLiteral(" ORDER BY g.days_idle DESC");
 
     std::vector<DeadStockRow> result;
-    std::vector<std::pair<std::size_t, PlaceKey>> mixed;  // rows to split by currency, and their places
+    std::vector<MixedRow> mixed;  // rows to split by currency
     db.for_each_row_view(sql, params, [&result, &mixed](const RowView& row) {
         DeadStockRow r;
         r.item_code = row.text(0);
@@ -160,34 +159,20 @@ std::vector<DeadStockRow> get_dead_stock(Database& db, qint64 wh_id, std::option
         r.last_date_in = row.text(8);
         r.days_idle = row.real(9);
         if (may_mix_currencies(row.text(10), row.text(11))) {
-            mixed.emplace_back(result.size(), PlaceKey{row.integer(12), row.integer(13), row.value(14), row.value(15)});
+            mixed.push_back({result.size(), PlaceKey{row.integer(12), row.integer(13), row.value(14), row.value(15)}});
         }
         result.push_back(std::move(r));
     });
-    if (mixed.empty()) {
-        return result;
-    }
     // Rare: a place bought in several currencies is listed once per currency; it stays idle
     // as a whole, so each part keeps the place's latest receipt.
-    const QString system_currency = get_system_currency(db);
-    std::vector<DeadStockRow> split;
-    split.reserve(result.size() + mixed.size());
-    std::size_t next_mixed = 0;
-    for (std::size_t i = 0; i < result.size(); ++i) {
-        if (next_mixed == mixed.size() || mixed[next_mixed].first != i) {
-            split.push_back(std::move(result[i]));
-            continue;
-        }
-        for (const CurrencyPart& part : split_place_by_currency(db, mixed[next_mixed].second, system_currency)) {
-            DeadStockRow r = result[i];
-            r.qty = part.qty;
-            r.value = part.value;
-            r.currency = part.currency;
-            split.push_back(std::move(r));
-        }
-        ++next_mixed;
-    }
-    return split;
+    return split_rows_by_currency(db, std::move(result), mixed,
+                                  [](const DeadStockRow& whole, const CurrencyPart& part) {
+                                      std::optional<DeadStockRow> row = whole;
+                                      row->qty = part.qty;
+                                      row->value = part.value;
+                                      row->currency = part.currency;
+                                      return row;
+                                  });
 }
 
 }  // namespace tarvo

@@ -1,13 +1,11 @@
 #include "core/reports/stock_table.h"
 
 #include "core/db/database.h"
-#include "core/db/settings.h"
 #include "core/ledger/currency_split.h"
 #include "core/ledger/stock_queries.h"
 #include "core/valuation/stock_value.h"
 
 #include <limits>
-#include <utility>
 
 namespace tarvo {
 
@@ -82,7 +80,7 @@ std::vector<StockRow> load_stock_rows(Database& db, const StockFilter& filter)
     sql += QStringLiteral(" ORDER BY i.code, w.name, l.code, g.lot");
 
     std::vector<StockRow> rows;
-    std::vector<std::pair<std::size_t, PlaceKey>> mixed;  // rows to split by currency, and their places
+    std::vector<MixedRow> mixed;  // rows to split by currency
     db.for_each_row_view(sql, params, [&](const RowView& r) {
         StockRow row;
         if (!r.is_null(14)) {
@@ -110,40 +108,26 @@ std::vector<StockRow> load_stock_rows(Database& db, const StockFilter& filter)
         row.first_date_in = r.text(12);
         row.last_date_in = r.text(13);
         if (mixes) {
-            mixed.emplace_back(rows.size(), PlaceKey{row.item_id, row.wh_id, r.value(2), r.value(8)});
+            mixed.push_back({rows.size(), PlaceKey{row.item_id, row.wh_id, r.value(2), r.value(8)}});
         }
         rows.push_back(std::move(row));
     });
-    if (mixed.empty()) {
-        return rows;
-    }
     // Rare: a place bought in several currencies becomes one row per currency, each with the
     // age of its own layers.
-    const QString system_currency = get_system_currency(db);
-    std::vector<StockRow> split;
-    split.reserve(rows.size() + mixed.size());
-    std::size_t next_mixed = 0;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (next_mixed == mixed.size() || mixed[next_mixed].first != i) {
-            split.push_back(std::move(rows[i]));
-            continue;
-        }
-        for (const CurrencyPart& part : split_place_by_currency(db, mixed[next_mixed].second, system_currency)) {
-            StockRow row = rows[i];
-            row.qty = part.qty;
-            row.value = part.value;
-            row.currency = part.currency;
-            row.first_date_in = part.first_date_in;
-            row.last_date_in = part.last_date_in;
-            row.days_old = part.days_old;
-            if (age_class_contains(filter.age_class, row.days_old)) {
-                split.push_back(std::move(row));
-            }
-        }
-        ++next_mixed;
-    }
-    return split;
-    return rows;
+    return split_rows_by_currency(db, std::move(rows), mixed,
+                                  [&filter](const StockRow& whole, const CurrencyPart& part) {
+                                      std::optional<StockRow> row = whole;
+                                      row->qty = part.qty;
+                                      row->value = part.value;
+                                      row->currency = part.currency;
+                                      row->first_date_in = part.first_date_in;
+                                      row->last_date_in = part.last_date_in;
+                                      row->days_old = part.days_old;
+                                      if (!age_class_contains(filter.age_class, row->days_old)) {
+                                          row.reset();
+                                      }
+                                      return row;
+                                  });
 }
 
 }  // namespace tarvo
