@@ -1,10 +1,13 @@
 // The drawing layer over libharu, judged by reading its files back with poppler and qpdf.
 
+#include "core/base/console.h"
+#include "core/formats/font_files.h"
 #include "core/formats/pdf_canvas.h"
 #include "core/formats/qr_code.h"
 #include "pdf_tools.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <set>
@@ -85,13 +88,14 @@ TEST_F(PdfCanvasTest, SerbianLettersUseStandardFontsAndExtract)
     EXPECT_EQ(names, (std::set<QString>{QStringLiteral("Helvetica"), QStringLiteral("Helvetica-Bold")}));
 }
 
-// Characters the Central European code page lacks come out of an embedded Unicode font, not '?'.
-TEST_F(PdfCanvasTest, TextBeyondTheCodePageUsesTheEmbeddedUnicodeFont)
+// Characters the Central European code page lacks come out of embedded fonts, not '?' or boxes:
+// Greek and Cyrillic from DejaVu, Chinese from the installed CJK font.
+TEST_F(PdfCanvasTest, TextBeyondTheCodePageUsesTheEmbeddedFallbackFonts)
 {
     REQUIRE_TOOL("pdftotext");
     REQUIRE_TOOL("pdffonts");
-    if (!QFile::exists(QString::fromLatin1(tarvo::UNICODE_FONT_PATH))) {
-        GTEST_SKIP() << "fonts-dejavu-core is not installed";
+    if (!tarvo::dejavu_font(false) || !tarvo::cjk_font()) {
+        GTEST_SKIP() << "fonts-dejavu-core and fonts-wqy-microhei come from scripts/setup.sh";
     }
     PdfCanvas pdf;
     pdf.draw_text(50, 700, QStringLiteral("Artikal: 螺丝 Ωμέγα Привет"), PdfFont::Helvetica, 12);
@@ -109,7 +113,64 @@ TEST_F(PdfCanvasTest, TextBeyondTheCodePageUsesTheEmbeddedUnicodeFont)
     }
     EXPECT_EQ(embedded, (std::map<QString, bool>{{QStringLiteral("Helvetica"), false},
                                                  {QStringLiteral("DejaVuSans,Book"), true},
-                                                 {QStringLiteral("DejaVuSans-Bold,Bold"), true}}));
+                                                 {QStringLiteral("DejaVuSans-Bold,Bold"), true},
+                                                 {QStringLiteral("WenQuanYiMicroHei"), true}}));
+    // Only the glyphs used are embedded, not the whole 5 MB CJK font.
+    EXPECT_LT(QFileInfo(path).size(), 1024 * 1024);
+}
+
+// Characters no installed font has (emoji, with their joiners and variation selectors) are left
+// out in measuring and drawing alike; the text around them stays.
+TEST_F(PdfCanvasTest, CharactersNoFontHasAreLeftOut)
+{
+    REQUIRE_TOOL("pdftotext");
+    PdfCanvas pdf;
+    const QString with_emoji = QStringLiteral("Šraf 🔩 čelični 👍🏽 kom");
+    const QString with_sequence = QStringLiteral("Кутија 👨‍👩‍👧 ✔️ 螺丝");
+    EXPECT_DOUBLE_EQ(pdf.text_width(QStringLiteral("Šraf 🔩 čelični"), PdfFont::Helvetica, 12),
+                     pdf.text_width(QStringLiteral("Šraf  čelični"), PdfFont::Helvetica, 12));
+    pdf.draw_text(50, 700, with_emoji, PdfFont::Helvetica, 12);
+    pdf.draw_text(50, 680, with_sequence, PdfFont::HelveticaBold, 12);
+    const QString path = save(pdf);
+
+    const QString text = pdf_tools::text(path);
+    EXPECT_FALSE(text.contains(QChar(QChar::ReplacementCharacter))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QLatin1Char('?'))) << text.toStdString();
+    const QString simplified = text.simplified();
+    EXPECT_TRUE(simplified.contains(QStringLiteral("Šraf čelični kom"))) << text.toStdString();
+    if (tarvo::dejavu_font(true) && tarvo::cjk_font()) {
+        EXPECT_TRUE(simplified.contains(QStringLiteral("Кутија ✔ 螺丝"))) << text.toStdString();
+    }
+}
+
+// The CJK font is found on the known paths or through fontconfig; when there is none, a console
+// note says so.
+TEST(FontFiles, CjkFontLookupAndNoteWhenMissing)
+{
+    QStringList console;
+    tarvo::set_console_sink([&console](const QString& line) { console << line; });
+    QTemporaryDir dir;
+    const QString missing = dir.filePath(QStringLiteral("none.ttc"));
+    EXPECT_FALSE(tarvo::find_cjk_font({missing}, QString()).has_value());
+    EXPECT_FALSE(tarvo::find_cjk_font({}, QStringLiteral("no-such-fc-list-program")).has_value());
+    ASSERT_EQ(console.size(), 2);
+    EXPECT_EQ(console.at(0), QStringLiteral("No CJK font found (install fonts-wqy-microhei): Chinese, Japanese and "
+                                            "Korean characters are left out of PDF files."));
+
+    console.clear();
+    const QString present = dir.filePath(QStringLiteral("present.ttc"));
+    QFile(present).open(QIODevice::WriteOnly);
+    const auto found = tarvo::find_cjk_font({missing, present}, QString());
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(found->path, present);
+    EXPECT_TRUE(console.isEmpty());
+
+    if (pdf_tools::available(QStringLiteral("fc-list")) && tarvo::cjk_font()) {
+        const auto listed = tarvo::find_cjk_font({}, QStringLiteral("fc-list"));
+        ASSERT_TRUE(listed.has_value());
+        EXPECT_TRUE(QFile::exists(listed->path));
+    }
+    tarvo::set_console_sink({});
 }
 
 TEST_F(PdfCanvasTest, WrapKeepsEveryWordAndStaysWithinTheWidth)

@@ -1,6 +1,7 @@
 #include "core/formats/pdf_canvas.h"
 
 #include "core/base/file_targets.h"
+#include "core/formats/font_files.h"
 
 #include <QFile>
 #include <QHash>
@@ -8,12 +9,11 @@
 #include <QTextCodec>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <hpdf.h>
+#include <hpdf_fontdef.h>
 
 namespace tarvo {
-
-const char* const UNICODE_FONT_PATH = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-const char* const UNICODE_BOLD_FONT_PATH = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
 namespace {
 
@@ -63,18 +63,17 @@ void on_hpdf_error(HPDF_STATUS error_no, HPDF_STATUS detail_no, void* user_data)
 }
 
 // Text as one printable line: breaks and other control characters become blanks; characters
-// beyond the basic plane (which the writer cannot address) become the replacement character.
+// beyond the basic plane (emoji and the like, which the writer cannot address) are left out, and
+// so are the invisible joiners and variation selectors that go with them.
 QString printable_line(const QString& text)
 {
     QString out;
     out.reserve(text.size());
     for (int i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
-        if (c.isHighSurrogate() || c.isLowSurrogate()) {
-            if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-                ++i;
-            }
-            out += QChar(QChar::ReplacementCharacter);
+        if (c.isHighSurrogate() || c.isLowSurrogate() || c.category() == QChar::Other_Format
+            || (c.unicode() >= 0xFE00 && c.unicode() <= 0xFE0F)) {
+            continue;
         } else if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() < 0xA0)) {
             out += QLatin1Char(' ');
         } else {
@@ -95,14 +94,44 @@ double PdfTable::width() const
     return w;
 }
 
+namespace {
+
+// A piece of a text drawn in one font.
+struct Run {
+    HPDF_Font font = nullptr;
+    bool unicode = false;
+    QString text;
+};
+
+// An embedded TrueType face, loaded when a text first needs it.
+struct EmbeddedFace {
+    std::optional<FontFile> file;
+    bool loaded = false;
+    const char* name = nullptr;  // null when the file could not be used
+    HPDF_FontDef def = nullptr;
+    HPDF_Font font = nullptr;
+    QHash<ushort, bool> covers;
+};
+
+}  // namespace
+
 struct PdfCanvas::Handle {
     HPDF_Doc doc = nullptr;
     HPDF_Page page = nullptr;
+    std::vector<HPDF_Page> pages;
     ErrorState status;
     HPDF_Font standard[2] = {nullptr, nullptr};
-    HPDF_Font unicode[2] = {nullptr, nullptr};
+    // The fallback chain after the standard fonts: DejaVu of the weight asked for, then CJK.
+    EmbeddedFace dejavu[2];
+    EmbeddedFace cjk;
     QHash<QByteArray, HPDF_Image> images;
     QTextCodec* codepage = QTextCodec::codecForName("windows-1250");
+
+    void check(const char* what);
+    HPDF_Font standard_font(PdfFont font);
+    bool face_covers(EmbeddedFace& face, QChar c);
+    HPDF_Font face_font(EmbeddedFace& face);
+    std::vector<Run> shape(const QString& line, PdfFont font);
 
     ~Handle()
     {
@@ -110,11 +139,6 @@ struct PdfCanvas::Handle {
             HPDF_Free(doc);
         }
     }
-};
-
-struct PdfCanvas::ResolvedFont {
-    HPDF_Font font = nullptr;
-    bool unicode = false;
 };
 
 struct PdfCanvas::TableLayout {
@@ -131,6 +155,9 @@ PdfCanvas::PdfCanvas() : h_(std::make_unique<Handle>())
     HPDF_SetCompressionMode(h_->doc, HPDF_COMP_ALL);
     HPDF_UseUTFEncodings(h_->doc);
     check("start");
+    h_->dejavu[0].file = dejavu_font(false);
+    h_->dejavu[1].file = dejavu_font(true);
+    h_->cjk.file = cjk_font();
     new_page();
 }
 
@@ -138,12 +165,17 @@ PdfCanvas::~PdfCanvas() = default;
 
 void PdfCanvas::check(const char* what)
 {
-    if (h_->status.error == HPDF_OK) {
+    h_->check(what);
+}
+
+void PdfCanvas::Handle::check(const char* what)
+{
+    if (status.error == HPDF_OK) {
         return;
     }
-    const ErrorState failure = h_->status;
-    h_->status = ErrorState();
-    HPDF_ResetError(h_->doc);
+    const ErrorState failure = status;
+    status = ErrorState();
+    HPDF_ResetError(doc);
     throw PdfError(QStringLiteral("%1 (%2, code 0x%3/%4)")
                        .arg(describe_error(failure.error), QLatin1String(what))
                        .arg(static_cast<unsigned>(failure.error), 4, 16, QLatin1Char('0'))
@@ -166,30 +198,107 @@ void PdfCanvas::new_page()
     check("new page");
     HPDF_Page_SetSize(h_->page, HPDF_PAGE_SIZE_A4, HPDF_PAGE_PORTRAIT);
     check("page size");
+    h_->pages.push_back(h_->page);
     ++page_count_;
 }
 
-PdfCanvas::ResolvedFont PdfCanvas::resolve(const QString& text, PdfFont font)
+void PdfCanvas::go_to_page(int index)
+{
+    if (index < 0 || index >= page_count_) {
+        throw PdfError(QStringLiteral("no page %1").arg(index + 1));
+    }
+    h_->page = h_->pages[static_cast<std::size_t>(index)];
+}
+
+HPDF_Font PdfCanvas::Handle::standard_font(PdfFont font)
 {
     const int index = font == PdfFont::HelveticaBold ? 1 : 0;
-    if (h_->codepage != nullptr && h_->codepage->canEncode(text)) {
-        if (h_->standard[index] == nullptr) {
-            h_->standard[index] = HPDF_GetFont(h_->doc, index == 1 ? "Helvetica-Bold" : "Helvetica", "CP1250");
-            check("standard font");
-        }
-        return {h_->standard[index], false};
+    if (standard[index] == nullptr) {
+        standard[index] = HPDF_GetFont(doc, index == 1 ? "Helvetica-Bold" : "Helvetica", "CP1250");
+        check("standard font");
     }
-    if (h_->unicode[index] == nullptr) {
-        const char* path = index == 1 ? UNICODE_BOLD_FONT_PATH : UNICODE_FONT_PATH;
-        if (!QFile::exists(QString::fromLatin1(path))) {
-            throw PdfError(QStringLiteral("font file missing: %1").arg(QString::fromLatin1(path)));
+    return standard[index];
+}
+
+bool PdfCanvas::Handle::face_covers(EmbeddedFace& face, QChar c)
+{
+    if (!face.loaded) {
+        face.loaded = true;
+        if (face.file) {
+            const QByteArray path = QFile::encodeName(face.file->path);
+            const char* name = face.file->path.endsWith(QLatin1String(".ttc"), Qt::CaseInsensitive)
+                                   ? HPDF_LoadTTFontFromFile2(doc, path.constData(),
+                                                              static_cast<HPDF_UINT>(face.file->index), HPDF_TRUE)
+                                   : HPDF_LoadTTFontFromFile(doc, path.constData(), HPDF_TRUE);
+            if (status.error == HPDF_OK && name != nullptr) {
+                face.def = HPDF_GetFontDef(doc, name);
+            }
+            if (status.error == HPDF_OK && face.def != nullptr) {
+                face.name = name;
+            } else {
+                // A damaged font file only narrows what can be printed.
+                status = ErrorState();
+                HPDF_ResetError(doc);
+            }
         }
-        const char* name = HPDF_LoadTTFontFromFile(h_->doc, path, HPDF_TRUE);
-        check("loading the Unicode font");
-        h_->unicode[index] = HPDF_GetFont(h_->doc, name, "UTF-8");
+    }
+    if (face.name == nullptr) {
+        return false;
+    }
+    auto found = face.covers.constFind(c.unicode());
+    if (found == face.covers.constEnd()) {
+        found = face.covers.insert(c.unicode(), HPDF_TTFontDef_GetGlyphid(face.def, c.unicode()) != 0);
+    }
+    return found.value();
+}
+
+HPDF_Font PdfCanvas::Handle::face_font(EmbeddedFace& face)
+{
+    if (face.font == nullptr) {
+        face.font = HPDF_GetFont(doc, face.name, "UTF-8");
         check("Unicode font");
     }
-    return {h_->unicode[index], true};
+    return face.font;
+}
+
+std::vector<Run> PdfCanvas::Handle::shape(const QString& line, PdfFont font)
+{
+    if (line.isEmpty()) {
+        return {};
+    }
+    if (codepage != nullptr && codepage->canEncode(line)) {
+        return {{standard_font(font), false, line}};
+    }
+    // Each character from the first font of the chain that has it; blanks stay in the run they
+    // follow. A character no font has is left out rather than printed as an empty box.
+    EmbeddedFace& unicode_face = dejavu[font == PdfFont::HelveticaBold ? 1 : 0];
+    std::vector<Run> runs;
+    for (const QChar c : line) {
+        if (c == QLatin1Char(' ') && !runs.empty()) {
+            runs.back().text += c;
+            continue;
+        }
+        EmbeddedFace* face = nullptr;
+        if (face_covers(unicode_face, c)) {
+            face = &unicode_face;
+        } else if (face_covers(cjk, c)) {
+            face = &cjk;
+        }
+        Run piece;
+        if (face != nullptr) {
+            piece = {face_font(*face), true, QString(c)};
+        } else if (codepage != nullptr && codepage->canEncode(c)) {
+            piece = {standard_font(font), false, QString(c)};
+        } else {
+            continue;
+        }
+        if (!runs.empty() && runs.back().font == piece.font) {
+            runs.back().text += c;
+        } else {
+            runs.push_back(piece);
+        }
+    }
+    return runs;
 }
 
 namespace {
@@ -199,75 +308,76 @@ QByteArray encode(QTextCodec* codepage, bool unicode, const QString& text)
 }
 }  // namespace
 
-double PdfCanvas::measure(const ResolvedFont& f, const QString& text, double size)
+double PdfCanvas::measure(const QString& line, PdfFont font, double size)
 {
-    const QByteArray bytes = encode(h_->codepage, f.unicode, text);
-    if (bytes.isEmpty()) {
-        return 0;
+    double total = 0;
+    for (const Run& run : h_->shape(line, font)) {
+        const QByteArray bytes = encode(h_->codepage, run.unicode, run.text);
+        const HPDF_TextWidth w = HPDF_Font_TextWidth(run.font, reinterpret_cast<const HPDF_BYTE*>(bytes.constData()),
+                                                     static_cast<HPDF_UINT>(bytes.size()));
+        check("measuring text");
+        total += w.width * size / 1000.0;
     }
-    const HPDF_TextWidth w = HPDF_Font_TextWidth(f.font, reinterpret_cast<const HPDF_BYTE*>(bytes.constData()),
-                                                 static_cast<HPDF_UINT>(bytes.size()));
-    check("measuring text");
-    return w.width * size / 1000.0;
+    return total;
 }
 
-void PdfCanvas::show_text(const ResolvedFont& f, double x, double y, const QString& text, double size)
+void PdfCanvas::show_text(double x, double y, const QString& line, PdfFont font, double size)
 {
-    const QByteArray bytes = encode(h_->codepage, f.unicode, text);
-    if (bytes.isEmpty()) {
+    const std::vector<Run> runs = h_->shape(line, font);
+    if (runs.empty()) {
         return;
     }
     HPDF_Page_SetRGBFill(h_->page, 0, 0, 0);
     HPDF_Page_BeginText(h_->page);
-    HPDF_Page_SetFontAndSize(h_->page, f.font, static_cast<HPDF_REAL>(size));
-    HPDF_Page_TextOut(h_->page, static_cast<HPDF_REAL>(x), static_cast<HPDF_REAL>(y), bytes.constData());
+    HPDF_Page_MoveTextPos(h_->page, static_cast<HPDF_REAL>(x), static_cast<HPDF_REAL>(y));
+    for (const Run& run : runs) {
+        const QByteArray bytes = encode(h_->codepage, run.unicode, run.text);
+        HPDF_Page_SetFontAndSize(h_->page, run.font, static_cast<HPDF_REAL>(size));
+        HPDF_Page_ShowText(h_->page, bytes.constData());
+    }
     HPDF_Page_EndText(h_->page);
     check("drawing text");
 }
 
 void PdfCanvas::draw_text(double x, double y, const QString& text, PdfFont font, double size)
 {
-    const QString line = printable_line(text);
-    show_text(resolve(line, font), x, y, line, size);
+    show_text(x, y, printable_line(text), font, size);
 }
 
 double PdfCanvas::text_width(const QString& text, PdfFont font, double size)
 {
-    const QString line = printable_line(text);
-    return measure(resolve(line, font), line, size);
+    return measure(printable_line(text), font, size);
 }
 
 void PdfCanvas::draw_text_fitted(double x, double y, const QString& text, PdfFont font, double size, double max_width,
                                  double min_size)
 {
     QString line = printable_line(text);
-    const ResolvedFont f = resolve(line + ELLIPSIS, font);
-    double w = measure(f, line, size);
+    double w = measure(line, font, size);
     if (w > max_width && w > 0) {
         size = std::max(min_size, std::floor(size * max_width / w * 10) / 10);
-        w = measure(f, line, size);
+        w = measure(line, font, size);
     }
     if (w > max_width) {
-        while (!line.isEmpty() && measure(f, line + ELLIPSIS, size) > max_width) {
+        while (!line.isEmpty() && measure(line + ELLIPSIS, font, size) > max_width) {
             line.chop(1);
         }
         line += ELLIPSIS;
     }
-    show_text(f, x, y, line, size);
+    show_text(x, y, line, font, size);
 }
 
 QStringList PdfCanvas::wrap_text(const QString& text, PdfFont font, double size, double max_width)
 {
     QString normalized = text;
     normalized.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    const ResolvedFont f = resolve(printable_line(normalized), font);
     QStringList out;
     for (const QString& paragraph : normalized.split(QLatin1Char('\n'))) {
         const QStringList words = printable_line(paragraph).split(QLatin1Char(' '), Qt::SkipEmptyParts);
         QString line;
         for (const QString& word : words) {
             const QString candidate = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
-            if (measure(f, candidate, size) <= max_width) {
+            if (measure(candidate, font, size) <= max_width) {
                 line = candidate;
                 continue;
             }
@@ -275,13 +385,13 @@ QStringList PdfCanvas::wrap_text(const QString& text, PdfFont font, double size,
                 out << line;
                 line.clear();
             }
-            if (measure(f, word, size) <= max_width) {
+            if (measure(word, font, size) <= max_width) {
                 line = word;
                 continue;
             }
             // A word wider than the column: break it where it no longer fits.
             for (const QChar c : word) {
-                if (!line.isEmpty() && measure(f, line + c, size) > max_width) {
+                if (!line.isEmpty() && measure(line + c, font, size) > max_width) {
                     out << line;
                     line.clear();
                 }
@@ -345,9 +455,8 @@ PdfCanvas::TableLayout PdfCanvas::layout_table(const PdfTable& table, double max
             const int fit = std::max(1, static_cast<int>((max_row_height - 2 * table.padding_y) / line_h));
             if (lines.size() > fit) {
                 lines = lines.mid(0, fit);
-                const ResolvedFont f = resolve(printable_line(cell.text) + ELLIPSIS, cell.style.font);
                 QString& last = lines.last();
-                while (!last.isEmpty() && measure(f, last + ELLIPSIS, cell.style.size) > text_w) {
+                while (!last.isEmpty() && measure(last + ELLIPSIS, cell.style.font, cell.style.size) > text_w) {
                     last.chop(1);
                 }
                 last += ELLIPSIS;
@@ -406,7 +515,6 @@ void PdfCanvas::draw_rows(const PdfTable& table, const TableLayout& layout, cons
         } else if (s.valign == VAlign::Bottom) {
             block_top = b.y + table.padding_y + block_h;
         }
-        const ResolvedFont f = resolve(printable_line(b.cell->text), s.font);
         for (int i = 0; i < lines.size(); ++i) {
             const QString& line = lines.at(i);
             if (line.isEmpty()) {
@@ -416,10 +524,10 @@ void PdfCanvas::draw_rows(const PdfTable& table, const TableLayout& layout, cons
                 block_top - i * line_h - (line_h - (ASCENT + DESCENT) * s.size) / 2 - ASCENT * s.size;
             double tx = b.x + table.padding_x;
             if (s.align != HAlign::Left) {
-                const double tw = measure(f, line, s.size);
+                const double tw = measure(line, s.font, s.size);
                 tx = s.align == HAlign::Center ? b.x + (b.w - tw) / 2 : b.x + b.w - table.padding_x - tw;
             }
-            show_text(f, tx, baseline, line, s.size);
+            show_text(tx, baseline, line, s.font, s.size);
         }
     }
 

@@ -2,8 +2,9 @@
 // A small drawing layer over libharu: A4 portrait pages addressed in points from the bottom-left
 // corner, text in Helvetica / Helvetica-Bold, tables with per-cell styles that flow over page
 // breaks, and PNG images. Latin texts (Serbian letters included) use the standard fonts with the
-// Central European code page, so nothing is embedded; a text that code page cannot hold is drawn
-// with an embedded Unicode font instead of losing its letters.
+// Central European code page, so nothing is embedded. A text that code page cannot hold takes
+// each character from the first embedded font that has it: DejaVu Sans, then the installed CJK
+// font. Characters no font has (emoji) are left out, never drawn as boxes or question marks.
 
 #include "core/base/error.h"
 
@@ -25,10 +26,6 @@ public:
 enum class PdfFont { Helvetica, HelveticaBold };
 enum class HAlign { Left, Center, Right };
 enum class VAlign { Top, Middle, Bottom };
-
-// Unicode fonts used for texts outside the Central European code page.
-extern const char* const UNICODE_FONT_PATH;
-extern const char* const UNICODE_BOLD_FONT_PATH;
 
 struct CellStyle {
     PdfFont font = PdfFont::Helvetica;
@@ -85,7 +82,10 @@ public:
     double width() const;
     double height() const;
     int page_count() const { return page_count_; }
+    // Adds a page and draws on it from now on.
     void new_page();
+    // Draws on an earlier page (0-based) from now on, as for footers once the page count is known.
+    void go_to_page(int index);
 
     // One line of text with its baseline starting at (x, y). Line breaks and tabs print as blanks.
     void draw_text(double x, double y, const QString& text, PdfFont font, double size);
@@ -113,13 +113,11 @@ public:
     static void save_bytes(const QByteArray& bytes, const QString& path);
 
 private:
-    struct ResolvedFont;
     struct TableLayout;
 
     void check(const char* what);
-    ResolvedFont resolve(const QString& text, PdfFont font);
-    double measure(const ResolvedFont& f, const QString& text, double size);
-    void show_text(const ResolvedFont& f, double x, double y, const QString& text, double size);
+    double measure(const QString& line, PdfFont font, double size);
+    void show_text(double x, double y, const QString& line, PdfFont font, double size);
     TableLayout layout_table(const PdfTable& table, double max_row_height);
     void draw_rows(const PdfTable& table, const TableLayout& layout, const std::vector<int>& rows, double x,
                    double top);
