@@ -2,10 +2,13 @@
 
 #include "core/printing/document_pdf.h"
 #include "core/db/database.h"
+#include "core/db/settings.h"
+#include "core/formats/font_files.h"
 #include "pdf_tools.h"
 #include "temp_database.h"
 
 #include <QFile>
+#include <QImage>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <set>
@@ -178,37 +181,159 @@ TEST_F(DocumentPdfTest, DocumentWithoutLinesHasHeaderAndZeroTotal)
     EXPECT_EQ(header_value(layout, QStringLiteral("Napomena:")), QString());
 }
 
-// Where the table, the total and the signatures land as the number of lines grows.
+// Where the table, the total and the signatures land as the number of lines grows: the table
+// always starts on page 1 and flows on; the signatures take at least the last three line rows
+// and the total along onto their page.
 TEST_F(DocumentPdfTest, PageBreaksOfTableAndSignatures)
 {
     REQUIRE_TOOL("pdftotext");
-    struct Case {
-        int lines;
-        int pages;
-        int header_page;  // first page with the table's header row
-        int total_page;
-        int signature_page;
-    };
-    const std::vector<Case> cases{
-        {31, 2, 1, 1, 2},   // the table fits on page 1; fewer than 150 points remain for the signatures
-        {35, 2, 2, 2, 2},   // does not fit below the heading, fits a fresh page: moves there whole
-        {120, 4, 1, 3, 4},  // longer than a page: continues on pages 2 and 3
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.lines);
+    for (int lines = 1; lines <= 130; lines += lines < 25 ? 12 : lines < 50 ? 1 : 40) {
+        SCOPED_TRACE(lines);
         tarvo::TransactionGuard guard(t.db());
         const qint64 doc = add_document(QStringLiteral("ENTRY"), QVariant(), wh1);
-        for (int i = 0; i < c.lines; ++i) {
+        for (int i = 0; i < lines; ++i) {
             add_line(doc, item, QVariant(), loc1, QVariant(), 1, 1);
         }
         guard.commit();
-        const QStringList pages = pdf_tools::page_texts(render(doc, QStringLiteral("ENTRY")));
-        EXPECT_EQ(pages.size(), c.pages);
-        EXPECT_EQ(first_page_with(pages, QStringLiteral("R.br")), c.header_page);
-        EXPECT_EQ(first_page_with(pages, QStringLiteral("UKUPNO:")), c.total_page);
-        EXPECT_EQ(first_page_with(pages, QStringLiteral("Potpis primaoca:")), c.signature_page);
-        EXPECT_EQ(first_page_with(pages, QStringLiteral("Štampano:")), c.signature_page);
+        const QString path = render(doc, QStringLiteral("ENTRY"));
+        const QStringList pages = pdf_tools::page_texts(path);
+        const int signature_page = first_page_with(pages, QStringLiteral("Potpis primaoca:"));
+        EXPECT_EQ(signature_page, pages.size()) << "signatures on the last page";
+        EXPECT_EQ(first_page_with(pages, QStringLiteral("Štampano:")), signature_page);
+        EXPECT_EQ(first_page_with(pages, QStringLiteral("UKUPNO:")), signature_page);
+        EXPECT_EQ(first_page_with(pages, QStringLiteral("R.br")), 1);
+
+        std::map<int, int> rows_per_page;
+        std::map<int, int> last_on_page;
+        for (const auto& w : pdf_tools::words(path)) {
+            bool numeric = false;
+            const int n = w.text.toInt(&numeric);
+            if (numeric && w.x_max <= 50 + 12 * MM) {
+                ++rows_per_page[w.page];
+                last_on_page[w.page] = std::max(last_on_page[w.page], n);
+            }
+        }
+        EXPECT_GT(rows_per_page[1], 0) << "item rows on page 1";
+        EXPECT_GE(rows_per_page[signature_page], std::min(3, lines)) << "signatures never alone";
+        EXPECT_EQ(last_on_page[signature_page], lines);
+        for (int page = 1; page < signature_page; ++page) {
+            EXPECT_GT(rows_per_page[page], 0) << "no page without rows before the signatures, page " << page;
+        }
     }
+}
+
+// The case of the complaint: 42 lines fit two sheets, rows start on page 1 and every sheet names
+// the document and its place.
+TEST_F(DocumentPdfTest, FortyTwoLinesFooterOnEveryPage)
+{
+    REQUIRE_TOOL("pdftotext");
+    tarvo::TransactionGuard guard(t.db());
+    const qint64 doc = add_document(QStringLiteral("EXIT"), wh1, QVariant());
+    for (int i = 0; i < 42; ++i) {
+        add_line(doc, item, loc1, QVariant(), QVariant(), 1, 1);
+    }
+    guard.commit();
+    const QString path = render(doc, QStringLiteral("EXIT"));
+    const QStringList pages = pdf_tools::page_texts(path);
+    ASSERT_EQ(pages.size(), 2);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\s*1\\s+A-1"), QRegularExpression::MultilineOption)
+                    .match(pdf_tools::layout_text(path, 1))
+                    .hasMatch());
+    for (int page = 1; page <= 2; ++page) {
+        SCOPED_TRACE(page);
+        const QString text = pages.at(page - 1);
+        EXPECT_TRUE(text.contains(QStringLiteral("DOC-1"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Strana %1 od 2").arg(page))) << text.toStdString();
+    }
+    // The footer sits at the foot of every sheet, under everything else.
+    std::map<int, double> footer_top;
+    std::map<int, double> lowest_other;
+    for (const auto& w : pdf_tools::words(path)) {
+        if (w.text == QLatin1String("Strana")) {
+            footer_top[w.page] = w.y_min;
+        } else if (w.y_max < w.page_height - 60) {
+            lowest_other[w.page] = std::max(lowest_other[w.page], w.y_max);
+        }
+    }
+    for (int page = 1; page <= 2; ++page) {
+        EXPECT_GT(footer_top[page], lowest_other[page]) << page;
+    }
+}
+
+// Nothing drawn comes closer than 10 mm to any paper edge, on any page: the header box (with a
+// long note), the tables, the signatures and the footer.
+TEST_F(DocumentPdfTest, EverythingKeepsTenMillimetresFromTheEdges)
+{
+    REQUIRE_TOOL("pdftoppm");
+    tarvo::set_setting(t.db(), tarvo::SETTING_COMPANY_NAME, QStringLiteral("Tarvo d.o.o. ") + QString(20, 'W'));
+    tarvo::TransactionGuard guard(t.db());
+    const qint64 doc = add_document(QStringLiteral("TRANSFER"), wh1, wh2, QString(300, QLatin1Char('W')));
+    for (int i = 0; i < 60; ++i) {
+        add_line(doc, item, loc1, loc2, QStringLiteral("LOT-WWWWWWWWWWWWWWWWWWW"), 123456789, 99999.99);
+    }
+    guard.commit();
+    const QString path = render(doc, QStringLiteral("TRANSFER"));
+    const int pages = pdf_tools::page_count(path);
+    ASSERT_GE(pages, 2);
+    for (int page = 1; page <= pages; ++page) {
+        SCOPED_TRACE(page);
+        const QImage image = pdf_tools::render_page(path, page, 72);
+        ASSERT_FALSE(image.isNull());
+        EXPECT_FALSE(pdf_tools::ink_near_edges(image, 72, 10));
+        EXPECT_TRUE(pdf_tools::ink_near_edges(image, 72, 20)) << "the check sees the page's ink";
+    }
+}
+
+// Company name, address and PIB from the settings head the page; unset, nothing is printed.
+TEST_F(DocumentPdfTest, CompanyFromTheSettingsAtTheTop)
+{
+    REQUIRE_TOOL("pdftotext");
+    const qint64 doc = add_document(QStringLiteral("EXIT"), wh1, QVariant());
+    const QString plain = pdf_tools::text(render(doc, QStringLiteral("EXIT")));
+    EXPECT_FALSE(plain.contains(QStringLiteral("PIB"))) << plain.toStdString();
+    EXPECT_TRUE(plain.startsWith(QStringLiteral("TARVO IMS"))) << plain.toStdString();
+
+    tarvo::set_setting(t.db(), tarvo::SETTING_COMPANY_NAME, QStringLiteral("Đurić i sinovi d.o.o."));
+    tarvo::set_setting(t.db(), tarvo::SETTING_COMPANY_ADDRESS, QStringLiteral("Bulevar oslobođenja 12, Novi Sad"));
+    tarvo::set_setting(t.db(), tarvo::SETTING_COMPANY_PIB, QStringLiteral("101234567"));
+    const QStringList lines =
+        pdf_tools::text(render(doc, QStringLiteral("EXIT"))).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), 4);
+    EXPECT_EQ(
+        lines.mid(0, 4),
+        (QStringList{QStringLiteral("Đurić i sinovi d.o.o."), QStringLiteral("Bulevar oslobođenja 12, Novi Sad"),
+                     QStringLiteral("PIB: 101234567"), QStringLiteral("TARVO IMS - Inventory Management System")}));
+
+    tarvo::set_setting(t.db(), tarvo::SETTING_COMPANY_NAME, QString());
+    tarvo::set_setting(t.db(), tarvo::SETTING_COMPANY_ADDRESS, QString());
+    const QStringList pib_only =
+        pdf_tools::text(render(doc, QStringLiteral("EXIT"))).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    EXPECT_EQ(pib_only.mid(0, 2), (QStringList{QStringLiteral("PIB: 101234567"),
+                                               QStringLiteral("TARVO IMS - Inventory Management System")}));
+}
+
+// Values in RSD, EUR and USD are totalled each on its own, never summed together.
+TEST_F(DocumentPdfTest, TotalsPerCurrency)
+{
+    REQUIRE_TOOL("pdftotext");
+    struct Line {
+        const char* currency;
+        double qty, price;
+    };
+    const std::vector<Line> lines{{"RSD", 2, 1200}, {"EUR", 1, 10.5}, {"RSD", 1, 300}, {"USD", 3, 2}};
+    const qint64 doc = add_document(QStringLiteral("ENTRY"), QVariant(), wh1);
+    for (const Line& l : lines) {
+        t.db().execute_insert(QStringLiteral("INSERT INTO doc_lines (doc_id, item_id, loc_to, qty, unit_price, "
+                                             "currency) VALUES (?, ?, ?, ?, ?, ?)"),
+                              {doc, item, loc1, l.qty, l.price, QString::fromLatin1(l.currency)});
+    }
+    QStringList simplified;
+    for (const QString& line : pdf_tools::layout_text(render(doc, QStringLiteral("ENTRY"))).split('\n')) {
+        simplified << line.simplified();
+    }
+    const QStringList totals = simplified.filter(QStringLiteral("UKUPNO:"));
+    EXPECT_EQ(totals, (QStringList{QStringLiteral("UKUPNO: RSD 2700.00"), QStringLiteral("UKUPNO: EUR 10.50"),
+                                   QStringLiteral("UKUPNO: USD 6.00")}));
 }
 
 // 120 lines: every line once, the header row on every page of the table, no row below the
@@ -294,6 +419,35 @@ TEST_F(DocumentPdfTest, LongNamesWrapInsideTheirColumn)
     EXPECT_GT(number_y[QStringLiteral("2")] - number_y[QStringLiteral("1")], 15)
         << "the wrapped row is taller than one line";
     EXPECT_TRUE(pdf_tools::text(path).contains(QStringLiteral("螺丝 Ωμέγα")));
+}
+
+// Chinese, Cyrillic and Serbian Latin names side by side: every one extracts whole, the Chinese
+// one from an embedded CJK font; an emoji in a name is left out, never drawn as a box.
+TEST_F(DocumentPdfTest, NamesInEveryScriptPrint)
+{
+    REQUIRE_TOOL("pdftotext");
+    REQUIRE_TOOL("pdffonts");
+    if (!tarvo::cjk_font()) {
+        GTEST_SKIP() << "fonts-wqy-microhei comes from scripts/setup.sh";
+    }
+    const QStringList names{QStringLiteral("螺丝钉 汉字"), QStringLiteral("Вијак шестоугаони"),
+                            QStringLiteral("Šraf čelični đ"), QStringLiteral("Kutija 📦 velika")};
+    const qint64 doc = add_document(QStringLiteral("EXIT"), wh1, QVariant());
+    for (int i = 0; i < names.size(); ++i) {
+        add_line(doc, t.add_item(QStringLiteral("S-%1").arg(i), names.at(i)), loc1, QVariant(), QVariant(), 1, 1);
+    }
+    const QString path = render(doc, QStringLiteral("EXIT"));
+    const QString text = pdf_tools::text(path);
+    for (const QString& name : names.mid(0, 3)) {
+        EXPECT_TRUE(text.contains(name)) << name.toStdString() << "\n" << text.toStdString();
+    }
+    EXPECT_TRUE(text.simplified().contains(QStringLiteral("Kutija velika"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QChar(QChar::ReplacementCharacter)));
+    bool cjk_embedded = false;
+    for (const auto& f : pdf_tools::fonts(path)) {
+        cjk_embedded = cjk_embedded || (f.name.contains(QLatin1String("WenQuanYi")) && f.embedded);
+    }
+    EXPECT_TRUE(cjk_embedded);
 }
 
 TEST_F(DocumentPdfTest, MissingDocumentWritesNothing)

@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <set>
@@ -117,6 +118,37 @@ TEST_F(PdfCanvasTest, TextBeyondTheCodePageUsesTheEmbeddedFallbackFonts)
                                                  {QStringLiteral("WenQuanYiMicroHei"), true}}));
     // Only the glyphs used are embedded, not the whole 5 MB CJK font.
     EXPECT_LT(QFileInfo(path).size(), 1024 * 1024);
+}
+
+// Glyphs built from other glyphs (most CJK characters, some accented letters) print their ink,
+// not a blank: one character a page, large, and its box must hold dark pixels.
+TEST_F(PdfCanvasTest, CompositeGlyphsPrintTheirParts)
+{
+    REQUIRE_TOOL("pdftoppm");
+    if (!tarvo::dejavu_font(false) || !tarvo::cjk_font()) {
+        GTEST_SKIP() << "fonts-dejavu-core and fonts-wqy-microhei come from scripts/setup.sh";
+    }
+    const QString characters = QStringLiteral("丝字汉螺钉仓库标签数й");
+    PdfCanvas pdf;
+    for (int i = 0; i < characters.size(); ++i) {
+        if (i > 0) {
+            pdf.new_page();
+        }
+        pdf.draw_text(100, 400, characters.mid(i, 1), PdfFont::Helvetica, 72);
+    }
+    const QString path = save(pdf);
+    for (int i = 0; i < characters.size(); ++i) {
+        SCOPED_TRACE(characters.mid(i, 1).toStdString());
+        const QImage page = pdf_tools::render_page(path, i + 1, 72);
+        ASSERT_FALSE(page.isNull());
+        int dark = 0;
+        for (int y = page.height() - 400 - 72; y < page.height() - 400 + 10; ++y) {
+            for (int x = 100; x < 100 + 72; ++x) {
+                dark += qGray(page.pixel(x, y)) < 128 ? 1 : 0;
+            }
+        }
+        EXPECT_GT(dark, 200);
+    }
 }
 
 // Characters no installed font has (emoji, with their joiners and variation selectors) are left

@@ -153,6 +153,30 @@ QStringList decode_qr_image(const QString& image)
     return payloads;
 }
 
+QImage render_page(const QString& pdf, int page, int dpi)
+{
+    QTemporaryDir dir;
+    const QString prefix = dir.filePath(QStringLiteral("page"));
+    run(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(dpi),
+                                     QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                                     QString::number(page), QStringLiteral("-singlefile"), pdf, prefix});
+    return QImage(prefix + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
+}
+
+bool ink_near_edges(const QImage& page, int dpi, double margin_mm)
+{
+    const int m = static_cast<int>(margin_mm / 25.4 * dpi);
+    for (int y = 0; y < page.height(); ++y) {
+        const bool edge_row = y < m || y >= page.height() - m;
+        for (int x = 0; x < page.width(); ++x) {
+            if ((edge_row || x < m || x >= page.width() - m) && page.pixel(x, y) != qRgb(255, 255, 255)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 QStringList decode_qr(const QString& pdf, int page, int dpi)
 {
     QTemporaryDir dir;

@@ -3,6 +3,7 @@
 // that tests judge what the writer produced the way any reader would see it.
 
 #include <QByteArray>
+#include <QImage>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -47,6 +48,11 @@ struct Word {
     QString text;
 };
 std::vector<Word> words(const QString& pdf);
+
+// A page (1-based) rendered by pdftoppm; a null image when it cannot be rendered.
+QImage render_page(const QString& pdf, int page, int dpi = 72);
+// Whether a rendered page has anything but white within margin_mm of its edges.
+bool ink_near_edges(const QImage& page, int dpi, double margin_mm);
 
 // Renders a page (1-based) and returns every QR payload zbarimg reads on it, sorted.
 QStringList decode_qr(const QString& pdf, int page, int dpi = 150);

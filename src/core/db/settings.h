@@ -15,6 +15,12 @@ inline const QString SETTING_BACKUP_AUTO_ENABLED = QStringLiteral("backup_auto_e
 inline const QString SETTING_BACKUP_INTERVAL = QStringLiteral("backup_interval");
 // When the start-up checks last ran in full and found nothing (UTC, ISO 8601).
 inline const QString SETTING_INTEGRITY_CHECKED_AT = QStringLiteral("integrity_checked_at");
+// Printed at the top of delivery notes when set.
+inline const QString SETTING_COMPANY_NAME = QStringLiteral("company_name");
+inline const QString SETTING_COMPANY_ADDRESS = QStringLiteral("company_address");
+inline const QString SETTING_COMPANY_PIB = QStringLiteral("company_pib");
+// "1" when a PDF just saved is opened in the system viewer.
+inline const QString SETTING_OPEN_PDF_AFTER_SAVING = QStringLiteral("open_pdf_after_saving");
 
 // The system currency when none is stored.
 inline const QString DEFAULT_SYSTEM_CURRENCY = QStringLiteral("RSD");

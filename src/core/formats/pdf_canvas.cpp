@@ -2,6 +2,7 @@
 
 #include "core/base/file_targets.h"
 #include "core/formats/font_files.h"
+#include "core/formats/truetype_glyphs.h"
 
 #include <QFile>
 #include <QHash>
@@ -110,6 +111,7 @@ struct EmbeddedFace {
     const char* name = nullptr;  // null when the file could not be used
     HPDF_FontDef def = nullptr;
     HPDF_Font font = nullptr;
+    std::unique_ptr<TrueTypeGlyphs> glyphs;
     QHash<ushort, bool> covers;
 };
 
@@ -130,6 +132,7 @@ struct PdfCanvas::Handle {
     void check(const char* what);
     HPDF_Font standard_font(PdfFont font);
     bool face_covers(EmbeddedFace& face, QChar c);
+    void use_components(EmbeddedFace& face, HPDF_UINT16 glyph);
     HPDF_Font face_font(EmbeddedFace& face);
     std::vector<Run> shape(const QString& line, PdfFont font);
 
@@ -247,9 +250,31 @@ bool PdfCanvas::Handle::face_covers(EmbeddedFace& face, QChar c)
     }
     auto found = face.covers.constFind(c.unicode());
     if (found == face.covers.constEnd()) {
-        found = face.covers.insert(c.unicode(), HPDF_TTFontDef_GetGlyphid(face.def, c.unicode()) != 0);
+        const HPDF_UINT16 glyph = HPDF_TTFontDef_GetGlyphid(face.def, c.unicode());
+        if (glyph != 0) {
+            use_components(face, glyph);
+        }
+        found = face.covers.insert(c.unicode(), glyph != 0);
     }
     return found.value();
+}
+
+void PdfCanvas::Handle::use_components(EmbeddedFace& face, HPDF_UINT16 glyph)
+{
+    // The writer embeds the glyphs it draws but not the parts composite glyphs are made of, so
+    // those are marked here; otherwise such characters print blank.
+    if (!face.glyphs) {
+        face.glyphs = std::make_unique<TrueTypeGlyphs>(face.file->path, face.file->index);
+    }
+    auto* attr = static_cast<HPDF_TTFontDefAttr>(face.def->attr);
+    if (attr == nullptr || attr->glyph_tbl.flgs == nullptr) {
+        return;
+    }
+    for (const std::uint16_t part : face.glyphs->components(glyph)) {
+        if (part < attr->num_glyphs) {
+            attr->glyph_tbl.flgs[part] = 1;
+        }
+    }
 }
 
 HPDF_Font PdfCanvas::Handle::face_font(EmbeddedFace& face)
@@ -585,6 +610,25 @@ double PdfCanvas::draw_table(const PdfTable& table, double x, double top, const 
         while (end < n && used + layout.heights[static_cast<std::size_t>(end)] <= room) {
             used += layout.heights[static_cast<std::size_t>(end)];
             ++end;
+        }
+        // The last rows go along with what follows the table: when it has no room after them
+        // here, or when fewer of them than it keeps would be left for the next page.
+        const int keep = std::max(1, flow.keep_with_tail);
+        const bool no_room_after = end == n && used + flow.tail_height > room;
+        const bool few_left = end < n && n - end < keep;
+        if (flow.tail_height > 0 && (no_room_after || few_left)) {
+            const int fitted = end;
+            const double fitted_used = used;
+            const int target = std::max(next, n - keep);
+            while (end > target) {
+                --end;
+                used -= layout.heights[static_cast<std::size_t>(end)];
+            }
+            if (end == next && fresh) {
+                // A fresh page cannot do better: fill it, the rest follows.
+                end = fitted;
+                used = fitted_used;
+            }
         }
         // A row that must stay with its predecessor takes that one along to the next page.
         while (end < n && end - 1 > next && table.rows[static_cast<std::size_t>(end)].keep_with_previous) {

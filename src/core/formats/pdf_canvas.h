@@ -62,10 +62,16 @@ struct PdfTable {
 // Where a table may run: rows never reach below `bottom`; a continuation starts at `fresh_top`
 // of a new page. With keep_whole, a table that does not fit here but fits on a fresh page moves
 // there as a whole instead of being split.
+//
+// tail_height is room that what follows the table (signatures) needs between the last row and
+// `bottom`. When the last page of the table cannot leave that room, its last keep_with_tail rows
+// move to a new page, so that what follows never stands there alone.
 struct TableFlow {
     double bottom = 50;
     double fresh_top = 0;
     bool keep_whole = true;
+    double tail_height = 0;
+    int keep_with_tail = 0;
 };
 
 class PdfCanvas {

@@ -1,9 +1,12 @@
 #include "core/printing/document_pdf.h"
 
 #include "core/db/database.h"
+#include "core/db/settings.h"
 #include "core/ledger/document_queries.h"
 #include "core/base/formatting.h"
 #include "core/formats/pdf_canvas.h"
+
+#include <algorithm>
 
 namespace tarvo {
 
@@ -12,6 +15,18 @@ namespace {
 constexpr double MM = 72.0 / 25.4;
 const QColor LIGHT_GREY(0xD3, 0xD3, 0xD3);
 const QColor GRID_GREY(0x80, 0x80, 0x80);
+
+// Page geometry in points. Nothing comes closer than 10 mm to the paper edge, where printers clip:
+// text runs from x 50 to W - 50, the footer's baseline sits at FOOTER_Y.
+constexpr double MARGIN_X = 50;
+constexpr double TABLE_BOTTOM = 100;
+constexpr double FOOTER_Y = 36;
+// The signature block under the table: a 30-point gap, the signature lines (40 down to the
+// underscores), the printing stamp 60 below them and the author 15 lower, with its descent.
+constexpr double SIGNATURES_HEIGHT = 30 + 60 + 15 + 3;
+constexpr double SIGNATURES_BOTTOM = 50;
+// Line rows that always go along with the signatures onto their page.
+constexpr int ROWS_WITH_SIGNATURES = 3;
 
 QString warehouse_text(const QString& code, const QString& name)
 {
@@ -48,7 +63,8 @@ PdfTable header_box(const DocumentPdfData& d, const QString& doc_type)
     value.background = QColor();
 
     PdfTable table;
-    table.column_widths = {80 * MM, 110 * MM};
+    // As wide as the lines table below it, so that it stays inside the margins.
+    table.column_widths = {80 * MM, 98 * MM};
     for (const auto& [l, v] : rows) {
         table.rows.push_back({{{l, label}, {v, value}}, false});
     }
@@ -92,11 +108,18 @@ PdfTable lines_table(const DocumentPdfData& d)
     }
     table.rows.push_back(head);
 
-    double sum = 0;
+    // Values in different currencies are never added together: one total per currency, in the
+    // order the currencies first appear.
+    std::vector<std::pair<QString, double>> sums;
     int n = 0;
     for (const DocumentPdfLine& line : d.lines) {
         const double value = line.qty * line.unit_price;
-        sum += value;
+        auto sum = std::find_if(sums.begin(), sums.end(), [&](const auto& s) { return s.first == line.currency; });
+        if (sum == sums.end()) {
+            sums.emplace_back(line.currency, value);
+        } else {
+            sum->second += value;
+        }
         table.rows.push_back({{{QString::number(++n), body},
                                {line.item_code, body},
                                {line.item_name, name},
@@ -108,15 +131,24 @@ PdfTable lines_table(const DocumentPdfData& d)
                                {format_quantity(value), figure}},
                               false});
     }
-
-    PdfTable::Row footer;
-    for (int c = 0; c < 9; ++c) {
-        footer.cells.push_back({QString(), total});
+    if (sums.empty()) {
+        sums.emplace_back(QString(), 0.0);
     }
-    footer.cells[6] = {QStringLiteral("UKUPNO:"), total_figure};
-    footer.cells[8] = {format_quantity(sum), total_figure};
-    footer.keep_with_previous = true;
-    table.rows.push_back(footer);
+
+    for (const auto& [currency, sum] : sums) {
+        PdfTable::Row footer;
+        for (int c = 0; c < 9; ++c) {
+            footer.cells.push_back({QString(), total});
+        }
+        footer.cells[6] = {QStringLiteral("UKUPNO:"), total_figure};
+        // With one currency the total needs no label; with several each names its own.
+        if (sums.size() > 1) {
+            footer.cells[7] = {currency, total_figure};
+        }
+        footer.cells[8] = {format_quantity(sum), total_figure};
+        footer.keep_with_previous = true;
+        table.rows.push_back(footer);
+    }
     return table;
 }
 
@@ -163,8 +195,12 @@ std::optional<DocumentPdfData> read_document_pdf_data(Database& db, qint64 doc_i
                                      : line.text(QStringLiteral("loc_to_code"));
         d.lines.push_back({line.text(QStringLiteral("item_code")), line.text(QStringLiteral("item_name")),
                            line.text(QStringLiteral("item_uom")), location, line.text(QStringLiteral("lot")),
-                           line.real(QStringLiteral("qty")), line.real(QStringLiteral("unit_price"))});
+                           line.real(QStringLiteral("qty")), line.real(QStringLiteral("unit_price")),
+                           line.text(QStringLiteral("currency"))});
     }
+    d.company_name = get_setting(db, SETTING_COMPANY_NAME).value_or(QString()).trimmed();
+    d.company_address = get_setting(db, SETTING_COMPANY_ADDRESS).value_or(QString()).trimmed();
+    d.company_pib = get_setting(db, SETTING_COMPANY_PIB).value_or(QString()).trimmed();
     return d;
 }
 
@@ -174,15 +210,34 @@ QByteArray generate_document_pdf(const DocumentPdfData& data, const QString& doc
     const double W = pdf.width();
     const double H = pdf.height();
     const double top = H - 50;
-    const double text_width = W - 100;
+    const double text_width = W - 2 * MARGIN_X;
     double y = top;
 
-    pdf.draw_text(50, y, QStringLiteral("TARVO IMS - Inventory Management System"), PdfFont::HelveticaBold, 16);
+    QStringList company;
+    if (!data.company_address.isEmpty()) {
+        company << data.company_address;
+    }
+    if (!data.company_pib.isEmpty()) {
+        company << QStringLiteral("PIB: ") + data.company_pib;
+    }
+    if (!data.company_name.isEmpty()) {
+        pdf.draw_text_fitted(MARGIN_X, y, data.company_name, PdfFont::HelveticaBold, 11, text_width);
+        y -= 13;
+    }
+    for (const QString& line : company) {
+        pdf.draw_text_fitted(MARGIN_X, y, line, PdfFont::Helvetica, 9, text_width);
+        y -= 12;
+    }
+    if (y < top) {
+        y -= 14;
+    }
+
+    pdf.draw_text(MARGIN_X, y, QStringLiteral("TARVO IMS - Inventory Management System"), PdfFont::HelveticaBold, 16);
     y -= 25;
-    pdf.draw_text(50, y, document_pdf_title(doc_type), PdfFont::HelveticaBold, 14);
+    pdf.draw_text(MARGIN_X, y, document_pdf_title(doc_type), PdfFont::HelveticaBold, 14);
     y -= 30;
 
-    y = pdf.draw_table(header_box(data, doc_type), 50, y, {50, top, false});
+    y = pdf.draw_table(header_box(data, doc_type), MARGIN_X, y, {TABLE_BOTTOM, top, false});
     y -= 40;
 
     // Only an extremely long note pushes the items heading this low.
@@ -190,27 +245,48 @@ QByteArray generate_document_pdf(const DocumentPdfData& data, const QString& doc
         pdf.new_page();
         y = top;
     }
-    pdf.draw_text(50, y, QStringLiteral("Stavke dokumenta:"), PdfFont::HelveticaBold, 12);
+    pdf.draw_text(MARGIN_X, y, QStringLiteral("Stavke dokumenta:"), PdfFont::HelveticaBold, 12);
     y -= 20;
 
-    y = pdf.draw_table(lines_table(data), 50, y, {100, top, true});
+    // The table starts right here and flows over as many pages as it needs; its last rows keep
+    // the signatures company.
+    const PdfTable lines = lines_table(data);
+    const int total_rows = static_cast<int>(lines.rows.size()) - 1 - static_cast<int>(data.lines.size());
+    TableFlow flow;
+    flow.bottom = TABLE_BOTTOM;
+    flow.fresh_top = top;
+    flow.keep_whole = false;
+    flow.tail_height = SIGNATURES_HEIGHT - (TABLE_BOTTOM - SIGNATURES_BOTTOM);
+    flow.keep_with_tail = ROWS_WITH_SIGNATURES + total_rows;
+    y = pdf.draw_table(lines, MARGIN_X, y, flow);
     y -= 30;
 
-    if (y < 150) {
+    if (y - (SIGNATURES_HEIGHT - 30) < SIGNATURES_BOTTOM) {
         pdf.new_page();
         y = top;
     }
-    pdf.draw_text(50, y, QStringLiteral("Potpis primaoca:"), PdfFont::Helvetica, 10);
-    pdf.draw_text(50, y - 40, QString(25, QLatin1Char('_')), PdfFont::Helvetica, 10);
+    pdf.draw_text(MARGIN_X, y, QStringLiteral("Potpis primaoca:"), PdfFont::Helvetica, 10);
+    pdf.draw_text(MARGIN_X, y - 40, QString(25, QLatin1Char('_')), PdfFont::Helvetica, 10);
     pdf.draw_text(W - 200, y, QStringLiteral("Potpis izdavaoca:"), PdfFont::Helvetica, 10);
     pdf.draw_text(W - 200, y - 40, QString(25, QLatin1Char('_')), PdfFont::Helvetica, 10);
 
     y -= 60;
-    pdf.draw_text_fitted(50, y, QStringLiteral("Štampano: ") + printed_at.toString(QStringLiteral("dd.MM.yyyy HH:mm")),
+    pdf.draw_text_fitted(MARGIN_X, y,
+                         QStringLiteral("Štampano: ") + printed_at.toString(QStringLiteral("dd.MM.yyyy HH:mm")),
                          PdfFont::Helvetica, 8, text_width);
     const QString author = data.created_by.isEmpty() ? QStringLiteral("SYSTEM") : data.created_by;
-    pdf.draw_text_fitted(50, y - 15, QStringLiteral("Dokument kreiran od: ") + author, PdfFont::Helvetica, 8,
+    pdf.draw_text_fitted(MARGIN_X, y - 15, QStringLiteral("Dokument kreiran od: ") + author, PdfFont::Helvetica, 8,
                          text_width);
+
+    // Every sheet names its document and its place, so that a loose page can be put back.
+    const int pages = pdf.page_count();
+    for (int page = 0; page < pages; ++page) {
+        pdf.go_to_page(page);
+        pdf.draw_text_fitted(MARGIN_X, FOOTER_Y, data.doc_no, PdfFont::Helvetica, 8, text_width / 2);
+        const QString number = QStringLiteral("Strana %1 od %2").arg(page + 1).arg(pages);
+        pdf.draw_text(W - MARGIN_X - pdf.text_width(number, PdfFont::Helvetica, 8), FOOTER_Y, number,
+                      PdfFont::Helvetica, 8);
+    }
     return pdf.to_bytes();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// The delivery-note PDF of one stock document: heading, header box, lines table with a total,
-// signature lines and footer.
+// The delivery-note PDF of one stock document: the company, heading, header box, lines table with
+// totals per currency, signature lines and a footer on every page.
 
 #include <QByteArray>
 #include <QDateTime>
@@ -20,6 +20,7 @@ struct DocumentPdfLine {
     QString lot;
     double qty = 0;
     double unit_price = 0;
+    QString currency;
 };
 
 struct DocumentPdfData {
@@ -34,6 +35,10 @@ struct DocumentPdfData {
     QString wh_to_code;
     QString wh_to_name;
     std::vector<DocumentPdfLine> lines;  // ascending line id
+    // From the settings; an empty text prints nothing.
+    QString company_name;
+    QString company_address;
+    QString company_pib;
 };
 
 // The document with its warehouses and lines, or nothing when no document has that id.
