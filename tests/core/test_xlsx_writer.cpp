@@ -1,7 +1,9 @@
 // Writing workbooks: value kinds, the header style, sheet names, and failures that leave no file.
 
+#include "core/formats/xlsx_cells.h"
 #include "core/formats/xlsx_reader.h"
 #include "core/formats/xlsx_writer.h"
+#include "openpyxl_sheet.h"
 #include "xlsx_package.h"
 
 #include <QDate>
@@ -178,4 +180,80 @@ TEST(XlsxWriter, FailureWritesNothing)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("old content"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"keep.xlsx"}));
+}
+
+// Shown texts become numbers or dates whose format looks the same; anything else stays text.
+TEST(XlsxCells, ShownTextsBecomeTypedCells)
+{
+    using tarvo::ColumnKind;
+    struct Case {
+        QString text;
+        ColumnKind kind;
+        double number;   // for numbers
+        QString format;  // empty: stays text
+    };
+    const std::vector<Case> cases{
+        {QStringLiteral("24,060.50"), ColumnKind::Number, 24060.5, QStringLiteral("#,##0.00")},
+        {QStringLiteral("1234.50"), ColumnKind::Number, 1234.5, QStringLiteral("0.00")},
+        {QStringLiteral("+3.00"), ColumnKind::Number, 3, QStringLiteral("+0.00;-0.00;0.00")},
+        {QStringLiteral("-1,500.25"), ColumnKind::Number, -1500.25, QStringLiteral("#,##0.00")},
+        {QStringLiteral("42"), ColumnKind::Number, 42, QStringLiteral("0")},
+        {QStringLiteral("12.5%"), ColumnKind::Number, 0.125, QStringLiteral("0.0%")},
+        {QStringLiteral("1,234.50 RSD"), ColumnKind::Number, 1234.5, QStringLiteral("#,##0.00 \"RSD\"")},
+        {QStringLiteral("N/A"), ColumnKind::Number, 0, QString()},
+        {QStringLiteral("1.2.3"), ColumnKind::Number, 0, QString()},
+        {QStringLiteral("0012"), ColumnKind::Text, 0, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        const QVariant cell = tarvo::shown_cell(c.text, c.kind);
+        if (c.format.isEmpty()) {
+            EXPECT_EQ(cell, QVariant(c.text));
+            continue;
+        }
+        ASSERT_EQ(cell.userType(), qMetaTypeId<tarvo::XlsxNumber>());
+        EXPECT_DOUBLE_EQ(cell.value<tarvo::XlsxNumber>().value, c.number);
+        EXPECT_EQ(cell.value<tarvo::XlsxNumber>().format, c.format);
+    }
+    EXPECT_FALSE(tarvo::shown_cell(QString(), ColumnKind::Number).isValid());
+    for (const char* date : {"2025-03-14", "2025-03-14T00:00:00", "2025-03-14 08:30:00", "14.03.2025"}) {
+        EXPECT_EQ(tarvo::shown_cell(QString::fromLatin1(date), ColumnKind::Date).userType(),
+                  qMetaTypeId<tarvo::XlsxDate>())
+            << date;
+    }
+    EXPECT_EQ(tarvo::shown_cell(QStringLiteral("2025-13-40"), ColumnKind::Date), QVariant("2025-13-40"));
+}
+
+// Another reader (openpyxl) sees numbers with their formats and dates as dates, and the numbers
+// add up without any formula.
+TEST(XlsxCells, OtherReadersSeeNumbersAndDates)
+{
+    REQUIRE_OPENPYXL();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("typed.xlsx"));
+    using tarvo::ColumnKind;
+    using tarvo::shown_cell;
+    write_xlsx(path, {QStringLiteral("Vrednost"), QStringLiteral("Razlika"), QStringLiteral("Datum")},
+               {{shown_cell(QStringLiteral("24,060.50"), ColumnKind::Number),
+                 shown_cell(QStringLiteral("+3.00"), ColumnKind::Number),
+                 shown_cell(QStringLiteral("2025-03-14"), ColumnKind::Date)},
+                {shown_cell(QStringLiteral("939.50"), ColumnKind::Number),
+                 shown_cell(QStringLiteral("-1.50"), ColumnKind::Number),
+                 shown_cell(QStringLiteral("2025-03-14T08:30:00"), ColumnKind::Date)}});
+    const auto rows = openpyxl::read_sheet(path);
+    ASSERT_EQ(rows.size(), 3u);
+    double sum = 0;
+    for (std::size_t r = 1; r < rows.size(); ++r) {
+        ASSERT_EQ(rows[r][0].kind, QStringLiteral("number"));
+        ASSERT_EQ(rows[r][1].kind, QStringLiteral("number"));
+        EXPECT_EQ(rows[r][2].kind, QStringLiteral("date"));
+        sum += rows[r][0].number;
+    }
+    EXPECT_DOUBLE_EQ(sum, 25000.0);
+    EXPECT_EQ(rows[1][0].format, QStringLiteral("#,##0.00"));
+    EXPECT_EQ(rows[1][1].format, QStringLiteral("+0.00;-0.00;0.00"));
+    EXPECT_DOUBLE_EQ(rows[2][1].number, -1.5);
+    EXPECT_EQ(rows[1][2].text, QStringLiteral("2025-03-14T00:00:00"));
+    EXPECT_EQ(rows[2][2].text, QStringLiteral("2025-03-14T08:30:00"));
+    EXPECT_EQ(rows[1][2].format, QStringLiteral("yyyy-mm-dd"));
 }

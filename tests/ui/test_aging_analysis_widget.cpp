@@ -4,6 +4,7 @@
 #include "core/db/database.h"
 #include "qt_printers.h"
 #include "scripted_prompts.h"
+#include "openpyxl_sheet.h"
 #include "temp_database.h"
 #include "ui/reports/aging_analysis_models.h"
 #include "ui/reports/aging_analysis_widget.h"
@@ -257,22 +258,32 @@ TEST(AgingAnalysisWidget, ExportWritesTheShownTables)
     const QString date_b = w.detail_model()->text(1, AgingDetailModel::DateIn);
     const QStringList lines = read_workbook(path).trimmed().split('\n');
     ASSERT_EQ(lines.size(), 4) << lines.join('\n').toStdString();
-    // Buckets in age order; a report in one currency names it and shows bare shares.
-    EXPECT_EQ(lines[0],
-              "Pregled po starosti: Starost;Količina;Vrednost;Procenat (po valuti) | 0-30 dana;3.00;3.00 USD;0.1% | "
-              "31-90 dana;0.00;0.00 USD;0.0% | 91-180 dana;0.00;0.00 USD;0.0% | 181-365 dana;0.00;0.00 USD;0.0% | "
-              "365+ dana;1500.00;3,000.00 USD;99.9%");
+    // Figures are numbers and days dates, formatted below to look as the view shows them.
+    EXPECT_EQ(lines[0], "Pregled po starosti: Starost;Količina;Vrednost;Procenat | 0-30 dana;3;3;0.001 | "
+                        "181-365 dana;0;0;0 | 31-90 dana;0;0;0 | 365+ dana;1500;3000;0.999 | "
+                        "91-180 dana;0;0;0");
     EXPECT_EQ(lines[1],
               "Detaljna analiza: Artikal;Skladište;Lokacija;Lot;Količina;Cena;Valuta;Vrednost;Datum ulaza;Dana staro | "
-              "A - Šraf;Glavno;;;1500.00;2.00;USD;3,000.00;"
+              "A - Šraf;Glavno;;;1500;2;USD;3000;"
                   + date_a
-                  + ";400 | "
-                    "B - Ključ;Glavno;;L7;3.00;1.00;USD;3.00;"
-                  + date_b + ";5");
+                  + " 00:00:00;400 | "
+                    "B - Ključ;Glavno;;L7;3;1;USD;3;"
+                  + date_b + " 00:00:00;5");
     EXPECT_EQ(lines[2], "Dead Stock: Artikal;Skladište;Lokacija;Količina;Vrednost;Poslednji ulaz;Dana bez kretanja | "
-                        "A - Šraf;Glavno;;1500.00;3,000.00 USD;"
-                            + date_a + ";400");
-    EXPECT_EQ(lines[3], "header: True thin thin center top str");
+                        "A - Šraf;Glavno;;1500;3000;"
+                            + date_a + " 00:00:00;400");
+    EXPECT_EQ(lines[3], "header: True thin thin center top int");
+    const auto summary = openpyxl::read_sheet(path, "Pregled po starosti");
+    ASSERT_EQ(summary.size(), 6u);
+    EXPECT_EQ(summary[4][1].format, "0.00");
+    EXPECT_EQ(summary[4][2].format, "#,##0.00");
+    EXPECT_EQ(summary[4][3].format, "0.0%");
+    const auto detail = openpyxl::read_sheet(path, "Detaljna analiza");
+    ASSERT_EQ(detail.size(), 3u);
+    EXPECT_DOUBLE_EQ(detail[1][7].number + detail[2][7].number, 3003);
+    EXPECT_EQ(detail[1][8].kind, "date");
+    EXPECT_EQ(detail[1][8].format, "yyyy-mm-dd");
+    EXPECT_EQ(openpyxl::read_sheet(path, "Dead Stock")[1][4].format, "#,##0.00 \"USD\"");
 
     // Only the summary has rows: a workbook of that one sheet.
     t.db().execute_query("DELETE FROM stock_layers");

@@ -6,6 +6,7 @@
 #include "core/db/database.h"
 #include "core/counts/inventory_count.h"
 #include "core/formats/xlsx_reader.h"
+#include "openpyxl_sheet.h"
 #include "qt_printers.h"
 #include "scripted_prompts.h"
 #include "temp_database.h"
@@ -761,15 +762,32 @@ TEST_F(CountView, ExportWritesTheTableAsShown)
     EXPECT_EQ(table.header, QStringList({"Artikal", "Lokacija", "Lot", "Sistemska količina", "Zatečena količina",
                                          "Razlika", "Vrednost razlike"}));
     ASSERT_EQ(table.records.size(), 2u);
-    // A blind count gives out its system quantities; a zero shows as the table does.
+    // A blind count gives out its system quantities, a zero too, as numbers.
     EXPECT_EQ(table.records[0].cells[0].toString(), "A100 - Vijak");
     EXPECT_FALSE(table.records[0].cells[1].isValid());
     EXPECT_EQ(table.records[0].cells[3], QVariant(qlonglong(247)));
     EXPECT_EQ(table.records[0].cells[4], QVariant(qlonglong(250)));
-    EXPECT_EQ(table.records[0].cells[5], QVariant("+3.00"));
-    EXPECT_EQ(table.records[0].cells[6], QVariant("+6.00"));
-    EXPECT_EQ(table.records[1].cells[3], QVariant("***"));
+    EXPECT_EQ(table.records[0].cells[5], QVariant(qlonglong(3)));
+    EXPECT_EQ(table.records[0].cells[6], QVariant(qlonglong(6)));
+    EXPECT_EQ(table.records[1].cells[3], QVariant(qlonglong(0)));
     EXPECT_EQ(table.records[1].cells[4], QVariant(qlonglong(3)));
+
+    // The figures are numbers that look as the table shows them, and the value column adds up.
+    if (openpyxl::available()) {
+        const auto rows = openpyxl::read_sheet(path);
+        ASSERT_EQ(rows.size(), 3u);
+        EXPECT_EQ(rows[1][3].format, "0.00");
+        EXPECT_EQ(rows[1][4].format, "0.00");
+        EXPECT_EQ(rows[1][5].format, "+0.00;-0.00;0.00");
+        double value_sum = 0;
+        for (std::size_t r = 1; r < rows.size(); ++r) {
+            for (int c = 3; c <= 6; ++c) {
+                EXPECT_EQ(rows[r][static_cast<std::size_t>(c)].kind, "number") << r << "," << c;
+            }
+            value_sum += rows[r][6].number;
+        }
+        EXPECT_DOUBLE_EQ(value_sum, 6 + 3 * 2);
+    }
 }
 
 TEST(CountViewInMainWindow, StandsAtIndexTwo)

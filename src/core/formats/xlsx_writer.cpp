@@ -2,12 +2,14 @@
 
 #include "core/base/file_targets.h"
 #include "core/db/row.h"
+#include "core/formats/xlsx_cells.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QTemporaryFile>
 #include <cerrno>
@@ -115,6 +117,7 @@ struct XlsxWriter::Impl {
     QString temp_path;
     lxw_workbook* workbook = nullptr;
     lxw_format* header_format = nullptr;
+    QHash<QString, lxw_format*> number_formats;  // the library owns them
     lxw_worksheet* sheet = nullptr;
     lxw_row_t next_row = 0;
     QStringList sheet_names;
@@ -159,6 +162,23 @@ struct XlsxWriter::Impl {
             }
             return;
         }
+        if (value.userType() == qMetaTypeId<XlsxNumber>()) {
+            const XlsxNumber number = value.value<XlsxNumber>();
+            if (std::isfinite(number.value)) {
+                check(worksheet_write_number(sheet, row, col, number.value, number_format(number.format)), row, column);
+                return;
+            }
+        }
+        if (value.userType() == qMetaTypeId<XlsxDate>()) {
+            const XlsxDate date = value.value<XlsxDate>();
+            const QDate d = date.value.date();
+            const QTime t = date.value.time();
+            if (d.isValid() && d.year() >= 1900 && d.year() <= 9999) {
+                lxw_datetime moment{d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second() + t.msec() / 1000.0};
+                check(worksheet_write_datetime(sheet, row, col, &moment, number_format(date.format)), row, column);
+                return;
+            }
+        }
         if (value.type() == QVariant::Bool) {
             check(worksheet_write_boolean(sheet, row, col, value.toBool() ? 1 : 0, format), row, column);
             return;
@@ -172,6 +192,17 @@ struct XlsxWriter::Impl {
         }
         const QByteArray utf8 = protect_escapes(text_of(value)).toUtf8();
         check(worksheet_write_string(sheet, row, col, utf8.constData(), format), row, column);
+    }
+
+    lxw_format* number_format(const QString& code)
+    {
+        lxw_format*& format = number_formats[code];
+        if (format == nullptr) {
+            format = workbook_add_format(workbook);
+            const QByteArray utf8 = code.toUtf8();
+            format_set_num_format(format, utf8.constData());
+        }
+        return format;
     }
 
     template <typename Values>

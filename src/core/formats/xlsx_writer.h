@@ -1,7 +1,8 @@
 #pragma once
 // Writes XLSX workbooks: one or more named sheets, each with one header row (bold, thin border
 // on four sides, centred, top-aligned) and data rows from row 2. Numbers become numeric cells,
-// texts text cells, booleans boolean cells, and a null or invalid QVariant an empty cell.
+// texts text cells, booleans boolean cells, and a null or invalid QVariant an empty cell;
+// XlsxNumber and XlsxDate (xlsx_cells.h) become numbers and dates with their number format.
 // Column widths are left alone.
 //
 // The workbook is assembled in a temporary file beside the target and moved over it only when

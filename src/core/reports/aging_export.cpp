@@ -1,9 +1,28 @@
 #include "core/reports/aging_export.h"
 
 #include "core/reports/aging_table_texts.h"
+#include "core/formats/xlsx_cells.h"
 #include "core/formats/xlsx_writer.h"
 
 namespace tarvo {
+
+namespace {
+
+// Figures go out as numbers and days as dates, formatted as the view shows them, so that the
+// workbook can be summed and sorted.
+ColumnKind column_kind(const QString& header)
+{
+    static const QStringList numbers{QStringLiteral("Količina"),   QStringLiteral("Cena"),
+                                     QStringLiteral("Vrednost"),   QStringLiteral("Procenat"),
+                                     QStringLiteral("Dana staro"), QStringLiteral("Dana bez kretanja")};
+    static const QStringList dates{QStringLiteral("Datum ulaza"), QStringLiteral("Poslednji ulaz")};
+    if (numbers.contains(header)) {
+        return ColumnKind::Number;
+    }
+    return dates.contains(header) ? ColumnKind::Date : ColumnKind::Text;
+}
+
+}  // namespace
 
 void write_aging_workbook(const QString& path, const ShownTable& summary, const ShownTable& detail,
                           const ShownTable& dead_stock, const std::function<void(int, int)>& progress)
@@ -22,12 +41,15 @@ void write_aging_workbook(const QString& path, const ShownTable& summary, const 
             continue;
         }
         writer.add_sheet(*name, table->header);
+        std::vector<ColumnKind> kinds;
+        for (const QString& header : table->header) {
+            kinds.push_back(column_kind(header));
+        }
         QVariantList values;
         for (int r = 0; r < table->row_count; ++r) {
             values.clear();
             for (int c = 0; c < table->header.size(); ++c) {
-                const QString text = table->cell(r, c);
-                values << (text.isEmpty() ? QVariant() : QVariant(text));
+                values << shown_cell(table->cell(r, c), kinds[static_cast<std::size_t>(c)]);
             }
             writer.add_row(values);
             if (progress && (++done % 1000 == 0)) {

@@ -1,6 +1,6 @@
 #pragma once
 // The aging report workbook: the three tables of the reports view as they are shown, each on
-// its own sheet, every cell the shown text.
+// its own sheet; figures and days are numbers and dates formatted to look as shown.
 
 #include <QString>
 #include <QStringList>
@@ -22,7 +22,8 @@ inline const QString AGING_DETAIL_SHEET = QStringLiteral("Detaljna analiza");
 inline const QString AGING_DEAD_STOCK_SHEET = QStringLiteral("Dead Stock");
 
 // Writes the sheets "Pregled po starosti", "Detaljna analiza" and "Dead Stock", in this order,
-// each only when its table has rows. Empty texts stay empty cells. progress(rows written,
+// each only when its table has rows. Empty texts stay empty cells; the texts of the figure
+// columns become numbers, those of the day columns dates. progress(rows written,
 // rows in all) is called now and then. Throws XlsxError (also when no table has rows).
 void write_aging_workbook(const QString& path, const ShownTable& summary, const ShownTable& detail,
                           const ShownTable& dead_stock, const std::function<void(int, int)>& progress = {});

@@ -4,6 +4,7 @@
 #include "core/counts/count_closing.h"
 #include "core/db/database.h"
 #include "core/base/formatting.h"
+#include "core/formats/xlsx_cells.h"
 #include "core/formats/xlsx_writer.h"
 #include "ui/counts/count_failure_text.h"
 #include "ui/counts/count_line_dialog.h"
@@ -862,14 +863,17 @@ void InventoryCountWidget::export_to_excel()
                           QStringLiteral("Sistemska količina"), QStringLiteral("Zatečena količina"),
                           QStringLiteral("Razlika"), QStringLiteral("Vrednost razlike")});
         for (int row = 0; row < rows; ++row) {
-            // The system quantity goes out as the number the table carries, also in a blind count.
-            const double system_qty = model_->system_qty(row);
+            // The system quantity goes out as the number the table carries, also in a blind count
+            // and when it is zero; every figure is a number formatted as the table shows it, so
+            // the columns add up.
             writer.add_row(QVariantList{
                 model_->cell_text(row, CountLinesModel::Item), model_->cell_text(row, CountLinesModel::Location),
                 model_->cell_text(row, CountLinesModel::Lot),
-                system_qty != 0.0 ? QVariant(system_qty) : QVariant(model_->cell_text(row, CountLinesModel::SystemQty)),
-                model_->box_value(row), model_->cell_text(row, CountLinesModel::Variance, true),
-                model_->cell_text(row, CountLinesModel::VarianceValue, true)});
+                tarvo::xlsx_number(model_->system_qty(row), tarvo::XLSX_QUANTITY_FORMAT),
+                tarvo::xlsx_number(model_->box_value(row), tarvo::XLSX_QUANTITY_FORMAT),
+                tarvo::shown_cell(model_->cell_text(row, CountLinesModel::Variance, true), tarvo::ColumnKind::Number),
+                tarvo::shown_cell(model_->cell_text(row, CountLinesModel::VarianceValue, true),
+                                  tarvo::ColumnKind::Number)});
             if (row % EXPORT_PROGRESS_STEP == 0) {
                 progress.setValue(row);
             }

@@ -1,0 +1,108 @@
+#include "core/formats/xlsx_cells.h"
+
+#include <QRegularExpression>
+
+namespace tarvo {
+
+QVariant xlsx_number(double value, const QString& format)
+{
+    return QVariant::fromValue(XlsxNumber{value, format});
+}
+
+namespace {
+
+QVariant number_cell(const QString& text)
+{
+    static const QRegularExpression shape(
+        QStringLiteral("^([+-]?)(\\d{1,3}(?:,\\d{3})+|\\d+)(?:\\.(\\d+))?(%)?(?: (\\S+))?$"));
+    const QRegularExpressionMatch m = shape.match(text.trimmed());
+    if (!m.hasMatch()) {
+        return text;
+    }
+    const QString sign = m.captured(1);
+    const QString whole = m.captured(2);
+    const QString decimals = m.captured(3);
+    const bool percent = !m.captured(4).isEmpty();
+    const QString suffix = m.captured(5);
+    bool ok = false;
+    QString digits = whole + (decimals.isEmpty() ? QString() : QLatin1Char('.') + decimals);
+    digits.remove(QLatin1Char(','));
+    // A percentage is read a hundredth of the shown number, without a rounding step of its own.
+    if (!m.captured(4).isEmpty()) {
+        digits += QStringLiteral("e-2");
+    }
+    double value = digits.toDouble(&ok);
+    if (!ok) {
+        return text;
+    }
+    if (sign == QLatin1String("-")) {
+        value = -value;
+    }
+    QString body = whole.contains(QLatin1Char(',')) ? QStringLiteral("#,##0") : QStringLiteral("0");
+    if (!decimals.isEmpty()) {
+        body += QLatin1Char('.') + QString(decimals.size(), QLatin1Char('0'));
+    }
+    if (percent) {
+        body += QLatin1Char('%');
+    }
+    if (!suffix.isEmpty()) {
+        body += QStringLiteral(" \"") + QString(suffix).remove(QLatin1Char('"')) + QLatin1Char('"');
+    }
+    // A shown plus sign stays on positive numbers; zero shows none, as in the program.
+    const QString format = sign == QLatin1String("+") ? QStringLiteral("+%1;-%1;%1").arg(body) : body;
+    return xlsx_number(value, format);
+}
+
+QVariant date_cell(const QString& text)
+{
+    struct Shape {
+        QString pattern;
+        QString format;
+    };
+    static const Shape shapes[] = {
+        {QStringLiteral("yyyy-MM-dd"), XLSX_DATE_FORMAT},
+        {QStringLiteral("yyyy-MM-ddTHH:mm:ss"), QStringLiteral("yyyy-mm-dd\"T\"hh:mm:ss")},
+        {QStringLiteral("yyyy-MM-dd HH:mm:ss"), XLSX_DATE_TIME_FORMAT},
+        {QStringLiteral("dd.MM.yyyy"), QStringLiteral("dd.mm.yyyy")},
+        {QStringLiteral("dd.MM.yyyy HH:mm"), QStringLiteral("dd.mm.yyyy hh:mm")},
+    };
+    const QString trimmed = text.trimmed();
+    for (const Shape& s : shapes) {
+        QString pattern = s.pattern;
+        pattern.replace(QLatin1Char('T'), QStringLiteral("'T'"));
+        const QDateTime moment = QDateTime::fromString(trimmed, pattern);
+        if (moment.isValid()) {
+            return QVariant::fromValue(XlsxDate{moment, s.format});
+        }
+    }
+    return text;
+}
+
+}  // namespace
+
+QVariant shown_cell(const QString& text, ColumnKind kind)
+{
+    if (text.isEmpty()) {
+        return QVariant();
+    }
+    switch (kind) {
+    case ColumnKind::Number:
+        return number_cell(text);
+    case ColumnKind::Date:
+        return date_cell(text);
+    case ColumnKind::Text:
+        break;
+    }
+    return text;
+}
+
+QVariant stored_date_cell(const QVariant& value)
+{
+    if (value.type() != QVariant::String) {
+        return value;
+    }
+    const QVariant cell = date_cell(value.toString());
+    return cell.userType() == qMetaTypeId<XlsxDate>() ? cell : value;
+}
+
+}  // namespace tarvo
