@@ -4,11 +4,13 @@
 #include "core/exchange/excel_import_export.h"
 #include "core/formats/xlsx_reader.h"
 #include "core/formats/xlsx_writer.h"
+#include "openpyxl_sheet.h"
 #include "temp_database.h"
 #include "xlsx_package.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 using tarvo::ExcelImportExport;
@@ -108,18 +110,69 @@ TEST(ExcelImportExport, ExportThenImportSameFile)
               QStringList({"3|Alfa|0", "7|Beta|1.5"}));
 }
 
-TEST(ExcelImportExport, ExportOfEmptyTableWritesNothing)
+// An empty table gives a template: its header row and nothing else.
+TEST(ExcelImportExport, ExportOfEmptyTableWritesTheHeaderRow)
 {
     TempDatabase t;
     ExcelImportExport engine(t.db());
     const QString path = t.file("empty.xlsx");
-    try {
-        engine.export_to_excel("warehouses", path);
-        FAIL() << "an empty table must not export";
-    } catch (const tarvo::DatabaseError& e) {
-        EXPECT_EQ(e.message(), "Export failed: No data to export");
-    }
-    EXPECT_FALSE(QFile::exists(path));
+    qint64 rows = -1;
+    EXPECT_EQ(engine.export_to_excel("items", path, {}, &rows), path);
+    EXPECT_EQ(rows, 0);
+    const tarvo::XlsxTable sheet = tarvo::read_xlsx(path);
+    EXPECT_EQ(sheet.header.value(0), "id");
+    EXPECT_TRUE(sheet.header.contains("code") && sheet.header.contains("standard_packaging"));
+    EXPECT_TRUE(sheet.records.empty());
+}
+
+// Date columns go out as date cells that look as stored, and come back in the text form the
+// program writes for each column, also when another program typed the day alone.
+TEST(ExcelImportExport, DatesRoundTripInTheirColumnsForm)
+{
+    REQUIRE_OPENPYXL();
+    TempDatabase t;
+    ExcelImportExport engine(t.db());
+    const qint64 wh = t.add_warehouse("W1", "Glavno");
+    t.db().execute_insert("INSERT INTO documents (doc_type, doc_no, date, wh_to, created_at) "
+                          "VALUES ('ENTRY', 'UL-1', '2025-03-14T00:00:00', ?, '2025-03-14 08:30:05')",
+                          {wh});
+    const QString path = t.file("documents.xlsx");
+    engine.export_to_excel("documents", path);
+    const auto rows = openpyxl::read_sheet(path);
+    ASSERT_EQ(rows.size(), 2u);
+    const QStringList header = tarvo::read_xlsx(path).header;
+    const auto date = rows[1][static_cast<std::size_t>(header.indexOf("date"))];
+    const auto created = rows[1][static_cast<std::size_t>(header.indexOf("created_at"))];
+    EXPECT_EQ(date.kind, "date");
+    EXPECT_EQ(date.text, "2025-03-14T00:00:00");
+    EXPECT_EQ(date.format, "yyyy-mm-dd\"T\"hh:mm:ss");
+    EXPECT_EQ(created.kind, "date");
+    EXPECT_EQ(created.text, "2025-03-14T08:30:05");
+    EXPECT_EQ(created.format, "yyyy-mm-dd hh:mm:ss");
+
+    t.db().execute_query("DELETE FROM documents");
+    const ImportResult result = engine.import_from_excel("documents", path, false);
+    EXPECT_TRUE(result.errors.isEmpty()) << result.errors.join('\n').toStdString();
+    EXPECT_EQ(column_texts(t.db(), "SELECT date, created_at FROM documents"),
+              QStringList({"2025-03-14T00:00:00|2025-03-14 08:30:05"}));
+
+    // A sheet from elsewhere with a date cell holding the day alone.
+    QProcess python;
+    const QString typed = t.file("typed.xlsx");
+    python.start("/usr/bin/python3", {"-c", R"PY(
+import sys, datetime, openpyxl
+wb = openpyxl.Workbook(); ws = wb.active
+ws.append(["code", "name", "address", "created_at"])
+ws.append(["W9", "Novo", "Put 1", datetime.date(2025, 3, 14)])
+wb.save(sys.argv[1])
+)PY",
+                                      typed});
+    ASSERT_TRUE(python.waitForFinished(30000));
+    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    const ImportResult typed_result = engine.import_from_excel("warehouses", typed, false);
+    EXPECT_TRUE(typed_result.errors.isEmpty()) << typed_result.errors.join('\n').toStdString();
+    EXPECT_EQ(column_texts(t.db(), "SELECT created_at FROM warehouses WHERE code = 'W9'"),
+              QStringList({"2025-03-14 00:00:00"}));
 }
 
 // A workbook written by another program with the columns Code, NAME, address and an extra
@@ -395,7 +448,7 @@ TEST(ExcelImportExport, ImportedDocumentsPostNothing)
     write_zip(path, minimal_workbook(header + data, QByteArray(), "<xf numFmtId=\"22\"/>"));
     EXPECT_EQ(engine.import_from_excel("documents", path, false).added, 2);
     EXPECT_EQ(column_texts(t.db(), "SELECT doc_no, date, wh_to FROM documents ORDER BY id"),
-              QStringList({QString("UL-9|2024-03-14|%1").arg(wh), "IZ-9|2024-03-14 12:00:00|NULL"}));
+              QStringList({QString("UL-9|2024-03-14T00:00:00|%1").arg(wh), "IZ-9|2024-03-14T12:00:00|NULL"}));
     EXPECT_EQ(column_texts(t.db(), "SELECT COUNT(*), SUM(qty_in - qty_out) FROM stock_layers"), QStringList({"1|10"}));
 }
 

@@ -113,16 +113,21 @@ TEST(ExcelImportExportDialog, ExportWritesTheChosenTable)
     ASSERT_EQ(sheet.records.size(), 1u);
     EXPECT_EQ(sheet.records[0].cells[2], QVariant("Glavno"));
 
-    // An empty table: the failure box, the result area, and no file.
+    // An empty table: a header-only template, and the box says so.
     const QString empty = t.file("empty.xlsx");
     prompts.files.push_back(empty);
     dialog.table_combo()->setCurrentText("documents");
     dialog.export_button()->click();
-    EXPECT_EQ(prompts.last().kind, Kind::Critical);
-    EXPECT_EQ(prompts.last().title, "Greška");
-    EXPECT_EQ(prompts.last().text, "Greška pri izvozu:\nExport failed: No data to export");
-    EXPECT_EQ(dialog.results_text()->toPlainText(), "Greška: Export failed: No data to export");
-    EXPECT_FALSE(QFile::exists(empty));
+    EXPECT_EQ(prompts.last().kind, Kind::Information);
+    EXPECT_EQ(prompts.last().title, "Uspeh");
+    EXPECT_EQ(prompts.last().text,
+              "Tabela je prazna: izvezen je samo red sa nazivima kolona (šablon za uvoz) u:\n" + empty);
+    EXPECT_EQ(dialog.results_text()->toPlainText(),
+              "Tabela je prazna: izvezen je samo red sa nazivima kolona.\nFajl: " + empty);
+    const tarvo::XlsxTable template_sheet = tarvo::read_xlsx(empty);
+    EXPECT_EQ(template_sheet.header.value(0), "id");
+    EXPECT_TRUE(template_sheet.header.contains("doc_no"));
+    EXPECT_TRUE(template_sheet.records.empty());
 }
 
 // Twelve refused records among good ones: the summary lists ten and counts the other two.

@@ -3,11 +3,14 @@
 #include "core/db/database.h"
 #include "core/ledger/master_data.h"
 #include "core/ledger/stock_queries.h"
+#include "core/formats/xlsx_cells.h"
 #include "core/formats/xlsx_reader.h"
 #include "core/formats/xlsx_writer.h"
 
 #include <QLocale>
 #include <QRegularExpression>
+#include <QDate>
+#include <QTime>
 #include <QSet>
 #include <algorithm>
 #include <cmath>
@@ -29,7 +32,7 @@ const QStringList EXCEL_TABLES = {
     QStringLiteral("inventory_lines"),
 };
 
-enum class Conversion { AsRead, Real, SignedReal, Flag, Integer };
+enum class Conversion { AsRead, Real, SignedReal, Flag, Integer, DayDate, Timestamp };
 
 Conversion conversion_for(const QString& column)
 {
@@ -55,8 +58,20 @@ Conversion conversion_for(const QString& column)
     if (flags.contains(column)) {
         return Conversion::Flag;
     }
+    // Dates are stored in the text form the program itself writes for the column: days chosen in
+    // the forms at midnight with a "T", moments stamped by the database with a blank.
+    static const QSet<QString> days = {QStringLiteral("date"), QStringLiteral("date_in"), QStringLiteral("expiry_date"),
+                                       QStringLiteral("date_start")};
+    static const QSet<QString> timestamps = {QStringLiteral("created_at"), QStringLiteral("updated_at"),
+                                             QStringLiteral("date_close")};
     if (integers.contains(column)) {
         return Conversion::Integer;
+    }
+    if (days.contains(column)) {
+        return Conversion::DayDate;
+    }
+    if (timestamps.contains(column)) {
+        return Conversion::Timestamp;
     }
     return Conversion::AsRead;
 }
@@ -171,6 +186,29 @@ struct Mapping {
     Conversion conversion;
 };
 
+// A date read from a sheet (a date cell reads as "YYYY-MM-DD" or "YYYY-MM-DD HH:MM:SS") in the
+// stored form of its column; any other value is kept as read.
+QVariant stored_date_text(const QVariant& value, bool day_form)
+{
+    if (value.type() != QVariant::String) {
+        return value;
+    }
+    const QString text = value.toString().trimmed();
+    // Read without a time zone, so that no daylight-saving gap can reject a valid moment.
+    const QDate day = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+    QTime time(0, 0);
+    if (text.size() == 19 && (text.at(10) == QLatin1Char(' ') || text.at(10) == QLatin1Char('T'))) {
+        time = QTime::fromString(text.mid(11), QStringLiteral("HH:mm:ss"));
+    } else if (text.size() != 10) {
+        return value;
+    }
+    if (!day.isValid() || !time.isValid()) {
+        return value;
+    }
+    return day.toString(QStringLiteral("yyyy-MM-dd")) + (day_form ? QLatin1Char('T') : QLatin1Char(' '))
+           + time.toString(QStringLiteral("HH:mm:ss"));
+}
+
 // A record's mapped value failed its conversion; carries the two error texts.
 struct RowRejected {
     QStringList texts;
@@ -240,6 +278,9 @@ QVariant convert(const Mapping& m, const QVariant& value, int row)
     }
     case Conversion::Flag:
         return to_flag(value);
+    case Conversion::DayDate:
+    case Conversion::Timestamp:
+        return stored_date_text(value, m.conversion == Conversion::DayDate);
     case Conversion::AsRead:
         break;
     }
@@ -349,7 +390,8 @@ QStringList ExcelImportExport::table_columns(const QString& table)
     return columns;
 }
 
-QString ExcelImportExport::export_to_excel(const QString& table, const QString& path, const ExcelProgress& progress)
+QString ExcelImportExport::export_to_excel(const QString& table, const QString& path, const ExcelProgress& progress,
+                                           qint64* rows_written)
 {
     if (!spreadsheet_support().available) {
         fail(EXPORT_FAILED, spreadsheet_support().reason);
@@ -358,12 +400,12 @@ QString ExcelImportExport::export_to_excel(const QString& table, const QString& 
         const QStringList columns = table_columns(table);
         const Rows count = db_.execute_query(QStringLiteral("SELECT COUNT(*) FROM %1").arg(quoted(table)));
         const qint64 total = count.empty() ? 0 : count.front().value(0).toLongLong();
-        if (total == 0) {
-            throw DatabaseError(QStringLiteral("No data to export"));
-        }
         QStringList select;
+        std::vector<bool> dates;
         for (const QString& column : columns) {
             select << quoted(column);
+            const Conversion kind = conversion_for(column);
+            dates.push_back(kind == Conversion::DayDate || kind == Conversion::Timestamp);
         }
         XlsxWriter writer(path);
         writer.add_sheet(DEFAULT_SHEET_NAME, columns);
@@ -371,14 +413,24 @@ QString ExcelImportExport::export_to_excel(const QString& table, const QString& 
         db_.for_each_row(
             QStringLiteral("SELECT %1 FROM %2 ORDER BY id").arg(select.join(QStringLiteral(", ")), quoted(table)), {},
             [&](const Row& row) {
-                writer.add_row(row.values());
-                if (progress && ++done % PROGRESS_EVERY == 0) {
+                QVector<QVariant> values = row.values();
+                for (int c = 0; c < values.size() && c < static_cast<int>(dates.size()); ++c) {
+                    if (dates[static_cast<std::size_t>(c)]) {
+                        values[c] = stored_date_cell(values.at(c));
+                    }
+                }
+                writer.add_row(values);
+                ++done;
+                if (progress && done % PROGRESS_EVERY == 0) {
                     progress(done, total);
                 }
             });
         writer.finish();
         if (progress) {
             progress(total, total);
+        }
+        if (rows_written != nullptr) {
+            *rows_written = done;
         }
         return path;
     } catch (const Error& e) {

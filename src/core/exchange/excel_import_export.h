@@ -40,10 +40,12 @@ class ExcelImportExport {
 public:
     explicit ExcelImportExport(Database& db);
 
-    // Writes every row (ascending id) and column of the table. Returns the path written.
-    // Throws DatabaseError "Export failed: <reason>" ("Export failed: No data to export" for an
-    // empty table, and then writes no file).
-    QString export_to_excel(const QString& table, const QString& path, const ExcelProgress& progress = {});
+    // Writes every row (ascending id) and column of the table, dates as date cells. An empty
+    // table gives its header row alone, a template to fill for an import. Returns the path
+    // written; rows_written, when given, receives the number of data rows. Throws DatabaseError
+    // "Export failed: <reason>".
+    QString export_to_excel(const QString& table, const QString& path, const ExcelProgress& progress = {},
+                            qint64* rows_written = nullptr);
 
     // Adds (or, with update_existing, updates by code) the records of the workbook's first
     // sheet in one transaction. Rows the conversions or the database refuse are skipped and

@@ -100,10 +100,21 @@ void ExcelImportExportDialog::export_data()
     }
     try {
         QString written;
+        qint64 rows = 0;
         {
             WorkProgress progress(this, QStringLiteral("Izvoz u Excel..."));
             written = tarvo::ExcelImportExport(db_).export_to_excel(
-                table, path, [&](qint64 done, qint64 total) { progress.update(done, total); });
+                table, path, [&](qint64 done, qint64 total) { progress.update(done, total); }, &rows);
+        }
+        if (rows == 0) {
+            // An empty table still gives its columns: a template to fill for a first import.
+            results_text_->setPlainText(
+                QStringLiteral("Tabela je prazna: izvezen je samo red sa nazivima kolona.\nFajl: ") + written);
+            prompts::information(this, QStringLiteral("Uspeh"),
+                                 QStringLiteral("Tabela je prazna: izvezen je samo red sa nazivima kolona (šablon "
+                                                "za uvoz) u:\n")
+                                     + written);
+            return;
         }
         results_text_->setPlainText(QStringLiteral("Izvoz uspešan!\nFajl: ") + written);
         prompts::information(this, QStringLiteral("Uspeh"), QStringLiteral("Podaci su izveženi u:\n") + written);
