@@ -479,6 +479,18 @@ TEST(ExcelImportExport, StockExportWritesTheCurrentStockUnfiltered)
     EXPECT_EQ(located.cells[6], QVariant("A-01"));
     EXPECT_EQ(located.cells[7], QVariant("L1"));
     EXPECT_EQ(located.cells[8], QVariant(qlonglong(6)));
+
+    // Quantities and costs carry the stock view's look; the layer days are dates.
+    if (openpyxl::available()) {
+        const auto rows = openpyxl::read_sheet(path);
+        ASSERT_EQ(rows.size(), 3u);
+        const QStringList& columns = tarvo::current_stock_export_columns();
+        const auto at = [&](const char* name) { return rows[1][static_cast<std::size_t>(columns.indexOf(name))]; };
+        EXPECT_EQ(at("qty").format, "0.00");
+        EXPECT_EQ(at("avg_cost").format, "#,##0.00");
+        EXPECT_EQ(at("first_date_in").kind, "date");
+        EXPECT_EQ(at("last_date_in").kind, "date");
+    }
 }
 
 TEST(ExcelImportExport, FloatTexts)

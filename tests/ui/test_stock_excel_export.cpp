@@ -4,6 +4,7 @@
 #include "core/exchange/excel_import_export.h"
 #include "core/formats/xlsx_reader.h"
 #include "scripted_prompts.h"
+#include "openpyxl_sheet.h"
 #include "temp_database.h"
 #include "ui/stock/stock_excel_export.h"
 
@@ -75,8 +76,14 @@ TEST(StockExcelExport, StockByLocationAsShown)
     const tarvo::XlsxTable sheet = tarvo::read_xlsx(path);
     EXPECT_EQ(sheet.header, QStringList({"Lokacija", "Količina", "Vrednost"}));
     ASSERT_EQ(sheet.records.size(), 2u);
-    // Shown texts stay texts, not numbers.
-    EXPECT_EQ(sheet.records[0].cells, QVector<QVariant>({"A-01", "12.00", "1,234.50"}));
+    // Shown figures become numbers that look the same.
+    EXPECT_EQ(sheet.records[0].cells, QVector<QVariant>({"A-01", qlonglong(12), 1234.5}));
+    if (openpyxl::available()) {
+        const auto rows = openpyxl::read_sheet(path);
+        ASSERT_EQ(rows.size(), 3u);
+        EXPECT_EQ(rows[1][1].format, "0.00");
+        EXPECT_EQ(rows[1][2].format, "#,##0.00");
+    }
     EXPECT_EQ(sheet.records[1].cells[0], QVariant("Bez lokacije"));
     EXPECT_FALSE(sheet.records[1].cells[2].isValid());
 }

@@ -672,7 +672,18 @@ int export_current_stock(Database& db, const QString& path, const ExcelProgress&
     for (const Row& row : rows) {
         QVariantList values;
         for (const QString& column : columns) {
-            values << row.value(column);
+            // Quantities and costs as the stock view shows them, days as dates.
+            const QVariant value = row.value(column);
+            const bool number = value.type() == QVariant::Double || value.type() == QVariant::LongLong;
+            if (column == QLatin1String("qty") && number) {
+                values << xlsx_number(value.toDouble(), XLSX_QUANTITY_FORMAT);
+            } else if (column == QLatin1String("avg_cost") && number) {
+                values << xlsx_number(value.toDouble(), XLSX_MONEY_FORMAT);
+            } else if (column.endsWith(QLatin1String("date_in"))) {
+                values << stored_date_cell(value);
+            } else {
+                values << value;
+            }
         }
         writer.add_row(values);
         if (progress && ++done % PROGRESS_EVERY == 0) {

@@ -2,6 +2,7 @@
 
 #include "core/db/database.h"
 #include "core/exchange/excel_import_export.h"
+#include "core/formats/xlsx_cells.h"
 #include "core/formats/xlsx_writer.h"
 #include "ui/widgets/prompts.h"
 #include "ui/widgets/work_progress.h"
@@ -63,8 +64,10 @@ void export_locations_to_excel(QWidget* parent, const QAbstractItemModel* model)
     for (int r = 0; r < rows; ++r) {
         QVariantList row;
         for (int c = 0; c < COLUMNS; ++c) {
-            // An absent cell is an empty text.
-            row << (c < model->columnCount() ? model->index(r, c).data(Qt::DisplayRole).toString() : QString(""));
+            // An absent cell is an empty text; the figures go out as numbers shown the same way.
+            const QString text =
+                c < model->columnCount() ? model->index(r, c).data(Qt::DisplayRole).toString() : QString("");
+            row << (c > 0 && !text.isEmpty() ? tarvo::shown_cell(text, tarvo::ColumnKind::Number) : QVariant(text));
         }
         values.push_back(row);
     }
