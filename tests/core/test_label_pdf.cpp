@@ -5,6 +5,8 @@
 #include "pdf_tools.h"
 
 #include <QRegularExpression>
+#include <cmath>
+#include <set>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -146,4 +148,66 @@ TEST_F(LabelPdfTest, ProgressCountsLabelsAndCanCancel)
         tarvo::generate_labels_pdf({BOLT}, QStringLiteral("Paleta"), 50, [&calls](int, int) { return ++calls < 3; });
     EXPECT_TRUE(cancelled.isEmpty());
     EXPECT_EQ(calls, 3);
+}
+
+// Long names wrap over up to three lines at 8 points or more and print whole; only a name three
+// such lines cannot hold is cut. The label keeps its height: three labels a page.
+TEST_F(LabelPdfTest, LongNamesWrapBeforeAnythingIsCut)
+{
+    REQUIRE_TOOL("pdftotext");
+    QString name;
+    for (int i = 0; name.size() < 114; ++i) {
+        name += QStringLiteral("Vijak%1 ").arg(i);
+    }
+    name = name.left(114);
+    const LabelLine long_name =
+        tarvo::label_line_from_item({QStringLiteral("V-1"), name, QStringLiteral("Glavno"), QString(), QString(), 1});
+    ASSERT_EQ(long_name.item.size(), 120);
+    const LabelLine endless = tarvo::label_line_from_item(
+        {QStringLiteral("V-2"), QString(600, QLatin1Char('W')), QStringLiteral("Glavno"), QString(), QString(), 1});
+    const QString path = write({long_name, BOLT, endless, SCREW}, QStringLiteral("Paleta"), 1);
+
+    EXPECT_EQ(pdf_tools::page_count(path), 2);
+    const QString text = pdf_tools::text(path, 1).simplified();
+    EXPECT_TRUE(text.contains(QStringLiteral("Artikal: ") + long_name.item.simplified())) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString(QChar(0x2026)))) << "the endless name is cut";
+    // Every word of the long name is at least 8 points tall, on at most three lines.
+    std::set<double> lines;
+    for (const auto& w : pdf_tools::words(path)) {
+        if (w.page == 1 && w.text.startsWith(QLatin1String("Vijak"))) {
+            EXPECT_GE(w.y_max - w.y_min, 8 * 0.9) << w.text.toStdString();
+            lines.insert(std::round(w.y_min));
+        }
+    }
+    EXPECT_GE(lines.size(), 2u);
+    EXPECT_LE(lines.size(), 3u);
+    const auto words = pdf_tools::words(path);
+    for (const auto& w : words) {
+        EXPECT_LE(w.x_max, w.page_width - 28.3) << w.text.toStdString();
+    }
+}
+
+// A line whose payload no QR code can hold is left out and named; the others are written and
+// read back.
+TEST_F(LabelPdfTest, LineThatCannotBeEncodedIsLeftOut)
+{
+    REQUIRE_TOOL("pdftoppm");
+    REQUIRE_TOOL("zbarimg");
+    const LabelLine huge =
+        tarvo::label_line_from_item({QStringLiteral("H-1"), QStringLiteral("Veliki lot"), QStringLiteral("Glavno"),
+                                     QString(), QString(10000, QLatin1Char('x')), 1});
+    QStringList left_out;
+    const QString path = dir.filePath(QStringLiteral("partial.pdf"));
+    pdf_tools::write_file(path,
+                          tarvo::generate_labels_pdf({BOLT, huge, SCREW}, QStringLiteral("Bin"), 2, {}, &left_out));
+    EXPECT_EQ(left_out, QStringList{QStringLiteral("H-1 - Veliki lot")});
+    EXPECT_EQ(pdf_tools::page_count(path), 2);  // four labels: A, B, A on page 1
+    QStringList page1{tarvo::generate_label_data(BOLT), tarvo::generate_label_data(SCREW),
+                      tarvo::generate_label_data(BOLT)};
+    page1.sort();
+    EXPECT_EQ(pdf_tools::decode_qr(path, 1), page1);
+
+    left_out.clear();
+    EXPECT_TRUE(tarvo::generate_labels_pdf({huge}, QStringLiteral("Bin"), 1, {}, &left_out).isEmpty());
+    EXPECT_EQ(left_out.size(), 1);
 }

@@ -8,6 +8,7 @@
 #include "ui/documents/documents_model.h"
 #include "ui/documents/documents_view.h"
 #include "ui/shell/main_window.h"
+#include "ui/widgets/pdf_viewer.h"
 
 #include <QFile>
 #include <QPushButton>
@@ -55,6 +56,29 @@ TEST_F(DocumentPrinterTest, WritesThePdfWhereTheUserChose)
     EXPECT_TRUE(text.contains(QStringLiteral("OTPREMNICA / DELIVERY NOTE"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("IZ-20240305-101500")));
     EXPECT_TRUE(text.contains(QStringLiteral("7.50")));
+}
+
+// With "open the PDF after saving" chosen, the saved file goes to the viewer, after the box.
+TEST_F(DocumentPrinterTest, SavedPdfIsOpenedWhenChosen)
+{
+    QStringList opened;
+    pdf_viewer::set_handler([&opened](const QString& path) { opened << path; });
+    const QString path = t.file(QStringLiteral("izlaz.pdf"));
+    prompts.files.push_back(path);
+    DocumentPrinter(t.db()).print_document(doc, QStringLiteral("EXIT"));
+    EXPECT_TRUE(opened.isEmpty());
+
+    pdf_viewer::set_open_after_saving(t.db(), true);
+    prompts.files.push_back(path);
+    DocumentPrinter(t.db()).print_document(doc, QStringLiteral("EXIT"));
+    EXPECT_EQ(opened, QStringList{path});
+    EXPECT_EQ(prompts.last().text, QStringLiteral("PDF dokument je sačuvan: ") + path);
+
+    opened.clear();
+    prompts.files.push_back(QString());  // cancelled: nothing to open
+    DocumentPrinter(t.db()).print_document(doc, QStringLiteral("EXIT"));
+    EXPECT_TRUE(opened.isEmpty());
+    pdf_viewer::set_handler({});
 }
 
 TEST_F(DocumentPrinterTest, MissingDocumentAndCancelledDialog)

@@ -5,6 +5,7 @@
 #include "core/formats/qr_code.h"
 #include "pdf_tools.h"
 #include "scripted_prompts.h"
+#include "ui/widgets/pdf_viewer.h"
 #include "temp_database.h"
 #include "ui/labels/item_selection_dialog.h"
 #include "ui/labels/label_printer_dialog.h"
@@ -20,6 +21,7 @@
 #include <QSpinBox>
 #include <QTableView>
 #include <QTableWidget>
+#include <QCheckBox>
 #include <gtest/gtest.h>
 
 using tarvo::LabelItem;
@@ -203,6 +205,47 @@ TEST_F(LabelPrinterTest, PrintWritesTheChosenLabels)
     REQUIRE_TOOL("zbarimg");
     EXPECT_EQ(pdf_tools::decode_qr(path, 3),
               QStringList{QStringLiteral("ITEM|A-1 - Bolt|WH|Main|LOC|L-01|LOT|LOT-izmenjen|QTY|12.50")});
+}
+
+// A line whose QR code cannot be made is named in a warning; the others are written, and the
+// file is opened when the user ticked the choice (which is remembered).
+TEST_F(LabelPrinterTest, UnencodableLineIsNamedAndTheRestWritten)
+{
+    QStringList opened;
+    pdf_viewer::set_handler([&opened](const QString& path) { opened << path; });
+    {
+        LabelPrinterWidget w(t.db());
+        w.add_line(BOLT);
+        tarvo::LabelItem huge = BOLT;
+        huge.code = QStringLiteral("H-1");
+        huge.name = QStringLiteral("Veliki lot");
+        huge.lot = QString(10000, QLatin1Char('x'));
+        w.add_line(huge);
+        EXPECT_FALSE(w.open_after_check()->isChecked());
+        w.open_after_check()->setChecked(true);
+        const QString path = t.file(QStringLiteral("etikete.pdf"));
+        prompts.files.push_back(path);
+        w.print_button()->click();
+        ASSERT_EQ(prompts.seen.size(), 3u) << prompts.texts().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(prompts.seen[1].kind, prompts::Kind::Warning);
+        EXPECT_EQ(prompts.seen[1].title, QStringLiteral("Upozorenje"));
+        EXPECT_EQ(
+            prompts.seen[1].text,
+            QStringLiteral("QR kod ne može da primi toliko podataka, etiketa nije napravljena za: H-1 - Veliki lot"));
+        EXPECT_EQ(prompts.last().text, QStringLiteral("Etikete su sačuvane u: ") + path);
+        EXPECT_EQ(opened, QStringList{path});
+        EXPECT_EQ(pdf_tools::page_count(path), 1);
+
+        // Only the unencodable line: the warning, and no file.
+        w.table()->removeRow(0);
+        const QString none = t.file(QStringLiteral("none.pdf"));
+        prompts.files.push_back(none);
+        w.print_button()->click();
+        EXPECT_EQ(prompts.last().kind, prompts::Kind::Warning);
+        EXPECT_FALSE(QFile::exists(none));
+    }
+    EXPECT_TRUE(LabelPrinterWidget(t.db()).open_after_check()->isChecked());
+    pdf_viewer::set_handler({});
 }
 
 TEST_F(LabelPrinterTest, CancelledOrFailedPrint)

@@ -6,6 +6,7 @@
 #include "qt_printers.h"
 #include "scripted_prompts.h"
 #include "temp_database.h"
+#include "core/printing/document_pdf.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/settings_view.h"
 
@@ -14,6 +15,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QCheckBox>
+#include <QLineEdit>
 #include <gtest/gtest.h>
 
 namespace {
@@ -145,4 +148,40 @@ TEST(SettingsView, SerbianCaptionsInEveryLanguageAndAMirroredLanguageChoice)
     window.language_combo()->setCurrentIndex(3);
     EXPECT_EQ(view->language_combo()->currentText(), "Deutsch");
     EXPECT_EQ(window.localization().get("stock"), "Bestand");
+}
+
+// The company and the PDF choice are stored with the other settings, shown again on the next
+// start, and the delivery note prints the company.
+TEST(SettingsView, CompanyAndPdfChoiceAreStoredAndPrinted)
+{
+    TempDatabase t;
+    ScriptedPrompts prompts;
+    {
+        MainWindow window(t.path());
+        SettingsView* view = window.settings_view();
+        EXPECT_TRUE(view->company_name_edit()->text().isEmpty());
+        EXPECT_FALSE(view->open_pdf_check()->isChecked());
+        EXPECT_EQ(view->open_pdf_check()->text(), "Otvori PDF posle čuvanja");
+        view->company_name_edit()->setText("  Tarvo d.o.o. ");
+        view->company_address_edit()->setText("Bulevar oslobođenja 12, Novi Sad");
+        view->company_pib_edit()->setText("101234567");
+        view->open_pdf_check()->setChecked(true);
+        view->save_button()->click();
+        EXPECT_EQ(prompts.last().kind, prompts::Kind::Information);
+    }
+    EXPECT_EQ(tarvo::get_setting(t.db(), tarvo::SETTING_COMPANY_NAME).value_or(""), "Tarvo d.o.o.");
+    EXPECT_EQ(tarvo::get_setting(t.db(), tarvo::SETTING_COMPANY_PIB).value_or(""), "101234567");
+    EXPECT_EQ(tarvo::get_setting(t.db(), tarvo::SETTING_OPEN_PDF_AFTER_SAVING).value_or(""), "1");
+
+    MainWindow again(t.path());
+    EXPECT_EQ(again.settings_view()->company_address_edit()->text(), "Bulevar oslobođenja 12, Novi Sad");
+    EXPECT_TRUE(again.settings_view()->open_pdf_check()->isChecked());
+
+    const auto data = tarvo::read_document_pdf_data(
+        t.db(), t.db().execute_insert("INSERT INTO documents (doc_type, doc_no, date) VALUES ('EXIT', 'IZ-1', "
+                                      "'2024-03-05T00:00:00')"));
+    ASSERT_TRUE(data.has_value());
+    EXPECT_EQ(data->company_name, "Tarvo d.o.o.");
+    EXPECT_EQ(data->company_address, "Bulevar oslobođenja 12, Novi Sad");
+    EXPECT_EQ(data->company_pib, "101234567");
 }

@@ -13,6 +13,40 @@ namespace {
 constexpr int LABEL_QR_MODULE_PX = 6;
 constexpr int LABEL_QR_QUIET_MODULES = 2;
 constexpr double LABEL_QR_SIZE = 80;
+
+constexpr double ITEM_SIZE = 12;
+constexpr double ITEM_MIN_SIZE = 8;
+constexpr int ITEM_MAX_LINES = 3;
+
+struct ItemLines {
+    QStringList lines;
+    double size = ITEM_SIZE;
+    double leading = ITEM_SIZE;
+};
+
+// The item text in as few lines as it needs at 12 points, then at smaller sizes down to 8; only
+// a text that three lines at 8 points cannot hold is cut, with an ellipsis.
+ItemLines fit_item_lines(PdfCanvas& pdf, const QString& text, double width)
+{
+    ItemLines out;
+    for (double size = ITEM_SIZE; size >= ITEM_MIN_SIZE; size -= 1) {
+        out.size = size;
+        out.leading = size * 1.15;
+        out.lines = pdf.wrap_text(text, PdfFont::Helvetica, size, width);
+        if (out.lines.size() <= ITEM_MAX_LINES) {
+            return out;
+        }
+    }
+    out.lines = out.lines.mid(0, ITEM_MAX_LINES);
+    QString& last = out.lines.last();
+    const QString ellipsis(QChar(0x2026));
+    while (!last.isEmpty() && pdf.text_width(last + ellipsis, PdfFont::Helvetica, out.size) > width) {
+        last.chop(1);
+    }
+    last += ellipsis;
+    return out;
+}
+
 }  // namespace
 
 LabelLine label_line_from_item(const LabelItem& item)
@@ -37,41 +71,69 @@ QString generate_label_data(const LabelLine& line)
 }
 
 QByteArray generate_labels_pdf(const std::vector<LabelLine>& lines, const QString& kind_text, int copies,
-                               const LabelProgress& progress)
+                               const LabelProgress& progress, QStringList* left_out)
 {
+    // Codes first: a line that cannot be encoded is left out of every copy, the others printed.
+    // Copies repeat the same codes, so each is made once.
+    QHash<QString, QByteArray> codes;
+    std::vector<const LabelLine*> printable;
+    for (const LabelLine& line : lines) {
+        const QString payload = generate_label_data(line);
+        if (!codes.contains(payload)) {
+            try {
+                codes.insert(payload, qr_png(payload, LABEL_QR_MODULE_PX, LABEL_QR_QUIET_MODULES));
+            } catch (const QrCodeError&) {
+                codes.insert(payload, QByteArray());
+            }
+        }
+        if (codes.value(payload).isEmpty()) {
+            if (left_out != nullptr && !left_out->contains(line.item)) {
+                left_out->append(line.item);
+            }
+        } else {
+            printable.push_back(&line);
+        }
+    }
+    if (printable.empty()) {
+        return QByteArray();
+    }
+
     PdfCanvas pdf;
     const double W = pdf.width();
     const double H = pdf.height();
     const double text_width = W - 100;
-    const int total = copies * static_cast<int>(lines.size());
+    const int total = copies * static_cast<int>(printable.size());
 
-    // Copies repeat the same codes; each is made once.
-    QHash<QString, QByteArray> codes;
     double y = H - 50;
     int done = 0;
     for (int copy = 0; copy < copies; ++copy) {
-        for (const LabelLine& line : lines) {
+        for (const LabelLine* line : printable) {
             if (y < 100) {
                 pdf.new_page();
                 y = H - 50;
             }
             pdf.draw_text_fitted(50, y, kind_text + QStringLiteral(" Etiketa"), PdfFont::HelveticaBold, 16, text_width);
             y -= 30;
+            // The item name wraps over up to three lines, smaller only as far as 8 points; the
+            // extra lines take from the gap above the QR code, so every label keeps its height.
+            const ItemLines item = fit_item_lines(pdf, QStringLiteral("Artikal: ") + line->item, text_width);
+            for (int i = 0; i < item.lines.size(); ++i) {
+                pdf.draw_text(50, y - i * item.leading, item.lines.at(i), PdfFont::Helvetica, item.size);
+            }
+            const double extra = (item.lines.size() - 1) * item.leading;
+            y -= 20 + extra;
             const QString texts[] = {
-                QStringLiteral("Artikal: ") + line.item,      QStringLiteral("Skladište: ") + line.warehouse,
-                QStringLiteral("Lokacija: ") + line.location, QStringLiteral("Lot: ") + line.lot,
-                QStringLiteral("Količina: ") + line.quantity,
+                QStringLiteral("Skladište: ") + line->warehouse,
+                QStringLiteral("Lokacija: ") + line->location,
+                QStringLiteral("Lot: ") + line->lot,
+                QStringLiteral("Količina: ") + line->quantity,
             };
-            for (int i = 0; i < 5; ++i) {
+            for (int i = 0; i < 4; ++i) {
                 pdf.draw_text_fitted(50, y, texts[i], PdfFont::Helvetica, 12, text_width);
-                y -= i < 4 ? 20 : 40;
+                y -= i < 3 ? 20 : 40 - extra;
             }
-            const QString payload = generate_label_data(line);
-            auto found = codes.find(payload);
-            if (found == codes.end()) {
-                found = codes.insert(payload, qr_png(payload, LABEL_QR_MODULE_PX, LABEL_QR_QUIET_MODULES));
-            }
-            pdf.draw_png(found.value(), W - 130, y - LABEL_QR_SIZE, LABEL_QR_SIZE, LABEL_QR_SIZE);
+            pdf.draw_png(codes.value(generate_label_data(*line)), W - 130, y - LABEL_QR_SIZE, LABEL_QR_SIZE,
+                         LABEL_QR_SIZE);
             y -= 100;
             if (progress && !progress(++done, total)) {
                 return QByteArray();

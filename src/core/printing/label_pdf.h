@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <vector>
 
@@ -41,9 +42,11 @@ QString generate_label_data(const LabelLine& line);
 using LabelProgress = std::function<bool(int done, int total)>;
 
 // Every line once per copy, in the order copy 1 (all lines), copy 2 (all lines), ...
-// kind_text is the chosen kind's shown text (the heading is "<kind> Etiketa").
-// Returns an empty array when cancelled. Throws PdfError or QrCodeError.
+// kind_text is the chosen kind's shown text (the heading is "<kind> Etiketa"). A line whose QR
+// code cannot be made (a payload too long for any QR version) is left out, and its item text
+// added to left_out once; the other labels are written. Returns an empty array when cancelled
+// or when every line was left out. Throws PdfError.
 QByteArray generate_labels_pdf(const std::vector<LabelLine>& lines, const QString& kind_text, int copies,
-                               const LabelProgress& progress = {});
+                               const LabelProgress& progress = {}, QStringList* left_out = nullptr);
 
 }  // namespace tarvo

@@ -2,6 +2,7 @@
 
 #include "core/printing/document_pdf.h"
 #include "core/formats/pdf_canvas.h"
+#include "ui/widgets/pdf_viewer.h"
 #include "ui/widgets/prompts.h"
 
 #include <QDateTime>
@@ -23,6 +24,7 @@ void DocumentPrinter::print_document(qint64 doc_id, const QString& doc_type)
         }
         _generate_pdf(*data, doc_type, path);
         prompts::information(nullptr, QStringLiteral("Uspeh"), QStringLiteral("PDF dokument je sačuvan: ") + path);
+        pdf_viewer::open_if_chosen(db_, path);
     } catch (const std::exception& e) {
         prompts::critical(nullptr, QStringLiteral("Greška"),
                           QStringLiteral("Greška pri generisanju PDF-a:\n") + QString::fromUtf8(e.what()));

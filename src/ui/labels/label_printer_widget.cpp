@@ -4,10 +4,14 @@
 #include "core/formats/pdf_canvas.h"
 #include "core/formats/qr_code.h"
 #include "ui/labels/item_selection_dialog.h"
+#include "core/base/console.h"
+#include "core/db/database.h"
+#include "ui/widgets/pdf_viewer.h"
 #include "ui/widgets/prompts.h"
 
 #include <QComboBox>
 #include <QDialog>
+#include <QCheckBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -65,6 +69,16 @@ LabelPrinterWidget::LabelPrinterWidget(tarvo::Database& db, tarvo::Localization*
     copies_spin_->setRange(1, 100);
     copies_spin_->setValue(1);
     options_layout->addRow(QStringLiteral("Broj kopija:"), copies_spin_);
+    open_after_check_ = new QCheckBox(pdf_viewer::OPEN_AFTER_SAVING_TEXT, options_group);
+    open_after_check_->setChecked(pdf_viewer::open_after_saving(db_));
+    connect(open_after_check_, &QCheckBox::toggled, this, [this](bool open) {
+        try {
+            pdf_viewer::set_open_after_saving(db_, open);
+        } catch (const tarvo::DatabaseError& error) {
+            tarvo::console_line(QStringLiteral("Error saving the PDF setting: ") + error.message());
+        }
+    });
+    options_layout->addRow(open_after_check_);
     layout->addWidget(options_group);
 
     auto* actions = new QHBoxLayout();
@@ -213,18 +227,28 @@ void LabelPrinterWidget::print_labels()
         QProgressDialog progress(QStringLiteral("Štampa etiketa..."), QStringLiteral("Otkaži"), 0,
                                  copies * static_cast<int>(lines.size()), this);
         progress.setWindowModality(Qt::WindowModal);
-        const QByteArray pdf =
-            tarvo::generate_labels_pdf(lines, kind_combo_->currentText(), copies, [&progress](int done, int) {
+        QStringList left_out;
+        const QByteArray pdf = tarvo::generate_labels_pdf(
+            lines, kind_combo_->currentText(), copies,
+            [&progress](int done, int) {
                 progress.setValue(done);
                 return !progress.wasCanceled();
-            });
+            },
+            &left_out);
+        progress.reset();
+        if (!left_out.isEmpty()) {
+            // The others are still written; the user learns which labels are missing and why.
+            prompts::warning(this, QStringLiteral("Upozorenje"),
+                             QStringLiteral("QR kod ne može da primi toliko podataka, etiketa nije napravljena za: ")
+                                 + left_out.join(QStringLiteral(", ")));
+        }
         if (pdf.isEmpty()) {
-            return;  // cancelled: nothing written
+            return;  // cancelled, or no label could be made: nothing written
         }
         tarvo::PdfCanvas::save_bytes(pdf, path);
-        progress.reset();
         prompts::information(this, text("success", "Uspeh"),
                              text("labels", "Etikete") + QStringLiteral(" su sačuvane u: ") + path);
+        pdf_viewer::open_if_chosen(db_, path);
     } catch (const std::exception& e) {
         prompts::critical(this, text("error", "Greška"),
                           text("error_printing", "Greška pri štampi") + QStringLiteral(": ")

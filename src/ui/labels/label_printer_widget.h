@@ -13,6 +13,7 @@
 class QComboBox;
 class QDialog;
 class QPushButton;
+class QCheckBox;
 class QSpinBox;
 class QTableWidget;
 
@@ -45,6 +46,7 @@ public:
     QTableWidget* table() const { return table_; }
     QComboBox* kind_combo() const { return kind_combo_; }
     QSpinBox* copies_spin() const { return copies_spin_; }
+    QCheckBox* open_after_check() const { return open_after_check_; }
     QPushButton* add_button() const { return add_button_; }
     QPushButton* preview_button() const { return preview_button_; }
     QPushButton* print_button() const { return print_button_; }
@@ -61,6 +63,7 @@ private:
     QComboBox* kind_combo_ = nullptr;
     QTableWidget* table_ = nullptr;
     QSpinBox* copies_spin_ = nullptr;
+    QCheckBox* open_after_check_ = nullptr;
     QPushButton* add_button_ = nullptr;
     QPushButton* preview_button_ = nullptr;
     QPushButton* print_button_ = nullptr;

@@ -5,6 +5,7 @@
 #include "core/db/database.h"
 #include "core/base/localization.h"
 #include "core/db/settings.h"
+#include "ui/widgets/pdf_viewer.h"
 #include "ui/widgets/prompts.h"
 
 #include <QComboBox>
@@ -12,6 +13,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 namespace {
@@ -64,6 +68,17 @@ SettingsView::SettingsView(tarvo::Database& db, tarvo::Localization& l10n, QWidg
     currency_row->addWidget(currency_combo_);
     currency_row->addStretch();
     system_layout->addLayout(currency_row);
+    // The company printed at the top of delivery notes, and what happens to a saved PDF.
+    auto* company_form = new QFormLayout();
+    company_name_edit_ = new QLineEdit(system_group);
+    company_address_edit_ = new QLineEdit(system_group);
+    company_pib_edit_ = new QLineEdit(system_group);
+    company_form->addRow(row_label(QStringLiteral("Naziv firme:"), system_group), company_name_edit_);
+    company_form->addRow(row_label(QStringLiteral("Adresa:"), system_group), company_address_edit_);
+    company_form->addRow(row_label(QStringLiteral("PIB:"), system_group), company_pib_edit_);
+    system_layout->addLayout(company_form);
+    open_pdf_check_ = new QCheckBox(pdf_viewer::OPEN_AFTER_SAVING_TEXT, system_group);
+    system_layout->addWidget(open_pdf_check_);
     // A new choice takes effect only when saved.
     load_system_settings();
 
@@ -121,6 +136,10 @@ void SettingsView::load_system_settings()
         if (index >= 0) {
             currency_combo_->setCurrentIndex(index);
         }
+        company_name_edit_->setText(tarvo::get_setting(db_, tarvo::SETTING_COMPANY_NAME).value_or(QString()));
+        company_address_edit_->setText(tarvo::get_setting(db_, tarvo::SETTING_COMPANY_ADDRESS).value_or(QString()));
+        company_pib_edit_->setText(tarvo::get_setting(db_, tarvo::SETTING_COMPANY_PIB).value_or(QString()));
+        open_pdf_check_->setChecked(pdf_viewer::open_after_saving(db_));
     } catch (const tarvo::DatabaseError& error) {
         tarvo::console_line(QStringLiteral("Error loading system settings: ") + error.message());
     }
@@ -136,7 +155,13 @@ void SettingsView::save_system_settings()
         return;
     }
     try {
+        tarvo::TransactionGuard guard(db_);
         tarvo::set_setting(db_, tarvo::SETTING_SYSTEM_CURRENCY, code);
+        tarvo::set_setting(db_, tarvo::SETTING_COMPANY_NAME, company_name_edit_->text().trimmed());
+        tarvo::set_setting(db_, tarvo::SETTING_COMPANY_ADDRESS, company_address_edit_->text().trimmed());
+        tarvo::set_setting(db_, tarvo::SETTING_COMPANY_PIB, company_pib_edit_->text().trimmed());
+        pdf_viewer::set_open_after_saving(db_, open_pdf_check_->isChecked());
+        guard.commit();
         prompts::information(this, l10n_.get(QStringLiteral("success")),
                              l10n_.get(QStringLiteral("settings")) + QLatin1Char(' ')
                                  + l10n_.get(QStringLiteral("saved_successfully")) + QLatin1Char('!'));

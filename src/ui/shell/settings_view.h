@@ -1,10 +1,13 @@
 #pragma once
-// The settings view: the system currency, the way to backup and restore, and the full reset.
+// The settings view: the system currency, the company printed on delivery notes, whether saved
+// PDFs are opened, the way to backup and restore, and the full reset.
 // Built once in the language of the start; the language switch does not relabel it.
 
 #include <QWidget>
 
+class QCheckBox;
 class QComboBox;
+class QLineEdit;
 class QPushButton;
 namespace tarvo {
 class Database;
@@ -26,6 +29,11 @@ public:
     // Mirrors the language choice of the top bar.
     QComboBox* language_combo() const { return language_combo_; }
     QPushButton* save_button() const { return save_button_; }
+    // The company printed on delivery notes, and whether saved PDFs are opened.
+    QLineEdit* company_name_edit() const { return company_name_edit_; }
+    QLineEdit* company_address_edit() const { return company_address_edit_; }
+    QLineEdit* company_pib_edit() const { return company_pib_edit_; }
+    QCheckBox* open_pdf_check() const { return open_pdf_check_; }
     QPushButton* backup_button() const { return backup_button_; }
     QPushButton* reset_button() const { return reset_button_; }
 
@@ -42,6 +50,10 @@ private:
     QComboBox* currency_combo_ = nullptr;
     QComboBox* language_combo_ = nullptr;
     QPushButton* save_button_ = nullptr;
+    QLineEdit* company_name_edit_ = nullptr;
+    QLineEdit* company_address_edit_ = nullptr;
+    QLineEdit* company_pib_edit_ = nullptr;
+    QCheckBox* open_pdf_check_ = nullptr;
     QPushButton* backup_button_ = nullptr;
     QPushButton* reset_button_ = nullptr;
 };
