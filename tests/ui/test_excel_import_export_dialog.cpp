@@ -326,5 +326,5 @@ TEST(ExcelImportExportDialog, OpenedFromTheItemsTabAndTheStockView)
     EXPECT_EQ(by_location.header, QStringList({"Lokacija", "Količina", "Vrednost"}));
     ASSERT_EQ(by_location.records.size(), 1u);
     EXPECT_EQ(by_location.records[0].cells[0], QVariant("A-01"));
-    EXPECT_EQ(by_location.records[0].cells[1], QVariant("3.00"));
+    EXPECT_EQ(by_location.records[0].cells[1], QVariant(qlonglong(3)));  // a number, shown as 3.00
 }
