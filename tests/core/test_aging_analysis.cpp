@@ -1,7 +1,9 @@
 // Age buckets, the summary, the layer list and the dead-stock groups.
 
 #include "core/reports/aging_analysis.h"
+#include "core/reports/aging_export.h"
 #include "core/db/database.h"
+#include "openpyxl_sheet.h"
 #include "qt_printers.h"
 #include "temp_database.h"
 
@@ -227,4 +229,67 @@ TEST(DeadStock, GroupsAndBucketFilters)
         EXPECT_EQ(group[i].whole_days_idle(), 365);
         EXPECT_EQ(group[i].last_date_in.left(10).size(), 10);
     }
+}
+
+// Money in the workbook stands in one column per currency, system currency first, so that each
+// column sums to that currency's total and no two currencies are added.
+TEST(AgingWorkbook, KeepsEachCurrencyInItsOwnColumns)
+{
+    REQUIRE_OPENPYXL();
+    TempDatabase t;
+    const qint64 wh = t.add_warehouse("W1", "Glavno");
+    t.add_layer(t.add_item("A", "Šraf"), wh, QVariant(), QVariant(), 1500, 2, 0, 400, "USD");
+    t.add_layer(t.add_item("B", "Ključ"), wh, QVariant(), QVariant(), 3, 5, 0, 5, "EUR");
+    t.add_layer(t.add_item("C", "Matica"), wh, QVariant(), QVariant(), 10, 1234.5, 0, 200, "RSD");
+    const QString path = t.file("aging.xlsx");
+    write_aging_report(t.db(), 0, path);
+
+    const auto texts = [](const std::vector<openpyxl::Cell>& row) {
+        QStringList out;
+        for (const openpyxl::Cell& cell : row) {
+            out << (cell.kind == "number" ? QString::number(cell.number) : cell.text);
+        }
+        return out.join(';');
+    };
+    const auto column_sum = [](const std::vector<std::vector<openpyxl::Cell>>& rows, std::size_t column) {
+        double sum = 0;
+        for (std::size_t r = 1; r < rows.size(); ++r) {
+            EXPECT_TRUE(rows[r][column].kind == "number" || rows[r][column].kind == "empty") << r;
+            sum += rows[r][column].number;
+        }
+        return sum;
+    };
+
+    const auto summary = openpyxl::read_sheet(path, AGING_SUMMARY_SHEET);
+    ASSERT_EQ(summary.size(), 6u);
+    EXPECT_EQ(texts(summary[0]), "Starost;Količina;Vrednost RSD;Vrednost EUR;Vrednost USD;Procenat RSD;Procenat EUR;"
+                                 "Procenat USD");
+    EXPECT_EQ(texts(summary[1]), "0-30 dana;3;0;15;0;0;1;0");
+    EXPECT_EQ(texts(summary[4]), "181-365 dana;10;12345;0;0;1;0;0");
+    EXPECT_DOUBLE_EQ(column_sum(summary, 2), 12345);
+    EXPECT_DOUBLE_EQ(column_sum(summary, 3), 15);
+    EXPECT_DOUBLE_EQ(column_sum(summary, 4), 3000);
+    EXPECT_EQ(summary[4][2].format, "#,##0.00");
+    EXPECT_EQ(summary[1][2].format, "0.00");
+    EXPECT_EQ(summary[1][6].format, "0.0%");
+
+    // A list row fills only its own currency's column; the currency column stays beside it.
+    const auto detail = openpyxl::read_sheet(path, AGING_DETAIL_SHEET);
+    ASSERT_EQ(detail.size(), 4u);
+    EXPECT_EQ(texts(detail[0]), "Artikal;Skladište;Lokacija;Lot;Količina;Cena;Valuta;Vrednost RSD;Vrednost EUR;"
+                                "Vrednost USD;Datum ulaza;Dana staro");
+    EXPECT_EQ(detail[1][6].text, "USD");
+    EXPECT_EQ(detail[1][7].kind, "empty");
+    EXPECT_EQ(detail[1][9].number, 3000);
+    EXPECT_EQ(detail[1][10].kind, "date");
+    EXPECT_DOUBLE_EQ(column_sum(detail, 7), 12345);
+    EXPECT_DOUBLE_EQ(column_sum(detail, 8), 15);
+    EXPECT_DOUBLE_EQ(column_sum(detail, 9), 3000);
+
+    const auto dead = openpyxl::read_sheet(path, AGING_DEAD_STOCK_SHEET);
+    ASSERT_EQ(dead.size(), 3u);
+    EXPECT_EQ(texts(dead[0]), "Artikal;Skladište;Lokacija;Količina;Vrednost RSD;Vrednost USD;Poslednji ulaz;"
+                              "Dana bez kretanja");
+    EXPECT_DOUBLE_EQ(column_sum(dead, 4), 12345);
+    EXPECT_DOUBLE_EQ(column_sum(dead, 5), 3000);
 }

@@ -294,25 +294,27 @@ TEST_F(CliTest, AgingWritesTheReportsWorkbook)
     const QString all = t.file("aging.xlsx");
     EXPECT_EQ(ok({"aging", "--xlsx", all}), all + "\n");
     const QString text = workbook_text(all);
-    // Buckets in age order; EUR and USD each keep their own value and share.
-    EXPECT_TRUE(text.startsWith("== Pregled po starosti\nStarost\tKoličina\tVrednost\tProcenat (po valuti)\n"
-                                "0-30 dana\t3.00\t15.00 EUR\t100.0% EUR\n31-90 dana\t0.00\t0.00\t0.0%\n"
-                                "91-180 dana\t0.00\t0.00\t0.0%\n181-365 dana\t2.00\t3,000.00 USD\t100.0% USD\n"))
+    // Buckets in age order; RSD (the system currency, with no stock), EUR and USD each have their
+    // own value and share columns, as numbers.
+    EXPECT_TRUE(text.startsWith("== Pregled po starosti\nStarost\tKoličina\tVrednost EUR\tVrednost USD\t"
+                                "Procenat EUR\tProcenat USD\n0-30 dana\t3\t15\t0\t1\t0\n31-90 dana\t0\t0\t0\t0\t0\n"
+                                "91-180 dana\t0\t0\t0\t0\t0\n181-365 dana\t2\t0\t3000\t0\t1\n"))
         << text.toStdString();
     EXPECT_TRUE(
-        text.contains("== Detaljna analiza\nArtikal\tSkladište\tLokacija\tLot\tKoličina\tCena\tValuta\tVrednost\t"
-                      "Datum ulaza\tDana staro\nA - Artikal A\tGlavno\t\t\t2.00\t1500.00\tUSD\t3,000.00\t"))
+        text.contains("== Detaljna analiza\nArtikal\tSkladište\tLokacija\tLot\tKoličina\tCena\tValuta\tVrednost EUR\t"
+                      "Vrednost USD\tDatum ulaza\tDana staro\nA - Artikal A\tGlavno\t\t\t2\t1500\tUSD\t\t3000\t"))
         << text.toStdString();
     EXPECT_TRUE(text.contains("\t200\n"));
-    EXPECT_TRUE(text.contains("== Dead Stock\nArtikal\tSkladište\tLokacija\tKoličina\tVrednost\tPoslednji ulaz\t"
-                              "Dana bez kretanja\nA - Artikal A\tGlavno\t\t2.00\t3,000.00 USD\t"))
+    EXPECT_TRUE(text.contains("== Dead Stock\nArtikal\tSkladište\tLokacija\tKoličina\tVrednost USD\tPoslednji ulaz\t"
+                              "Dana bez kretanja\nA - Artikal A\tGlavno\t\t2\t3000\t"))
         << text.toStdString();
 
     // Only W2: no dead stock, so no such sheet.
     const QString second = t.file("w2.xlsx");
     ok({"aging", "--warehouse", "W2", "--xlsx", second});
     const QString w2 = workbook_text(second);
-    EXPECT_TRUE(w2.contains("B - Artikal B\tDrugo\tL1\tLOT9\t3.00\t5.00\tEUR\t15.00\t")) << w2.toStdString();
+    EXPECT_TRUE(w2.contains("B - Artikal B\tDrugo\tL1\tLOT9\t3\t5\tEUR\t15\t")) << w2.toStdString();
+    EXPECT_TRUE(w2.contains("\tValuta\tVrednost EUR\tDatum ulaza\t")) << w2.toStdString();
     EXPECT_FALSE(w2.contains("Dead Stock"));
 
     const CliResult unwritable = cli({"aging", "--xlsx", t.file("missing/dir/x.xlsx")});
@@ -330,10 +332,10 @@ TEST_F(CliTest, TablesAndStockGoToWorkbooks)
     EXPECT_TRUE(items_text.contains("\n1\tA\tArtikal A\tMAT\tkom\t")) << items_text.toStdString();
     EXPECT_TRUE(items_text.contains("\n2\tB\tArtikal B\tMAT\tkom\t")) << items_text.toStdString();
 
+    // An empty table gives a header-only template.
     const CliResult empty = cli({"export", "inventory_counts", t.file("counts.xlsx")});
-    EXPECT_EQ(empty.status, 1);
-    EXPECT_EQ(empty.err, "Greška pri izvozu:\nExport failed: No data to export\n");
-    EXPECT_FALSE(QFile::exists(t.file("counts.xlsx")));
+    EXPECT_EQ(empty.status, 0);
+    EXPECT_TRUE(workbook_text(t.file("counts.xlsx")).startsWith("== Sheet1\nid\tdoc_no\t"));
 
     const QString stock = t.file("stock.xlsx");
     const CliResult no_stock = cli({"stock", "--xlsx", stock});
@@ -347,9 +349,10 @@ TEST_F(CliTest, TablesAndStockGoToWorkbooks)
     const CliResult nowhere = cli({"stock", "--xlsx", t.file("missing/stock.xlsx")});
     EXPECT_EQ(nowhere.status, 1);
     EXPECT_EQ(nowhere.err, "Greška pri izvozu: Folder does not exist: " + t.file("missing") + "\n");
+    // The dates are date cells (openpyxl gives them back as date-times, printed with a blank).
     EXPECT_EQ(workbook_text(stock), "== Sheet1\n" + HEADER
-                                        + "2\tB\tArtikal B\t2\tDrugo\t1\tL1\tL7\t2.5\t4\tRSD\t2025-03-01T00:00:00\t"
-                                          "2025-03-01T00:00:00\n");
+                                        + "2\tB\tArtikal B\t2\tDrugo\t1\tL1\tL7\t2.5\t4\tRSD\t2025-03-01 00:00:00\t"
+                                          "2025-03-01 00:00:00\n");
 
     EXPECT_EQ(cli({"export", "stock_layers", t.file("x.xlsx")}).status, 2);
     EXPECT_EQ(cli({"export", "items"}).status, 2);
@@ -580,7 +583,10 @@ TEST_F(CliTest, PdfOfADocumentReadsBack)
     EXPECT_TRUE(
         text.contains(QRegExp("\\n\\s*2\\s+B\\s+Artikal B\\s+kom\\s+L1\\s+L7\\s+2\\.50\\s+4\\.00\\s+10\\.00\\n")))
         << text.toStdString();
-    EXPECT_TRUE(text.contains(QRegExp("UKUPNO:\\s+60\\.00"))) << text.toStdString();
+    // USD and EUR are totalled apart, never added into one figure.
+    EXPECT_TRUE(text.contains(QRegExp("UKUPNO:\\s+USD\\s+50\\.00\\n\\s*UKUPNO:\\s+EUR\\s+10\\.00\\n")))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains("60.00")) << text.toStdString();
     EXPECT_EQ(pdf_tools::page_count(path), 1);
     if (pdf_tools::available("qpdf")) {
         QString report;

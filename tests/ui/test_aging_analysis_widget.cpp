@@ -258,32 +258,33 @@ TEST(AgingAnalysisWidget, ExportWritesTheShownTables)
     const QString date_b = w.detail_model()->text(1, AgingDetailModel::DateIn);
     const QStringList lines = read_workbook(path).trimmed().split('\n');
     ASSERT_EQ(lines.size(), 4) << lines.join('\n').toStdString();
-    // Figures are numbers and days dates, formatted below to look as the view shows them.
-    EXPECT_EQ(lines[0], "Pregled po starosti: Starost;Količina;Vrednost;Procenat | 0-30 dana;3;3;0.001 | "
-                        "181-365 dana;0;0;0 | 31-90 dana;0;0;0 | 365+ dana;1500;3000;0.999 | "
-                        "91-180 dana;0;0;0");
+    // Figures are numbers and days dates, formatted below to look as the view shows them; the
+    // money of each currency stands in its own columns.
+    EXPECT_EQ(lines[0], "Pregled po starosti: Starost;Količina;Vrednost USD;Procenat USD | 0-30 dana;3;3;0.001 | "
+                        "31-90 dana;0;0;0 | 91-180 dana;0;0;0 | 181-365 dana;0;0;0 | 365+ dana;1500;3000;0.999");
     EXPECT_EQ(lines[1],
-              "Detaljna analiza: Artikal;Skladište;Lokacija;Lot;Količina;Cena;Valuta;Vrednost;Datum ulaza;Dana staro | "
-              "A - Šraf;Glavno;;;1500;2;USD;3000;"
+              "Detaljna analiza: Artikal;Skladište;Lokacija;Lot;Količina;Cena;Valuta;Vrednost USD;Datum ulaza;"
+              "Dana staro | A - Šraf;Glavno;;;1500;2;USD;3000;"
                   + date_a
                   + " 00:00:00;400 | "
                     "B - Ključ;Glavno;;L7;3;1;USD;3;"
                   + date_b + " 00:00:00;5");
-    EXPECT_EQ(lines[2], "Dead Stock: Artikal;Skladište;Lokacija;Količina;Vrednost;Poslednji ulaz;Dana bez kretanja | "
-                        "A - Šraf;Glavno;;1500;3000;"
-                            + date_a + " 00:00:00;400");
+    EXPECT_EQ(lines[2],
+              "Dead Stock: Artikal;Skladište;Lokacija;Količina;Vrednost USD;Poslednji ulaz;Dana bez kretanja | "
+              "A - Šraf;Glavno;;1500;3000;"
+                  + date_a + " 00:00:00;400");
     EXPECT_EQ(lines[3], "header: True thin thin center top int");
     const auto summary = openpyxl::read_sheet(path, "Pregled po starosti");
     ASSERT_EQ(summary.size(), 6u);
-    EXPECT_EQ(summary[4][1].format, "0.00");
-    EXPECT_EQ(summary[4][2].format, "#,##0.00");
-    EXPECT_EQ(summary[4][3].format, "0.0%");
+    EXPECT_EQ(summary[5][1].format, "0.00");
+    EXPECT_EQ(summary[5][2].format, "#,##0.00");
+    EXPECT_EQ(summary[5][3].format, "0.0%");
     const auto detail = openpyxl::read_sheet(path, "Detaljna analiza");
     ASSERT_EQ(detail.size(), 3u);
     EXPECT_DOUBLE_EQ(detail[1][7].number + detail[2][7].number, 3003);
     EXPECT_EQ(detail[1][8].kind, "date");
     EXPECT_EQ(detail[1][8].format, "yyyy-mm-dd");
-    EXPECT_EQ(openpyxl::read_sheet(path, "Dead Stock")[1][4].format, "#,##0.00 \"USD\"");
+    EXPECT_EQ(openpyxl::read_sheet(path, "Dead Stock")[1][4].format, "#,##0.00");
 
     // Only the summary has rows: a workbook of that one sheet.
     t.db().execute_query("DELETE FROM stock_layers");

@@ -6,6 +6,7 @@
 #include "core/base/config.h"
 #include "core/base/console.h"
 #include "core/db/database.h"
+#include "core/db/settings.h"
 #include "ui/reports/aging_analysis_models.h"
 #include "ui/widgets/prompts.h"
 
@@ -293,10 +294,11 @@ void AgingAnalysisWidget::export_to_excel()
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(500);
     try {
-        tarvo::write_aging_workbook(path, summary, detail, dead, [&progress](int done, int total) {
-            progress.setValue(total > 0 ? done * 100 / total : 100);
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        });
+        tarvo::write_aging_workbook(path, summary, detail, dead, tarvo::get_system_currency(db_),
+                                    [&progress](int done, int total) {
+                                        progress.setValue(total > 0 ? done * 100 / total : 100);
+                                        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                                    });
         progress.reset();
         prompts::information(this, QStringLiteral("Uspeh"), QStringLiteral("Podaci su izveženi u:\n") + path);
     } catch (const std::exception& error) {
