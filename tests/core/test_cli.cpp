@@ -3,6 +3,7 @@
 
 #include "core/db/database.h"
 #include "damaged_files.h"
+#include "openpyxl_sheet.h"
 #include "pdf_tools.h"
 #include "qt_printers.h"
 #include "temp_database.h"
@@ -695,6 +696,14 @@ TEST_F(CliTest, CountsMatchTheShelf)
                                    "Vrednost razlike\n"
                                    "A - Artikal A\tL1\t\t90\t75\t-15\t-30\n"
                                    "B - Artikal B\t\t\t0\t3\t3\t0\n");
+    if (openpyxl::available()) {
+        const auto rows = openpyxl::read_sheet(path);
+        ASSERT_EQ(rows.size(), 3u);
+        EXPECT_EQ(rows[1][3].format, "0.00");
+        EXPECT_EQ(rows[1][4].format, "0.00");
+        EXPECT_EQ(rows[1][5].format, "+0.00;-0.00;0.00");
+        EXPECT_EQ(rows[1][6].format, "+0.00;-0.00;0.00");
+    }
 
     // Deleting the count takes every correction back.
     EXPECT_EQ(ok({"count", "delete", "POP-1"}), "Popis POP-1 je obrisan!\n");

@@ -2,6 +2,7 @@
 
 #include "core/counts/inventory_count.h"
 #include "core/db/database.h"
+#include "core/formats/xlsx_cells.h"
 #include "core/formats/xlsx_writer.h"
 
 namespace tarvo {
@@ -15,11 +16,13 @@ int export_count_lines(Database& db, qint64 count_id, const QString& path)
                                           QStringLiteral("Razlika"), QStringLiteral("Vrednost razlike")});
     for (const CountLineRow& line : lines) {
         const bool counted = line.counted_qty.has_value();
-        writer.add_row(QVariantList{line.item_code + QStringLiteral(" - ") + line.item_name, line.loc_code,
-                                    is_sql_null(line.lot) ? QString() : line.lot.toString(), line.system_qty,
-                                    counted ? QVariant(*line.counted_qty) : QVariant(),
-                                    counted ? QVariant(line.variance_qty) : QVariant(),
-                                    counted ? QVariant(line.variance_value) : QVariant()});
+        // Numbers formatted as the count view shows them: two decimals, differences signed.
+        writer.add_row(QVariantList{
+            line.item_code + QStringLiteral(" - ") + line.item_name, line.loc_code,
+            is_sql_null(line.lot) ? QString() : line.lot.toString(), xlsx_number(line.system_qty, XLSX_QUANTITY_FORMAT),
+            counted ? xlsx_number(*line.counted_qty, XLSX_QUANTITY_FORMAT) : QVariant(),
+            counted ? xlsx_number(line.variance_qty, XLSX_SIGNED_QUANTITY_FORMAT) : QVariant(),
+            counted ? xlsx_number(line.variance_value, XLSX_SIGNED_QUANTITY_FORMAT) : QVariant()});
     }
     writer.finish();
     return static_cast<int>(lines.size());
