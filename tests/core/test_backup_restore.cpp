@@ -1,5 +1,5 @@
 // Backups as checked byte copies, restores that are all or nothing and refuse what is not this
-// program's database, the list, and the rule of the daily automatic backup.
+// program's database, and the list.
 
 #include "core/db/backup_restore.h"
 #include "temp_database.h"
@@ -13,7 +13,6 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
-using tarvo::AutoBackupDue;
 using tarvo::BackupEntry;
 using tarvo::BackupRestoreManager;
 using tarvo::DatabaseError;
@@ -302,27 +301,4 @@ TEST(BackupRestore, ListShowsOnlyBackupsNewestFirst)
     EXPECT_EQ(entries[1].name, "tarvo_ims_backup_20240101_000000.db");
     EXPECT_EQ(BackupRestoreManager::backup_file_name(QDateTime(QDate(2025, 3, 14), QTime(9, 30, 5))),
               "tarvo_ims_backup_20250314_093005.db");
-}
-
-TEST(BackupRestore, DailyCheckRule)
-{
-    const QDateTime now(QDate(2025, 3, 14), QTime(12, 0, 0));
-    const auto entry = [&](qint64 seconds_old) { return BackupEntry{"p", "n", 1, now.addSecs(-seconds_old)}; };
-    const qint64 day = 86400;
-    struct Case {
-        std::vector<BackupEntry> backups;
-        int interval;
-        AutoBackupDue due;
-    };
-    const std::vector<Case> cases = {
-        {{}, 7, AutoBackupDue::First},
-        {{entry(7 * day - 3600)}, 7, AutoBackupDue::No},  // 6 days 23 hours
-        {{entry(7 * day)}, 7, AutoBackupDue::IntervalReached},
-        {{entry(30 * day), entry(2 * day)}, 7, AutoBackupDue::No},  // the newest counts, wherever it is listed
-        {{entry(day)}, 1, AutoBackupDue::IntervalReached},
-        {{entry(-day)}, 1, AutoBackupDue::No},  // a clock set back
-    };
-    for (std::size_t i = 0; i < cases.size(); ++i) {
-        EXPECT_EQ(tarvo::auto_backup_due(cases[i].backups, cases[i].interval, now), cases[i].due) << "case " << i;
-    }
 }

@@ -172,7 +172,12 @@ const QStringList ALL_KEYS{"app_title",
                            "edit_location",
                            "new_entry",
                            "new_exit",
-                           "new_transfer"};
+                           "new_transfer",
+                           "auto_backup_rule",
+                           "last_auto_backup",
+                           "no_auto_backup",
+                           "auto_backup_created",
+                           "auto_backup_failed"};
 
 QStringList keys_of(const tarvo::TextTable& table)
 {
@@ -216,7 +221,7 @@ TEST(TextTable, LanguagesHoldTheKeysInTableOrder)
     ASSERT_EQ(languages.size(), 5u);
     // Every language holds every key: no user ever sees a raw key.
     const QStringList others = ALL_KEYS;
-    ASSERT_EQ(ALL_KEYS.size(), 157);
+    ASSERT_EQ(ALL_KEYS.size(), 162);
 
     const char* const codes[] = {"sr", "en", "es", "de", "zh"};
     for (std::size_t i = 0; i < languages.size(); ++i) {

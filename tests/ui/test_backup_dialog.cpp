@@ -1,6 +1,7 @@
 // The backup dialog driven through its widgets: manual backup, the list, the settings with
 // clamping, and restores that fail or succeed.
 
+#include "core/base/localization.h"
 #include "core/db/settings.h"
 #include "scripted_prompts.h"
 #include "temp_database.h"
@@ -12,7 +13,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QTextEdit>
 #include <gtest/gtest.h>
 
@@ -55,21 +55,20 @@ TEST(BackupDialog, LayoutAndInitialState)
         texts << button->text();
     }
     for (const char* text :
-         {"Kreiranje backup-a", "Kreiraj ručni backup", "Automatski backup:", "Interval (dana):", "Sačuvaj podešavanja",
+         {"Kreiranje backup-a", "Kreiraj ručni backup", "Automatski backup:", "Sačuvaj podešavanja",
           "Učitavanje backup-a", "Učitaj backup", "Dostupni backup-ovi:", "Osveži listu", "Zatvori"}) {
         EXPECT_TRUE(texts.contains(QString::fromUtf8(text))) << text;
     }
     EXPECT_EQ(dialog.auto_backup_check()->text(), "Omogući automatski backup");
-    EXPECT_FALSE(dialog.auto_backup_check()->isChecked());
-    EXPECT_EQ(dialog.interval_spin()->value(), 7);
-    EXPECT_EQ(dialog.interval_spin()->minimum(), 1);
-    EXPECT_EQ(dialog.interval_spin()->maximum(), 30);
-    EXPECT_FALSE(dialog.interval_spin()->isEnabled());
+    EXPECT_TRUE(dialog.auto_backup_check()->isChecked()) << "on unless switched off";
+    EXPECT_EQ(dialog.auto_backup_rule_label()->text(),
+              "Automatski backup se pravi pri pokretanju i svakog sata kada je poslednji stariji od 24 sata; čuva se "
+              "14 najnovijih.");
+    EXPECT_EQ(dialog.last_auto_backup_label()->text(), "Automatski backup još nije napravljen.");
+    EXPECT_TRUE(dialog.auto_backup_error_label()->isHidden());
     EXPECT_TRUE(dialog.backup_list()->isReadOnly());
     EXPECT_EQ(dialog.backup_list()->maximumHeight(), 150);
     EXPECT_EQ(dialog.backup_list()->toPlainText(), "Nema dostupnih backup-ova.");
-    dialog.auto_backup_check()->click();
-    EXPECT_TRUE(dialog.interval_spin()->isEnabled());
     dialog.close_button()->click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }
@@ -89,33 +88,64 @@ TEST(BackupDialog, ListText)
     EXPECT_EQ(BackupDialog::backup_list_text({}), "Nema dostupnih backup-ova.");
 }
 
-// A stored interval of 45 shows as 30 and is saved as 30; a non-number is ignored.
+// The box shows the stored switch (only "0" is off) and saving stores it.
 TEST(BackupDialog, SettingsLoadAndSave)
 {
     TempDatabase t;
     ScriptedPrompts prompts;
-    tarvo::set_setting(t.db(), "backup_auto_enabled", "1");
-    tarvo::set_setting(t.db(), "backup_interval", "45");
+    tarvo::set_setting(t.db(), "backup_auto_enabled", "0");
     {
         BackupDialog dialog(nullptr, t.db());
-        EXPECT_TRUE(dialog.auto_backup_check()->isChecked());
-        EXPECT_TRUE(dialog.interval_spin()->isEnabled());
-        EXPECT_EQ(dialog.interval_spin()->value(), 30);
+        EXPECT_FALSE(dialog.auto_backup_check()->isChecked());
+        dialog.auto_backup_check()->click();
         dialog.save_settings_button()->click();
         EXPECT_EQ(prompts.last().kind, Kind::Information);
         EXPECT_EQ(prompts.last().title, "Uspeh");
         EXPECT_EQ(prompts.last().text, "Podešavanja su sačuvana!");
-        EXPECT_EQ(tarvo::get_setting(t.db(), "backup_interval"), QString("30"));
+        EXPECT_EQ(tarvo::get_setting(t.db(), "backup_auto_enabled"), QString("1"));
 
         dialog.auto_backup_check()->click();
         dialog.save_settings_button()->click();
         EXPECT_EQ(tarvo::get_setting(t.db(), "backup_auto_enabled"), QString("0"));
     }
-    tarvo::set_setting(t.db(), "backup_interval", "abc");
     tarvo::set_setting(t.db(), "backup_auto_enabled", "yes");
     BackupDialog dialog(nullptr, t.db());
-    EXPECT_FALSE(dialog.auto_backup_check()->isChecked());
-    EXPECT_EQ(dialog.interval_spin()->value(), 7);
+    EXPECT_TRUE(dialog.auto_backup_check()->isChecked());
+}
+
+// When and where the last automatic backup was taken, and why the last one failed, in the
+// window's language.
+TEST(BackupDialog, LastAutomaticBackup)
+{
+    TempDatabase t;
+    const QString backups = QDir(t.dir_path()).filePath("backups");
+    QDir().mkpath(backups);
+    for (const char* name : {"tarvo_ims_backup_auto_20260310_080000.db", "tarvo_ims_backup_auto_20260312_070503.db",
+                             "tarvo_ims_backup_20260313_090000.db", "tarvo_ims_pre_restore_20260314_090000.db"}) {
+        QFile f(QDir(backups).filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const tarvo::Localization english("en");
+    BackupDialog dialog(nullptr, t.db(), english);
+    EXPECT_EQ(dialog.last_auto_backup_label()->text(),
+              "Last automatic backup: 2026-03-12 07:05:03\n"
+                  + QDir::toNativeSeparators(QDir(backups).filePath("tarvo_ims_backup_auto_20260312_070503.db")));
+    EXPECT_EQ(dialog.auto_backup_rule_label()->text(),
+              "An automatic backup is made at start and every hour when the last one is older than 24 hours; the "
+              "newest 14 are kept.");
+    EXPECT_TRUE(dialog.backup_list()->toPlainText().contains("tarvo_ims_backup_auto_20260312_070503.db"));
+
+    dialog.set_auto_backup_error("Backup failed: disk full");
+    EXPECT_FALSE(dialog.auto_backup_error_label()->isHidden());
+    EXPECT_EQ(dialog.auto_backup_error_label()->text(), "Automatic backup failed: Backup failed: disk full");
+    dialog.set_auto_backup_error(QString());
+    EXPECT_TRUE(dialog.auto_backup_error_label()->isHidden());
+
+    // A newer one appears with the list's refresh.
+    QFile f(QDir(backups).filePath("tarvo_ims_backup_auto_20260314_120000.db"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    dialog.refresh_button()->click();
+    EXPECT_TRUE(dialog.last_auto_backup_label()->text().startsWith("Last automatic backup: 2026-03-14 12:00:00\n"));
 }
 
 TEST(BackupDialog, ManualBackup)

@@ -27,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -252,11 +253,13 @@ TEST_F(MainWindowTest, ClosingTheWindowClosesTheDatabase)
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     ASSERT_TRUE(window->database().is_open());
-    EXPECT_EQ(window->auto_backup_timer(), nullptr);
+    ASSERT_NE(window->auto_backup_timer(), nullptr);
+    EXPECT_TRUE(window->auto_backup_timer()->isActive());
 
     EXPECT_TRUE(window->close());
     EXPECT_FALSE(window->isVisible());
     EXPECT_FALSE(window->database().is_open());
+    EXPECT_FALSE(window->auto_backup_timer()->isActive());
     EXPECT_TRUE(prompts.seen.empty()) << prompts.texts().join(" | ").toStdString();
 }
 

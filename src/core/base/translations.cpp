@@ -259,6 +259,28 @@ const TextRow TEXT_ROWS[] = {
     {"new_entry", "Novi ulaz", "New Entry", "Nueva Entrada", "Neuer Eingang", "新建入库"},
     {"new_exit", "Novi izlaz", "New Exit", "Nueva Salida", "Neuer Ausgang", "新建出库"},
     {"new_transfer", "Novi transfer", "New Transfer", "Nueva Transferencia", "Neuer Transfer", "新建转移"},
+
+    // Automatic backup (%1 and %2 are filled in by the program)
+    {"auto_backup_rule",
+     "Automatski backup se pravi pri pokretanju i svakog sata kada je poslednji stariji od %1 sata; čuva se "
+     "%2 najnovijih.",
+     "An automatic backup is made at start and every hour when the last one is older than %1 hours; the newest %2 "
+     "are kept.",
+     "Se hace una copia de seguridad automática al iniciar y cada hora cuando la última tiene más de %1 horas; se "
+     "conservan las %2 más recientes.",
+     "Eine automatische Sicherung wird beim Start und stündlich erstellt, wenn die letzte älter als %1 Stunden ist; "
+     "die neuesten %2 werden behalten.",
+     "启动时及每小时检查：最近一次自动备份超过 %1 小时即自动备份；保留最新的 %2 个。"},
+    {"last_auto_backup", "Poslednji automatski backup: %1\n%2", "Last automatic backup: %1\n%2",
+     "Última copia de seguridad automática: %1\n%2", "Letzte automatische Sicherung: %1\n%2",
+     "最近一次自动备份：%1\n%2"},
+    {"no_auto_backup", "Automatski backup još nije napravljen.", "No automatic backup has been made yet.",
+     "Todavía no se ha hecho ninguna copia de seguridad automática.",
+     "Es wurde noch keine automatische Sicherung erstellt.", "尚未进行自动备份。"},
+    {"auto_backup_created", "Automatski backup kreiran: %1", "Automatic backup created: %1",
+     "Copia de seguridad automática creada: %1", "Automatische Sicherung erstellt: %1", "已创建自动备份：%1"},
+    {"auto_backup_failed", "Automatski backup nije uspeo: %1", "Automatic backup failed: %1",
+     "La copia de seguridad automática falló: %1", "Automatische Sicherung fehlgeschlagen: %1", "自动备份失败：%1"},
 };
 
 // One column of the rows above, skipping the keys that language does not hold.

@@ -9,7 +9,6 @@
 #include <QTemporaryFile>
 #include <algorithm>
 #include <cerrno>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -99,8 +98,8 @@ QString system_error()
     return QString::fromLocal8Bit(std::strerror(errno));
 }
 
-// Makes a finished temporary copy the target: flushed to disk, with the source's times and
-// permission bits, renamed over `to` in one step, and the folder flushed after the rename.
+}  // namespace
+
 void settle_copy(QTemporaryFile& copy, const QString& from, const QString& to)
 {
 #ifdef Q_OS_UNIX
@@ -124,6 +123,8 @@ void settle_copy(QTemporaryFile& copy, const QString& from, const QString& to)
         throw DatabaseError(QStringLiteral("Cannot write %1: %2").arg(to, system_error()));
     }
 }
+
+namespace {
 
 // Copies byte for byte through a temporary file beside the target, keeping the source's
 // modification and access times and permission bits, and moves it over the target in one
@@ -415,20 +416,6 @@ std::vector<BackupEntry> BackupRestoreManager::list_backups() const
         return a.name > b.name;
     });
     return entries;
-}
-
-AutoBackupDue auto_backup_due(const std::vector<BackupEntry>& backups, int interval_days, const QDateTime& now)
-{
-    if (backups.empty()) {
-        return AutoBackupDue::First;
-    }
-    QDateTime newest = backups.front().created;
-    for (const BackupEntry& entry : backups) {
-        newest = std::max(newest, entry.created);
-    }
-    const qint64 seconds = newest.secsTo(now);
-    const auto whole_days = static_cast<qint64>(std::floor(static_cast<double>(seconds) / 86400.0));
-    return whole_days >= interval_days ? AutoBackupDue::IntervalReached : AutoBackupDue::No;
 }
 
 }  // namespace tarvo

@@ -1,6 +1,5 @@
 #pragma once
-// Whole-file copies of the database in the folder "backups" beside it, the restore of one,
-// and the rule of the daily automatic backup.
+// Whole-file copies of the database in the folder "backups" beside it, and the restore of one.
 
 #include "core/base/config.h"
 
@@ -9,6 +8,8 @@
 #include <functional>
 #include <vector>
 
+class QTemporaryFile;
+
 namespace tarvo {
 
 class Database;
@@ -16,9 +17,6 @@ class Database;
 inline const QString BACKUP_FOLDER_NAME = QStringLiteral("backups");
 inline const QString BACKUP_FILE_PREFIX = QStringLiteral("tarvo_ims_backup_");
 inline const QString PRE_RESTORE_FILE_PREFIX = QStringLiteral("tarvo_ims_pre_restore_");
-constexpr int DEFAULT_BACKUP_INTERVAL_DAYS = 7;
-constexpr int MIN_BACKUP_INTERVAL_DAYS = 1;
-constexpr int MAX_BACKUP_INTERVAL_DAYS = 30;
 
 struct BackupEntry {
     QString path;
@@ -79,10 +77,9 @@ private:
     QString last_pre_restore_path_;
 };
 
-enum class AutoBackupDue { No, First, IntervalReached };
-
-// The rule of the daily check: a first backup when there is none; otherwise a backup when the
-// newest one is at least interval_days whole days old at `now`.
-AutoBackupDue auto_backup_due(const std::vector<BackupEntry>& backups, int interval_days, const QDateTime& now);
+// Makes a finished temporary copy of `from` the file `to`: flushed to disk, with the source's
+// times and permission bits, renamed over `to` in one step, and the folder flushed after the
+// rename. Throws DatabaseError "Cannot write <to>: <reason>".
+void settle_copy(QTemporaryFile& copy, const QString& from, const QString& to);
 
 }  // namespace tarvo

@@ -1,21 +1,38 @@
 #include "ui/shell/backup_dialog.h"
 
+#include "core/base/localization.h"
+#include "core/db/auto_backup.h"
 #include "core/db/database.h"
 #include "core/db/settings.h"
 #include "ui/widgets/prompts.h"
 #include "ui/widgets/work_progress.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
-BackupDialog::BackupDialog(QWidget* parent, tarvo::Database& db) : QDialog(parent), db_(db), manager_(db.path(), &db)
+namespace {
+
+const tarvo::Localization& serbian()
+{
+    static const tarvo::Localization texts(QStringLiteral("sr"));
+    return texts;
+}
+
+}  // namespace
+
+BackupDialog::BackupDialog(QWidget* parent, tarvo::Database& db) : BackupDialog(parent, db, serbian())
+{
+}
+
+BackupDialog::BackupDialog(QWidget* parent, tarvo::Database& db, const tarvo::Localization& l10n)
+    : QDialog(parent), db_(db), l10n_(l10n), manager_(db.path(), &db)
 {
     setWindowTitle(QStringLiteral("Backup i Restore"));
     setMinimumWidth(600);
@@ -33,16 +50,22 @@ BackupDialog::BackupDialog(QWidget* parent, tarvo::Database& db) : QDialog(paren
     auto_row->addWidget(auto_check_);
     auto_row->addStretch();
     create_layout->addLayout(auto_row);
-    auto* interval_row = new QHBoxLayout();
-    interval_row->addWidget(new QLabel(QStringLiteral("Interval (dana):"), create_group));
-    interval_spin_ = new QSpinBox(create_group);
-    interval_spin_->setRange(tarvo::MIN_BACKUP_INTERVAL_DAYS, tarvo::MAX_BACKUP_INTERVAL_DAYS);
-    interval_spin_->setValue(tarvo::DEFAULT_BACKUP_INTERVAL_DAYS);
-    interval_spin_->setEnabled(false);
-    interval_row->addWidget(interval_spin_);
-    interval_row->addStretch();
-    create_layout->addLayout(interval_row);
-    connect(auto_check_, &QCheckBox::toggled, interval_spin_, &QSpinBox::setEnabled);
+    auto_check_->setChecked(true);  // on unless switched off
+    auto_rule_label_ = new QLabel(
+        l10n_.get(QStringLiteral("auto_backup_rule")).arg(tarvo::AUTO_BACKUP_AGE_HOURS).arg(tarvo::AUTO_BACKUPS_KEPT),
+        create_group);
+    auto_rule_label_->setWordWrap(true);
+    create_layout->addWidget(auto_rule_label_);
+    last_auto_label_ = new QLabel(create_group);
+    last_auto_label_->setWordWrap(true);
+    last_auto_label_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    create_layout->addWidget(last_auto_label_);
+    auto_error_label_ = new QLabel(create_group);
+    auto_error_label_->setWordWrap(true);
+    auto_error_label_->setStyleSheet(QStringLiteral("color: #c0392b;"));
+    auto_error_label_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto_error_label_->hide();
+    create_layout->addWidget(auto_error_label_);
     save_settings_button_ = new QPushButton(QStringLiteral("Sačuvaj podešavanja"), create_group);
     connect(save_settings_button_, &QPushButton::clicked, this, &BackupDialog::save_backup_settings);
     create_layout->addWidget(save_settings_button_);
@@ -93,6 +116,27 @@ QString BackupDialog::backup_list_text(const std::vector<tarvo::BackupEntry>& en
 void BackupDialog::refresh_backup_list()
 {
     backup_list_->setPlainText(backup_list_text(manager_.list_backups()));
+    show_last_auto_backup();
+}
+
+void BackupDialog::show_last_auto_backup()
+{
+    const std::vector<tarvo::AutoBackupFile> automatic = tarvo::list_auto_backups(manager_.backup_dir());
+    if (automatic.empty()) {
+        last_auto_label_->setText(l10n_.get(QStringLiteral("no_auto_backup")));
+        return;
+    }
+    const tarvo::AutoBackupFile& last = automatic.front();
+    last_auto_label_->setText(
+        l10n_.get(QStringLiteral("last_auto_backup"))
+            .arg(last.taken.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), QDir::toNativeSeparators(last.path)));
+}
+
+void BackupDialog::set_auto_backup_error(const QString& error)
+{
+    auto_error_label_->setText(error.isEmpty() ? QString()
+                                               : l10n_.get(QStringLiteral("auto_backup_failed")).arg(error));
+    auto_error_label_->setVisible(!error.isEmpty());
 }
 
 void BackupDialog::load_backup_settings()
@@ -104,17 +148,11 @@ void BackupDialog::load_backup_settings()
                 continue;
             }
             if (it.key() == tarvo::SETTING_BACKUP_AUTO_ENABLED) {
-                auto_check_->setChecked(it.value() == QLatin1String("1"));
-            } else if (it.key() == tarvo::SETTING_BACKUP_INTERVAL) {
-                bool ok = false;
-                const int days = it.value().trimmed().toInt(&ok);
-                if (ok) {
-                    interval_spin_->setValue(days);  // the spin box keeps it within 1 to 30
-                }
+                auto_check_->setChecked(it.value() != QLatin1String("0"));
             }
         }
     } catch (const tarvo::DatabaseError&) {
-        // Unreadable settings leave the boxes as they start: off, 7 days.
+        // Unreadable settings leave the box as it starts: on.
     }
 }
 
@@ -147,7 +185,6 @@ void BackupDialog::save_backup_settings()
         tarvo::TransactionGuard transaction(db_);
         tarvo::set_setting(db_, tarvo::SETTING_BACKUP_AUTO_ENABLED,
                            auto_check_->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
-        tarvo::set_setting(db_, tarvo::SETTING_BACKUP_INTERVAL, QString::number(interval_spin_->value()));
         transaction.commit();
         prompts::information(this, QStringLiteral("Uspeh"), QStringLiteral("Podešavanja su sačuvana!"));
     } catch (const tarvo::DatabaseError& e) {

@@ -6,6 +6,7 @@
 #include "core/db/database.h"
 #include "core/db/settings.h"
 #include "ui/reports/aging_analysis_widget.h"
+#include "ui/shell/auto_backup_scheduler.h"
 #include "ui/shell/backup_dialog.h"
 #include "ui/documents/documents_view.h"
 #include "ui/exchange/excel_import_export_dialog.h"
@@ -59,10 +60,6 @@ QWidget#sidebar QPushButton {
 QWidget#sidebar QPushButton:hover { background-color: #3498db; }
 QWidget#sidebar QPushButton:pressed { background-color: #2980b9; }
 )";
-
-constexpr int AUTO_BACKUP_PERIOD_MS = 24 * 60 * 60 * 1000;
-constexpr int AUTO_BACKUP_RETRY_MS = 60 * 1000;
-constexpr int AUTO_BACKUP_MESSAGE_MS = 5000;
 
 }  // namespace
 
@@ -415,67 +412,20 @@ void MainWindow::load_settings()
 
 void MainWindow::setup_auto_backup()
 {
-    try {
-        if (tarvo::get_setting(*database_, tarvo::SETTING_BACKUP_AUTO_ENABLED).value_or(QString())
-            != QLatin1String("1")) {
-            return;  // this run has no timer
-        }
-        auto_backup_timer_ = new QTimer(this);
-        auto_backup_timer_->setInterval(AUTO_BACKUP_PERIOD_MS);
-        connect(auto_backup_timer_, &QTimer::timeout, this, &MainWindow::check_auto_backup);
-        auto_backup_timer_->start();
-    } catch (const tarvo::DatabaseError&) {
-        // Unreadable settings: no automatic backup this run.
-    }
+    delete auto_backup_;  // after a restore: waits for a copy of the replaced file to stop
+    auto_backup_ = new AutoBackupScheduler(*database_, localization_, this);
+    connect(auto_backup_, &AutoBackupScheduler::status_message, statusBar(), &QStatusBar::showMessage);
+    auto_backup_->check();
 }
 
 void MainWindow::check_auto_backup()
 {
-    try {
-        tarvo::BackupRestoreManager manager(database_->path(), database_.get());
-        if (tarvo::get_setting(*database_, tarvo::SETTING_BACKUP_AUTO_ENABLED).value_or(QString())
-            != QLatin1String("1")) {
-            return;
-        }
-        // A change is being saved (a long import repaints the window while it runs): never copy
-        // the file in the middle of it; look again shortly.
-        if (database_->transaction_depth() > 0) {
-            QTimer::singleShot(AUTO_BACKUP_RETRY_MS, this, &MainWindow::check_auto_backup);
-            return;
-        }
-        const std::vector<tarvo::BackupEntry> backups = manager.list_backups();
-        int interval = tarvo::DEFAULT_BACKUP_INTERVAL_DAYS;
-        if (!backups.empty()) {
-            const std::optional<QString> stored = tarvo::get_setting(*database_, tarvo::SETTING_BACKUP_INTERVAL);
-            if (stored) {
-                bool ok = false;
-                interval = stored->trimmed().toInt(&ok);
-                if (!ok) {
-                    throw tarvo::DatabaseError(
-                        QStringLiteral("backup_interval is not a whole number: '%1'").arg(*stored));
-                }
-            }
-        }
-        const tarvo::AutoBackupDue due = tarvo::auto_backup_due(backups, interval, QDateTime::currentDateTime());
-        if (due == tarvo::AutoBackupDue::No) {
-            return;
-        }
-        const bool first = due == tarvo::AutoBackupDue::First;
-        try {
-            const QString path = manager.create_backup();
-            statusBar()->showMessage(
-                (first ? QStringLiteral("Prvi auto backup kreiran: ") : QStringLiteral("Auto backup kreiran: "))
-                    + QFileInfo(path).fileName(),
-                AUTO_BACKUP_MESSAGE_MS);
-        } catch (const tarvo::DatabaseError& e) {
-            statusBar()->showMessage((first ? QStringLiteral("Greška pri kreiranju prvog backup-a: ")
-                                            : QStringLiteral("Greška pri auto backup-u: "))
-                                         + e.message(),
-                                     AUTO_BACKUP_MESSAGE_MS);
-        }
-    } catch (const tarvo::DatabaseError& e) {
-        tarvo::console_line(QStringLiteral("Auto backup error: ") + e.message());
-    }
+    auto_backup_->check();
+}
+
+QTimer* MainWindow::auto_backup_timer() const
+{
+    return auto_backup_ != nullptr ? auto_backup_->timer() : nullptr;
 }
 
 int MainWindow::run_dialog(QDialog& dialog)
@@ -485,7 +435,8 @@ int MainWindow::run_dialog(QDialog& dialog)
 
 void MainWindow::open_backup_dialog()
 {
-    BackupDialog dialog(this, *database_);
+    BackupDialog dialog(this, *database_, localization_);
+    dialog.set_auto_backup_error(auto_backup_->last_error());
     run_dialog(dialog);
     if (dialog.restored()) {
         // Every view still shows (and keeps ids from) the replaced file. Build them again from
@@ -496,11 +447,6 @@ void MainWindow::open_backup_dialog()
 
 void MainWindow::reload_after_restore()
 {
-    if (auto_backup_timer_ != nullptr) {
-        auto_backup_timer_->stop();
-        auto_backup_timer_->deleteLater();
-        auto_backup_timer_ = nullptr;
-    }
     // The start sequence again, on the connection the restore reopened; the window stays where
     // the user put it.
     const QByteArray geometry = saveGeometry();
@@ -651,9 +597,7 @@ void MainWindow::reload_master_list(const QString& table)
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    if (auto_backup_timer_ != nullptr) {
-        auto_backup_timer_->stop();
-    }
+    auto_backup_->timer()->stop();
     database_->close();
     event->accept();
 }

@@ -29,6 +29,7 @@ class MasterDataView;
 struct StockLabelChoice;
 class InventoryCountWidget;
 class StartupCheck;
+class AutoBackupScheduler;
 
 namespace tarvo {
 class Database;
@@ -78,7 +79,8 @@ public:
     // The backup dialog of the settings view. After a restore every view is built again from
     // the restored file, as at start.
     void open_backup_dialog();
-    // The daily check of the automatic backup (the timer's timeout).
+    // The check of the automatic backup (at start and hourly): a backup in the background when
+    // one is due.
     void check_auto_backup();
 
     // Runs the modal dialogs the window opens; tests replace it to drive them without a nested
@@ -99,7 +101,8 @@ public:
     DocumentsView* documents_view() const { return documents_view_; }
     MasterDataView* master_data_view() const { return master_data_view_; }
     InventoryCountWidget* inventory_view() const { return inventory_view_; }
-    QTimer* auto_backup_timer() const { return auto_backup_timer_; }
+    QTimer* auto_backup_timer() const;
+    AutoBackupScheduler* auto_backup() const { return auto_backup_; }
     // The integrity and orphan checks, running in the background after the start.
     StartupCheck* startup_check() const { return startup_check_; }
 
@@ -144,7 +147,7 @@ private:
     DocumentsView* documents_view_ = nullptr;
     MasterDataView* master_data_view_ = nullptr;
     InventoryCountWidget* inventory_view_ = nullptr;
-    QTimer* auto_backup_timer_ = nullptr;
+    AutoBackupScheduler* auto_backup_ = nullptr;
     StartupCheck* startup_check_ = nullptr;
     DialogRunner dialog_runner_;
 };
