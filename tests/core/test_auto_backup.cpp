@@ -128,6 +128,24 @@ TEST(AutoBackupRule, WhichArePruned)
     EXPECT_EQ(file_names(plan.prune), file_names(automatic.mid(14)));
     EXPECT_EQ(plan.prune.size(), 4);
 
+    // Partial copies left by a crash go once nothing has written to them for a day.
+    const QString stale = QDir(dir.path()).filePath("." + automatic[0] + ".AbC123");
+    const QString under_way = QDir(dir.path()).filePath("." + automatic[1] + ".XyZ789");
+    for (const QString& path : {stale, under_way}) {
+        touch(dir.path(), QFileInfo(path).fileName());
+    }
+    QFile stale_file(stale);
+    ASSERT_TRUE(stale_file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(stale_file.setFileTime(now.addSecs(-25 * HOUR), QFileDevice::FileModificationTime));
+    stale_file.close();
+    QFile fresh_file(under_way);
+    ASSERT_TRUE(fresh_file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(fresh_file.setFileTime(now.addSecs(-HOUR), QFileDevice::FileModificationTime));
+    fresh_file.close();
+    plan = plan_auto_backups(dir.path(), now);
+    EXPECT_EQ(file_names(plan.prune), file_names(automatic.mid(14) << stale));
+    QFile::remove(stale);
+
     // The backup just taken stays even when a clock set back dated it before all the others.
     const QString just_taken = QDir(dir.path()).filePath(auto_name(now.addYears(-5)));
     touch(dir.path(), QFileInfo(just_taken).fileName());

@@ -75,6 +75,15 @@ AutoBackupPlan plan_auto_backups(const QString& backup_dir, const QDateTime& now
             plan.prune << files[i].path;
         }
     }
+    // What a copy cut short by a crash left behind. A copy under way writes to its file all the
+    // time, so one untouched for a day is no longer being written.
+    const QDir dir(backup_dir);
+    const QStringList partial = {QStringLiteral(".") + AUTO_BACKUP_FILE_PREFIX + QStringLiteral("*")};
+    for (const QFileInfo& info : dir.entryInfoList(partial, QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
+        if (info.lastModified().secsTo(now) >= AUTO_BACKUP_AGE_SECS) {
+            plan.prune << info.absoluteFilePath();
+        }
+    }
     return plan;
 }
 

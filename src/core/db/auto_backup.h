@@ -38,7 +38,8 @@ struct AutoBackupPlan {
 // The rule. Due when no automatic backup in backup_dir was taken within the 24 hours before
 // `now` (one dated more than an hour after `now`, from a clock that was wrong, does not count).
 // Prune every automatic backup beyond the newest AUTO_BACKUPS_KEPT, except `keep` (the one just
-// taken, which stays even when a wrong clock dated it before the others).
+// taken, which stays even when a wrong clock dated it before the others), and the hidden partial
+// copies of interrupted backups that were not written to for a day.
 AutoBackupPlan plan_auto_backups(const QString& backup_dir, const QDateTime& now, const QString& keep = QString());
 
 // Whether automatic backup is on: on unless the setting "backup_auto_enabled" is "0". Throws
