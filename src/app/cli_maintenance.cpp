@@ -6,6 +6,7 @@
 #include "core/db/backup_restore.h"
 #include "core/db/database.h"
 #include "core/db/integrity.h"
+#include "core/demo/demo_data.h"
 
 #include <QFileInfo>
 
@@ -88,6 +89,22 @@ int run_restore(const CliContext& context)
     return 0;
 }
 
+// Sample data for a first look, into an empty database only.
+int run_demo(const CliContext& context)
+{
+    context.args.expect_positional(0, 0);
+    const std::unique_ptr<Database> db = open_database(context.db_path);
+    const DemoSummary summary = load_demo_data(*db);
+    print_out(
+        QStringLiteral("Primer podataka učitan: %1 skladišta, %2 lokacija, %3 artikala, %4 dokumenata, %5 popisa.")
+            .arg(summary.warehouses)
+            .arg(summary.locations)
+            .arg(summary.items)
+            .arg(summary.documents)
+            .arg(summary.counts));
+    return 0;
+}
+
 }  // namespace
 
 std::vector<CliCommand> maintenance_commands()
@@ -120,5 +137,13 @@ std::vector<CliCommand> maintenance_commands()
              .arg(BACKUP_FOLDER_NAME, PRE_RESTORE_FILE_PREFIX),
          {},
          run_restore},
+        {QStringLiteral("demo"),
+         QString(),
+         QStringLiteral("fill an empty database with sample data"),
+         QStringLiteral("Creates three warehouses with locations, items with Serbian names, a year of entries,\n"
+                        "exits and transfers, and two counts, through the same postings the forms use. Refuses a\n"
+                        "database that already holds data (exit 1)."),
+         {},
+         run_demo},
     };
 }

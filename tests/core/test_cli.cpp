@@ -751,3 +751,20 @@ TEST_F(CliTest, RefusedCountCommandsExitOneAndChangeNothing)
     EXPECT_EQ(ok({"count", "show", "POP-B"}).split('\n').at(1), "A\t\t\t5.00\t\t\t\t0");
     EXPECT_EQ(ok({"count", "close", "POP-B", "--uncounted-as-zero"}).trimmed().left(3), "IZ-");
 }
+
+TEST_F(CliTest, DemoFillsOnlyAnEmptyDatabase)
+{
+    // The fixture's database holds items: refused, nothing added.
+    const CliResult refused = cli({"demo"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "Baza nije prazna. Primer podataka se učitava samo u praznu bazu.\n");
+    EXPECT_EQ(count("documents"), 0);
+
+    const QString fresh = t.file("demo.db");
+    const CliResult filled = run_cli({"--db", fresh, "demo"});
+    ASSERT_EQ(filled.status, 0) << filled.err.toStdString();
+    EXPECT_TRUE(filled.out.startsWith("Primer podataka učitan: 3 skladišta, 18 lokacija, "))
+        << filled.out.toStdString();
+    Database demo(fresh);
+    EXPECT_GT(demo.execute_query("SELECT COUNT(*) AS n FROM documents").front().integer("n"), 50);
+}
