@@ -11,6 +11,7 @@ PACKAGES=(
   fonts-dejavu-core fonts-noto-color-emoji fonts-wqy-microhei xvfb xauth
   poppler-utils qpdf zbar-tools python3-openpyxl sqlite3
   clang libclang-rt-14-dev
+  qttranslations5-l10n desktop-file-utils appstream
 )
 
 missing=()

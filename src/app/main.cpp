@@ -47,8 +47,20 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(tarvo::APP_NAME);
     QApplication::setApplicationVersion(tarvo::APP_VERSION);
 
+    // --db PATH opens another database file than the default one.
+    QString db_path = tarvo::DB_PATH();
+    const QStringList arguments = QApplication::arguments();
+    const int db_option = arguments.indexOf(QStringLiteral("--db"));
+    if (db_option >= 0) {
+        if (db_option + 1 >= arguments.size()) {
+            std::fprintf(stderr, "usage: %s [--db PATH]\n", argv[0]);
+            return 2;
+        }
+        db_path = arguments.at(db_option + 1);
+    }
+
     // A database that cannot be opened has been reported by now; end with a failure status.
-    const std::unique_ptr<MainWindow> window = open_main_window(tarvo::DB_PATH());
+    const std::unique_ptr<MainWindow> window = open_main_window(db_path);
     if (!window) {
         return 1;
     }

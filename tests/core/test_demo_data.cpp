@@ -72,8 +72,14 @@ TEST(DemoData, ShowsValueDeadStockAndItemsBelowMinimum)
     TempDatabase t;
     load_demo_data(t.db(), QDate::currentDate());
     const StockKpis kpis = tarvo::load_stock_kpis(t.db());
-    EXPECT_GT(kpis.total_value, 0);
-    EXPECT_GT(kpis.dead_stock_value, 0);  // the old cabinet model, never sold
+    // Values kept per currency: the sample prices some items in euros.
+    EXPECT_GT(kpis.total_value.amount("RSD"), 0);
+    EXPECT_GT(kpis.total_value.amount("EUR"), 0);
+    double dead = 0;
+    for (const auto& entry : kpis.dead_stock_value.entries()) {
+        dead += entry.second;
+    }
+    EXPECT_GT(dead, 0);  // the old cabinet model, never sold
     EXPECT_GT(kpis.below_min_count, 0);
 }
 

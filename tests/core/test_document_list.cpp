@@ -87,7 +87,7 @@ TEST(DocumentList, PagesJoinUpToTheWholeList)
                 if (static_cast<int>(part.size()) < page) {
                     break;
                 }
-                after = tarvo::DocumentPageStart{part.back().stored_date, part.back().id};
+                after = tarvo::DocumentPageStart{part.back().order_key, part.back().id};
             }
             ASSERT_EQ(joined.size(), whole.size());
             for (size_t i = 0; i < whole.size(); ++i) {

@@ -1,5 +1,6 @@
 // The shared constants, the text table in five languages and the lookups of Localization.
 
+#include "core/base/app_paths.h"
 #include "core/base/config.h"
 #include "core/base/localization.h"
 #include "core/base/translations.h"
@@ -7,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QFile>
 #include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -177,7 +179,20 @@ const QStringList ALL_KEYS{"app_title",
                            "last_auto_backup",
                            "no_auto_backup",
                            "auto_backup_created",
-                           "auto_backup_failed"};
+                           "auto_backup_failed",
+                           "delete_document_question",
+                           "welcome_title",
+                           "welcome_text",
+                           "welcome_warehouse",
+                           "welcome_items",
+                           "welcome_entry",
+                           "load_demo_data",
+                           "demo_loaded",
+                           "about",
+                           "version",
+                           "database_file",
+                           "backup_folder",
+                           "discard_lines_question"};
 
 QStringList keys_of(const tarvo::TextTable& table)
 {
@@ -221,7 +236,7 @@ TEST(TextTable, LanguagesHoldTheKeysInTableOrder)
     ASSERT_EQ(languages.size(), 5u);
     // Every language holds every key: no user ever sees a raw key.
     const QStringList others = ALL_KEYS;
-    ASSERT_EQ(ALL_KEYS.size(), 162);
+    ASSERT_EQ(ALL_KEYS.size(), 175);
 
     const char* const codes[] = {"sr", "en", "es", "de", "zh"};
     for (std::size_t i = 0; i < languages.size(); ++i) {
@@ -323,8 +338,8 @@ TEST(TextTable, MessageAndCountTextsInSerbianAndEnglish)
         {"label_bin", "Bin", "Bin"},
         {"refresh", "Osveži podatke", "Refresh Data"},
         {"import", "Uvezi iz Excel-a", "Import from Excel"},
-        {"dead_stock", "Dead Stock", "Dead Stock"},
-        {"last_movement", "Last Movement", "Last Movement"},
+        {"dead_stock", "Mrtve zalihe", "Dead Stock"},
+        {"last_movement", "Poslednji ulaz", "Last Movement"},
         {"info", "Informacija", "Information"},
         {"error_loading", "Greška pri učitavanju", "Error loading"},
         {"saved_successfully", "Uspešno sačuvano", "Saved successfully"},
@@ -518,4 +533,32 @@ TEST(Config, DatabaseLiesBesideTheExecutableWhateverTheWorkingDirectory)
     EXPECT_EQ(QFileInfo(app_dir).canonicalFilePath(), QFileInfo(exe_dir).canonicalFilePath());
     EXPECT_EQ(db_path, QDir(app_dir).filePath("tarvo_ims.db"));
     EXPECT_NE(QFileInfo(app_dir).canonicalFilePath(), QFileInfo(elsewhere.path()).canonicalFilePath());
+}
+
+TEST(Config, DatabaseGoesToTheUserDataFolderWhenTheProgramsFolderIsNotItsOwn)
+{
+    QTemporaryDir root;
+    const QString data = root.filePath("data/tarvo-ims");
+
+    // A build folder: the file beside the executable, as always.
+    const QString build = root.filePath("build");
+    ASSERT_TRUE(QDir().mkpath(build));
+    EXPECT_EQ(tarvo::default_db_path(build, data), build + "/tarvo_ims.db");
+
+    // A folder nobody may write (an installation under /opt): the user's data folder, made.
+    const QString read_only = root.filePath("opt/bin");
+    ASSERT_TRUE(QDir().mkpath(read_only));
+    ASSERT_TRUE(QFile::setPermissions(read_only, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther));
+    EXPECT_EQ(tarvo::default_db_path(read_only, data), data + "/tarvo_ims.db");
+    EXPECT_TRUE(QFileInfo(data).isDir());
+    QFile::setPermissions(read_only, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    // An installed program (its desktop entry beside bin) even in a folder that can be written.
+    const QString prefix = root.filePath("prefix");
+    ASSERT_TRUE(QDir().mkpath(prefix + "/bin"));
+    ASSERT_TRUE(QDir().mkpath(prefix + "/share/applications"));
+    QFile entry(prefix + "/share/applications/rs.tarvo.ims.desktop");
+    ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+    entry.close();
+    EXPECT_EQ(tarvo::default_db_path(prefix + "/bin", data), data + "/tarvo_ims.db");
 }

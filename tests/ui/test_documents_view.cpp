@@ -272,9 +272,9 @@ TEST(DocumentsView, DeletionAsksReportsAndRefreshes)
     ASSERT_EQ(prompts.seen.size(), 1u);
     EXPECT_EQ(prompts.last().kind, prompts::Kind::Question);
     EXPECT_EQ(prompts.last().title, "Potvrda");
-    EXPECT_EQ(prompts.last().text,
-              QString::fromUtf8("Da li ste sigurni da želite da obrišete? ulaz?\n\n"
-                                "Napomena: Sve povezane stavke i zalihe će takođe biti obrisane!"));
+    // The question names the document and defaults to No.
+    EXPECT_EQ(prompts.last().text, QString::fromUtf8("Obrisati ulaz UL-1? Zalihe će biti vraćene."));
+    EXPECT_FALSE(prompts.last().default_yes);
     EXPECT_EQ(f.documents(), 5);
 
     // Yes on an entry whose stock was issued and moved: refused, nothing changes.
@@ -305,8 +305,8 @@ TEST(DocumentsView, DeletionAsksReportsAndRefreshes)
         prompts.answers = {true};
         f.row_button(c.doc_no, QString::fromUtf8("🗑️"))->click();
         ASSERT_EQ(prompts.seen.size(), 2u) << prompts.texts().join('\n').toStdString();
-        EXPECT_TRUE(prompts.seen[0].text.startsWith(QString::fromUtf8("Da li ste sigurni da želite da obrišete? ")
-                                                    + c.word + "?\n\n"));
+        EXPECT_EQ(prompts.seen[0].text, QString::fromUtf8("Obrisati ") + c.word + " " + c.doc_no
+                                            + QString::fromUtf8("? Zalihe će biti vraćene."));
         EXPECT_EQ(prompts.last().kind, prompts::Kind::Information);
         EXPECT_EQ(prompts.last().title, "Uspeh");
         EXPECT_EQ(prompts.last().text, QString::fromUtf8(c.done));

@@ -127,11 +127,13 @@ TEST_F(MainWindowTest, ShellInSerbian)
     EXPECT_EQ(window->view_stack()->currentIndex(), 0);
     EXPECT_EQ(highlighted(), "stock");
 
-    // Details pane: shown at start, 300 wide, empty and read-only.
+    // Details pane: 300 wide, empty and read-only, and hidden from the start so that the views
+    // get its width on a laptop screen.
     QWidget* details = window->details_pane();
     ASSERT_NE(details, nullptr);
-    EXPECT_FALSE(details->isHidden());
-    EXPECT_EQ(details->width(), 300);
+    EXPECT_TRUE(details->isHidden());
+    EXPECT_EQ(details->minimumWidth(), 300);
+    EXPECT_EQ(details->maximumWidth(), 300);
     EXPECT_EQ(details->findChild<QLabel*>()->text(), "Detalji");
     auto* details_text = details->findChild<QTextEdit*>();
     EXPECT_TRUE(details_text->isReadOnly());
@@ -144,9 +146,9 @@ TEST_F(MainWindowTest, NavigationButtonsSwitchViewsAndHighlight)
 {
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    ASSERT_TRUE(window->details_pane()->isVisible());
+    ASSERT_FALSE(window->details_pane()->isVisible());
 
-    // The current view's own button: the view stays, the details pane goes.
+    // The current view's own button: the view stays, the details pane stays hidden.
     window->navigation_button("stock")->click();
     EXPECT_EQ(window->view_stack()->currentIndex(), 0);
     EXPECT_EQ(highlighted(), "stock");
@@ -175,7 +177,7 @@ TEST_F(MainWindowTest, UnknownViewKeyChangesNothing)
         EXPECT_EQ(window->view_stack()->currentIndex(), 0) << key;
         EXPECT_EQ(highlighted(), "stock") << key;
         // Not even the details pane is touched.
-        EXPECT_TRUE(window->details_pane()->isVisible()) << key;
+        EXPECT_FALSE(window->details_pane()->isVisible()) << key;
     }
     window->show_view("reports");
     window->show_view("nowhere");

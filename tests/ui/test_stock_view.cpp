@@ -140,7 +140,7 @@ TEST_F(StockViewTest, EmptyDatabaseShowsAnEmptyTableAndZeroCards)
     EXPECT_EQ(card(view->dead_stock_card()), "0 Srpski dinar");
     EXPECT_EQ(card(view->below_min_card()), "0 artikala");
     EXPECT_EQ(card_text(view->total_value_card(), "kpiTitle"), "Ukupna vrednost");
-    EXPECT_EQ(card_text(view->dead_stock_card(), "kpiTitle"), "Dead Stock");
+    EXPECT_EQ(card_text(view->dead_stock_card(), "kpiTitle"), "Mrtve zalihe");
     EXPECT_EQ(card_text(view->below_min_card(), "kpiTitle"), "Ispod minimuma");
     EXPECT_EQ(view->total_value_card()->objectName(), "kpiCard");
     EXPECT_TRUE(prompts.seen.empty()) << prompts.texts().join("\n").toStdString();
@@ -166,7 +166,7 @@ TEST_F(StockViewTest, EmptyDatabaseShowsAnEmptyTableAndZeroCards)
         headers << view->stock_model()->headerData(c, Qt::Horizontal).toString();
     }
     EXPECT_EQ(headers, QStringList({"Artikal", "Tip", "Skladište", "Lokacija", "Lot", "Količina", "Vrednost", "Starost",
-                                    "Last Movement"}));
+                                    "Poslednji ulaz"}));
     EXPECT_EQ(view->details_box()->title(), "📊 Pregled u realnom vremenu");
     EXPECT_EQ(view->details_age_label()->text(), "Starost: -");
     EXPECT_EQ(view->locations_table()->horizontalHeaderItem(0)->text(), "Lokacija");
@@ -376,11 +376,12 @@ TEST_F(StockViewTest, SelectingARowShowsTheItemsWholeWarehouse)
     EXPECT_EQ(view->details_age_label()->text(), "Starost: -");
     EXPECT_EQ(view->locations_table()->rowCount(), 0);
 
-    // Collapsing the box limits its height; opening it again lifts the limit.
+    // Collapsing the box hides its content (the table below gets the height); opening it again
+    // shows it.
     view->details_box()->setChecked(false);
-    EXPECT_EQ(view->details_box()->maximumHeight(), 260);
+    EXPECT_TRUE(view->details_content()->isHidden());
     view->details_box()->setChecked(true);
-    EXPECT_EQ(view->details_box()->maximumHeight(), QWIDGETSIZE_MAX);
+    EXPECT_FALSE(view->details_content()->isHidden());
 }
 
 TEST_F(StockViewTest, LabelButtonTakesTheSelectedRow)

@@ -74,7 +74,7 @@ const TextRow TEXT_ROWS[] = {
 
     // Key figures and stock overview
     {"total_value", "Ukupna vrednost", "Total Value", "Valor Total", "Gesamtwert", "总价值"},
-    {"dead_stock", "Dead Stock", "Dead Stock", "Stock Inmovilizado", "Ladenhüter", "呆滞库存"},
+    {"dead_stock", "Mrtve zalihe", "Dead Stock", "Stock Inmovilizado", "Ladenhüter", "呆滞库存"},
     {"below_min", "Ispod minimuma", "Below Minimum", "Bajo Mínimo", "Unter Minimum", "低于最低库存"},
     {"aging", "Starost", "Aging", "Antigüedad", "Alter", "库龄"},
     {"days", "dana", "days", "días", "Tage", "天"},
@@ -213,7 +213,7 @@ const TextRow TEXT_ROWS[] = {
     // Columns and document fields
     {"item", "Artikal", "Item", "Artículo", "Artikel", "物品"},
     {"value", "Vrednost", "Value", "Valor", "Wert", "价值"},
-    {"last_movement", "Last Movement", "Last Movement", "Último Movimiento", "Letzte Bewegung", "最后变动"},
+    {"last_movement", "Poslednji ulaz", "Last Movement", "Último Movimiento", "Letzte Bewegung", "最后变动"},
     {"document", "Dokument", "Document", "Documento", "Dokument", "文档"},
     {"document_no", "Broj dokumenta", "Document No.", "N.º de Documento", "Dokumentnummer", "文档编号"},
     {"document_info", "Informacije o dokumentu", "Document Information", "Información del Documento",
@@ -281,6 +281,34 @@ const TextRow TEXT_ROWS[] = {
      "Copia de seguridad automática creada: %1", "Automatische Sicherung erstellt: %1", "已创建自动备份：%1"},
     {"auto_backup_failed", "Automatski backup nije uspeo: %1", "Automatic backup failed: %1",
      "La copia de seguridad automática falló: %1", "Automatische Sicherung fehlgeschlagen: %1", "自动备份失败：%1"},
+
+    // Shell: deletion question, first start, about box, unsaved lines
+    {"delete_document_question", "Obrisati %1 %2? Zalihe će biti vraćene.", "Delete %1 %2? The stock will be restored.",
+     "¿Eliminar %1 %2? Las existencias se restaurarán.", "%1 %2 löschen? Der Bestand wird wiederhergestellt.",
+     "删除%1 %2？库存将被恢复。"},
+    {"welcome_title", "Dobro došli u TARVO IMS", "Welcome to TARVO IMS", "Bienvenido a TARVO IMS",
+     "Willkommen bei TARVO IMS", "欢迎使用 TARVO IMS"},
+    {"welcome_text", "Baza je prazna. Počnite u tri koraka, ili učitajte primer podataka da biste isprobali program.",
+     "The database is empty. Start in three steps, or load sample data to try the program.",
+     "La base de datos está vacía. Empiece en tres pasos o cargue datos de ejemplo para probar el programa.",
+     "Die Datenbank ist leer. Beginnen Sie in drei Schritten oder laden Sie Beispieldaten zum Ausprobieren.",
+     "数据库为空。按三个步骤开始，或加载示例数据试用本程序。"},
+    {"welcome_warehouse", "1. Kreirajte skladište", "1. Create a warehouse", "1. Cree un almacén", "1. Lager anlegen",
+     "1. 创建仓库"},
+    {"welcome_items", "2. Dodajte ili uvezite artikle", "2. Add or import items", "2. Añada o importe artículos",
+     "2. Artikel anlegen oder importieren", "2. 添加或导入物品"},
+    {"welcome_entry", "3. Proknjižite prvi ulaz", "3. Post the first entry", "3. Registre la primera entrada",
+     "3. Ersten Eingang buchen", "3. 过账第一笔入库"},
+    {"load_demo_data", "Učitaj primer podataka", "Load sample data", "Cargar datos de ejemplo", "Beispieldaten laden",
+     "加载示例数据"},
+    {"demo_loaded", "Primer podataka je učitan.", "Sample data loaded.", "Datos de ejemplo cargados.",
+     "Beispieldaten geladen.", "示例数据已加载。"},
+    {"about", "O programu", "About", "Acerca de", "Über", "关于"},
+    {"version", "Verzija", "Version", "Versión", "Version", "版本"},
+    {"database_file", "Baza podataka", "Database", "Base de datos", "Datenbank", "数据库"},
+    {"backup_folder", "Folder za backup", "Backup folder", "Carpeta de copias", "Sicherungsordner", "备份文件夹"},
+    {"discard_lines_question", "Odbaciti unete stavke?", "Discard the entered lines?",
+     "¿Descartar las líneas introducidas?", "Eingegebene Positionen verwerfen?", "放弃已输入的行？"},
 };
 
 // One column of the rows above, skipping the keys that language does not hold.

@@ -33,7 +33,37 @@ Rows get_documents(Database& db, const QString& doc_type)
 
 namespace {
 
-std::vector<DocumentListEntry> read_documents(Database& db, const QString& doc_type,
+// The value each order sorts by; never NULL, so that a page can start after any entry.
+QString order_expression(DocumentOrder order)
+{
+    switch (order) {
+    case DocumentOrder::Date:
+        break;
+    case DocumentOrder::Number:
+        return QStringLiteral("d.doc_no");
+    case DocumentOrder::Type:
+        return QStringLiteral("d.doc_type");
+    case DocumentOrder::FromWarehouse:
+        return QStringLiteral("COALESCE((SELECT w.code || ' - ' || w.name FROM warehouses w WHERE w.id = d.wh_from), '')");
+    case DocumentOrder::ToWarehouse:
+        return QStringLiteral("COALESCE((SELECT w.code || ' - ' || w.name FROM warehouses w WHERE w.id = d.wh_to), '')");
+    case DocumentOrder::Note:
+        return QStringLiteral("COALESCE(d.note, '')");
+    }
+    return QStringLiteral("d.date");
+}
+
+// A LIKE pattern finding the text anywhere, its own % and _ taken literally.
+QString contains_pattern(const QString& text)
+{
+    QString escaped = text;
+    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+        .replace(QLatin1Char('%'), QStringLiteral("\\%"))
+        .replace(QLatin1Char('_'), QStringLiteral("\\_"));
+    return QLatin1Char('%') + escaped + QLatin1Char('%');
+}
+
+std::vector<DocumentListEntry> read_documents(Database& db, const DocumentListQuery& query,
                                               const std::optional<DocumentPageStart>& after, int limit)
 {
     // A handful of warehouses serve many thousands of documents: their texts are read once and
@@ -49,18 +79,36 @@ std::vector<DocumentListEntry> read_documents(Database& db, const QString& doc_t
         return row.is_null(column) ? QString() : warehouses.value(row.integer(column));
     };
 
-    QString sql = QStringLiteral(
-        "SELECT d.id, d.doc_type, d.doc_no, d.date, d.note, d.wh_from, d.wh_to FROM documents d WHERE 1");
+    const QString key = order_expression(query.order);
+    QString sql = QStringLiteral("SELECT d.id, d.doc_type, d.doc_no, d.date, d.note, d.wh_from, d.wh_to, %1 "
+                                 "FROM documents d WHERE 1")
+                      .arg(key);
     Params params;
-    if (!doc_type.isEmpty()) {
+    if (!query.doc_type.isEmpty()) {
         sql += QStringLiteral(" AND d.doc_type = ?");
-        params << doc_type;
+        params << query.doc_type;
     }
+    const QString search = query.search.trimmed();
+    if (!search.isEmpty()) {
+        const QString pattern = contains_pattern(search);
+        sql += QStringLiteral(
+            " AND (d.doc_no LIKE ? ESCAPE '\\' OR substr(d.date, 1, 10) LIKE ? ESCAPE '\\'"
+            " OR d.note LIKE ? ESCAPE '\\'"
+            " OR EXISTS (SELECT 1 FROM warehouses w WHERE w.id IN (d.wh_from, d.wh_to)"
+            " AND (w.code LIKE ? ESCAPE '\\' OR w.name LIKE ? ESCAPE '\\'))");
+        params << pattern << pattern << pattern << pattern << pattern;
+        for (const QString& type : query.search_types) {
+            sql += QStringLiteral(" OR d.doc_type = ?");
+            params << type;
+        }
+        sql += QLatin1Char(')');
+    }
+    const QString direction = query.descending ? QStringLiteral("DESC") : QStringLiteral("ASC");
     if (after) {
-        sql += QStringLiteral(" AND (d.date, d.id) < (?, ?)");
-        params << after->date << after->id;
+        sql += QStringLiteral(" AND (%1, d.id) %2 (?, ?)").arg(key, query.descending ? QStringLiteral("<") : QStringLiteral(">"));
+        params << after->key << after->id;
     }
-    sql += QStringLiteral(" ORDER BY d.date DESC, d.id DESC");
+    sql += QStringLiteral(" ORDER BY %1 %2, d.id %2").arg(key, direction);
     if (limit >= 0) {
         sql += QStringLiteral(" LIMIT ?");
         params << limit;
@@ -83,22 +131,36 @@ std::vector<DocumentListEntry> read_documents(Database& db, const QString& doc_t
         entry.note = row.text(4);
         entry.wh_from = warehouse(row, 5);
         entry.wh_to = warehouse(row, 6);
+        entry.order_key = row.value(7);
         entries.push_back(std::move(entry));
     });
     return entries;
+}
+
+DocumentListQuery of_type(const QString& doc_type)
+{
+    DocumentListQuery query;
+    query.doc_type = doc_type;
+    return query;
 }
 
 }  // namespace
 
 std::vector<DocumentListEntry> list_documents(Database& db, const QString& doc_type)
 {
-    return read_documents(db, doc_type, std::nullopt, -1);
+    return read_documents(db, of_type(doc_type), std::nullopt, -1);
 }
 
 std::vector<DocumentListEntry> list_documents_page(Database& db, const QString& doc_type,
                                                    const std::optional<DocumentPageStart>& after, int limit)
 {
-    return read_documents(db, doc_type, after, std::max(0, limit));
+    return read_documents(db, of_type(doc_type), after, std::max(0, limit));
+}
+
+std::vector<DocumentListEntry> list_documents_page(Database& db, const DocumentListQuery& query,
+                                                   const std::optional<DocumentPageStart>& after, int limit)
+{
+    return read_documents(db, query, after, std::max(0, limit));
 }
 
 std::optional<Row> get_document(Database& db, qint64 doc_id)

@@ -3,6 +3,8 @@
 
 #include "core/db/row.h"
 
+#include <QStringList>
+
 #include <optional>
 #include <vector>
 
@@ -25,23 +27,45 @@ struct DocumentListEntry {
     // warehouse no longer exists.
     QString wh_from;
     QString wh_to;
-    QVariant stored_date;  // the date as stored: where the next page of the list starts
+    QVariant stored_date;  // the date as stored
+    QVariant order_key;    // the value the list is ordered by: where the next page starts
 };
 
 // What get_documents returns, shaped for the list; the same order. Warehouse texts are shared
 // between the entries that name the same warehouse.
 std::vector<DocumentListEntry> list_documents(Database& db, const QString& doc_type = QString());
 
-// Where a page of the documents list starts: after the entry with this stored date and id.
+// Where a page of the documents list starts: after the entry with this order key (the stored
+// date in the usual order) and id.
 struct DocumentPageStart {
-    QVariant date;
+    QVariant key;
     qint64 id = 0;
+};
+
+// The column the documents list is ordered by; equal values keep the order of the ids.
+enum class DocumentOrder { Date, Number, Type, FromWarehouse, ToWarehouse, Note };
+
+// Which documents the list shows and in what order.
+struct DocumentListQuery {
+    QString doc_type;  // empty: every type
+    // Only the documents whose number, date, note, or a warehouse's code or name contains this
+    // text (ignoring the case of Latin letters), or whose type is one of search_types (the types
+    // whose shown name contains it); empty: every document.
+    QString search;
+    QStringList search_types;
+    DocumentOrder order = DocumentOrder::Date;
+    bool descending = true;
 };
 
 // A page of at most `limit` entries of list_documents, in its order, starting after `after`
 // (from the top without one). Each page is read through the date index, so its cost does not
 // grow with the number of documents nor with how far the user has scrolled.
 std::vector<DocumentListEntry> list_documents_page(Database& db, const QString& doc_type,
+                                                   const std::optional<DocumentPageStart>& after, int limit);
+
+// A page of the list the query chooses, in its order. The date order walks the date index as
+// above; other orders and a search sort or scan the matching documents on each page.
+std::vector<DocumentListEntry> list_documents_page(Database& db, const DocumentListQuery& query,
                                                    const std::optional<DocumentPageStart>& after, int limit);
 
 // One document with the same warehouse columns, or nothing when it does not exist.

@@ -4,6 +4,7 @@
 #include "core/counts/inventory_count.h"
 #include "core/base/localization.h"
 #include "ui/counts/count_failure_text.h"
+#include "ui/widgets/date_format.h"
 #include "ui/widgets/prompts.h"
 
 #include <QCheckBox>
@@ -32,6 +33,7 @@ InventoryCountDialog::InventoryCountDialog(QWidget* parent, tarvo::Database& db,
     form->addRow(l10n_.get(QStringLiteral("warehouse")) + QLatin1Char(':'), warehouse_combo_);
 
     date_edit_ = new QDateEdit(QDate::currentDate(), this);
+    date_edit_->setDisplayFormat(DATE_EDIT_FORMAT);
     date_edit_->setCalendarPopup(true);
     form->addRow(l10n_.get(QStringLiteral("date")) + QLatin1Char(':'), date_edit_);
 

@@ -1,4 +1,5 @@
 #include "ui/counts/inventory_count_widget.h"
+#include "ui/widgets/flow_layout.h"
 
 #include "core/base/console.h"
 #include "core/counts/count_closing.h"
@@ -12,6 +13,7 @@
 #include "ui/counts/inventory_count_dialog.h"
 #include "ui/widgets/prompts.h"
 
+#include <algorithm>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
@@ -135,6 +137,11 @@ void InventoryCountWidget::init_ui()
                                  | QAbstractItemView::AnyKeyPressed);
     lines_view_->horizontalHeader()->setStretchLastSection(true);
     lines_view_->verticalHeader()->setDefaultSectionSize(30);
+    // Every column starts wide enough for its header.
+    for (int column = 0; column + 1 < model_->columnCount(); ++column) {
+        lines_view_->setColumnWidth(column, std::max(lines_view_->columnWidth(column),
+                                                     lines_view_->horizontalHeader()->sectionSizeHint(column)));
+    }
     lines_view_->setMouseTracking(true);
     splitter->addWidget(lines_view_);
     splitter->addWidget(create_count_details_panel());
@@ -170,7 +177,7 @@ QWidget* InventoryCountWidget::create_header()
 
     count_combo_ = new QComboBox(header);
     count_combo_->setObjectName(QStringLiteral("count_list"));
-    count_combo_->setMinimumWidth(320);
+    count_combo_->setMinimumWidth(200);
     count_combo_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     connect(count_combo_, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &InventoryCountWidget::load_count_lines);
@@ -227,8 +234,8 @@ QWidget* InventoryCountWidget::create_count_details_panel()
 QWidget* InventoryCountWidget::create_button_row()
 {
     auto* bar = new QWidget(this);
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(0, 0, 0, 0);
+    // The buttons continue on a second line in a narrow window.
+    auto* row = new FlowLayout(bar);
     const auto add = [&](QPushButton*& button, const QString& name, const QString& text,
                          void (InventoryCountWidget::*slot)()) {
         button = new QPushButton(text, bar);
@@ -256,7 +263,6 @@ QWidget* InventoryCountWidget::create_button_row()
     delete_button_->setStyleSheet(QStringLiteral("background-color: #e74c3c; color: white;"));
     add(export_button_, QStringLiteral("export"), QStringLiteral("📊 Izvezi u Excel"),
         &InventoryCountWidget::export_to_excel);
-    row->addStretch();
     return bar;
 }
 

@@ -44,7 +44,7 @@ void DocumentsModel::fetchMore(const QModelIndex& parent)
     }
     std::vector<DocumentRow> more;
     try {
-        more = source_(tarvo::DocumentPageStart{rows_.back().stored_date, rows_.back().id}, page_size_);
+        more = source_(tarvo::DocumentPageStart{rows_.back().order_key, rows_.back().id}, page_size_);
     } catch (const tarvo::DatabaseError& error) {
         exhausted_ = true;
         emit fetch_failed(error.message());
@@ -89,7 +89,7 @@ DocumentsModel::DocumentRow DocumentsModel::from_list_entry(tarvo::DocumentListE
     out.cells[FROM_WAREHOUSE] = std::move(entry.wh_from);
     out.cells[TO_WAREHOUSE] = std::move(entry.wh_to);
     out.cells[NOTE] = std::move(entry.note);
-    out.stored_date = std::move(entry.stored_date);
+    out.order_key = std::move(entry.order_key);
     return out;
 }
 
@@ -108,7 +108,7 @@ QVariant DocumentsModel::data(const QModelIndex& index, int role) const
     if (!index.isValid() || index.row() >= rowCount()) {
         return QVariant();
     }
-    const DocumentRow& row = rows_[static_cast<std::size_t>(index.row())];
+    const DocumentRow& row = row_at(index.row());
     switch (role) {
     case Qt::DisplayRole:
         return index.column() < ACTIONS ? QVariant(row.cells[index.column()]) : QVariant();
@@ -127,6 +127,10 @@ QVariant DocumentsModel::headerData(int section, Qt::Orientation orientation, in
                                                       "U skladište",    "Napomena", "Akcije"};
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < COLUMN_COUNT) {
         return QString::fromUtf8(headers[section]);
+    }
+    // The newest documents first when the date is chosen, as the list opens.
+    if (orientation == Qt::Horizontal && role == Qt::InitialSortOrderRole) {
+        return static_cast<int>(section == DATE ? Qt::DescendingOrder : Qt::AscendingOrder);
     }
     return QAbstractTableModel::headerData(section, orientation, role);
 }

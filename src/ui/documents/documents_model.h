@@ -21,7 +21,7 @@ public:
         qint64 id = 0;
         QString doc_type;
         QString cells[ACTIONS];
-        QVariant stored_date;  // where the next page starts
+        QVariant order_key;  // where the next page starts
     };
 
     // The rows after `after` (from the top without one), at most `limit` of them; may throw.

@@ -10,6 +10,7 @@
 #include "ui/documents/entry_dialog.h"
 #include "ui/exchange/excel_import_export_dialog.h"
 #include "ui/documents/exit_dialog.h"
+#include "ui/widgets/flow_layout.h"
 #include "ui/widgets/prompts.h"
 #include "ui/documents/transfer_dialog.h"
 
@@ -17,10 +18,16 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QShortcut>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace {
 
@@ -37,6 +44,30 @@ QString deletion_word(const QString& doc_type)
         }
     }
     return QStringLiteral("dokument");
+}
+
+// A search reloads once the typing pauses this long, not on every keystroke.
+constexpr int SEARCH_DELAY_MS = 150;
+
+// The order the list is read in for each column; the buttons column has none.
+std::optional<tarvo::DocumentOrder> order_of(int column)
+{
+    switch (column) {
+    case DocumentsModel::DOC_NO:
+        return tarvo::DocumentOrder::Number;
+    case DocumentsModel::TYPE:
+        return tarvo::DocumentOrder::Type;
+    case DocumentsModel::DATE:
+        return tarvo::DocumentOrder::Date;
+    case DocumentsModel::FROM_WAREHOUSE:
+        return tarvo::DocumentOrder::FromWarehouse;
+    case DocumentsModel::TO_WAREHOUSE:
+        return tarvo::DocumentOrder::ToWarehouse;
+    case DocumentsModel::NOTE:
+        return tarvo::DocumentOrder::Note;
+    default:
+        return std::nullopt;
+    }
 }
 
 }  // namespace
@@ -59,12 +90,21 @@ void DocumentsView::init_ui()
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 10, 10, 10);
 
+    // The title shares its line with the search field; the buttons continue on a second line in
+    // a narrow window.
+    auto* title_row = new QHBoxLayout();
     title_label_ = new QLabel(this);
     title_label_->setStyleSheet(QStringLiteral("font-size: 24px; font-weight: bold; padding: 10px;"));
-    layout->addWidget(title_label_);
+    title_row->addWidget(title_label_);
+    search_input_ = new QLineEdit(this);
+    search_input_->setObjectName(QStringLiteral("documents_search"));
+    search_input_->setClearButtonEnabled(true);
+    search_input_->setMinimumWidth(140);
+    title_row->addWidget(search_input_, 1);
+    layout->addLayout(title_row);
     refresh_language();
 
-    auto* header = new QHBoxLayout();
+    auto* header = new FlowLayout();
     header->addWidget(new QLabel(QStringLiteral("Tip dokumenta:"), this));
     type_filter_ = new QComboBox(this);
     type_filter_->addItem(QStringLiteral("Svi dokumenti"), QVariant());
@@ -73,7 +113,6 @@ void DocumentsView::init_ui()
     }
     connect(type_filter_, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this] { load_all_documents(); });
     header->addWidget(type_filter_);
-    header->addStretch();
 
     const struct {
         const char* text;
@@ -92,7 +131,12 @@ void DocumentsView::init_ui()
 
     model_ = new DocumentsModel(this);
     table_ = new QTableView(this);
+    table_->setObjectName(QStringLiteral("documents_table"));
     table_->setModel(model_);
+    // The list opens newest first; a click on a header orders it by that column.
+    shown_column_ = DocumentsModel::DATE;
+    table_->horizontalHeader()->setSortIndicator(shown_column_, Qt::DescendingOrder);
+    table_->setSortingEnabled(true);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->horizontalHeader()->setStretchLastSection(true);
@@ -102,12 +146,52 @@ void DocumentsView::init_ui()
         prompts::warning(this, l10n_.get(QStringLiteral("error")),
                          l10n_.get(QStringLiteral("error_loading")) + QStringLiteral(": ") + message);
     });
+    // Sorting and searching read the list again in the new order; a search once the typing
+    // pauses (each keystroke starts the timer again, and the field is read when it fires).
+    connect(table_->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this, &DocumentsView::change_order);
+    search_timer_ = new QTimer(this);
+    search_timer_->setSingleShot(true);
+    search_timer_->setInterval(SEARCH_DELAY_MS);
+    connect(search_timer_, &QTimer::timeout, this, &DocumentsView::load_all_documents);
+    connect(search_input_, &QLineEdit::textChanged, search_timer_, QOverload<>::of(&QTimer::start));
+    auto* delete_key = new QShortcut(QKeySequence::Delete, table_, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(delete_key, &QShortcut::activated, this, &DocumentsView::delete_selected);
     layout->addWidget(table_);
+}
+
+void DocumentsView::change_order(int column, Qt::SortOrder order)
+{
+    const std::optional<tarvo::DocumentOrder> chosen = order_of(column);
+    if (!chosen) {
+        // The buttons column keeps the order the list has.
+        const QSignalBlocker blocker(table_->horizontalHeader());
+        table_->horizontalHeader()->setSortIndicator(shown_column_, descending_ ? Qt::DescendingOrder : Qt::AscendingOrder);
+        return;
+    }
+    order_ = *chosen;
+    shown_column_ = column;
+    descending_ = order == Qt::DescendingOrder;
+    if (loaded_) {
+        load_all_documents();
+    }
+}
+
+void DocumentsView::delete_selected()
+{
+    const QModelIndexList selected = table_->selectionModel()->selectedRows();
+    if (selected.isEmpty()) {
+        return;
+    }
+    const DocumentsModel::DocumentRow& row = model_->row_at(selected.first().row());
+    delete_document(row.id, row.doc_type);
 }
 
 void DocumentsView::refresh_language()
 {
     title_label_->setText(QStringLiteral("📄 ") + l10n_.get(QStringLiteral("documents")));
+    if (search_input_ != nullptr) {
+        search_input_->setPlaceholderText(l10n_.get(QStringLiteral("search")) + QStringLiteral("..."));
+    }
 }
 
 QPushButton* DocumentsView::button(const QString& text) const
@@ -126,13 +210,26 @@ void DocumentsView::load_all_documents()
         return;
     }
     loaded_ = true;
-    const QString doc_type = type_filter_->currentData().toString();
+    // A reload for any reason covers a search still waiting to run.
+    search_timer_->stop();
+    tarvo::DocumentListQuery query;
+    query.doc_type = type_filter_->currentData().toString();
+    query.search = search_input_->text().trimmed();
+    if (!query.search.isEmpty()) {
+        for (const char* type : {"ENTRY", "EXIT", "TRANSFER", "CORRECTION", "COUNT"}) {
+            if (DocumentsModel::type_name(QString::fromLatin1(type)).contains(query.search, Qt::CaseInsensitive)) {
+                query.search_types << QString::fromLatin1(type);
+            }
+        }
+    }
+    query.order = order_;
+    query.descending = descending_;
     tarvo::Database& db = db_;
     try {
         model_->set_source(
-            [&db, doc_type](const std::optional<tarvo::DocumentPageStart>& after, int limit) {
+            [&db, query](const std::optional<tarvo::DocumentPageStart>& after, int limit) {
                 std::vector<DocumentsModel::DocumentRow> rows;
-                for (tarvo::DocumentListEntry& document : tarvo::list_documents_page(db, doc_type, after, limit)) {
+                for (tarvo::DocumentListEntry& document : tarvo::list_documents_page(db, query, after, limit)) {
                     rows.push_back(DocumentsModel::from_list_entry(std::move(document)));
                 }
                 return rows;
@@ -235,21 +332,32 @@ bool DocumentsView::finished_posting(QDialog& form)
     return true;
 }
 
-bool DocumentsView::open_entry_dialog()
+bool DocumentsView::open_entry_dialog(const posting_form::Preset* preset)
 {
     EntryDialog dialog(window(), db_, &l10n_);
+    if (preset != nullptr) {
+        posting_form::apply_place(dialog.warehouse_combo(), dialog.location_combo(), *preset);
+    }
     return finished_posting(dialog);
 }
 
-bool DocumentsView::open_exit_dialog()
+bool DocumentsView::open_exit_dialog(const posting_form::Preset* preset)
 {
     ExitDialog dialog(window(), db_, &l10n_);
+    if (preset != nullptr) {
+        posting_form::apply_issue_preset(dialog.warehouse_combo(), dialog.location_combo(), dialog.items_table(),
+                                         *preset);
+    }
     return finished_posting(dialog);
 }
 
-bool DocumentsView::open_transfer_dialog()
+bool DocumentsView::open_transfer_dialog(const posting_form::Preset* preset)
 {
     TransferDialog dialog(window(), db_, &l10n_);
+    if (preset != nullptr) {
+        posting_form::apply_issue_preset(dialog.from_warehouse_combo(), dialog.from_location_combo(),
+                                         dialog.items_table(), *preset);
+    }
     return finished_posting(dialog);
 }
 
@@ -296,11 +404,20 @@ void DocumentsView::open_excel_dialog()
 void DocumentsView::delete_document(qint64 doc_id, const QString& doc_type)
 {
     const QString word = deletion_word(doc_type);
-    const QString question = l10n_.get(QStringLiteral("confirm_delete")) + QLatin1Char(' ') + word
-                             + QStringLiteral("?\n\n") + l10n_.get(QStringLiteral("note")) + QStringLiteral(": ")
-                             + l10n_.get(QStringLiteral("all_related_items_and_stock_will_be_deleted"))
-                             + QLatin1Char('!');
-    if (!prompts::question(this, l10n_.get(QStringLiteral("confirm")), question)) {
+    // The question names the document and defaults to No: Enter alone must not delete.
+    QString doc_no;
+    try {
+        if (const std::optional<tarvo::Row> document = tarvo::get_document(db_, doc_id)) {
+            doc_no = document->text(QStringLiteral("doc_no"));
+        }
+    } catch (const tarvo::DatabaseError&) {
+        // Asked without the number; the deletion itself reports the failure.
+    }
+    const QString shown_word = l10n_.language() == QLatin1String("sr") ? word : l10n_.get_doc_type(doc_type);
+    const QString question = l10n_.get(QStringLiteral("delete_document_question"))
+                                 .arg(shown_word, doc_no)
+                                 .replace(QStringLiteral(" ?"), QStringLiteral("?"));
+    if (!prompts::question(this, l10n_.get(QStringLiteral("confirm")), question, false)) {
         return;
     }
     const tarvo::DocumentDeletion result = tarvo::delete_document(db_, doc_id, doc_type);

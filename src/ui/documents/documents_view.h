@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/ledger/document_queries.h"
+#include "ui/documents/posting_form.h"
+
 #include <QWidget>
 #include <functional>
 
@@ -7,8 +10,10 @@ class DocumentsModel;
 class QComboBox;
 class QDialog;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QTableView;
+class QTimer;
 
 namespace tarvo {
 class Database;
@@ -36,9 +41,10 @@ public:
     void create_transfer();
     // Open a posting form modally; true when it posted (the list is then reloaded). The stock
     // view's quick actions reach them through the main window as well.
-    bool open_entry_dialog();
-    bool open_exit_dialog();
-    bool open_transfer_dialog();
+    // A preset fills the form from a stock row.
+    bool open_entry_dialog(const posting_form::Preset* preset = nullptr);
+    bool open_exit_dialog(const posting_form::Preset* preset = nullptr);
+    bool open_transfer_dialog(const posting_form::Preset* preset = nullptr);
 
     void view_document(qint64 doc_id, const QString& doc_type);
     void print_document_pdf(qint64 doc_id, const QString& doc_type);
@@ -53,6 +59,12 @@ public:
     void set_dialog_runner(DialogRunner runner) { dialog_runner_ = std::move(runner); }
 
     QComboBox* type_filter() const { return type_filter_; }
+    // The search reads the list again (number, date, note, warehouse or type) once the typing
+    // pauses; the timer runs while a search waits.
+    QLineEdit* search_field() const { return search_input_; }
+    QTimer* search_timer() const { return search_timer_; }
+    // The Delete key in the list: delete_document for the selected row.
+    void delete_selected();
     QTableView* table() const { return table_; }
     DocumentsModel* model() const { return model_; }
     QLabel* title_label() const { return title_label_; }
@@ -73,6 +85,8 @@ private:
     int run_dialog(QDialog& dialog);
     bool finished_posting(QDialog& form);
     void create_visible_action_buttons();
+    // A header click: the list is read again in that column's order.
+    void change_order(int column, Qt::SortOrder order);
 
     tarvo::Database& db_;
     tarvo::Localization& l10n_;
@@ -80,8 +94,13 @@ private:
 
     QLabel* title_label_ = nullptr;
     QComboBox* type_filter_ = nullptr;
+    QLineEdit* search_input_ = nullptr;
+    QTimer* search_timer_ = nullptr;
     QTableView* table_ = nullptr;
     DocumentsModel* model_ = nullptr;
     int page_size_ = 200;
     bool loaded_ = false;
+    tarvo::DocumentOrder order_ = tarvo::DocumentOrder::Date;
+    int shown_column_ = 0;  // the column of the order, set with the header
+    bool descending_ = true;
 };

@@ -6,8 +6,11 @@
 #include "core/ledger/posting.h"
 #include "core/ledger/posting_checks.h"
 #include "core/db/settings.h"
+#include "ui/documents/form_keys.h"
 #include "ui/documents/posting_form.h"
 #include "ui/documents/posting_head.h"
+#include "ui/widgets/date_format.h"
+#include "ui/widgets/searchable_combo.h"
 #include "ui/widgets/prompts.h"
 #include "ui/widgets/decimal_spin_box.h"
 
@@ -73,6 +76,7 @@ void EntryDialog::init_ui()
         this, layout, [this] { add_item_line(); }, [this] { save_entry(); });
     note_input_ = foot.note;
     save_button_ = foot.save;
+    new FormKeys(this, items_table_, foot.save, l10n_);
 
     load_warehouses();
     connect(warehouse_combo_, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &EntryDialog::load_locations);
@@ -107,6 +111,7 @@ void EntryDialog::add_item_line()
     } catch (const tarvo::DatabaseError&) {
         // An empty selector: saving then reports the missing item.
     }
+    make_searchable(item_combo);
     items_table_->setCellWidget(row, ITEM, item_combo);
 
     auto* qty = new DecimalSpinBox(0.01, 999999, items_table_);
@@ -136,6 +141,7 @@ void EntryDialog::add_item_line()
 
     // No expiry until the user sets one: the lowest date stands for "none" and shows blank.
     auto* expiry = new QDateEdit(items_table_);
+    expiry->setDisplayFormat(DATE_EDIT_FORMAT);
     expiry->setCalendarPopup(true);
     expiry->setMinimumDate(NO_EXPIRY);
     expiry->setSpecialValueText(QStringLiteral(" "));

@@ -6,6 +6,7 @@
 #include "core/ledger/posting_checks.h"
 #include "core/ledger/stock_queries.h"
 #include "ui/documents/item_picker_dialog.h"
+#include "ui/documents/form_keys.h"
 #include "ui/documents/posting_form.h"
 #include "ui/documents/posting_head.h"
 #include "ui/widgets/prompts.h"
@@ -56,6 +57,7 @@ void ExitDialog::init_ui()
     const posting_form::Foot foot = posting_form::add_foot(
         this, layout, [this] { add_item_line(); }, [this] { save_exit(); });
     note_input_ = foot.note;
+    new FormKeys(this, items_table_, foot.save, l10n_);
 
     load_warehouses();
     connect(warehouse_combo_, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &ExitDialog::load_locations);

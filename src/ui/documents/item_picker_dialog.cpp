@@ -1,6 +1,8 @@
 #include "ui/documents/item_picker_dialog.h"
 #include "ui/widgets/decimal_spin_box.h"
 
+#include "ui/widgets/searchable_combo.h"
+
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QHBoxLayout>
@@ -9,7 +11,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-ItemPickerDialog::ItemPickerDialog(QWidget* parent, const tarvo::Rows& stock, bool with_lot) : QDialog(parent)
+ItemPickerDialog::ItemPickerDialog(QWidget* parent, const tarvo::Rows& stock, bool with_lot)
+    : QDialog(parent), stock_(stock)
 {
     setWindowTitle(QStringLiteral("Izaberi artikal"));
     auto* layout = new QVBoxLayout(this);
@@ -21,6 +24,7 @@ ItemPickerDialog::ItemPickerDialog(QWidget* parent, const tarvo::Rows& stock, bo
                                  + QString::number(row.real(QStringLiteral("qty")), 'f', 2) + QLatin1Char(')'),
                              row.value(QStringLiteral("item_id")));
     }
+    make_searchable(item_combo_);
     layout->addWidget(item_combo_);
 
     layout->addWidget(new QLabel(QStringLiteral("Količina:"), this));
@@ -29,8 +33,14 @@ ItemPickerDialog::ItemPickerDialog(QWidget* parent, const tarvo::Rows& stock, bo
 
     if (with_lot) {
         layout->addWidget(new QLabel(QStringLiteral("Lot:"), this));
-        lot_input_ = new QLineEdit(this);
-        layout->addWidget(lot_input_);
+        // Typed freely, or picked from the lots of the chosen item in stock.
+        lot_combo_ = new QComboBox(this);
+        lot_combo_->setEditable(true);
+        lot_combo_->setInsertPolicy(QComboBox::NoInsert);
+        lot_input_ = lot_combo_->lineEdit();
+        layout->addWidget(lot_combo_);
+        offer_lots();
+        connect(item_combo_, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this] { offer_lots(); });
     }
 
     auto* buttons = new QHBoxLayout();
@@ -43,9 +53,26 @@ ItemPickerDialog::ItemPickerDialog(QWidget* parent, const tarvo::Rows& stock, bo
     layout->addLayout(buttons);
 }
 
+void ItemPickerDialog::offer_lots()
+{
+    const QString typed = lot_input_->text();
+    lot_combo_->clear();
+    const qint64 item = item_id();
+    for (const tarvo::Row& row : stock_) {
+        const QString lot = row.text(QStringLiteral("lot")).trimmed();
+        // No lot ("None" included) is not offered: an empty field means no lot.
+        if (row.value(QStringLiteral("item_id")).toLongLong() == item && !lot.isEmpty()
+            && lot.compare(QStringLiteral("None"), Qt::CaseInsensitive) != 0 && lot_combo_->findText(lot) < 0) {
+            lot_combo_->addItem(lot);
+        }
+    }
+    lot_combo_->setCurrentIndex(-1);
+    lot_input_->setText(typed);
+}
+
 QString ItemPickerDialog::item_text() const
 {
-    const QString text = item_combo_->currentText();
+    const QString text = item_combo_->itemText(item_combo_->currentIndex());
     const int cut = text.indexOf(QStringLiteral(" ("));
     return cut < 0 ? text : text.left(cut);
 }

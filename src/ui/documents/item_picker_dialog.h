@@ -18,6 +18,8 @@ public:
     QComboBox* item_combo() const { return item_combo_; }
     QDoubleSpinBox* quantity_input() const { return quantity_input_; }
     QLineEdit* lot_input() const { return lot_input_; }  // nullptr without a lot field
+    // The lot field's list: the lots in stock of the chosen item (nullptr without a lot field).
+    QComboBox* lot_combo() const { return lot_combo_; }
 
     // The chosen entry's text up to the first " (": "code - name".
     QString item_text() const;
@@ -26,7 +28,11 @@ public:
     QString lot() const;  // trimmed; empty without a lot field
 
 private:
+    void offer_lots();
+
+    tarvo::Rows stock_;
     QComboBox* item_combo_ = nullptr;
+    QComboBox* lot_combo_ = nullptr;
     QDoubleSpinBox* quantity_input_ = nullptr;
     QLineEdit* lot_input_ = nullptr;
 };

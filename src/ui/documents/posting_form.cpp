@@ -172,3 +172,32 @@ void remove_row_of(QTableWidget* table, const QWidget* widget, int column)
 }
 
 }  // namespace posting_form
+
+namespace posting_form {
+
+void apply_place(QComboBox* warehouses, QComboBox* locations, const Preset& preset)
+{
+    const int wh_index = warehouses->findData(preset.wh_id);
+    if (wh_index < 0) {
+        return;
+    }
+    // The form refills its locations when the warehouse changes.
+    warehouses->setCurrentIndex(wh_index);
+    const int loc_index = preset.loc_id ? locations->findData(*preset.loc_id) : 0;
+    if (loc_index >= 0) {
+        locations->setCurrentIndex(loc_index);
+    }
+}
+
+void apply_issue_preset(QComboBox* warehouses, QComboBox* locations, QTableWidget* lines, const Preset& preset)
+{
+    apply_place(warehouses, locations, preset);
+    if (preset.item_id == 0) {
+        return;
+    }
+    QPushButton* remove = append_issue_line(lines, preset.item_text, preset.item_id, preset.qty, preset.lot);
+    QObject::connect(remove, &QPushButton::clicked, lines,
+                     [lines, remove] { remove_row_of(lines, remove, ISSUE_ACTIONS); });
+}
+
+}  // namespace posting_form

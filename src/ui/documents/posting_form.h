@@ -2,6 +2,7 @@
 // Pieces the entry, exit and transfer forms share: the selectors of warehouses and locations,
 // the document date as stored, and settling a document number that is already taken.
 
+#include <QMetaType>
 #include <QString>
 #include <QVariant>
 #include <memory>
@@ -22,6 +23,22 @@ struct IssueLine;
 }  // namespace tarvo
 
 namespace posting_form {
+
+// What a form opened from a stock row starts with: its warehouse and location and, for exits
+// and transfers, one line with its item, lot and quantity.
+struct Preset {
+    qint64 wh_id = 0;
+    std::optional<qint64> loc_id;
+    qint64 item_id = 0;
+    QString item_text;
+    QString lot;
+    double qty = 0;
+};
+
+// Selects the preset's warehouse, then its location (or "-- Bez lokacije --").
+void apply_place(QComboBox* warehouses, QComboBox* locations, const Preset& preset);
+// apply_place, then the preset's line appended to an issue table (its button removes it).
+void apply_issue_preset(QComboBox* warehouses, QComboBox* locations, QTableWidget* lines, const Preset& preset);
 
 // The localization a form was given, or a Serbian one of its own kept in `own`.
 tarvo::Localization& localization_or_serbian(std::unique_ptr<tarvo::Localization>& own, tarvo::Localization* given);
@@ -62,3 +79,6 @@ std::vector<tarvo::IssueLine> read_issue_lines(const QTableWidget* table);
 void remove_row_of(QTableWidget* table, const QWidget* widget, int column);
 
 }  // namespace posting_form
+
+// Signals carry a preset that may be absent.
+Q_DECLARE_METATYPE(std::optional<posting_form::Preset>)

@@ -4,6 +4,7 @@
 #include "core/db/database.h"
 #include "core/ledger/document_numbers.h"
 #include "ui/documents/posting_form.h"
+#include "ui/widgets/date_format.h"
 #include "ui/widgets/prompts.h"
 
 #include <QDate>
@@ -33,6 +34,7 @@ Head add_head(QDialog* form, QVBoxLayout* layout, const QString& title, const QS
     head.number = new QLineEdit(tarvo::form_document_number(prefix), group);
     group_layout->addRow(QStringLiteral("Broj dokumenta:"), head.number);
     head.date = new QDateEdit(QDate::currentDate(), group);
+    head.date->setDisplayFormat(DATE_EDIT_FORMAT);
     head.date->setCalendarPopup(true);
     group_layout->addRow(QStringLiteral("Datum:"), head.date);
     layout->addWidget(group);

@@ -37,6 +37,7 @@ ItemsTab::ItemsTab(tarvo::Database& db, tarvo::Localization& l10n, QWidget* pare
     add_header_button(QStringLiteral("Novi artikal"), [this] { add_new_item(); });
     add_table_buttons(QStringLiteral("items"), QStringLiteral("Obriši sve artikle"), [this] { load_items(); });
     add_header_button(QStringLiteral("🔄 Osveži podatke"), [this] { load_items(); });
+    set_delete_action([this](qint64 id) { delete_item(id); });
     set_row_buttons({{QStringLiteral("Akcije"), QString(), false}}, 0,
                     [this](qint64 id, int) { show_item_actions(id); });
     connect(table(), &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
@@ -83,8 +84,16 @@ void ItemsTab::edit_item(qint64 item_id)
 
 void ItemsTab::delete_item(qint64 item_id)
 {
+    // The question names the item and defaults to No: Enter must not delete.
+    std::optional<tarvo::ItemRecord> item;
+    try {
+        item = tarvo::load_item(db_, item_id);
+    } catch (const tarvo::DatabaseError&) {
+        // The question then asks without the name; the deletion reports any failure.
+    }
     if (!prompts::question(this, QStringLiteral("Potvrda brisanja"),
-                           QStringLiteral("Da li ste sigurni da želite da obrišete ovaj artikal?"))) {
+                           QStringLiteral("Da li ste sigurni da želite da obrišete ovaj artikal?"), false,
+                           item ? item->code + QStringLiteral(" - ") + item->name : QString())) {
         return;
     }
     try {

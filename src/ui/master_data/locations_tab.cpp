@@ -16,6 +16,7 @@ LocationsTab::LocationsTab(tarvo::Database& db, tarvo::Localization& l10n, QWidg
     add_header_button(QStringLiteral("Nova lokacija"), [this] { add_new_location(); });
     add_table_buttons(QStringLiteral("locations"), QStringLiteral("Obriši sve lokacije"), [this] { load_locations(); });
     add_header_button(QStringLiteral("🔄 Osveži podatke"), [this] { load_locations(); });
+    set_delete_action([this](qint64 id) { delete_location(id); });
     set_row_buttons({{QStringLiteral("✏️"), QStringLiteral("Uredi lokaciju"), false},
                      {QStringLiteral("🗑️"), QStringLiteral("Obriši lokaciju"), true}},
                     30, [this](qint64 id, int button) {
@@ -70,7 +71,14 @@ void LocationsTab::delete_location(qint64 loc_id)
                              + l10n_.get(QStringLiteral("location")).toLower() + QStringLiteral("?\n\n")
                              + l10n_.get(QStringLiteral("note")) + QStringLiteral(": ")
                              + l10n_.get(QStringLiteral("all_related_stock_will_be_deleted")) + QLatin1Char('!');
-    if (!prompts::question(this, l10n_.get(QStringLiteral("confirm")), question)) {
+    std::optional<tarvo::LocationRecord> location;
+    try {
+        location = tarvo::load_location(db_, loc_id);
+    } catch (const tarvo::DatabaseError&) {
+        // The question then asks without the name; the deletion reports any failure.
+    }
+    if (!prompts::question(this, l10n_.get(QStringLiteral("confirm")), question, false,
+                           location ? location->code : QString())) {
         return;
     }
     try {

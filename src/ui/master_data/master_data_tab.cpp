@@ -1,11 +1,15 @@
 #include "ui/master_data/master_data_tab.h"
 
+#include "core/base/localization.h"
+#include "ui/widgets/flow_layout.h"
 #include "ui/widgets/record_list_model.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QShortcut>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -15,13 +19,20 @@ MasterDataTab::MasterDataTab(tarvo::Database& db, tarvo::Localization& l10n, con
     : QWidget(parent), db_(db), l10n_(l10n)
 {
     auto* layout = new QVBoxLayout(this);
-    header_ = new QWidget(this);
-    auto* header_layout = new QHBoxLayout(header_);
-    header_layout->setContentsMargins(0, 0, 0, 0);
-    auto* title_label = new QLabel(title, header_);
+    // The title with the search field, then the tab's buttons (on two lines in a narrow window).
+    auto* title_row = new QHBoxLayout;
+    auto* title_label = new QLabel(title, this);
     title_label->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: bold;"));
-    header_layout->addWidget(title_label);
-    header_layout->addStretch();
+    title_row->addWidget(title_label);
+    search_input_ = new QLineEdit(this);
+    search_input_->setObjectName(QStringLiteral("master_search"));
+    search_input_->setPlaceholderText(l10n_.get(QStringLiteral("search")) + QStringLiteral("..."));
+    search_input_->setClearButtonEnabled(true);
+    search_input_->setMinimumWidth(160);
+    title_row->addWidget(search_input_, 1);
+    layout->addLayout(title_row);
+    header_ = new QWidget(this);
+    new FlowLayout(header_);
     layout->addWidget(header_);
 
     model_ = new RecordListModel(headers, this);
@@ -32,7 +43,22 @@ MasterDataTab::MasterDataTab(tarvo::Database& db, tarvo::Localization& l10n, con
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->horizontalHeader()->setStretchLastSection(true);
     table_->verticalHeader()->setDefaultSectionSize(30);
+    table_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    table_->setSortingEnabled(true);
     layout->addWidget(table_);
+
+    connect(search_input_, &QLineEdit::textChanged, model_, &RecordListModel::set_filter);
+    auto* delete_key = new QShortcut(QKeySequence::Delete, table_, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(delete_key, &QShortcut::activated, this, &MasterDataTab::delete_selected);
+}
+
+void MasterDataTab::delete_selected()
+{
+    const QModelIndexList selected = table_->selectionModel()->selectedRows();
+    if (!delete_action_ || selected.isEmpty()) {
+        return;
+    }
+    delete_action_(model_->id_at(selected.first().row()));
 }
 
 QPushButton* MasterDataTab::add_header_button(const QString& text, const std::function<void()>& action, bool danger)
@@ -50,6 +76,7 @@ void MasterDataTab::add_table_buttons(const QString& table_name, const QString& 
                                       const std::function<void()>& reload)
 {
     // Export and import share one dialog; whatever it did, the list is read again afterwards.
+    table_->setObjectName(table_name + QStringLiteral("_table"));
     const auto excel = [this, table_name, reload] {
         emit excel_dialog_requested(table_name);
         reload();

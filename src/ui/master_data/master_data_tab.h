@@ -9,6 +9,7 @@
 #include <functional>
 
 class QDialog;
+class QLineEdit;
 class QPushButton;
 class QTableView;
 
@@ -29,6 +30,10 @@ public:
     RowButtonsDelegate* row_buttons() const { return row_buttons_; }
     // The header button with exactly this text, or nullptr.
     QPushButton* header_button(const QString& text) const;
+    // Filters the list as the user types (any column, ignoring case).
+    QLineEdit* search_field() const { return search_input_; }
+    // The Delete key in the list: the tab's own delete, with its question, for the selected row.
+    void delete_selected();
 
 signals:
     // Records changed in a way the stock view shows (names, codes, places).
@@ -54,6 +59,9 @@ protected:
     void set_row_buttons(const QVector<RowButtonsDelegate::Button>& buttons, int max_width,
                          const std::function<void(qint64 id, int button)>& on_click);
 
+    // What the Delete key does with the selected row's record id.
+    void set_delete_action(std::function<void(qint64 id)> action) { delete_action_ = std::move(action); }
+
     int run_dialog(QDialog& dialog);
     // Puts the records into the list and fits the columns to what they show.
     void show_records(std::vector<RecordListModel::Record> records);
@@ -63,6 +71,8 @@ protected:
 
 private:
     QWidget* header_ = nullptr;
+    QLineEdit* search_input_ = nullptr;
+    std::function<void(qint64)> delete_action_;
     QTableView* table_ = nullptr;
     RecordListModel* model_ = nullptr;
     RowButtonsDelegate* row_buttons_ = nullptr;

@@ -16,6 +16,7 @@ WarehousesTab::WarehousesTab(tarvo::Database& db, tarvo::Localization& l10n, QWi
     add_table_buttons(QStringLiteral("warehouses"), QStringLiteral("Obriši sva skladišta"),
                       [this] { load_warehouses(); });
     add_header_button(QStringLiteral("🔄 Osveži podatke"), [this] { load_warehouses(); });
+    set_delete_action([this](qint64 id) { delete_warehouse(id); });
     set_row_buttons({{QStringLiteral("✏️"), QStringLiteral("Uredi skladište"), false},
                      {QStringLiteral("🗑️"), QStringLiteral("Obriši skladište"), true}},
                     30, [this](qint64 id, int button) {
@@ -65,7 +66,14 @@ void WarehousesTab::delete_warehouse(qint64 wh_id)
                              + l10n_.get(QStringLiteral("note")) + QStringLiteral(": ")
                              + l10n_.get(QStringLiteral("all_related_locations_and_stock_will_be_deleted"))
                              + QLatin1Char('!');
-    if (!prompts::question(this, l10n_.get(QStringLiteral("confirm")), question)) {
+    std::optional<tarvo::WarehouseRecord> warehouse;
+    try {
+        warehouse = tarvo::load_warehouse(db_, wh_id);
+    } catch (const tarvo::DatabaseError&) {
+        // The question then asks without the name; the deletion reports any failure.
+    }
+    if (!prompts::question(this, l10n_.get(QStringLiteral("confirm")), question, false,
+                           warehouse ? warehouse->code + QStringLiteral(" - ") + warehouse->name : QString())) {
         return;
     }
     try {

@@ -7,7 +7,9 @@
 #include "core/db/settings.h"
 #include "ui/reports/aging_analysis_widget.h"
 #include "ui/shell/auto_backup_scheduler.h"
+#include "ui/shell/about_dialog.h"
 #include "ui/shell/backup_dialog.h"
+#include "core/demo/demo_data.h"
 #include "ui/documents/documents_view.h"
 #include "ui/exchange/excel_import_export_dialog.h"
 #include "ui/labels/label_printer_dialog.h"
@@ -16,6 +18,8 @@
 #include "ui/master_data/master_data_view.h"
 #include "ui/counts/inventory_count_widget.h"
 #include "ui/widgets/prompts.h"
+#include "ui/widgets/view_state.h"
+#include "ui/shell/qt_translations.h"
 #include "ui/shell/settings_view.h"
 #include "ui/shell/startup_check.h"
 #include "ui/stock/stock_view.h"
@@ -25,11 +29,15 @@
 #include <QSignalBlocker>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSplitter>
+#include <QTabWidget>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTextEdit>
@@ -61,6 +69,11 @@ QWidget#sidebar QPushButton:hover { background-color: #3498db; }
 QWidget#sidebar QPushButton:pressed { background-color: #2980b9; }
 )";
 
+constexpr int FIRST_WIDTH = 1400;
+constexpr int FIRST_HEIGHT = 900;
+// How long a status-bar note stays.
+constexpr int STATUS_MESSAGE_MS = 5000;
+
 }  // namespace
 
 const std::vector<std::pair<QString, int>>& MainWindow::view_indices()
@@ -80,8 +93,10 @@ MainWindow::MainWindow(const QString& db_path, QWidget* parent)
     : QMainWindow(parent), database_(std::make_unique<Database>(db_path)), localization_(QStringLiteral("sr"))
 {
     current_language_ = QStringLiteral("sr");
+    apply_qt_language(current_language_);
     check_database_on_startup();
     init_ui();
+    view_state::restore(*database_, this);
     load_settings();
     setup_auto_backup();
 }
@@ -111,12 +126,13 @@ QString MainWindow::navigation_text(const QString& view_key) const
 void MainWindow::init_ui()
 {
     setWindowTitle(tarvo::APP_NAME + QStringLiteral(" v") + tarvo::APP_VERSION);
-    setGeometry(100, 100, 1400, 900);
+    set_first_geometry();
 
     auto* central = new QWidget(this);
     auto* central_layout = new QHBoxLayout(central);
     central_layout->setContentsMargins(0, 0, 0, 0);
     auto* splitter = new QSplitter(Qt::Horizontal, central);
+    splitter->setObjectName(QStringLiteral("main_splitter"));
     central_layout->addWidget(splitter);
     setCentralWidget(central);
 
@@ -133,9 +149,113 @@ void MainWindow::init_ui()
 
     splitter->addWidget(content);
     splitter->addWidget(create_details_pane());
+    splitter->setStretchFactor(1, 1);
     splitter->setSizes({200, 1000, 300});
+    // Nothing writes into the pane; on a laptop its width belongs to the views.
+    details_pane_->hide();
 
     statusBar()->showMessage(QStringLiteral("Spremno"));
+    create_shortcuts();
+    connect_welcome_panel();
+}
+
+void MainWindow::create_shortcuts()
+{
+    const auto shortcut = [this](const QKeySequence& keys, const std::function<void()>& action) {
+        auto* item = new QShortcut(keys, this);
+        connect(item, &QShortcut::activated, this, action);
+    };
+    shortcut(QKeySequence::Find, [this] {
+        search_input_->setFocus(Qt::ShortcutFocusReason);
+        search_input_->selectAll();
+    });
+    shortcut(QKeySequence::Refresh, [this] { refresh_current_view(); });
+    shortcut(QKeySequence::HelpContents, [this] { open_about_dialog(); });
+    for (const auto& view : view_indices()) {
+        const QString key = view.first;
+        shortcut(QKeySequence(Qt::CTRL + Qt::Key_1 + view.second), [this, key] { show_view(key); });
+    }
+}
+
+void MainWindow::connect_welcome_panel()
+{
+    connect(stock_view_, &StockView::create_warehouse_requested, this, [this] {
+        show_view(QStringLiteral("master_data"));
+        master_data_view_->tabs()->setCurrentWidget(master_data_view_->warehouses_tab());
+        master_data_view_->warehouses_tab()->add_new_warehouse();
+        refresh_stock_warehouse_filter();
+    });
+    connect(stock_view_, &StockView::add_items_requested, this, [this] {
+        show_view(QStringLiteral("master_data"));
+        master_data_view_->tabs()->setCurrentWidget(master_data_view_->items_tab());
+        master_data_view_->items_tab()->add_new_item();
+    });
+    connect(stock_view_, &StockView::import_items_requested, this,
+            [this] { open_excel_dialog(QStringLiteral("items")); });
+    connect(stock_view_, &StockView::first_entry_requested, this, [this] {
+        if (open_entry_dialog()) {
+            load_stock_data();
+        }
+    });
+    connect(stock_view_, &StockView::load_demo_requested, this, &MainWindow::load_demo_data);
+}
+
+void MainWindow::load_demo_data()
+{
+    try {
+        tarvo::load_demo_data(*database_);
+    } catch (const tarvo::DatabaseError& error) {
+        prompts::critical(this, localization_.get(QStringLiteral("error")), error.message());
+        return;
+    }
+    load_items();
+    load_warehouses();
+    load_locations();
+    refresh_stock_warehouse_filter();
+    load_all_documents();
+    inventory_view_->load_counts();
+    reports_view_->load_data();
+    statusBar()->showMessage(localization_.get(QStringLiteral("demo_loaded")), STATUS_MESSAGE_MS);
+}
+
+void MainWindow::refresh_current_view()
+{
+    QWidget* current = view_stack_->currentWidget();
+    if (current == stock_view_) {
+        load_stock_data();
+    } else if (current == documents_view_) {
+        load_all_documents();
+    } else if (current == inventory_view_) {
+        inventory_view_->load_counts();
+    } else if (current == reports_view_) {
+        reports_view_->load_data();
+    } else if (current == master_data_view_) {
+        load_items();
+        load_warehouses();
+        load_locations();
+    }
+}
+
+void MainWindow::open_about_dialog()
+{
+    AboutDialog dialog(this, localization_, database_->path(),
+                       tarvo::BackupRestoreManager(database_->path(), database_.get()).backup_dir());
+    run_dialog(dialog);
+}
+
+void MainWindow::set_first_geometry()
+{
+    // 1400 x 900 where the screen has room, otherwise nine tenths of it, centred.
+    QSize size(FIRST_WIDTH, FIRST_HEIGHT);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen != nullptr) {
+        const QRect available = screen->availableGeometry();
+        size = size.boundedTo(QSize(available.width() * 9 / 10, available.height() * 9 / 10));
+        resize(size);
+        move(available.center() - QPoint(size.width() / 2, size.height() / 2));
+    } else {
+        resize(size);
+    }
 }
 
 QWidget* MainWindow::create_sidebar()
@@ -165,6 +285,10 @@ QWidget* MainWindow::create_sidebar()
         nav_buttons_.insert(key, button);
     }
     layout->addStretch();
+    auto* about = new QPushButton(QStringLiteral("ℹ️ ") + localization_.get(QStringLiteral("about")), sidebar);
+    about->setObjectName(QStringLiteral("about_button"));
+    connect(about, &QPushButton::clicked, this, &MainWindow::open_about_dialog);
+    layout->addWidget(about);
     return sidebar;
 }
 
@@ -241,11 +365,12 @@ void MainWindow::create_views()
 
 void MainWindow::connect_views()
 {
-    connect(stock_view_, &StockView::posting_form_requested, this, [this](const QString& doc_type) {
-        if (open_posting_form(doc_type)) {
-            load_stock_data();
-        }
-    });
+    connect(stock_view_, &StockView::posting_form_requested, this,
+            [this](const QString& doc_type, const std::optional<posting_form::Preset>& preset) {
+                if (open_posting_form(doc_type, preset ? &*preset : nullptr)) {
+                    load_stock_data();
+                }
+            });
     connect(stock_view_, &StockView::labels_requested, this, &MainWindow::open_label_dialog);
     connect(documents_view_, &DocumentsView::stock_changed, this, &MainWindow::load_stock_data);
     connect(master_data_view_, &MasterDataView::stock_changed, this, &MainWindow::load_stock_data);
@@ -341,31 +466,31 @@ void MainWindow::load_all_documents()
     documents_view_->load_all_documents();
 }
 
-bool MainWindow::open_entry_dialog()
+bool MainWindow::open_entry_dialog(const posting_form::Preset* preset)
 {
-    return documents_view_->open_entry_dialog();
+    return documents_view_->open_entry_dialog(preset);
 }
 
-bool MainWindow::open_exit_dialog()
+bool MainWindow::open_exit_dialog(const posting_form::Preset* preset)
 {
-    return documents_view_->open_exit_dialog();
+    return documents_view_->open_exit_dialog(preset);
 }
 
-bool MainWindow::open_transfer_dialog()
+bool MainWindow::open_transfer_dialog(const posting_form::Preset* preset)
 {
-    return documents_view_->open_transfer_dialog();
+    return documents_view_->open_transfer_dialog(preset);
 }
 
-bool MainWindow::open_posting_form(const QString& doc_type)
+bool MainWindow::open_posting_form(const QString& doc_type, const posting_form::Preset* preset)
 {
     if (doc_type == QLatin1String("ENTRY")) {
-        return open_entry_dialog();
+        return open_entry_dialog(preset);
     }
     if (doc_type == QLatin1String("EXIT")) {
-        return open_exit_dialog();
+        return open_exit_dialog(preset);
     }
     if (doc_type == QLatin1String("TRANSFER")) {
-        return open_transfer_dialog();
+        return open_transfer_dialog(preset);
     }
     return false;
 }
@@ -465,6 +590,7 @@ void MainWindow::on_language_changed(int index)
     }
     current_language_ = code;
     localization_.set_language(code);
+    apply_qt_language(code);
     if (settings_view_ != nullptr) {
         const QSignalBlocker blocker(settings_view_->language_combo());
         settings_view_->language_combo()->setCurrentIndex(index);
@@ -490,6 +616,9 @@ void MainWindow::refresh_ui_language()
         master_data_view_->retranslate_ui();
         for (auto it = nav_buttons_.cbegin(); it != nav_buttons_.cend(); ++it) {
             it.value()->setText(navigation_text(it.key()));
+        }
+        if (auto* about = findChild<QPushButton*>(QStringLiteral("about_button"))) {
+            about->setText(QStringLiteral("ℹ️ ") + localization_.get(QStringLiteral("about")));
         }
         // Item types, currency names and units in the table and the cards follow the language.
         stock_view_->load_stock_data();
@@ -598,6 +727,9 @@ void MainWindow::reload_master_list(const QString& table)
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     auto_backup_->timer()->stop();
+    if (database_->is_open()) {
+        view_state::save(*database_, this);
+    }
     database_->close();
     event->accept();
 }

@@ -30,6 +30,9 @@ struct StockLabelChoice;
 class InventoryCountWidget;
 class StartupCheck;
 class AutoBackupScheduler;
+namespace posting_form {
+struct Preset;
+}
 
 namespace tarvo {
 class Database;
@@ -60,11 +63,12 @@ public:
     void load_all_documents();
 
     // The posting forms, opened modally; true when the form posted its document.
-    bool open_entry_dialog();
-    bool open_exit_dialog();
-    bool open_transfer_dialog();
+    // A preset fills the form from a stock row.
+    bool open_entry_dialog(const posting_form::Preset* preset = nullptr);
+    bool open_exit_dialog(const posting_form::Preset* preset = nullptr);
+    bool open_transfer_dialog(const posting_form::Preset* preset = nullptr);
     // The form of a document type ("ENTRY", "EXIT", "TRANSFER"); false for any other type.
-    bool open_posting_form(const QString& doc_type);
+    bool open_posting_form(const QString& doc_type, const posting_form::Preset* preset = nullptr);
     void load_items();
     void load_warehouses();
     void load_locations();
@@ -75,6 +79,12 @@ public:
     void open_label_dialog(const StockLabelChoice& choice);
     // The spreadsheet dialog of one table ("items", "warehouses", "locations", ...).
     void open_excel_dialog(const QString& table_name);
+    // The About box: version, database file, backup folder.
+    void open_about_dialog();
+    // F5: reloads what the current view shows.
+    void refresh_current_view();
+    // Fills an empty database with the sample data and reloads every view.
+    void load_demo_data();
 
     // The backup dialog of the settings view. After a restore every view is built again from
     // the restored file, as at start.
@@ -115,6 +125,9 @@ protected:
 private:
     void check_database_on_startup();
     void init_ui();
+    void set_first_geometry();
+    void create_shortcuts();
+    void connect_welcome_panel();
     QWidget* create_sidebar();
     QWidget* create_top_bar();
     QWidget* create_details_pane();

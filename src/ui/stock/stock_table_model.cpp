@@ -9,7 +9,7 @@ StockTableModel::StockTableModel(const tarvo::Localization& l10n, QObject* paren
     : QAbstractTableModel(parent), l10n_(l10n),
       headers_({QStringLiteral("Artikal"), QStringLiteral("Tip"), QStringLiteral("Skladište"),
                 QStringLiteral("Lokacija"), QStringLiteral("Lot"), QStringLiteral("Količina"),
-                QStringLiteral("Vrednost"), QStringLiteral("Starost"), QStringLiteral("Last Movement")})
+                QStringLiteral("Vrednost"), QStringLiteral("Starost"), QStringLiteral("Poslednji ulaz")})
 {
 }
 
@@ -17,7 +17,38 @@ void StockTableModel::set_rows(std::vector<tarvo::StockRow> rows)
 {
     beginResetModel();
     rows_ = std::move(rows);
+    rebuild_order();
     endResetModel();
+}
+
+void StockTableModel::sort(int column, Qt::SortOrder order)
+{
+    beginResetModel();
+    order_.set_sort(column, order);
+    rebuild_order();
+    endResetModel();
+}
+
+void StockTableModel::rebuild_order()
+{
+    order_.rebuild(static_cast<int>(rows_.size()), nullptr,
+                   [this](int row, int column) { return sort_key(rows_[static_cast<std::size_t>(row)], column); });
+}
+
+QVariant StockTableModel::sort_key(const tarvo::StockRow& row, int column) const
+{
+    switch (column) {
+    case Quantity:
+        return row.qty;
+    case Value:
+        return row.value;
+    case Age:
+        return row.days_old ? QVariant(*row.days_old) : QVariant();
+    case LastMovement:
+        return row.last_date_in;
+    default:
+        return text(row, column);
+    }
 }
 
 void StockTableModel::set_headers(const QStringList& headers)
@@ -28,7 +59,7 @@ void StockTableModel::set_headers(const QStringList& headers)
 
 int StockTableModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+    return parent.isValid() ? 0 : order_.shown_count();
 }
 
 int StockTableModel::columnCount(const QModelIndex& parent) const
@@ -71,9 +102,16 @@ QVariant StockTableModel::data(const QModelIndex& index, int role) const
     if (!index.isValid()) {
         return QVariant();
     }
-    const tarvo::StockRow& row = rows_.at(static_cast<std::size_t>(index.row()));
+    const tarvo::StockRow& row = row_at(index.row());
     if (role == Qt::DisplayRole) {
         return text(row, index.column());
+    }
+    // A narrow column still shows its whole text on hover.
+    if (role == Qt::ToolTipRole && (index.column() == Item || index.column() == Type || index.column() == Warehouse)) {
+        return text(row, index.column());
+    }
+    if (role == SortRole) {
+        return sort_key(row, index.column());
     }
     if (role == RecordRole && index.column() == Item) {
         return QVariantList{row.item_id, row.wh_id, row.loc_id ? QVariant(*row.loc_id) : QVariant()};

@@ -4,6 +4,7 @@
 #include "core/base/config.h"
 #include "core/base/console.h"
 #include "core/db/database.h"
+#include "core/demo/demo_data.h"
 #include "core/base/formatting.h"
 #include "core/base/localization.h"
 #include "core/ledger/master_data.h"
@@ -11,6 +12,8 @@
 #include "core/reports/stock_details.h"
 #include "core/reports/stock_kpis.h"
 #include "core/reports/stock_table.h"
+#include "ui/documents/posting_form.h"
+#include "ui/widgets/flow_layout.h"
 #include "ui/widgets/prompts.h"
 #include "ui/stock/stock_table_model.h"
 
@@ -30,6 +33,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 // Age filter entries: text key and the entry's data.
@@ -38,9 +43,14 @@ const std::pair<const char*, const char*> AGE_ENTRIES[] = {
     {"age_91_180", "91-180"}, {"age_181_365", "181-365"}, {"age_365_plus", "365+"},
 };
 
-constexpr int DETAILS_COLLAPSED_HEIGHT = 260;
 // A search reloads once the typing pauses this long, not on every keystroke.
 constexpr int SEARCH_DELAY_MS = 150;
+// The locations table shows a few rows; the stock table below gets the rest of the height.
+constexpr int DETAILS_TABLE_MIN_HEIGHT = 80;
+constexpr int COLUMN_WIDTH_CAP = 150;
+constexpr int ITEM_COLUMN_MIN_WIDTH = 260;
+constexpr int NARROW_COLUMN_WIDTH = 80;
+constexpr int DETAILS_TABLE_MAX_HEIGHT = 130;
 
 const char* const DETAILS_STYLE = R"(
 QGroupBox#detailsBox {
@@ -64,6 +74,16 @@ QLabel#kpiUnit { font-size: 12px; color: #6b7785; padding-left: 6px; }
 QLabel#kpiOther { font-size: 12px; color: #6b7785; }
 )";
 
+// A filter combo wide enough for its entries, up to cap characters (warehouse names can be long).
+void fit_combo(QComboBox* combo, int cap)
+{
+    int length = combo->count() > 0 ? combo->itemText(0).size() : 0;
+    for (int i = 1; i < combo->count(); ++i) {
+        length = std::max(length, std::min(cap, static_cast<int>(combo->itemText(i).size())));
+    }
+    combo->setMinimumContentsLength(length + 1);
+}
+
 QLabel* card_label(QWidget* card, const char* name)
 {
     return card->findChild<QLabel*>(QLatin1String(name));
@@ -78,12 +98,17 @@ StockView::StockView(tarvo::Database& db, tarvo::Localization& l10n, QWidget* pa
     layout->setContentsMargins(10, 10, 10, 10);
     layout->addWidget(create_filter_row());
     layout->addWidget(create_card_row());
+    layout->addWidget(create_welcome_panel());
     layout->addWidget(create_details_box());
 
+    // The table takes every pixel the filters, cards and details leave.
     auto* splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->setObjectName(QStringLiteral("stock_splitter"));
     splitter->addWidget(create_table_area());
     splitter->addWidget(create_action_panel());
-    splitter->setSizes({800, 200});
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 0);
+    splitter->setSizes({800, 160});
     layout->addWidget(splitter, 1);
     retranslate_ui();
 
@@ -92,54 +117,64 @@ StockView::StockView(tarvo::Database& db, tarvo::Localization& l10n, QWidget* pa
 
 QWidget* StockView::create_filter_row()
 {
+    // Two groups: search, warehouse and type; then the flags, the age and the refresh button.
+    // In a narrow window the second group continues on the next line.
     auto* row = new QWidget(this);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* rows = new FlowLayout(row, 12);
+    auto* filter_group_first_ = new QWidget(row);
+    auto* filter_group_second_ = new QWidget(row);
+    rows->addWidget(filter_group_first_);
+    rows->addWidget(filter_group_second_);
+    auto* first = new QHBoxLayout(filter_group_first_);
+    first->setContentsMargins(0, 0, 0, 0);
+    auto* second = new QHBoxLayout(filter_group_second_);
+    second->setContentsMargins(0, 0, 0, 0);
 
     search_label_ = new QLabel(row);
-    layout->addWidget(search_label_);
+    first->addWidget(search_label_);
     search_input_ = new QLineEdit(row);
-    search_input_->setMinimumWidth(120);
-    layout->addWidget(search_input_, 2);
+    search_input_->setMinimumWidth(130);
+    search_input_->setClearButtonEnabled(true);
+    first->addWidget(search_input_, 2);
 
     warehouse_label_ = new QLabel(row);
-    layout->addWidget(warehouse_label_);
+    first->addWidget(warehouse_label_);
     warehouse_filter_ = new QComboBox(row);
     warehouse_filter_->addItem(l10n_.get(QStringLiteral("all_warehouses")), QVariant());
     load_warehouses_to_stock_filter();
-    layout->addWidget(warehouse_filter_);
+    first->addWidget(warehouse_filter_);
 
     type_label_ = new QLabel(row);
-    layout->addWidget(type_label_);
+    first->addWidget(type_label_);
     type_filter_ = new QComboBox(row);
     type_filter_->addItem(QString(), QVariant());
     for (const tarvo::CodeName& type : tarvo::ITEM_TYPES) {
         type_filter_->addItem(QString(), QString::fromLatin1(type.code));
     }
-    layout->addWidget(type_filter_);
+    first->addWidget(type_filter_);
 
     pallet_check_ = new QCheckBox(row);
-    layout->addWidget(pallet_check_);
+    second->addWidget(pallet_check_);
     bulk_check_ = new QCheckBox(row);
-    layout->addWidget(bulk_check_);
+    second->addWidget(bulk_check_);
 
     aging_label_ = new QLabel(row);
-    layout->addWidget(aging_label_);
+    second->addWidget(aging_label_);
     age_filter_ = new QComboBox(row);
     for (const auto& entry : AGE_ENTRIES) {
         age_filter_->addItem(QString(),
                              entry.second != nullptr ? QVariant(QString::fromLatin1(entry.second)) : QVariant());
     }
-    layout->addWidget(age_filter_);
+    second->addWidget(age_filter_);
 
-    // Long warehouse and type names must not widen the window.
+    // Long warehouse and type names must not widen the window; the first entries ("every
+    // warehouse", ...) are sized in retranslate_ui so that they always show whole.
     for (QComboBox* combo : {warehouse_filter_, type_filter_, age_filter_}) {
         combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        combo->setMinimumContentsLength(6);
     }
-    layout->addStretch(1);
+    second->addSpacing(12);
     refresh_button_ = new QPushButton(row);
-    layout->addWidget(refresh_button_);
+    second->addWidget(refresh_button_);
 
     // Every change of a filter reloads: the search once the typing pauses (the timer starts
     // again with each keystroke and reads the field when it fires, so the last one counts),
@@ -246,6 +281,91 @@ void StockView::set_kpi_card(QWidget* card, const QString& value, const QString&
     }
 }
 
+QWidget* StockView::create_welcome_panel()
+{
+    auto* panel = new QFrame(this);
+    panel->setObjectName(QStringLiteral("welcomePanel"));
+    panel->setStyleSheet(QStringLiteral("QFrame#welcomePanel { background-color: #eaf4fb; border: 1px solid #3498db; "
+                                        "border-radius: 8px; }"));
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(16, 12, 16, 12);
+    welcome_title_ = new QLabel(panel);
+    welcome_title_->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold; color: #2c3e50;"));
+    layout->addWidget(welcome_title_);
+    welcome_text_ = new QLabel(panel);
+    welcome_text_->setWordWrap(true);
+    layout->addWidget(welcome_text_);
+    auto* buttons = new QHBoxLayout;
+    const std::pair<const char*, void (StockView::*)()> actions[] = {
+        {"welcome_warehouse", &StockView::create_warehouse_requested},
+        {"welcome_items", &StockView::add_items_requested},
+        {"import", &StockView::import_items_requested},
+        {"welcome_entry", &StockView::first_entry_requested},
+        {"load_demo_data", &StockView::load_demo_requested},
+    };
+    int index = 0;
+    for (const auto& action : actions) {
+        auto* button = new QPushButton(panel);
+        button->setObjectName(QLatin1String(action.first));
+        const auto signal = action.second;
+        connect(button, &QPushButton::clicked, this, [this, signal] { emit(this->*signal)(); });
+        buttons->addWidget(button);
+        welcome_buttons_[index++] = button;
+        if (index == 4) {
+            buttons->addStretch();
+        }
+    }
+    welcome_buttons_[4]->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    layout->addLayout(buttons);
+    welcome_panel_ = panel;
+    panel->hide();
+    return panel;
+}
+
+void StockView::fit_columns_once()
+{
+    // The first rows decide the starting widths (a restored layout keeps the user's own);
+    // long names are capped so that the item column keeps its room.
+    if (columns_fitted_ || stock_model_->rowCount() == 0) {
+        return;
+    }
+    columns_fitted_ = true;
+    if (stock_table_->property("restored").toBool()) {
+        return;
+    }
+    QHeaderView* header = stock_table_->horizontalHeader();
+    int others = 0;
+    for (int column = StockTableModel::Type; column < StockTableModel::ColumnCount; ++column) {
+        stock_table_->resizeColumnToContents(column);
+        header->resizeSection(column, std::min(header->sectionSize(column), COLUMN_WIDTH_CAP));
+        others += header->sectionSize(column);
+    }
+    // The item column keeps room for a code and a name: the long texts of warehouse and type
+    // give way first (their whole text stays in the tooltip).
+    int missing = ITEM_COLUMN_MIN_WIDTH - (stock_table_->viewport()->width() - others);
+    for (int column : {int(StockTableModel::Warehouse), int(StockTableModel::Type)}) {
+        const int spare = header->sectionSize(column) - NARROW_COLUMN_WIDTH;
+        if (missing > 0 && spare > 0) {
+            const int taken = std::min(spare, missing);
+            header->resizeSection(column, header->sectionSize(column) - taken);
+            missing -= taken;
+        }
+    }
+}
+
+void StockView::update_welcome_panel()
+{
+    bool empty = false;
+    try {
+        empty = tarvo::database_is_empty(db_);
+    } catch (const tarvo::DatabaseError&) {
+        // Unknown: the panel stays as it was.
+        return;
+    }
+    welcome_panel_->setVisible(empty);
+    details_box_->setVisible(!empty);
+}
+
 QGroupBox* StockView::create_details_box()
 {
     details_box_ = new QGroupBox(this);
@@ -253,14 +373,22 @@ QGroupBox* StockView::create_details_box()
     details_box_->setCheckable(true);
     details_box_->setChecked(true);
     details_box_->setStyleSheet(QString::fromLatin1(DETAILS_STYLE));
-    auto* layout = new QVBoxLayout(details_box_);
+    auto* box_layout = new QVBoxLayout(details_box_);
+    box_layout->setContentsMargins(6, 6, 6, 6);
+    // Everything under the title sits in one widget, so that unchecking the box hides it and
+    // the stock table below gets the height.
+    details_content_ = new QWidget(details_box_);
+    box_layout->addWidget(details_content_);
+    auto* layout = new QVBoxLayout(details_content_);
+    layout->setContentsMargins(0, 0, 0, 0);
 
-    details_age_label_ = new QLabel(details_box_);
-    layout->addWidget(details_age_label_);
-
+    // The age and the table's title share one line, so the stock table below keeps the height.
     auto* header = new QHBoxLayout;
+    details_age_label_ = new QLabel(details_box_);
+    header->addWidget(details_age_label_);
+    header->addSpacing(24);
     stock_by_location_label_ = new QLabel(details_box_);
-    stock_by_location_label_->setStyleSheet(QStringLiteral("font-weight: bold; margin-top: 10px;"));
+    stock_by_location_label_->setStyleSheet(QStringLiteral("font-weight: bold;"));
     header->addWidget(stock_by_location_label_);
     header->addStretch();
     locations_export_button_ = new QPushButton(QStringLiteral("📊"), details_box_);
@@ -271,7 +399,8 @@ QGroupBox* StockView::create_details_box()
     locations_table_ = new QTableWidget(0, 3, details_box_);
     locations_table_->horizontalHeader()->setStretchLastSection(true);
     locations_table_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    locations_table_->setMinimumHeight(260);
+    locations_table_->setMinimumHeight(DETAILS_TABLE_MIN_HEIGHT);
+    locations_table_->setMaximumHeight(DETAILS_TABLE_MAX_HEIGHT);
     locations_table_->verticalHeader()->setVisible(false);
     locations_table_->setAlternatingRowColors(true);
     locations_table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -284,7 +413,7 @@ QGroupBox* StockView::create_details_box()
 
 void StockView::on_details_toggled(bool checked)
 {
-    details_box_->setMaximumHeight(checked ? QWIDGETSIZE_MAX : DETAILS_COLLAPSED_HEIGHT);
+    details_content_->setVisible(checked);
 }
 
 QWidget* StockView::create_table_area()
@@ -301,20 +430,34 @@ QWidget* StockView::create_table_area()
 
     stock_model_ = new StockTableModel(l10n_, this);
     stock_table_ = new QTableView(area);
+    stock_table_->setObjectName(QStringLiteral("stock_table"));
     stock_table_->setModel(stock_model_);
     stock_table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     stock_table_->setSelectionMode(QAbstractItemView::SingleSelection);
     stock_table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    stock_table_->horizontalHeader()->setStretchLastSection(true);
-    const int widths[] = {240, 130, 150, 80, 90, 90, 140, 80};
-    for (int column = 0; column < 8; ++column) {
+    // The item column takes what the others leave, so a laptop screen needs no sideways
+    // scrolling; the others start at widths that hold their usual contents.
+    QHeaderView* header_view = stock_table_->horizontalHeader();
+    header_view->setStretchLastSection(false);
+    header_view->setMinimumSectionSize(40);
+    const int widths[] = {0, 90, 110, 75, 75, 80, 120, 70, 90};
+    for (int column = 1; column < StockTableModel::ColumnCount; ++column) {
         stock_table_->setColumnWidth(column, widths[column]);
     }
+    header_view->setSectionResizeMode(StockTableModel::Item, QHeaderView::Stretch);
+    // A click on a header sorts by that column; until then the rows keep the query's order.
+    header_view->setSortIndicator(-1, Qt::AscendingOrder);
+    stock_table_->setSortingEnabled(true);
     layout->addWidget(stock_table_);
 
     connect(stock_table_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { on_stock_row_selected(); });
     connect(export_button_, &QPushButton::clicked, this, [this] { export_stock_table_to_excel(); });
+    // A double click shows the row's details, opening the details box when it was collapsed.
+    connect(stock_table_, &QTableView::doubleClicked, this, [this] {
+        details_box_->setChecked(true);
+        on_stock_row_selected();
+    });
     return area;
 }
 
@@ -364,6 +507,9 @@ void StockView::retranslate_ui()
     for (int i = 0; i < age_filter_->count(); ++i) {
         age_filter_->setItemText(i, l10n_.get(QLatin1String(AGE_ENTRIES[i].first)));
     }
+    fit_combo(warehouse_filter_, 10);
+    fit_combo(type_filter_, 10);
+    fit_combo(age_filter_, 10);
     refresh_button_->setText(QStringLiteral("🔄 ") + text("refresh"));
     card_label(total_value_card_, "kpiTitle")->setText(text("total_value"));
     card_label(dead_stock_card_, "kpiTitle")->setText(text("dead_stock"));
@@ -379,6 +525,11 @@ void StockView::retranslate_ui()
     exit_button_->setText(QStringLiteral("📤 ") + text("exit"));
     transfer_button_->setText(QStringLiteral("🔄 ") + text("transfer"));
     label_button_->setText(QStringLiteral("🏷️ ") + text("labels"));
+    welcome_title_->setText(text("welcome_title"));
+    welcome_text_->setText(text("welcome_text"));
+    for (QPushButton* button : welcome_buttons_) {
+        button->setText(l10n_.get(button->objectName()));
+    }
 }
 
 void StockView::retranslate_table_headers()
@@ -436,6 +587,7 @@ void StockView::load_stock_data()
     // A reload for any reason covers a search still waiting to run.
     search_timer_->stop();
     load_stock_kpis();
+    update_welcome_panel();
     tarvo::StockFilter filter;
     filter.search = search_input_->text();
     filter.wh_id = warehouse_filter_->currentData().toLongLong();
@@ -447,6 +599,7 @@ void StockView::load_stock_data()
         std::vector<tarvo::StockRow> rows = tarvo::load_stock_rows(db_, filter);
         const bool had_selection = stock_table_->selectionModel()->hasSelection();
         stock_model_->set_rows(std::move(rows));
+        fit_columns_once();
         if (had_selection) {
             on_stock_row_selected();
         }
@@ -496,19 +649,36 @@ void StockView::load_stock_details(qint64 item_id, qint64 wh_id)
     }
 }
 
+std::optional<posting_form::Preset> StockView::preset_for_selection() const
+{
+    const QModelIndexList selected = stock_table_->selectionModel()->selectedRows();
+    if (selected.isEmpty()) {
+        return std::nullopt;
+    }
+    const tarvo::StockRow& row = stock_model_->row_at(selected.first().row());
+    posting_form::Preset preset;
+    preset.wh_id = row.wh_id;
+    preset.loc_id = row.loc_id;
+    preset.item_id = row.item_id;
+    preset.item_text = row.item_code + QStringLiteral(" - ") + row.item_name;
+    preset.lot = row.lot;
+    preset.qty = row.qty;
+    return preset;
+}
+
 void StockView::quick_entry_from_stock()
 {
-    emit posting_form_requested(QStringLiteral("ENTRY"));
+    emit posting_form_requested(QStringLiteral("ENTRY"), preset_for_selection());
 }
 
 void StockView::quick_exit_from_stock()
 {
-    emit posting_form_requested(QStringLiteral("EXIT"));
+    emit posting_form_requested(QStringLiteral("EXIT"), preset_for_selection());
 }
 
 void StockView::quick_transfer_from_stock()
 {
-    emit posting_form_requested(QStringLiteral("TRANSFER"));
+    emit posting_form_requested(QStringLiteral("TRANSFER"), preset_for_selection());
 }
 
 void StockView::quick_label_from_stock()

@@ -3,6 +3,7 @@
 // item's stock by location, the stock table and the action panel.
 
 #include "core/reports/stock_kpi_cache.h"
+#include "ui/documents/posting_form.h"
 
 #include <QString>
 #include <QWidget>
@@ -66,6 +67,9 @@ public:
     // The texts of the selected row as the label dialog takes them; none without a selection
     // or with an empty item text.
     std::optional<StockLabelChoice> label_choice_for_selection() const;
+    // What the quick entry, exit and transfer start with: the selected row's place, item, lot
+    // and quantity; none without a selection.
+    std::optional<posting_form::Preset> preset_for_selection() const;
     void export_stock_table_to_excel();
     void export_locations_to_excel();
 
@@ -87,6 +91,8 @@ public:
     QWidget* dead_stock_card() const { return dead_stock_card_; }
     QWidget* below_min_card() const { return below_min_card_; }
     QGroupBox* details_box() const { return details_box_; }
+    // What unchecking the details box hides.
+    QWidget* details_content() const { return details_content_; }
     QLabel* details_age_label() const { return details_age_label_; }
     QTableWidget* locations_table() const { return locations_table_; }
     QTableView* stock_table() const { return stock_table_; }
@@ -97,20 +103,34 @@ public:
     QPushButton* label_button() const { return label_button_; }
     QPushButton* export_button() const { return export_button_; }
     QPushButton* locations_export_button() const { return locations_export_button_; }
+    // Shown instead of the details while the database holds nothing at all.
+    QWidget* welcome_panel() const { return welcome_panel_; }
+
+signals:
+    // The welcome panel's first steps; the shell opens the forms.
+    void create_warehouse_requested();
+    void add_items_requested();
+    void import_items_requested();
+    void first_entry_requested();
+    void load_demo_requested();
 
 signals:
     // A quick action asks for the posting form of this document type ("ENTRY", "EXIT" or
-    // "TRANSFER"); whoever opens it reloads the stock once it has posted.
-    void posting_form_requested(const QString& doc_type);
+    // "TRANSFER"), filled from the selected stock row when there is one; whoever opens it
+    // reloads the stock once it has posted.
+    void posting_form_requested(const QString& doc_type, const std::optional<posting_form::Preset>& preset);
     // The label button asks for the label dialog of the selected row.
     void labels_requested(const StockLabelChoice& choice);
 
 private:
     QWidget* create_filter_row();
+    void fit_columns_once();
     QWidget* create_card_row();
     QGroupBox* create_details_box();
     QWidget* create_table_area();
     QWidget* create_action_panel();
+    QWidget* create_welcome_panel();
+    void update_welcome_panel();
     void on_details_toggled(bool checked);
     QString currency_name(const QString& code) const;
 
@@ -135,13 +155,19 @@ private:
     QWidget* dead_stock_card_ = nullptr;
     QWidget* below_min_card_ = nullptr;
 
+    QWidget* welcome_panel_ = nullptr;
+    QLabel* welcome_title_ = nullptr;
+    QLabel* welcome_text_ = nullptr;
+    QPushButton* welcome_buttons_[5] = {};
     QGroupBox* details_box_ = nullptr;
+    QWidget* details_content_ = nullptr;
     QLabel* details_age_label_ = nullptr;
     QLabel* stock_by_location_label_ = nullptr;
     QPushButton* locations_export_button_ = nullptr;
     QTableWidget* locations_table_ = nullptr;
 
     QTableView* stock_table_ = nullptr;
+    bool columns_fitted_ = false;
     StockTableModel* stock_model_ = nullptr;
     QPushButton* export_button_ = nullptr;
 

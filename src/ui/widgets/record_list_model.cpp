@@ -9,7 +9,47 @@ void RecordListModel::set_records(std::vector<Record> records)
 {
     beginResetModel();
     records_ = std::move(records);
+    rebuild_order();
     endResetModel();
+}
+
+void RecordListModel::set_filter(const QString& text)
+{
+    beginResetModel();
+    filter_ = text.trimmed();
+    rebuild_order();
+    endResetModel();
+}
+
+void RecordListModel::sort(int column, Qt::SortOrder order)
+{
+    beginResetModel();
+    order_.set_sort(column, order);
+    rebuild_order();
+    endResetModel();
+}
+
+QString RecordListModel::cell(int stored_row, int column) const
+{
+    const QStringList& cells = records_[static_cast<std::size_t>(stored_row)].cells;
+    return column < cells.size() ? cells.at(column) : QString();
+}
+
+void RecordListModel::rebuild_order()
+{
+    RowOrder::Match match;
+    if (!filter_.isEmpty()) {
+        match = [this](int row) {
+            for (const QString& text : records_[static_cast<std::size_t>(row)].cells) {
+                if (text.contains(filter_, Qt::CaseInsensitive)) {
+                    return true;
+                }
+            }
+            return false;
+        };
+    }
+    order_.rebuild(static_cast<int>(records_.size()), match,
+                   [this](int row, int column) { return sort_key_of_text(cell(row, column)); });
 }
 
 void RecordListModel::set_headers(const QStringList& headers)
@@ -20,9 +60,9 @@ void RecordListModel::set_headers(const QStringList& headers)
 
 int RecordListModel::row_of(qint64 id) const
 {
-    for (std::size_t i = 0; i < records_.size(); ++i) {
-        if (records_[i].id == id) {
-            return static_cast<int>(i);
+    for (int row = 0; row < order_.shown_count(); ++row) {
+        if (id_at(row) == id) {
+            return row;
         }
     }
     return -1;
@@ -30,7 +70,7 @@ int RecordListModel::row_of(qint64 id) const
 
 int RecordListModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(records_.size());
+    return parent.isValid() ? 0 : order_.shown_count();
 }
 
 int RecordListModel::columnCount(const QModelIndex& parent) const
@@ -40,11 +80,11 @@ int RecordListModel::columnCount(const QModelIndex& parent) const
 
 QVariant RecordListModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || role != Qt::DisplayRole) {
+    if (!index.isValid() || (role != Qt::DisplayRole && role != SortRole)) {
         return QVariant();
     }
-    const Record& record = records_.at(static_cast<std::size_t>(index.row()));
-    return index.column() < record.cells.size() ? record.cells.at(index.column()) : QString();
+    const QString text = cell(order_.stored(index.row()), index.column());
+    return role == SortRole ? sort_key_of_text(text) : QVariant(text);
 }
 
 QVariant RecordListModel::headerData(int section, Qt::Orientation orientation, int role) const

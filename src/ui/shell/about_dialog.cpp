@@ -1,0 +1,43 @@
+#include "ui/shell/about_dialog.h"
+
+#include "core/base/config.h"
+#include "core/base/localization.h"
+
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QLabel>
+#include <QVBoxLayout>
+
+AboutDialog::AboutDialog(QWidget* parent, const tarvo::Localization& l10n, const QString& db_path,
+                         const QString& backup_dir)
+    : QDialog(parent)
+{
+    setWindowTitle(l10n.get(QStringLiteral("about")) + QStringLiteral(" - ") + tarvo::APP_NAME);
+    auto* layout = new QVBoxLayout(this);
+    auto* title = new QLabel(tarvo::APP_NAME, this);
+    title->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: bold;"));
+    layout->addWidget(title);
+    layout->addWidget(new QLabel(l10n.get(QStringLiteral("app_title")), this));
+
+    const auto row = [](const QString& name, const QString& value) {
+        return QStringLiteral("<b>%1:</b> %2<br>").arg(name.toHtmlEscaped(), value.toHtmlEscaped());
+    };
+    text_label_ = new QLabel(this);
+    text_label_->setTextFormat(Qt::RichText);
+    text_label_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    text_label_->setWordWrap(true);
+    text_label_->setText(row(l10n.get(QStringLiteral("version")), tarvo::APP_VERSION)
+                         + row(l10n.get(QStringLiteral("database_file")), QDir::toNativeSeparators(db_path))
+                         + row(l10n.get(QStringLiteral("backup_folder")), QDir::toNativeSeparators(backup_dir)));
+    layout->addWidget(text_label_);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+    setMinimumWidth(420);
+}
+
+QString AboutDialog::text() const
+{
+    return text_label_->text();
+}
