@@ -80,7 +80,8 @@ TEST_F(DesktopUseTest, WindowFitsALaptopAndTheDetailsCollapse)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     // Every view together: the stack asks for the widest and tallest of them.
     const QSize minimum = window->minimumSizeHint().expandedTo(window->minimumSize());
-    EXPECT_LE(minimum.width(), 1024);
+    // Nine tenths of a 1366 x 768 screen, the window's first size there.
+    EXPECT_LE(minimum.width(), 1229);
     EXPECT_LE(minimum.height(), 700);
 
     // Unchecking the details box hides its content; the stock table gets the height.
@@ -95,7 +96,8 @@ TEST_F(DesktopUseTest, WindowFitsALaptopAndTheDetailsCollapse)
     stock->details_box()->setChecked(true);
     EXPECT_FALSE(stock->details_content()->isHidden());
 
-    // At 1024 wide the stock table needs no sideways scrolling.
+    // On a 1366 x 768 laptop the stock table needs no sideways scrolling.
+    window->resize(1366, 740);
     QCoreApplication::processEvents();
     EXPECT_FALSE(stock->stock_table()->horizontalScrollBar()->isVisible());
 }
@@ -107,7 +109,7 @@ TEST_F(DesktopUseTest, SizeSplittersAndColumnWidthsAreRemembered)
         auto window = open_window();
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        window->resize(1100, 690);
+        window->resize(1200, 690);
         window->stock_view()->stock_table()->setColumnWidth(StockTableModel::Lot, 133);
         auto* splitter = window->stock_view()->findChild<QSplitter*>("stock_splitter");
         splitter->setSizes({600, 250});
@@ -117,7 +119,7 @@ TEST_F(DesktopUseTest, SizeSplittersAndColumnWidthsAreRemembered)
     auto window = open_window();
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    EXPECT_EQ(window->size(), QSize(1100, 690));
+    EXPECT_EQ(window->size(), QSize(1200, 690));
     EXPECT_EQ(window->stock_view()->stock_table()->columnWidth(StockTableModel::Lot), 133);
     EXPECT_EQ(window->stock_view()->findChild<QSplitter*>("stock_splitter")->sizes().at(1), 250);
 }

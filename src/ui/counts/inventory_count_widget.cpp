@@ -178,7 +178,9 @@ QWidget* InventoryCountWidget::create_header()
     count_combo_ = new QComboBox(header);
     count_combo_->setObjectName(QStringLiteral("count_list"));
     count_combo_->setMinimumWidth(200);
-    count_combo_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    // Long count names must not widen the window past a laptop screen.
+    count_combo_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    count_combo_->setMinimumContentsLength(24);
     connect(count_combo_, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &InventoryCountWidget::load_count_lines);
     row->addWidget(count_combo_);

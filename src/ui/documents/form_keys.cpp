@@ -39,6 +39,10 @@ bool FormKeys::eventFilter(QObject* watched, QEvent* event)
     if (watched == lines_ && is_enter(key)) {
         return true;  // an Enter in the lines (or one of their editors) never saves the form
     }
+    if (watched == form_ && key->matches(QKeySequence::Save)) {
+        save_->click();  // reached the form without the shortcut (no active window)
+        return true;
+    }
     if (watched == form_ && key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
         if (lines_->rowCount() > 0
             && !prompts::question(form_, l10n_.get(QStringLiteral("confirm")),
