@@ -17,6 +17,8 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -81,7 +83,10 @@ protected:
 TEST_F(MainWindowTest, ShellInSerbian)
 {
     EXPECT_EQ(window->windowTitle(), "TARVO IMS v1.0.12");
-    EXPECT_EQ(window->geometry().size(), QSize(1400, 900));
+    // 1400 x 900 where the screen has room, otherwise nine tenths of the available screen.
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(window->geometry().size(),
+              QSize(1400, 900).boundedTo(QSize(available.width() * 9 / 10, available.height() * 9 / 10)));
     EXPECT_EQ(window->statusBar()->currentMessage(), "Spremno");
     EXPECT_EQ(window->localization().language(), "sr");
     EXPECT_EQ(window->current_language(), "sr");
@@ -94,7 +99,9 @@ TEST_F(MainWindowTest, ShellInSerbian)
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->text(), "TARVO IMS");
     EXPECT_EQ(sidebar->layout()->itemAt(0)->widget(), title);
-    ASSERT_EQ(sidebar->findChildren<QPushButton*>().size(), 6);
+    // Six navigation buttons and, at the bottom, the About button.
+    ASSERT_EQ(sidebar->findChildren<QPushButton*>().size(), 7);
+    EXPECT_NE(sidebar->findChild<QPushButton*>("about_button"), nullptr);
     for (std::size_t i = 0; i < std::size(NAVIGATION); ++i) {
         const Navigation& nav = NAVIGATION[i];
         QPushButton* button = window->navigation_button(nav.key);
