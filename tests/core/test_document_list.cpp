@@ -96,3 +96,135 @@ TEST(DocumentList, PagesJoinUpToTheWholeList)
         }
     }
 }
+
+namespace {
+
+// Every page of the query, read one after the other.
+std::vector<tarvo::DocumentListEntry> all_pages(tarvo::Database& db, const tarvo::DocumentListQuery& query, int page)
+{
+    std::vector<tarvo::DocumentListEntry> joined;
+    std::optional<tarvo::DocumentPageStart> after;
+    for (int guard = 0; guard < 1000; ++guard) {
+        const std::vector<tarvo::DocumentListEntry> part = tarvo::list_documents_page(db, query, after, page);
+        joined.insert(joined.end(), part.begin(), part.end());
+        if (static_cast<int>(part.size()) < page) {
+            break;
+        }
+        after = tarvo::DocumentPageStart{part.back().order_key, part.back().id};
+    }
+    return joined;
+}
+
+QStringList numbers_of(const std::vector<tarvo::DocumentListEntry>& entries)
+{
+    QStringList numbers;
+    for (const auto& entry : entries) {
+        numbers << entry.doc_no;
+    }
+    return numbers;
+}
+
+}  // namespace
+
+// Each column orders the whole list in the database, both ways, and the pages still join up:
+// runs of equal values (no warehouse, no note) continue by id across a page boundary.
+TEST(DocumentList, EveryColumnOrdersThePagesInTheDatabase)
+{
+    TempDatabase t;
+    const qint64 a = t.add_warehouse(QStringLiteral("A1"), QStringLiteral("Prvo"));
+    const qint64 b = t.add_warehouse(QStringLiteral("B1"), QStringLiteral("Drugo"));
+    tarvo::Database& db = t.db();
+    const QVariant none;
+    const struct {
+        const char* type;
+        const char* no;
+        const char* date;
+        QVariant from;
+        QVariant to;
+        QVariant note;
+    } documents[] = {
+        {"ENTRY", "UL-3", "2024-03-01", none, a, "c"}, {"EXIT", "IZ-1", "2024-01-05", a, none, none},
+        {"TRANSFER", "TR-2", "2024-02-01", a, b, ""},  {"ENTRY", "UL-1", "2024-01-01", none, b, "a"},
+        {"EXIT", "IZ-2", "2024-02-01", b, none, "b"},  {"ENTRY", "UL-2", "2024-01-20", none, a, none},
+    };
+    for (const auto& d : documents) {
+        db.execute_insert(QStringLiteral("INSERT INTO documents (doc_type, doc_no, date, wh_from, wh_to, note) "
+                                         "VALUES (?, ?, ?, ?, ?, ?)"),
+                          {d.type, d.no, d.date, d.from, d.to, d.note});
+    }
+    using tarvo::DocumentOrder;
+    const struct {
+        DocumentOrder order;
+        bool descending;
+        QStringList numbers;
+    } cases[] = {
+        {DocumentOrder::Date, true, {"UL-3", "IZ-2", "TR-2", "UL-2", "IZ-1", "UL-1"}},
+        {DocumentOrder::Date, false, {"UL-1", "IZ-1", "UL-2", "TR-2", "IZ-2", "UL-3"}},
+        {DocumentOrder::Number, false, {"IZ-1", "IZ-2", "TR-2", "UL-1", "UL-2", "UL-3"}},
+        {DocumentOrder::Number, true, {"UL-3", "UL-2", "UL-1", "TR-2", "IZ-2", "IZ-1"}},
+        {DocumentOrder::Type, false, {"UL-3", "UL-1", "UL-2", "IZ-1", "IZ-2", "TR-2"}},
+        // No warehouse first, then "A1 - Prvo" before "B1 - Drugo".
+        {DocumentOrder::FromWarehouse, false, {"UL-3", "UL-1", "UL-2", "IZ-1", "TR-2", "IZ-2"}},
+        {DocumentOrder::ToWarehouse, true, {"UL-1", "TR-2", "UL-2", "UL-3", "IZ-2", "IZ-1"}},
+        {DocumentOrder::Note, false, {"IZ-1", "TR-2", "UL-2", "UL-1", "IZ-2", "UL-3"}},
+    };
+    for (const auto& c : cases) {
+        tarvo::DocumentListQuery query;
+        query.order = c.order;
+        query.descending = c.descending;
+        for (const int page : {1, 2, 4, 10}) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(c.order)) + (c.descending ? " desc / " : " asc / ")
+                         + std::to_string(page));
+            EXPECT_EQ(numbers_of(all_pages(db, query, page)), c.numbers);
+        }
+    }
+}
+
+// The search looks in the number, the date, the note, both warehouses' codes and names, and the
+// types given; % and _ are plain characters, not wildcards.
+TEST(DocumentList, SearchFindsTextAnywhereInTheDatabase)
+{
+    TempDatabase t;
+    const qint64 a = t.add_warehouse(QStringLiteral("A1"), QStringLiteral("Magacin Sever"));
+    tarvo::Database& db = t.db();
+    const QVariant none;
+    const auto add = [&db](const char* type, const char* no, const char* date, const QVariant& from, const QVariant& to,
+                           const QVariant& note) {
+        db.execute_insert(QStringLiteral("INSERT INTO documents (doc_type, doc_no, date, wh_from, wh_to, note) "
+                                         "VALUES (?, ?, ?, ?, ?, ?)"),
+                          {type, no, date, from, to, note});
+    };
+    add("ENTRY", "UL-1", "2024-03-01T08:00:00", none, a, "popust 50%");
+    add("EXIT", "IZ-1", "2024-04-02T10:00:00", a, none, "500 kom");
+    add("COUNT", "PO_1", "2024-05-03T00:00:00", none, none, none);
+    add("CORRECTION", "KO-1", "2024-06-04T00:00:00", none, none, "korekcija");
+
+    const struct {
+        QString search;
+        QStringList types;
+        QStringList numbers;
+    } cases[] = {
+        {"iz-", {}, {"IZ-1"}},                       // number, case ignored
+        {"2024-04", {}, {"IZ-1"}},                   // date
+        {"08:00", {}, {}},                           // the time is not shown, so not searched
+        {"sever", {}, {"IZ-1", "UL-1"}},             // either warehouse's name
+        {"A1", {}, {"IZ-1", "UL-1"}},                // or code
+        {"50%", {}, {"UL-1"}},                       // % literally
+        {"O_1", {}, {"PO_1"}},                       // _ literally: KO-1 does not match
+        {"ulaz", {"ENTRY"}, {"UL-1"}},               // the types whose name holds the text
+        {"  kor  ", {"CORRECTION"}, {"KO-1"}},       // trimmed; note and type both match
+        {"", {}, {"KO-1", "PO_1", "IZ-1", "UL-1"}},  // everything
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.search.toStdString());
+        tarvo::DocumentListQuery query;
+        query.search = c.search;
+        query.search_types = c.types;
+        EXPECT_EQ(numbers_of(all_pages(db, query, 2)), c.numbers);
+    }
+    // The type filter narrows the search further.
+    tarvo::DocumentListQuery entries_only;
+    entries_only.doc_type = QStringLiteral("ENTRY");
+    entries_only.search = QStringLiteral("sever");
+    EXPECT_EQ(numbers_of(all_pages(db, entries_only, 5)), QStringList({"UL-1"}));
+}

@@ -20,6 +20,7 @@
 #include "ui/stock/stock_view.h"
 #include "ui/widgets/record_list_model.h"
 
+#include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGroupBox>
@@ -32,6 +33,7 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace tarvo;
@@ -186,12 +188,34 @@ TEST_F(DesktopUseTest, MasterListsAndDocumentsSearchAndSort)
     // Row buttons and Delete act on the row as shown.
     EXPECT_EQ(items->model()->id_at(0), 3);
 
+    // The documents list sorts and searches in the database, page by page: the list opens
+    // newest first and each header click reads it again.
     DocumentsView* documents = window->documents_view();
+    documents->load_all_documents();
+    EXPECT_EQ(column_texts(documents->model(), DocumentsModel::DOC_NO),
+              QStringList({"UL-20261215-101500", "UL-20260310-080000", "UL-20260102-080000"}));
     documents->table()->sortByColumn(DocumentsModel::DATE, Qt::AscendingOrder);
     EXPECT_EQ(column_texts(documents->model(), DocumentsModel::DOC_NO),
               QStringList({"UL-20260102-080000", "UL-20260310-080000", "UL-20261215-101500"}));
-    documents->search_field()->setText("0310");
+    const auto wait_for_search = [documents] {
+        for (int waited = 0; documents->search_timer()->isActive() && waited < 5000; waited += 10) {
+            QTest::qWait(10);
+        }
+    };
+    QTest::keyClicks(documents->search_field(), "0310");
+    wait_for_search();
     EXPECT_EQ(column_texts(documents->model(), DocumentsModel::DOC_NO), QStringList({"UL-20260310-080000"}));
+    // The type's shown name and a warehouse's name find documents too; the order stays.
+    documents->search_field()->setText("ulaz");
+    wait_for_search();
+    EXPECT_EQ(documents->model()->rowCount(), 3);
+    documents->search_field()->setText("glavno");
+    wait_for_search();
+    EXPECT_EQ(column_texts(documents->model(), DocumentsModel::DOC_NO),
+              QStringList({"UL-20260102-080000", "UL-20260310-080000", "UL-20261215-101500"}));
+    documents->search_field()->setText("nema");
+    wait_for_search();
+    EXPECT_EQ(documents->model()->rowCount(), 0);
 }
 
 TEST_F(DesktopUseTest, DeleteQuestionsNameTheObjectAndDefaultToNo)
@@ -283,7 +307,8 @@ TEST_F(DesktopUseTest, QuickExitStartsFromTheSelectedRow)
             QTableWidget* lines = form->items_table();
             seen = form->warehouse_combo()->currentText() + " | " + form->location_combo()->currentText() + " | "
                    + QString::number(lines->rowCount()) + " | " + lines->item(0, 0)->text() + " | "
-                   + lines->item(0, 1)->text() + " | " + lines->item(0, 2)->text();
+                   + qobject_cast<QAbstractSpinBox*>(lines->cellWidget(0, 1))->text() + " | "
+                   + lines->item(0, 2)->text();
         }
         return int(QDialog::Rejected);
     });

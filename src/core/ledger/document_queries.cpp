@@ -44,9 +44,11 @@ QString order_expression(DocumentOrder order)
     case DocumentOrder::Type:
         return QStringLiteral("d.doc_type");
     case DocumentOrder::FromWarehouse:
-        return QStringLiteral("COALESCE((SELECT w.code || ' - ' || w.name FROM warehouses w WHERE w.id = d.wh_from), '')");
+        return QStringLiteral(
+            "COALESCE((SELECT w.code || ' - ' || w.name FROM warehouses w WHERE w.id = d.wh_from), '')");
     case DocumentOrder::ToWarehouse:
-        return QStringLiteral("COALESCE((SELECT w.code || ' - ' || w.name FROM warehouses w WHERE w.id = d.wh_to), '')");
+        return QStringLiteral(
+            "COALESCE((SELECT w.code || ' - ' || w.name FROM warehouses w WHERE w.id = d.wh_to), '')");
     case DocumentOrder::Note:
         return QStringLiteral("COALESCE(d.note, '')");
     }
@@ -91,11 +93,10 @@ std::vector<DocumentListEntry> read_documents(Database& db, const DocumentListQu
     const QString search = query.search.trimmed();
     if (!search.isEmpty()) {
         const QString pattern = contains_pattern(search);
-        sql += QStringLiteral(
-            " AND (d.doc_no LIKE ? ESCAPE '\\' OR substr(d.date, 1, 10) LIKE ? ESCAPE '\\'"
-            " OR d.note LIKE ? ESCAPE '\\'"
-            " OR EXISTS (SELECT 1 FROM warehouses w WHERE w.id IN (d.wh_from, d.wh_to)"
-            " AND (w.code LIKE ? ESCAPE '\\' OR w.name LIKE ? ESCAPE '\\'))");
+        sql += QStringLiteral(" AND (d.doc_no LIKE ? ESCAPE '\\' OR substr(d.date, 1, 10) LIKE ? ESCAPE '\\'"
+                              " OR d.note LIKE ? ESCAPE '\\'"
+                              " OR EXISTS (SELECT 1 FROM warehouses w WHERE w.id IN (d.wh_from, d.wh_to)"
+                              " AND (w.code LIKE ? ESCAPE '\\' OR w.name LIKE ? ESCAPE '\\'))");
         params << pattern << pattern << pattern << pattern << pattern;
         for (const QString& type : query.search_types) {
             sql += QStringLiteral(" OR d.doc_type = ?");
@@ -105,7 +106,8 @@ std::vector<DocumentListEntry> read_documents(Database& db, const DocumentListQu
     }
     const QString direction = query.descending ? QStringLiteral("DESC") : QStringLiteral("ASC");
     if (after) {
-        sql += QStringLiteral(" AND (%1, d.id) %2 (?, ?)").arg(key, query.descending ? QStringLiteral("<") : QStringLiteral(">"));
+        sql += QStringLiteral(" AND (%1, d.id) %2 (?, ?)")
+                   .arg(key, query.descending ? QStringLiteral("<") : QStringLiteral(">"));
         params << after->key << after->id;
     }
     sql += QStringLiteral(" ORDER BY %1 %2, d.id %2").arg(key, direction);

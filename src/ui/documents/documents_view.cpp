@@ -165,7 +165,8 @@ void DocumentsView::change_order(int column, Qt::SortOrder order)
     if (!chosen) {
         // The buttons column keeps the order the list has.
         const QSignalBlocker blocker(table_->horizontalHeader());
-        table_->horizontalHeader()->setSortIndicator(shown_column_, descending_ ? Qt::DescendingOrder : Qt::AscendingOrder);
+        table_->horizontalHeader()->setSortIndicator(shown_column_,
+                                                     descending_ ? Qt::DescendingOrder : Qt::AscendingOrder);
         return;
     }
     order_ = *chosen;
