@@ -82,8 +82,8 @@ TEST_F(DesktopUseTest, WindowFitsALaptopAndTheDetailsCollapse)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     // Every view together: the stack asks for the widest and tallest of them.
     const QSize minimum = window->minimumSizeHint().expandedTo(window->minimumSize());
-    // Nine tenths of a 1366 x 768 screen, the window's first size there.
-    EXPECT_LE(minimum.width(), 1229);
+    // A 1024 x 700 screen holds the window.
+    EXPECT_LE(minimum.width(), 1024);
     EXPECT_LE(minimum.height(), 700);
 
     // Unchecking the details box hides its content; the stock table gets the height.
@@ -107,6 +107,7 @@ TEST_F(DesktopUseTest, WindowFitsALaptopAndTheDetailsCollapse)
 TEST_F(DesktopUseTest, SizeSplittersAndColumnWidthsAreRemembered)
 {
     add_stock(t);
+    QList<int> chosen;
     {
         auto window = open_window();
         window->show();
@@ -114,8 +115,9 @@ TEST_F(DesktopUseTest, SizeSplittersAndColumnWidthsAreRemembered)
         window->resize(1200, 690);
         window->stock_view()->stock_table()->setColumnWidth(StockTableModel::Lot, 133);
         auto* splitter = window->stock_view()->findChild<QSplitter*>("stock_splitter");
-        splitter->setSizes({600, 250});
+        splitter->setSizes({120, 400});
         QCoreApplication::processEvents();
+        chosen = splitter->sizes();
         window->close();
     }
     auto window = open_window();
@@ -123,7 +125,7 @@ TEST_F(DesktopUseTest, SizeSplittersAndColumnWidthsAreRemembered)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     EXPECT_EQ(window->size(), QSize(1200, 690));
     EXPECT_EQ(window->stock_view()->stock_table()->columnWidth(StockTableModel::Lot), 133);
-    EXPECT_EQ(window->stock_view()->findChild<QSplitter*>("stock_splitter")->sizes().at(1), 250);
+    EXPECT_EQ(window->stock_view()->findChild<QSplitter*>("stock_splitter")->sizes(), chosen);
 }
 
 TEST_F(DesktopUseTest, HeadersSortNumbersAsNumbersAndDatesAsDates)

@@ -1,5 +1,4 @@
 #include "ui/counts/inventory_count_widget.h"
-#include "ui/widgets/flow_layout.h"
 
 #include "core/base/console.h"
 #include "core/counts/count_closing.h"
@@ -11,6 +10,7 @@
 #include "ui/counts/count_line_dialog.h"
 #include "ui/counts/count_lines_model.h"
 #include "ui/counts/inventory_count_dialog.h"
+#include "ui/widgets/flow_layout.h"
 #include "ui/widgets/prompts.h"
 
 #include <algorithm>
@@ -166,13 +166,13 @@ void InventoryCountWidget::init_ui()
 
 QWidget* InventoryCountWidget::create_header()
 {
+    // In a narrow window the count's choice and buttons continue on the next line.
     auto* header = new QWidget(this);
-    auto* row = new QHBoxLayout(header);
+    auto* row = new FlowLayout(header);
     row->setContentsMargins(0, 0, 0, 0);
     auto* title = new QLabel(QStringLiteral("📋 ") + l10n_.get(QStringLiteral("inventory_count")), header);
     title->setStyleSheet(QStringLiteral("font-size: 24px; font-weight: bold; padding: 10px;"));
     row->addWidget(title);
-    row->addStretch();
     row->addWidget(new QLabel(l10n_.get(QStringLiteral("inventory_count")) + QLatin1Char(':'), header));
 
     count_combo_ = new QComboBox(header);
@@ -180,7 +180,7 @@ QWidget* InventoryCountWidget::create_header()
     count_combo_->setMinimumWidth(200);
     // Long count names must not widen the window past a laptop screen.
     count_combo_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    count_combo_->setMinimumContentsLength(24);
+    count_combo_->setMinimumContentsLength(20);
     connect(count_combo_, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &InventoryCountWidget::load_count_lines);
     row->addWidget(count_combo_);

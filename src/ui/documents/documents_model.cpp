@@ -111,6 +111,7 @@ QVariant DocumentsModel::data(const QModelIndex& index, int role) const
     const DocumentRow& row = row_at(index.row());
     switch (role) {
     case Qt::DisplayRole:
+    case Qt::ToolTipRole:  // a narrowed column still shows its whole text on hover
         return index.column() < ACTIONS ? QVariant(row.cells[index.column()]) : QVariant();
     case IdRole:
         return row.id;

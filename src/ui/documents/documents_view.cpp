@@ -27,6 +27,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -48,6 +49,10 @@ QString deletion_word(const QString& doc_type)
 
 // A search reloads once the typing pauses this long, not on every keystroke.
 constexpr int SEARCH_DELAY_MS = 150;
+constexpr int COLUMN_WIDTH_CAP = 200;
+constexpr int ACTIONS_COLUMN_WIDTH = 200;
+constexpr int NOTE_MIN_WIDTH = 120;
+constexpr int NARROW_COLUMN_WIDTH = 90;
 
 // The order the list is read in for each column; the buttons column has none.
 std::optional<tarvo::DocumentOrder> order_of(int column)
@@ -139,7 +144,10 @@ void DocumentsView::init_ui()
     table_->setSortingEnabled(true);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table_->horizontalHeader()->setStretchLastSection(true);
+    // The note takes what the other columns leave: no sideways scrolling on a laptop.
+    table_->horizontalHeader()->setStretchLastSection(false);
+    table_->horizontalHeader()->setSectionResizeMode(DocumentsModel::NOTE, QHeaderView::Stretch);
+    table_->setColumnWidth(DocumentsModel::ACTIONS, ACTIONS_COLUMN_WIDTH);
     table_->verticalHeader()->setVisible(false);
     connect(table_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { create_visible_action_buttons(); });
     connect(model_, &DocumentsModel::fetch_failed, this, [this](const QString& message) {
@@ -241,9 +249,32 @@ void DocumentsView::load_all_documents()
                          l10n_.get(QStringLiteral("error_loading")) + QStringLiteral(": ") + error.message());
         return;
     }
-    // Sized from the rows on screen only, so a long list stays quick to load.
-    for (int column = 0; column < DocumentsModel::ACTIONS; ++column) {
+    // Sized from the rows on screen only, so a long list stays quick to load; long warehouse
+    // names and notes are capped so that the row's buttons stay in sight.
+    QHeaderView* header = table_->horizontalHeader();
+    int used = ACTIONS_COLUMN_WIDTH + NOTE_MIN_WIDTH;
+    for (int column = 0; column < DocumentsModel::NOTE; ++column) {
         table_->resizeColumnToContents(column);
+        header->resizeSection(column, std::min(header->sectionSize(column), COLUMN_WIDTH_CAP));
+        used += header->sectionSize(column);
+    }
+    // Still too wide for the window: the widest of the number and warehouse columns give way
+    // (their whole text stays in the tooltip).
+    int excess = used - table_->viewport()->width();
+    const int narrowing[] = {DocumentsModel::DOC_NO, DocumentsModel::FROM_WAREHOUSE, DocumentsModel::TO_WAREHOUSE};
+    while (excess > 0) {
+        int widest = narrowing[0];
+        for (int column : narrowing) {
+            if (header->sectionSize(column) > header->sectionSize(widest)) {
+                widest = column;
+            }
+        }
+        const int step = std::min(excess, header->sectionSize(widest) - NARROW_COLUMN_WIDTH);
+        if (step <= 0) {
+            break;
+        }
+        header->resizeSection(widest, header->sectionSize(widest) - std::min(step, 10));
+        excess -= std::min(step, 10);
     }
     create_visible_action_buttons();
 }

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 MasterDataTab::MasterDataTab(tarvo::Database& db, tarvo::Localization& l10n, const QString& title,
                              const QStringList& headers, QWidget* parent)
@@ -45,7 +46,15 @@ MasterDataTab::MasterDataTab(tarvo::Database& db, tarvo::Localization& l10n, con
     table_->verticalHeader()->setDefaultSectionSize(30);
     table_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     table_->setSortingEnabled(true);
+    table_->verticalHeader()->setVisible(false);
     layout->addWidget(table_);
+    // Headers in another language may be longer: each column stays wide enough for its own.
+    connect(model_, &QAbstractItemModel::headerDataChanged, this, [this] {
+        QHeaderView* header = table_->horizontalHeader();
+        for (int column = 0; column < model_->columnCount(); ++column) {
+            header->resizeSection(column, std::max(header->sectionSize(column), header->sectionSizeHint(column)));
+        }
+    });
 
     connect(search_input_, &QLineEdit::textChanged, model_, &RecordListModel::set_filter);
     auto* delete_key = new QShortcut(QKeySequence::Delete, table_, nullptr, nullptr, Qt::WidgetShortcut);

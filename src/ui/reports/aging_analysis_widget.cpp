@@ -8,6 +8,7 @@
 #include "core/db/database.h"
 #include "core/db/settings.h"
 #include "ui/reports/aging_analysis_models.h"
+#include "ui/widgets/flow_layout.h"
 #include "ui/widgets/prompts.h"
 
 #include <QApplication>
@@ -89,15 +90,18 @@ void AgingAnalysisWidget::init_ui()
 {
     auto* layout = new QVBoxLayout(this);
 
-    auto* top = new QHBoxLayout();
+    // In a narrow window the filter and buttons continue under the title.
+    auto* top = new FlowLayout();
     auto* title = new QLabel(QStringLiteral("Analiza starosti zaliha"), this);
     title->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: bold;"));
     top->addWidget(title);
-    top->addStretch();
     top->addWidget(new QLabel(QStringLiteral("Skladište:"), this));
     warehouse_combo_ = new QComboBox(this);
     warehouse_combo_->setObjectName(QStringLiteral("aging_warehouse_filter"));
     warehouse_combo_->addItem(QStringLiteral("Sva skladišta"), QVariant());
+    // Long warehouse names must not widen the window past a laptop screen.
+    warehouse_combo_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    warehouse_combo_->setMinimumContentsLength(16);
     top->addWidget(warehouse_combo_);
     refresh_button_ = new QPushButton(QStringLiteral("Osveži"), this);
     connect(refresh_button_, &QPushButton::clicked, this, &AgingAnalysisWidget::refresh_data);

@@ -46,11 +46,11 @@ const std::pair<const char*, const char*> AGE_ENTRIES[] = {
 // A search reloads once the typing pauses this long, not on every keystroke.
 constexpr int SEARCH_DELAY_MS = 150;
 // The locations table shows a few rows; the stock table below gets the rest of the height.
-constexpr int DETAILS_TABLE_MIN_HEIGHT = 80;
+constexpr int DETAILS_TABLE_MIN_HEIGHT = 60;
 constexpr int COLUMN_WIDTH_CAP = 150;
 constexpr int ITEM_COLUMN_MIN_WIDTH = 260;
 constexpr int NARROW_COLUMN_WIDTH = 80;
-constexpr int DETAILS_TABLE_MAX_HEIGHT = 130;
+constexpr int DETAILS_TABLE_MAX_HEIGHT = 100;
 
 const char* const DETAILS_STYLE = R"(
 QGroupBox#detailsBox {
@@ -62,7 +62,7 @@ QGroupBox#detailsBox::title { subcontrol-origin: margin; left: 10px; padding: 0 
 
 const char* const ACTION_PANEL_STYLE = R"(
 QFrame#actionPanel {
-    background-color: #ecf0f1; padding: 10px; border: 1px solid #bdc3c7; border-radius: 5px;
+    background-color: #ecf0f1; border: 1px solid #bdc3c7; border-radius: 5px;
 }
 )";
 
@@ -99,16 +99,16 @@ StockView::StockView(tarvo::Database& db, tarvo::Localization& l10n, QWidget* pa
     layout->addWidget(create_filter_row());
     layout->addWidget(create_card_row());
     layout->addWidget(create_welcome_panel());
-    layout->addWidget(create_details_box());
-
-    // The table takes every pixel the filters, cards and details leave.
-    auto* splitter = new QSplitter(Qt::Horizontal, this);
+    // The details and the table share the height; the table takes every pixel the filters,
+    // cards and details leave, and the user may move the border between them.
+    auto* splitter = new QSplitter(Qt::Vertical, this);
+    stock_splitter_ = splitter;
     splitter->setObjectName(QStringLiteral("stock_splitter"));
+    splitter->setChildrenCollapsible(false);
+    splitter->addWidget(create_details_box());
     splitter->addWidget(create_table_area());
-    splitter->addWidget(create_action_panel());
-    splitter->setStretchFactor(0, 1);
-    splitter->setStretchFactor(1, 0);
-    splitter->setSizes({800, 160});
+    splitter->setStretchFactor(0, 0);
+    splitter->setStretchFactor(1, 1);
     layout->addWidget(splitter, 1);
     retranslate_ui();
 
@@ -413,7 +413,19 @@ QGroupBox* StockView::create_details_box()
 
 void StockView::on_details_toggled(bool checked)
 {
+    // Collapsed, the box keeps only its title line and the splitter gives the rest to the table.
+    const QList<int> sizes = stock_splitter_->sizes();
+    const int total = sizes.value(0) + sizes.value(1);
+    if (!checked) {
+        expanded_details_height_ = sizes.value(0);
+    }
     details_content_->setVisible(checked);
+    const int collapsed = details_box_->minimumSizeHint().height();
+    details_box_->setMaximumHeight(checked ? QWIDGETSIZE_MAX : collapsed);
+    const int details = checked ? std::max(expanded_details_height_, collapsed) : collapsed;
+    if (total > details) {
+        stock_splitter_->setSizes({details, total - details});
+    }
 }
 
 QWidget* StockView::create_table_area()
@@ -421,9 +433,11 @@ QWidget* StockView::create_table_area()
     auto* area = new QWidget(this);
     auto* layout = new QVBoxLayout(area);
     layout->setContentsMargins(0, 0, 0, 0);
+    // The quick actions sit on the table's title line, so the table keeps the whole width.
     auto* header = new QHBoxLayout;
     header->addWidget(new QLabel(QStringLiteral("Artikli:"), area));
     header->addStretch();
+    header->addWidget(create_action_panel());
     export_button_ = new QPushButton(QStringLiteral("📊 Izvezi u Excel"), area);
     header->addWidget(export_button_);
     layout->addLayout(header);
@@ -435,6 +449,9 @@ QWidget* StockView::create_table_area()
     stock_table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     stock_table_->setSelectionMode(QAbstractItemView::SingleSelection);
     stock_table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Rows as tall as the text needs: a laptop screen shows more of them.
+    stock_table_->verticalHeader()->setVisible(false);
+    stock_table_->verticalHeader()->setDefaultSectionSize(stock_table_->fontMetrics().height() + 8);
     // The item column takes what the others leave, so a laptop screen needs no sideways
     // scrolling; the others start at widths that hold their usual contents.
     QHeaderView* header_view = stock_table_->horizontalHeader();
@@ -466,21 +483,19 @@ QWidget* StockView::create_action_panel()
     auto* panel = new QFrame(this);
     panel->setObjectName(QStringLiteral("actionPanel"));
     panel->setStyleSheet(QString::fromLatin1(ACTION_PANEL_STYLE));
-    auto* layout = new QVBoxLayout(panel);
+    auto* layout = new QHBoxLayout(panel);
+    layout->setContentsMargins(6, 2, 6, 2);
     auto* title = new QLabel(QStringLiteral("Akcije"), panel);
-    title->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: bold; padding: 5px; color: #2c3e50;"));
+    title->setStyleSheet(QStringLiteral("font-weight: bold; color: #2c3e50;"));
     layout->addWidget(title);
 
-    const QString button_style = QStringLiteral("padding: 10px; font-size: 12px;");
     entry_button_ = new QPushButton(QStringLiteral("📥 Ulaz"), panel);
     exit_button_ = new QPushButton(panel);
     transfer_button_ = new QPushButton(panel);
     label_button_ = new QPushButton(panel);
     for (QPushButton* button : {entry_button_, exit_button_, transfer_button_, label_button_}) {
-        button->setStyleSheet(button_style);
         layout->addWidget(button);
     }
-    layout->addStretch();
 
     connect(entry_button_, &QPushButton::clicked, this, [this] { quick_entry_from_stock(); });
     connect(exit_button_, &QPushButton::clicked, this, [this] { quick_exit_from_stock(); });

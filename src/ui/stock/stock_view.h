@@ -15,6 +15,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QSplitter;
 class QTableView;
 class QTableWidget;
 class QTimer;
@@ -159,6 +160,8 @@ private:
     QLabel* welcome_title_ = nullptr;
     QLabel* welcome_text_ = nullptr;
     QPushButton* welcome_buttons_[5] = {};
+    QSplitter* stock_splitter_ = nullptr;
+    int expanded_details_height_ = 0;  // the details' height before it was collapsed
     QGroupBox* details_box_ = nullptr;
     QWidget* details_content_ = nullptr;
     QLabel* details_age_label_ = nullptr;
