@@ -334,14 +334,26 @@ void StockView::fit_columns_once()
         return;
     }
     QHeaderView* header = stock_table_->horizontalHeader();
-    int others = 0;
     for (int column = StockTableModel::Type; column < StockTableModel::ColumnCount; ++column) {
         stock_table_->resizeColumnToContents(column);
         header->resizeSection(column, std::min(header->sectionSize(column), COLUMN_WIDTH_CAP));
-        others += header->sectionSize(column);
     }
+    make_room_for_item_column();
+}
+
+void StockView::make_room_for_item_column()
+{
     // The item column keeps room for a code and a name: the long texts of warehouse and type
     // give way first (their whole text stays in the tooltip).
+    // Widths the user chose in an earlier session stay as they are.
+    if (!columns_fitted_ || stock_table_->property("restored").toBool()) {
+        return;
+    }
+    QHeaderView* header = stock_table_->horizontalHeader();
+    int others = 0;
+    for (int column = StockTableModel::Type; column < StockTableModel::ColumnCount; ++column) {
+        others += header->sectionSize(column);
+    }
     int missing = ITEM_COLUMN_MIN_WIDTH - (stock_table_->viewport()->width() - others);
     for (int column : {int(StockTableModel::Warehouse), int(StockTableModel::Type)}) {
         const int spare = header->sectionSize(column) - NARROW_COLUMN_WIDTH;
@@ -351,6 +363,12 @@ void StockView::fit_columns_once()
             missing -= taken;
         }
     }
+}
+
+void StockView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    make_room_for_item_column();
 }
 
 void StockView::update_welcome_panel()

@@ -123,9 +123,13 @@ signals:
     // The label button asks for the label dialog of the selected row.
     void labels_requested(const StockLabelChoice& choice);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     QWidget* create_filter_row();
     void fit_columns_once();
+    void make_room_for_item_column();
     QWidget* create_card_row();
     QGroupBox* create_details_box();
     QWidget* create_table_area();
