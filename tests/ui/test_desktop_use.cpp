@@ -104,6 +104,18 @@ TEST_F(DesktopUseTest, WindowFitsALaptopAndTheDetailsCollapse)
     EXPECT_FALSE(stock->stock_table()->horizontalScrollBar()->isVisible());
 }
 
+// The welcome panel of an empty database and the settings page fit the same laptop screen.
+TEST_F(DesktopUseTest, WelcomePanelAndSettingsFitALaptop)
+{
+    auto window = open_window();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_FALSE(window->stock_view()->welcome_panel()->isHidden());
+    const QSize minimum = window->minimumSizeHint().expandedTo(window->minimumSize());
+    EXPECT_LE(minimum.width(), 1024);
+    EXPECT_LE(minimum.height(), 700);
+}
+
 TEST_F(DesktopUseTest, SizeSplittersAndColumnWidthsAreRemembered)
 {
     add_stock(t);

@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QLineEdit>
@@ -33,7 +34,16 @@ QLabel* row_label(const QString& text, QWidget* parent)
 SettingsView::SettingsView(tarvo::Database& db, tarvo::Localization& l10n, QWidget* parent)
     : QWidget(parent), db_(db), l10n_(l10n)
 {
-    auto* layout = new QVBoxLayout(this);
+    // The page scrolls in a window lower than its groups, so the window still fits a laptop.
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    outer->addWidget(scroll);
+    auto* page = new QWidget(scroll);
+    auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(20, 20, 20, 20);
     layout->setSpacing(15);
 
@@ -116,6 +126,7 @@ SettingsView::SettingsView(tarvo::Database& db, tarvo::Localization& l10n, QWidg
     layout->addWidget(reset_group);
 
     layout->addStretch();
+    scroll->setWidget(page);
 }
 
 QString SettingsView::get_system_currency() const

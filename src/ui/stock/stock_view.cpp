@@ -295,7 +295,8 @@ QWidget* StockView::create_welcome_panel()
     welcome_text_ = new QLabel(panel);
     welcome_text_->setWordWrap(true);
     layout->addWidget(welcome_text_);
-    auto* buttons = new QHBoxLayout;
+    // In a narrow window the buttons continue on the next line.
+    auto* buttons = new FlowLayout();
     const std::pair<const char*, void (StockView::*)()> actions[] = {
         {"welcome_warehouse", &StockView::create_warehouse_requested},
         {"welcome_items", &StockView::add_items_requested},
@@ -311,9 +312,6 @@ QWidget* StockView::create_welcome_panel()
         connect(button, &QPushButton::clicked, this, [this, signal] { emit(this->*signal)(); });
         buttons->addWidget(button);
         welcome_buttons_[index++] = button;
-        if (index == 4) {
-            buttons->addStretch();
-        }
     }
     welcome_buttons_[4]->setStyleSheet(QStringLiteral("font-weight: bold;"));
     layout->addLayout(buttons);
