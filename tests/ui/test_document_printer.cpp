@@ -9,9 +9,11 @@
 #include "ui/documents/documents_view.h"
 #include "ui/shell/main_window.h"
 #include "ui/widgets/pdf_viewer.h"
+#include "ui/widgets/row_buttons_delegate.h"
 
 #include <QFile>
-#include <QPushButton>
+#include <QTableView>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -123,18 +125,16 @@ TEST_F(DocumentPrinterTest, DocumentsViewButtonPrintsItsRow)
     MainWindow window(t.path());
     DocumentsView* view = window.documents_view();
     ASSERT_NE(view, nullptr);
-    view->load_all_documents();  // as when first shown
+    window.resize(1400, 800);
+    window.show();
+    window.show_view(QStringLiteral("documents"));  // the list loads when first shown
     ASSERT_EQ(view->model()->rowCount(), 1);
-    QPushButton* pdf = nullptr;
-    for (QPushButton* b : view->action_buttons(0)->findChildren<QPushButton*>()) {
-        if (b->text() == QLatin1String("PDF")) {
-            pdf = b;
-        }
-    }
-    ASSERT_NE(pdf, nullptr);
+    ASSERT_EQ(view->row_buttons()->buttons().at(DocumentsView::PDF_ACTION).text, QStringLiteral("PDF"));
+    const QRect pdf = view->row_buttons()->button_rect(
+        view->table()->visualRect(view->model()->index(0, DocumentsModel::ACTIONS)), DocumentsView::PDF_ACTION);
     const QString path = t.file(QStringLiteral("iz.pdf"));
     prompts.files.push_back(path);
-    pdf->click();
+    QTest::mouseClick(view->table()->viewport(), Qt::LeftButton, {}, pdf.center());
     EXPECT_EQ(prompts.seen.front().directory, QStringLiteral("IZ-20240305-101500.pdf"));
     EXPECT_EQ(prompts.last().text, QStringLiteral("PDF dokument je sačuvan: ") + path);
     REQUIRE_TOOL("pdftotext");

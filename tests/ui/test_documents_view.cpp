@@ -13,6 +13,7 @@
 #include "ui/documents/entry_dialog.h"
 #include "ui/documents/exit_dialog.h"
 #include "ui/documents/transfer_dialog.h"
+#include "ui/widgets/row_buttons_delegate.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -25,6 +26,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTextEdit>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 using namespace tarvo;
@@ -85,7 +87,9 @@ struct Fixture {
         owned = std::make_unique<DocumentsView>(t.db(), l10n);
         view = owned.get();
         // As when the user first opens the view.
-        view->load_all_documents();
+        view->resize(1200, 600);
+        view->show();
+        QCoreApplication::processEvents();
     }
 
     QStringList column(int c)
@@ -97,16 +101,25 @@ struct Fixture {
         return out;
     }
     int row_of(const QString& doc_no) { return column(DocumentsModel::DOC_NO).indexOf(doc_no); }
-    QPushButton* row_button(const QString& doc_no, const QString& text)
+    // Where the button with this text lies in the row of this document, in the table's viewport.
+    QRect button_rect(const QString& doc_no, const QString& text)
     {
-        QWidget* panel = view->action_buttons(row_of(doc_no));
-        for (QPushButton* b : panel->findChildren<QPushButton*>()) {
-            if (b->text() == text) {
-                return b;
+        const QVector<RowButtonsDelegate::Button>& buttons = view->row_buttons()->buttons();
+        for (int i = 0; i < buttons.size(); ++i) {
+            if (buttons[i].text == text) {
+                const QModelIndex cell = view->model()->index(row_of(doc_no), DocumentsModel::ACTIONS);
+                return view->row_buttons()->button_rect(view->table()->visualRect(cell), i);
             }
         }
         ADD_FAILURE() << "no button " << text.toStdString();
-        return nullptr;
+        return QRect();
+    }
+    // Clicks that button as the mouse would.
+    void click(const QString& doc_no, const QString& text)
+    {
+        const QRect rect = button_rect(doc_no, text);
+        ASSERT_FALSE(rect.isEmpty()) << doc_no.toStdString();
+        QTest::mouseClick(view->table()->viewport(), Qt::LeftButton, {}, rect.center());
     }
     qint64 documents() { return t.db().execute_query("SELECT COUNT(*) AS n FROM documents").front().integer("n"); }
 
@@ -157,13 +170,22 @@ TEST(DocumentsView, ListsEveryDocumentNewestFirstAndFiltersByType)
     filter->setCurrentIndex(filter->findData(QStringLiteral("COUNT")));
     EXPECT_EQ(f.view->model()->rowCount(), 0);
 
-    // Each row's buttons as laid out.
+    // Each row's buttons as laid out: side by side, none wider than its limit, the delete
+    // button's tooltip where the mouse rests on it.
     filter->setCurrentIndex(0);
-    QPushButton* remove = f.row_button("UL-1", QString::fromUtf8("🗑️"));
-    EXPECT_EQ(remove->toolTip(), QString::fromUtf8("Obriši dokument"));
-    EXPECT_EQ(remove->maximumWidth(), 30);
-    EXPECT_EQ(f.row_button("UL-1", "PDF")->maximumWidth(), 60);
-    EXPECT_EQ(f.row_button("UL-1", "Pregled")->maximumWidth(), 80);
+    const QRect view_rect = f.button_rect("UL-1", "Pregled");
+    const QRect pdf_rect = f.button_rect("UL-1", "PDF");
+    const QRect remove_rect = f.button_rect("UL-1", QString::fromUtf8("🗑️"));
+    EXPECT_EQ(f.view->row_buttons()->buttons().size(), 3);
+    EXPECT_LE(view_rect.width(), 80);
+    EXPECT_LE(pdf_rect.width(), 60);
+    EXPECT_LE(remove_rect.width(), 30);
+    EXPECT_LT(view_rect.right(), pdf_rect.left());
+    EXPECT_LT(pdf_rect.right(), remove_rect.left());
+    QWidget* viewport = f.view->table()->viewport();
+    QHelpEvent help(QEvent::ToolTip, remove_rect.center(), viewport->mapToGlobal(remove_rect.center()));
+    QCoreApplication::sendEvent(viewport, &help);
+    EXPECT_EQ(QToolTip::text(), QString::fromUtf8("Obriši dokument"));
 }
 
 TEST(DocumentsView, NewDocumentButtonsReloadOnlyAfterAPosting)
@@ -240,7 +262,7 @@ TEST(DocumentsView, ViewerShowsTheHeaderAndTheLines)
         }
         return int(QDialog::Accepted);
     });
-    f.row_button("TR-1", "Pregled")->click();
+    f.click("TR-1", "Pregled");
     EXPECT_EQ(title, "Pregled dokument");
     EXPECT_EQ(info, QString::fromUtf8("\nBroj dokumenta: TR-1\nTip: TRANSFER\nDatum: 2024-06-03\n"
                                       "Iz skladišta: W1 - Glavno\nU skladište: W2 - Drugo\n"));
@@ -248,7 +270,7 @@ TEST(DocumentsView, ViewerShowsTheHeaderAndTheLines)
               QStringList({QString::fromUtf8("Šifra"), "Naziv", "Jedinica mere", "Lokacija", "Lot/Serija",
                            QString::fromUtf8("Količina"), "Cena", "A-1", "Vijak", "kom", "L2", "K1", "4.00", "2.50"}));
 
-    f.row_button("UL-1", "Pregled")->click();
+    f.click("UL-1", "Pregled");
     EXPECT_EQ(info,
               QString::fromUtf8(
                   "\nBroj dokumenta: UL-1\nTip: ENTRY\nDatum: 2024-06-01\nU skladište: W1 - Glavno\nNapomena: prvi\n"));
@@ -268,7 +290,7 @@ TEST(DocumentsView, DeletionAsksReportsAndRefreshes)
     ScriptedPrompts prompts;
 
     // No: nothing changes.
-    f.row_button("UL-1", QString::fromUtf8("🗑️"))->click();
+    f.click("UL-1", QString::fromUtf8("🗑️"));
     ASSERT_EQ(prompts.seen.size(), 1u);
     EXPECT_EQ(prompts.last().kind, prompts::Kind::Question);
     EXPECT_EQ(prompts.last().title, "Potvrda");
@@ -279,7 +301,7 @@ TEST(DocumentsView, DeletionAsksReportsAndRefreshes)
 
     // Yes on an entry whose stock was issued and moved: refused, nothing changes.
     prompts.answers = {true};
-    f.row_button("UL-1", QString::fromUtf8("🗑️"))->click();
+    f.click("UL-1", QString::fromUtf8("🗑️"));
     EXPECT_EQ(prompts.last().kind, prompts::Kind::Warning);
     EXPECT_EQ(prompts.last().title, QString::fromUtf8("Greška"));
     EXPECT_TRUE(prompts.last().text.startsWith(
@@ -303,7 +325,7 @@ TEST(DocumentsView, DeletionAsksReportsAndRefreshes)
     for (const auto& c : cases) {
         prompts.seen.clear();
         prompts.answers = {true};
-        f.row_button(c.doc_no, QString::fromUtf8("🗑️"))->click();
+        f.click(c.doc_no, QString::fromUtf8("🗑️"));
         ASSERT_EQ(prompts.seen.size(), 2u) << prompts.texts().join('\n').toStdString();
         EXPECT_EQ(prompts.seen[0].text, QString::fromUtf8("Obrisati ") + c.word + " " + c.doc_no
                                             + QString::fromUtf8("? Zalihe će biti vraćene."));
@@ -321,6 +343,52 @@ TEST(DocumentsView, DeletionAsksReportsAndRefreshes)
     EXPECT_EQ(prompts.last().kind, prompts::Kind::Warning);
     EXPECT_EQ(prompts.last().text, QString::fromUtf8("Dokument nije pronađen!"));
     EXPECT_EQ(stock_changed.size(), 5);
+}
+
+// Without a mouse: in the buttons' cell Tab and the arrows choose a button, Enter or Space
+// presses it; another row starts again at its first button.
+TEST(DocumentsView, TheKeyboardReachesEveryRowButton)
+{
+    Fixture f;
+    ScriptedPrompts prompts;
+    QStringList opened;
+    f.view->set_dialog_runner([&](QDialog& dialog) {
+        opened << dialog.windowTitle() + " " + qobject_cast<DocumentViewDialog*>(&dialog)->info_text()->toPlainText();
+        return int(QDialog::Rejected);
+    });
+    QTableView* table = f.view->table();
+    RowButtonsDelegate* buttons = f.view->row_buttons();
+    table->setFocus();
+    table->setCurrentIndex(f.view->model()->index(f.row_of("IZ-1"), DocumentsModel::ACTIONS));
+
+    QTest::keyClick(table, Qt::Key_Return);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened.last().startsWith("Pregled dokument \nBroj dokumenta: IZ-1\n")) << opened.last().toStdString();
+
+    QTest::keyClick(table, Qt::Key_Tab);
+    EXPECT_EQ(buttons->focused_button(), int(DocumentsView::PDF_ACTION));
+    QTest::keyClick(table, Qt::Key_Right);
+    EXPECT_EQ(buttons->focused_button(), int(DocumentsView::DELETE_ACTION));
+    QTest::keyClick(table, Qt::Key_Right);  // nothing further right: the cell stays
+    EXPECT_EQ(table->currentIndex().column(), int(DocumentsModel::ACTIONS));
+    QTest::keyClick(table, Qt::Key_Space);
+    ASSERT_EQ(prompts.seen.size(), 1u);
+    EXPECT_EQ(prompts.last().kind, prompts::Kind::Question);
+    EXPECT_TRUE(prompts.last().text.startsWith(QString::fromUtf8("Obrisati izlaz IZ-1?")))
+        << prompts.last().text.toStdString();
+    EXPECT_EQ(f.documents(), 5);  // answered No
+
+    QTest::keyClick(table, Qt::Key_Backtab);
+    EXPECT_EQ(buttons->focused_button(), int(DocumentsView::PDF_ACTION));
+    QTest::keyClick(table, Qt::Key_Left);
+    QTest::keyClick(table, Qt::Key_Left);  // out of the cell to the note
+    EXPECT_EQ(table->currentIndex().column(), int(DocumentsModel::NOTE));
+    QTest::keyClick(table, Qt::Key_Right);
+    QTest::keyClick(table, Qt::Key_Down);  // the next row, from its first button
+    QTest::keyClick(table, Qt::Key_Enter);
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_TRUE(opened.last().contains("Broj dokumenta: UL-1\n")) << opened.last().toStdString();
+    EXPECT_EQ(prompts.seen.size(), 1u);
 }
 
 TEST(DocumentsView, TitleFollowsTheLanguage)

@@ -12,6 +12,7 @@
 #include "ui/documents/exit_dialog.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/prompts.h"
+#include "ui/widgets/row_buttons_delegate.h"
 #include "ui/documents/transfer_dialog.h"
 
 #include <QComboBox>
@@ -21,7 +22,6 @@
 #include <QLineEdit>
 #include <QShortcut>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTableView>
 #include <QTimer>
@@ -76,11 +76,6 @@ std::optional<tarvo::DocumentOrder> order_of(int column)
 }
 
 }  // namespace
-
-DocumentsView::~DocumentsView()
-{
-    table_->verticalScrollBar()->disconnect(this);
-}
 
 DocumentsView::DocumentsView(tarvo::Database& db, tarvo::Localization& l10n, QWidget* parent)
     : QWidget(parent), db_(db), l10n_(l10n)
@@ -149,7 +144,13 @@ void DocumentsView::init_ui()
     table_->horizontalHeader()->setSectionResizeMode(DocumentsModel::NOTE, QHeaderView::Stretch);
     table_->setColumnWidth(DocumentsModel::ACTIONS, ACTIONS_COLUMN_WIDTH);
     table_->verticalHeader()->setVisible(false);
-    connect(table_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { create_visible_action_buttons(); });
+    // Drawn, not built per row: a list of many thousands of documents shows at once.
+    row_buttons_ = new RowButtonsDelegate({{QStringLiteral("Pregled"), QString(), false, 80},
+                                           {QStringLiteral("PDF"), QString(), false, 60, QColor(0x34, 0x98, 0xdb)},
+                                           {QStringLiteral("🗑️"), QStringLiteral("Obriši dokument"), true, 30}},
+                                          0, this);
+    row_buttons_->attach(table_, DocumentsModel::ACTIONS);
+    connect(row_buttons_, &RowButtonsDelegate::clicked, this, &DocumentsView::run_row_action);
     connect(model_, &DocumentsModel::fetch_failed, this, [this](const QString& message) {
         prompts::warning(this, l10n_.get(QStringLiteral("error")),
                          l10n_.get(QStringLiteral("error_loading")) + QStringLiteral(": ") + message);
@@ -276,68 +277,28 @@ void DocumentsView::load_all_documents()
         header->resizeSection(widest, header->sectionSize(widest) - std::min(step, 10));
         excess -= std::min(step, 10);
     }
-    create_visible_action_buttons();
 }
 
-QWidget* DocumentsView::action_buttons(int row)
+void DocumentsView::run_row_action(int row, int action)
 {
     if (row < 0 || row >= model_->rowCount()) {
-        return nullptr;
-    }
-    const QModelIndex index = model_->index(row, DocumentsModel::ACTIONS);
-    if (QWidget* existing = table_->indexWidget(index)) {
-        return existing;
+        return;
     }
     const qint64 id = model_->row_at(row).id;
     const QString type = model_->row_at(row).doc_type;
-
-    auto* panel = new QWidget();
-    auto* layout = new QHBoxLayout(panel);
-    layout->setContentsMargins(2, 2, 2, 2);
-    auto* view = new QPushButton(QStringLiteral("Pregled"), panel);
-    view->setMaximumWidth(80);
-    connect(view, &QPushButton::clicked, this, [this, id, type] { view_document(id, type); });
-    layout->addWidget(view);
-    auto* pdf = new QPushButton(QStringLiteral("PDF"), panel);
-    pdf->setMaximumWidth(60);
-    pdf->setStyleSheet(QStringLiteral("background-color: #3498db; color: white;"));
-    connect(pdf, &QPushButton::clicked, this, [this, id, type] { print_document_pdf(id, type); });
-    layout->addWidget(pdf);
-    auto* remove = new QPushButton(QStringLiteral("🗑️"), panel);
-    remove->setToolTip(QStringLiteral("Obriši dokument"));
-    remove->setMaximumWidth(30);
-    remove->setStyleSheet(QStringLiteral("background-color: #e74c3c; color: white;"));
-    connect(remove, &QPushButton::clicked, this, [this, id, type] { delete_document(id, type); });
-    layout->addWidget(remove);
-    layout->addStretch();
-    table_->setIndexWidget(index, panel);
-    return panel;
-}
-
-void DocumentsView::create_visible_action_buttons()
-{
-    // Buttons only for the rows on screen: the list may hold many thousands of documents.
-    const int rows = model_->rowCount();
-    if (rows == 0 || !table_->isVisible()) {
-        return;
+    switch (action) {
+    case VIEW_ACTION:
+        view_document(id, type);
+        break;
+    case PDF_ACTION:
+        print_document_pdf(id, type);
+        break;
+    case DELETE_ACTION:
+        delete_document(id, type);
+        break;
+    default:
+        break;
     }
-    int first = table_->rowAt(0);
-    int last = table_->rowAt(table_->viewport()->height() - 1);
-    if (first < 0) {
-        first = 0;
-    }
-    if (last < 0) {
-        last = rows - 1;
-    }
-    for (int row = first; row <= last; ++row) {
-        action_buttons(row);
-    }
-}
-
-void DocumentsView::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    create_visible_action_buttons();
 }
 
 void DocumentsView::showEvent(QShowEvent* event)
@@ -346,7 +307,6 @@ void DocumentsView::showEvent(QShowEvent* event)
     if (!loaded_) {
         load_all_documents();
     }
-    create_visible_action_buttons();
 }
 
 int DocumentsView::run_dialog(QDialog& dialog)

@@ -7,6 +7,7 @@
 #include <functional>
 
 class DocumentsModel;
+class RowButtonsDelegate;
 class QComboBox;
 class QDialog;
 class QLabel;
@@ -26,9 +27,6 @@ class DocumentsView : public QWidget {
     Q_OBJECT
 public:
     DocumentsView(tarvo::Database& db, tarvo::Localization& l10n, QWidget* parent = nullptr);
-    // Cuts the scroll bar's connection first: the table moves its scroll bar while the base
-    // class destroys it, and this view is no longer whole by then.
-    ~DocumentsView() override;
 
     // Shows the list again from its first page; further pages follow as the user scrolls. The
     // view loads by itself when it is first shown.
@@ -69,24 +67,24 @@ public:
     DocumentsModel* model() const { return model_; }
     QLabel* title_label() const { return title_label_; }
     QPushButton* button(const QString& text) const;
-    // The "Pregled", "PDF" and "🗑️" buttons of a row, made when first needed.
-    QWidget* action_buttons(int row);
+    // The "Pregled", "PDF" and "🗑️" buttons drawn in every row's last column.
+    enum RowAction { VIEW_ACTION, PDF_ACTION, DELETE_ACTION };
+    RowButtonsDelegate* row_buttons() const { return row_buttons_; }
 
 signals:
     // A document was posted or deleted from this view: the stock it moved is different now.
     void stock_changed();
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
     void init_ui();
     int run_dialog(QDialog& dialog);
     bool finished_posting(QDialog& form);
-    void create_visible_action_buttons();
     // A header click: the list is read again in that column's order.
     void change_order(int column, Qt::SortOrder order);
+    void run_row_action(int row, int action);
 
     tarvo::Database& db_;
     tarvo::Localization& l10n_;
@@ -98,6 +96,7 @@ private:
     QTimer* search_timer_ = nullptr;
     QTableView* table_ = nullptr;
     DocumentsModel* model_ = nullptr;
+    RowButtonsDelegate* row_buttons_ = nullptr;
     int page_size_ = 200;
     bool loaded_ = false;
     tarvo::DocumentOrder order_ = tarvo::DocumentOrder::Date;

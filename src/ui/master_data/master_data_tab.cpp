@@ -100,7 +100,7 @@ void MasterDataTab::set_row_buttons(const QVector<RowButtonsDelegate::Button>& b
                                     const std::function<void(qint64, int)>& on_click)
 {
     row_buttons_ = new RowButtonsDelegate(buttons, max_width, this);
-    table_->setItemDelegateForColumn(model_->columnCount() - 1, row_buttons_);
+    row_buttons_->attach(table_, model_->columnCount() - 1);
     connect(row_buttons_, &RowButtonsDelegate::clicked, this, [this, on_click](int row, int button) {
         if (row >= 0 && row < model_->rowCount()) {
             on_click(model_->id_at(row), button);
