@@ -145,18 +145,19 @@ public:
                 }
             }
         }
-        std::vector<std::vector<double>> ours(cases.size());
+        std::vector<bench::Timings> ours(cases.size());
         std::vector<std::vector<double>> bare(cases.size());
         for (int r = 0; r < options_.runs; ++r) {
             for (size_t i = 0; i < cases.size(); ++i) {
-                ours[i].push_back(time_ms(cases[i].work));
+                ours[i].time(cases[i].work);
                 bare[i].push_back(time_ms([&] { bench::run_bare(cases[i].raw, statements[i]); }));
             }
         }
         std::vector<Result> done;
         for (size_t i = 0; i < cases.size(); ++i) {
-            done.push_back(
-                {cases[i].name, bench::median(ours[i]), bench::median(bare[i]), bench::peak_rss_kb(), cases[i].note});
+            const QString& goal = cases[i].note;
+            done.push_back({cases[i].name, bench::median(ours[i].wall), bench::median(bare[i]), bench::peak_rss_kb(),
+                            goal.isEmpty() ? ours[i].cpu_note() : goal + QStringLiteral("; ") + ours[i].cpu_note()});
             results_.push_back(done.back());
         }
         return done;
@@ -170,6 +171,10 @@ public:
     void add(const QString& name, const std::vector<double>& times, const QString& note = QString())
     {
         results_.push_back({name, bench::median(times), std::nullopt, bench::peak_rss_kb(), note});
+    }
+    void add(const QString& name, const bench::Timings& times, const QString& note)
+    {
+        add(name, times.wall, note + QStringLiteral("; ") + times.cpu_note());
     }
 
     // The stock view: its first load (cards computed), reloads without filter and with a
@@ -220,8 +225,8 @@ public:
         results_[results_.size() - done.size() + 1].note += QStringLiteral("; %1 rows found").arg(found);
         if (doubled != nullptr) {
             for (size_t i = 0; i < 3; ++i) {
-                results_[results_.size() - 3 + i].note =
-                    change_text(done[i].median_ms, done[i + 3].median_ms) + QStringLiteral("; goal < 10 %");
+                QString& note = results_[results_.size() - 3 + i].note;
+                note = change_text(done[i].median_ms, done[i + 3].median_ms) + QStringLiteral("; goal < 10 %; ") + note;
             }
         }
 
@@ -268,16 +273,16 @@ public:
     // deletion looks for referring rows in every table that could hold them.
     void master_data_deletion()
     {
-        std::vector<double> item_ms;
-        std::vector<double> warehouse_ms;
-        std::vector<double> location_ms;
+        bench::Timings item_ms;
+        bench::Timings warehouse_ms;
+        bench::Timings location_ms;
         for (int r = 0; r < options_.runs; ++r) {
             tarvo::ItemRecord item;
             item.code = QStringLiteral("BENCH-ITEM-%1").arg(r);
             item.name = QStringLiteral("Bench");
             item.uom = QStringLiteral("kom");
             const qint64 item_id = tarvo::save_item(db_, item);
-            item_ms.push_back(time_ms([&] { tarvo::delete_item(db_, item_id); }));
+            item_ms.time([&] { tarvo::delete_item(db_, item_id); });
             tarvo::WarehouseRecord warehouse;
             warehouse.code = QStringLiteral("BENCH-WH-%1").arg(r);
             warehouse.name = QStringLiteral("Bench");
@@ -286,8 +291,8 @@ public:
             location.wh_id = wh_id;
             location.code = QStringLiteral("BENCH-LOC");
             const qint64 loc_id = tarvo::save_location(db_, location);
-            location_ms.push_back(time_ms([&] { tarvo::delete_location(db_, loc_id); }));
-            warehouse_ms.push_back(time_ms([&] { tarvo::delete_warehouse(db_, wh_id); }));
+            location_ms.time([&] { tarvo::delete_location(db_, loc_id); });
+            warehouse_ms.time([&] { tarvo::delete_warehouse(db_, wh_id); });
         }
         add(QStringLiteral("delete an item"), item_ms, QStringLiteral("goal <= 20 ms"));
         add(QStringLiteral("delete a warehouse"), warehouse_ms, QStringLiteral("goal <= 20 ms"));
@@ -319,15 +324,14 @@ public:
             line.qty = 1;
             exit.lines.push_back(line);
         }
-        std::vector<double> post_ms;
-        std::vector<double> delete_ms;
+        bench::Timings post_ms;
+        bench::Timings delete_ms;
         for (int r = 0; r < options_.runs; ++r) {
             exit.head.doc_no = QStringLiteral("BENCH-%1").arg(r + 1);
             tarvo::PostedDocument posted;
-            post_ms.push_back(time_ms([&] { posted = tarvo::post_exit(db_, exit); }));
+            post_ms.time([&] { posted = tarvo::post_exit(db_, exit); });
             tarvo::DocumentDeletion deletion;
-            delete_ms.push_back(
-                time_ms([&] { deletion = tarvo::delete_document(db_, posted.doc_id, QStringLiteral("EXIT")); }));
+            delete_ms.time([&] { deletion = tarvo::delete_document(db_, posted.doc_id, QStringLiteral("EXIT")); });
             if (deletion.status != tarvo::DocumentDeletion::Status::Deleted) {
                 std::fprintf(stderr, "deleting the exit failed: %s\n", deletion.message.toLocal8Bit().constData());
                 return false;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 namespace bench {
 
@@ -32,6 +33,25 @@ double time_ms(const std::function<void()>& work)
     const auto start = Clock::now();
     work();
     return elapsed_ms(start);
+}
+
+double thread_cpu_ms()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+void Timings::time(const std::function<void()>& work)
+{
+    const double cpu_start = thread_cpu_ms();
+    wall.push_back(time_ms(work));
+    cpu.push_back(thread_cpu_ms() - cpu_start);
+}
+
+QString Timings::cpu_note() const
+{
+    return QStringLiteral("CPU %1 ms").arg(median(cpu), 0, 'f', 1);
 }
 
 long peak_rss_kb()

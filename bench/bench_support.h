@@ -23,6 +23,20 @@ double median(std::vector<double> values);
 // Milliseconds of one call.
 double time_ms(const std::function<void()>& work);
 
+// Processor time this thread used so far, in milliseconds.
+double thread_cpu_ms();
+
+// Wall and processor time of repeated runs: on a busy machine the wall time waits for the
+// processor and the disk, the processor time shows the work itself.
+struct Timings {
+    std::vector<double> wall;
+    std::vector<double> cpu;
+
+    void time(const std::function<void()>& work);
+    // "CPU 12.3 ms" (the median).
+    QString cpu_note() const;
+};
+
 // VmHWM of this process in kB (the highest resident set so far).
 long peak_rss_kb();
 
