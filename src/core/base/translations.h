@@ -1,6 +1,5 @@
 #pragma once
-// The user-interface texts by language and key. Serbian holds every key; the other four
-// languages hold the same keys except a few Serbian-only ones.
+// The user-interface texts by language and key. Every language holds every key, in the same order.
 
 #include <utility>
 #include <vector>
