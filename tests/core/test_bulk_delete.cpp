@@ -1,6 +1,7 @@
 // Emptying master-data tables and the full reset: whole plans or nothing.
 
 #include "core/db/bulk_delete.h"
+#include "core/db/record_usage.h"
 #include "core/db/database.h"
 #include "core/db/settings.h"
 #include "qt_printers.h"
@@ -162,12 +163,13 @@ TEST(BulkDelete, RefusedPlanDeletesNothing)
     struct Case {
         const char* table;
         bool with_count_line;
+        const char* refusal;
     };
     const Case cases[] = {
-        {"items", true},        // count lines refer to the item
-        {"warehouses", false},  // layers and document lines refer to the location
-        {"locations", true},    // a count line refers to the location
-        {"shelves", false},     // not a table of these plans
+        {"items", true, "Artikli se pojavljuju u 1 popisu."},             // a count line refers to the item
+        {"warehouses", false, "Skladišta imaju 2 dokumenta i 1 popis."},  // documents with lines, a count
+        {"locations", true, "Lokacije se pojavljuju u 1 popisu."},        // a count line refers to the location
+        {"shelves", false, nullptr},                                      // not a table of these plans
     };
     for (const Case& c : cases) {
         TempDatabase t;
@@ -177,8 +179,9 @@ TEST(BulkDelete, RefusedPlanDeletesNothing)
             delete_all_rows(t.db(), c.table);
             ADD_FAILURE() << c.table << " was not refused";
         } catch (const DatabaseError& error) {
-            if (QLatin1String(c.table) != QLatin1String("shelves")) {
-                EXPECT_EQ(error.message(), "FOREIGN KEY constraint failed") << c.table;
+            if (c.refusal != nullptr) {
+                EXPECT_EQ(error.message(), QString::fromUtf8(c.refusal)) << c.table;
+                EXPECT_NE(dynamic_cast<const RecordInUseError*>(&error), nullptr) << c.table;
             }
         }
         EXPECT_EQ(counts(t), before) << c.table;

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -234,18 +235,34 @@ TEST(TextTable, LanguagesHoldTheKeysInTableOrder)
 {
     const auto& languages = tarvo::TRANSLATIONS();
     ASSERT_EQ(languages.size(), 5u);
-    // Every language holds every key: no user ever sees a raw key.
-    const QStringList others = ALL_KEYS;
-    ASSERT_EQ(ALL_KEYS.size(), 175);
-
     const char* const codes[] = {"sr", "en", "es", "de", "zh"};
+    const QStringList serbian_keys = keys_of(*languages[0].texts);
+    // The keys of the shared rows come first, in their order; every key is there once.
+    EXPECT_EQ(serbian_keys.mid(0, ALL_KEYS.size()), ALL_KEYS);
+    EXPECT_EQ(QSet<QString>(serbian_keys.begin(), serbian_keys.end()).size(), serbian_keys.size());
+
+    const QRegularExpression placeholder(QStringLiteral("%\\d"));
     for (std::size_t i = 0; i < languages.size(); ++i) {
         SCOPED_TRACE(codes[i]);
         EXPECT_STREQ(languages[i].code, codes[i]);
-        const QStringList keys = keys_of(*languages[i].texts);
-        EXPECT_EQ(keys, i == 0 ? ALL_KEYS : others);
-        for (const auto& entry : *languages[i].texts) {
-            EXPECT_FALSE(QString::fromUtf8(entry.second).trimmed().isEmpty()) << entry.first;
+        // Every language holds every key: no user ever sees a raw key.
+        EXPECT_EQ(keys_of(*languages[i].texts), serbian_keys);
+        for (std::size_t row = 0; row < languages[i].texts->size(); ++row) {
+            const auto& entry = (*languages[i].texts)[row];
+            const QString text = QString::fromUtf8(entry.second);
+            EXPECT_FALSE(text.trimmed().isEmpty()) << entry.first;
+            // The program fills in the same values in every language.
+            QStringList serbian_marks, marks;
+            for (auto it = placeholder.globalMatch(QString::fromUtf8((*languages[0].texts)[row].second));
+                 it.hasNext();) {
+                serbian_marks << it.next().captured();
+            }
+            for (auto it = placeholder.globalMatch(text); it.hasNext();) {
+                marks << it.next().captured();
+            }
+            serbian_marks.sort();
+            marks.sort();
+            EXPECT_EQ(marks, serbian_marks) << entry.first;
         }
     }
 }

@@ -1,6 +1,8 @@
 // Items, warehouses and locations: storing, the barcode rule and the deletion plans.
 
+#include "core/base/localization.h"
 #include "core/db/database.h"
+#include "core/db/record_usage.h"
 #include "core/ledger/master_data.h"
 #include "qt_printers.h"
 #include "temp_database.h"
@@ -139,8 +141,9 @@ TEST(Items, DeleteTakesItsLayersOrNothing)
     try {
         delete_item(t.db(), used);
         FAIL() << "an item on a document line was deleted";
-    } catch (const DatabaseError& e) {
-        EXPECT_EQ(e.message(), "FOREIGN KEY constraint failed");
+    } catch (const RecordInUseError& e) {
+        EXPECT_EQ(e.message(), "Artikal se pojavljuje u 1 dokumentu.");
+        EXPECT_EQ(e.usage().documents, 1);
     }
     // Rolled back whole: the layer and its consumption record stay.
     EXPECT_TRUE(load_item(t.db(), used).has_value());
@@ -385,4 +388,94 @@ TEST(MasterData, TextLengthLimits)
     EXPECT_EQ(count_rows(t, "items"), 2);
     EXPECT_EQ(count_rows(t, "warehouses"), 1);
     EXPECT_EQ(count_rows(t, "locations"), 1);
+}
+
+// What keeps a record, counted the same whatever foreign keys the file has, and said in each
+// language with the number's own plural form.
+TEST(RecordUsage, RefusalsNameTheDocumentsAndCountsInEveryLanguage)
+{
+    TempDatabase t;
+    const qint64 wh = t.add_warehouse("W");
+    const qint64 other_wh = t.add_warehouse("W2");
+    const qint64 loc = t.add_location(wh, "L1");
+    const qint64 item = t.add_item("A");
+    const qint64 other_item = t.add_item("B");
+    for (int i = 0; i < 3; ++i) {
+        add_document_line(t, item, other_wh, loc);  // names the warehouse only through its location
+    }
+    add_document_line(t, other_item, wh, {});
+    const qint64 count = t.db().execute_insert(
+        "INSERT INTO inventory_counts (doc_no, wh_id, date_start) VALUES ('POP-1', ?, '2024-01-01T00:00:00')", {wh});
+    t.db().execute_query(
+        "INSERT INTO inventory_lines (count_id, item_id, loc_id, system_qty, counted_qty) VALUES (?, ?, ?, 1, 1)",
+        {count, item, loc});
+    t.db().execute_query("PRAGMA foreign_keys = OFF");  // as in a file upgraded from the older schema
+
+    struct Case {
+        RecordKind kind;
+        qint64 id;
+        qint64 documents, counts;
+        const char* sr;
+        const char* en;
+        const char* de;
+    };
+    const Case cases[] = {
+        {RecordKind::Item, item, 3, 1, "Artikal se pojavljuje u 3 dokumenta i 1 popisu.",
+         "The item appears in 3 documents and 1 inventory count.",
+         "Der Artikel kommt in 3 Dokumenten und 1 Inventur vor."},
+        {RecordKind::Warehouse, wh, 4, 1, "Skladište ima 4 dokumenta i 1 popis.",
+         "The warehouse has 4 documents and 1 inventory count.", "Das Lager hat 4 Dokumente und 1 Inventur."},
+        {RecordKind::Location, loc, 3, 1, "Lokacija se pojavljuje u 3 dokumenta i 1 popisu.",
+         "The location appears in 3 documents and 1 inventory count.",
+         "Der Lagerplatz kommt in 3 Dokumenten und 1 Inventur vor."},
+        {RecordKind::Item, other_item, 1, 0, "Artikal se pojavljuje u 1 dokumentu.", "The item appears in 1 document.",
+         "Der Artikel kommt in 1 Dokument vor."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sr);
+        const RecordUsage usage = usage_of(t.db(), c.kind, c.id);
+        EXPECT_EQ(usage.documents, c.documents);
+        EXPECT_EQ(usage.counts, c.counts);
+        EXPECT_EQ(record_in_use_text(Localization("sr"), c.kind, false, usage), QString::fromUtf8(c.sr));
+        EXPECT_EQ(record_in_use_text(Localization("en"), c.kind, false, usage), c.en);
+        EXPECT_EQ(record_in_use_text(Localization("de"), c.kind, false, usage), QString::fromUtf8(c.de));
+        for (const char* language : {"es", "zh"}) {
+            const QString text = record_in_use_text(Localization(language), c.kind, false, usage);
+            EXPECT_TRUE(text.contains(QString::number(c.documents)) && !text.contains('%') && !text.contains('_'))
+                << language << ": " << text.toStdString();
+        }
+    }
+
+    // Without the foreign keys the refusal still holds, and nothing is deleted.
+    const qint64 layers = count_rows(t, "stock_layers");
+    EXPECT_THROW(delete_item(t.db(), item), RecordInUseError);
+    EXPECT_THROW(delete_warehouse(t.db(), wh), RecordInUseError);
+    EXPECT_THROW(delete_location(t.db(), loc), RecordInUseError);
+    EXPECT_EQ(count_rows(t, "items"), 2);
+    EXPECT_EQ(count_rows(t, "locations"), 1);
+    EXPECT_EQ(count_rows(t, "stock_layers"), layers);
+    EXPECT_EQ(t.db().transaction_depth(), 0);
+}
+
+TEST(RecordUsage, SerbianPluralForms)
+{
+    struct Case {
+        qint64 documents;
+        const char* text;
+    };
+    const Case cases[] = {
+        {1, "Skladište ima 1 dokument."},       {2, "Skladište ima 2 dokumenta."},
+        {4, "Skladište ima 4 dokumenta."},      {5, "Skladište ima 5 dokumenata."},
+        {11, "Skladište ima 11 dokumenata."},   {12, "Skladište ima 12 dokumenata."},
+        {14, "Skladište ima 14 dokumenata."},   {21, "Skladište ima 21 dokument."},
+        {22, "Skladište ima 22 dokumenta."},    {111, "Skladište ima 111 dokumenata."},
+        {112, "Skladište ima 112 dokumenata."}, {1001, "Skladište ima 1001 dokument."},
+    };
+    const Localization sr("sr");
+    for (const Case& c : cases) {
+        EXPECT_EQ(record_in_use_text(sr, RecordKind::Warehouse, false, {c.documents, 0}), QString::fromUtf8(c.text));
+    }
+    EXPECT_EQ(record_in_use_text(sr, RecordKind::Location, true, {0, 2}), "Lokacije se pojavljuju u 2 popisa.");
+    EXPECT_EQ(record_in_use_text(Localization("en"), RecordKind::Warehouse, true, {1, 2}),
+              "The warehouses have 1 document and 2 inventory counts.");
 }

@@ -345,12 +345,12 @@ TEST_F(MasterDataTest, ItemsTabAddsEditsAndDeletes)
     EXPECT_EQ(model_rows(items->model(), 1), QStringList({"AAA", "USED"}));
     EXPECT_EQ(stock->stock_model()->rowCount(), 1);
 
-    // An item on a document line: the database refuses and nothing changes.
+    // An item on a document line: refused with what keeps it, and nothing changes.
     prompts.answers = {true};
     click_row_button(items, 1, 0);
     EXPECT_EQ(prompts.last().kind, prompts::Kind::Warning);
-    EXPECT_EQ(prompts.last().title, "Greška");
-    EXPECT_EQ(prompts.last().text, "Greška pri brisanju: FOREIGN KEY constraint failed");
+    EXPECT_EQ(prompts.last().title, "Brisanje nije moguće");
+    EXPECT_EQ(prompts.last().text, "Artikal se pojavljuje u 1 dokumentu.");
     EXPECT_EQ(items->model()->rowCount(), 2);
     EXPECT_EQ(
         t.db().execute_query("SELECT COUNT(*) AS n FROM stock_layers WHERE item_id = ?", {used}).front().integer("n"),
@@ -416,7 +416,7 @@ TEST_F(MasterDataTest, WarehouseFormAndTab)
     EXPECT_EQ(prompts.seen[prompts.seen.size() - 2].title, "Potvrda");
     EXPECT_EQ(prompts.seen[prompts.seen.size() - 2].text, question);
     EXPECT_EQ(prompts.last().kind, prompts::Kind::Warning);
-    EXPECT_EQ(prompts.last().text, "Greška pri brisanju: FOREIGN KEY constraint failed");
+    EXPECT_EQ(prompts.last().text, "Lokacije skladišta drže zalihe (i već izdate). Obrišite prvo te lokacije.");
     EXPECT_EQ(tab->model()->rowCount(), 2);
 
     // A warehouse with a location and nothing else goes with its location.
@@ -511,7 +511,7 @@ TEST_F(MasterDataTest, LocationFormAndTab)
     prompts.answers = {true};
     click_row_button(tab, 0, 1);
     EXPECT_EQ(prompts.last().kind, prompts::Kind::Warning);
-    EXPECT_EQ(prompts.last().text, "Greška pri brisanju: FOREIGN KEY constraint failed");
+    EXPECT_EQ(prompts.last().text, "Lokacija se pojavljuje u 1 dokumentu.");
     EXPECT_EQ(tab->model()->rowCount(), 1);
 }
 

@@ -1,6 +1,7 @@
 #include "core/db/bulk_delete.h"
 
 #include "core/db/database.h"
+#include "core/db/record_usage.h"
 
 #include <initializer_list>
 
@@ -11,9 +12,14 @@ namespace {
 // Consumption records name their layer and line, so they go before either.
 const char* const DELETE_ALL_CONSUMPTIONS = "DELETE FROM stock_consumptions";
 
-void run_plan(Database& db, std::initializer_list<const char*> steps)
+// The check of what keeps the table's rows runs in the plan's own transaction, so nothing can
+// come to refer to them between the check and the delete.
+void run_plan(Database& db, std::initializer_list<const char*> steps, const RecordKind* keeps = nullptr)
 {
     TransactionGuard transaction(db);
+    if (keeps != nullptr) {
+        ensure_all_unused(db, *keeps);
+    }
     for (const char* step : steps) {
         db.execute_query(QString::fromLatin1(step));
     }
@@ -25,18 +31,27 @@ void run_plan(Database& db, std::initializer_list<const char*> steps)
 void delete_all_rows(Database& db, const QString& table)
 {
     if (table == QLatin1String("items")) {
+        static const RecordKind kind = RecordKind::Item;
         // Every line names an item, so every document is left without lines: the headers go too.
         run_plan(db,
                  {DELETE_ALL_CONSUMPTIONS, "DELETE FROM stock_layers", "DELETE FROM doc_lines",
                   "DELETE FROM documents WHERE NOT EXISTS (SELECT 1 FROM doc_lines l WHERE l.doc_id = documents.id)",
-                  "DELETE FROM items"});
+                  "DELETE FROM items"},
+                 &kind);
     } else if (table == QLatin1String("warehouses")) {
-        run_plan(db, {"DELETE FROM locations", DELETE_ALL_CONSUMPTIONS, "DELETE FROM stock_layers",
-                      "DELETE FROM documents", "DELETE FROM warehouses"});
+        // Documents without lines name only the warehouse and go with it; any other is kept and refuses.
+        static const RecordKind kind = RecordKind::Warehouse;
+        run_plan(db,
+                 {"DELETE FROM locations", DELETE_ALL_CONSUMPTIONS, "DELETE FROM stock_layers", "DELETE FROM documents",
+                  "DELETE FROM warehouses"},
+                 &kind);
     } else if (table == QLatin1String("locations")) {
-        run_plan(db, {"DELETE FROM stock_consumptions WHERE layer_id IN "
-                      "(SELECT id FROM stock_layers WHERE loc_id IS NOT NULL)",
-                      "DELETE FROM stock_layers WHERE loc_id IS NOT NULL", "DELETE FROM locations"});
+        static const RecordKind kind = RecordKind::Location;
+        run_plan(db,
+                 {"DELETE FROM stock_consumptions WHERE layer_id IN "
+                  "(SELECT id FROM stock_layers WHERE loc_id IS NOT NULL)",
+                  "DELETE FROM stock_layers WHERE loc_id IS NOT NULL", "DELETE FROM locations"},
+                 &kind);
     } else {
         throw DatabaseError(QStringLiteral("unknown table: ") + table);
     }

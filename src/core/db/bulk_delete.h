@@ -10,7 +10,9 @@ namespace tarvo {
 class Database;
 
 // Empties "items", "warehouses" or "locations" together with the rows the plan of that table
-// removes with it (items take the layers, the lines and the documents left without lines). Throws DatabaseError (a refusal by the foreign keys, or an unknown table).
+// removes with it (items take the layers, the lines and the documents left without lines). Throws
+// RecordInUseError when documents or counts would be left naming removed rows (record_usage.h),
+// DatabaseError for an unknown table or a refusal by the foreign keys.
 void delete_all_rows(Database& db, const QString& table);
 
 // Empties every data table, keeping settings. Throws DatabaseError.

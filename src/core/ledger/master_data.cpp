@@ -1,6 +1,7 @@
 #include "core/ledger/master_data.h"
 
 #include "core/db/database.h"
+#include "core/db/record_usage.h"
 
 #include <initializer_list>
 #include <utility>
@@ -173,6 +174,7 @@ qint64 save_item(Database& db, const ItemRecord& item)
 void delete_item(Database& db, qint64 item_id)
 {
     TransactionGuard transaction(db);
+    ensure_unused(db, RecordKind::Item, item_id);
     db.execute_query(QStringLiteral("DELETE FROM stock_consumptions WHERE layer_id IN "
                                     "(SELECT id FROM stock_layers WHERE item_id = ?)"),
                      {item_id});
@@ -215,6 +217,7 @@ qint64 save_warehouse(Database& db, const WarehouseRecord& warehouse)
 void delete_warehouse(Database& db, qint64 wh_id)
 {
     TransactionGuard transaction(db);
+    ensure_unused(db, RecordKind::Warehouse, wh_id);
     db.execute_query(QStringLiteral("DELETE FROM locations WHERE wh_id = ?"), {wh_id});
     db.execute_query(QStringLiteral("DELETE FROM stock_consumptions WHERE layer_id IN "
                                     "(SELECT id FROM stock_layers WHERE wh_id = ?)"),
@@ -305,6 +308,7 @@ qint64 save_location(Database& db, const LocationRecord& location)
 void delete_location(Database& db, qint64 loc_id)
 {
     TransactionGuard transaction(db);
+    ensure_unused(db, RecordKind::Location, loc_id);
     db.execute_query(QStringLiteral("DELETE FROM stock_consumptions WHERE layer_id IN "
                                     "(SELECT id FROM stock_layers WHERE loc_id = ?)"),
                      {loc_id});

@@ -65,15 +65,17 @@ std::optional<ItemRecord> load_item(Database& db, qint64 item_id);
 // Inserts (no id) or updates (id, also setting updated_at); returns the item's id.
 qint64 save_item(Database& db, const ItemRecord& item);
 // In one transaction: the item's stock layers (with their consumption records), then the item.
-// The database refuses while a document line or count line refers to the item; nothing changes then.
+// Refused with RecordInUseError (record_usage.h), naming how many documents and counts refer to
+// the item; nothing changes then.
 void delete_item(Database& db, qint64 item_id);
 
 std::vector<WarehouseRecord> list_warehouses(Database& db);  // ordered by code
 std::optional<WarehouseRecord> load_warehouse(Database& db, qint64 wh_id);
 qint64 save_warehouse(Database& db, const WarehouseRecord& warehouse);
-// In one transaction: the warehouse's locations, its stock layers, the warehouse. Because the
-// locations go first, the database refuses while any layer, document line or count line refers
-// to one of them, or any document or count to the warehouse; nothing changes then.
+// In one transaction: the warehouse's locations, its stock layers, the warehouse. Refused with
+// RecordInUseError while a document names the warehouse or one of its locations, or a count
+// names the warehouse; because the locations go first, the database also refuses while a layer
+// lies at one of them. Nothing changes then.
 void delete_warehouse(Database& db, qint64 wh_id);
 
 // Locations whose warehouse exists, ordered by warehouse code, then location code.
@@ -85,8 +87,8 @@ std::optional<LocationRecord> load_location(Database& db, qint64 loc_id);
 QString location_move_problem(Database& db, qint64 loc_id, qint64 new_wh_id);
 // Throws DatabaseError with location_move_problem's text when the location may not move.
 qint64 save_location(Database& db, const LocationRecord& location);
-// In one transaction: the stock layers at the location, then the location. Refused while a
-// document line or count line refers to the location.
+// In one transaction: the stock layers at the location, then the location. Refused with
+// RecordInUseError while a document line or count line refers to the location.
 void delete_location(Database& db, qint64 loc_id);
 
 }  // namespace tarvo

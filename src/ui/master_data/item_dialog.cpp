@@ -28,15 +28,6 @@ QDoubleSpinBox* quantity_box(QWidget* parent)
     return new DecimalSpinBox(0, 999999, parent);
 }
 
-// "Artikli" -> "artikl": the list's name in lower case without its trailing i's.
-QString without_trailing_i(QString text)
-{
-    while (text.endsWith(QLatin1Char('i'))) {
-        text.chop(1);
-    }
-    return text;
-}
-
 }  // namespace
 
 ItemDialog::ItemDialog(QWidget* parent, tarvo::Database& db, std::optional<qint64> item_id, tarvo::Localization* l10n)
@@ -80,28 +71,28 @@ void ItemDialog::init_ui()
     auto* barcode_row = new QHBoxLayout;
     barcode_input_ = new QLineEdit(this);
     barcode_row->addWidget(barcode_input_);
-    auto_button_ = new QPushButton(QStringLiteral("Auto"), this);
-    auto_button_->setToolTip(QStringLiteral("Automatski generiši barcode"));
+    auto_button_ = new QPushButton(l10n_.get(QStringLiteral("md_auto")), this);
+    auto_button_->setToolTip(l10n_.get(QStringLiteral("md_auto_barcode")));
     auto_button_->setMaximumWidth(50);
     barcode_row->addWidget(auto_button_);
-    form->addRow(QStringLiteral("Barcode:"), barcode_row);
+    form->addRow(l10n_.get(QStringLiteral("md_barcode")) + QLatin1Char(':'), barcode_row);
 
     auto* quantity_row = new QHBoxLayout;
     min_qty_input_ = quantity_box(this);
     max_qty_input_ = quantity_box(this);
     quantity_row->addWidget(min_qty_input_);
-    quantity_row->addWidget(new QLabel(QStringLiteral("Max količina:"), this));
+    quantity_row->addWidget(new QLabel(l10n_.get(QStringLiteral("md_max_qty")) + QLatin1Char(':'), this));
     quantity_row->addWidget(max_qty_input_);
-    form->addRow(QStringLiteral("Min količina:"), quantity_row);
+    form->addRow(l10n_.get(QStringLiteral("md_min_qty")) + QLatin1Char(':'), quantity_row);
 
     packaging_input_ = new QLineEdit(this);
-    form->addRow(QStringLiteral("Standardna ambalaža:"), packaging_input_);
+    form->addRow(l10n_.get(QStringLiteral("md_packaging")) + QLatin1Char(':'), packaging_input_);
     layout->addLayout(form);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    save_button_ = new QPushButton(QStringLiteral("Sačuvaj"), this);
-    cancel_button_ = new QPushButton(QStringLiteral("Otkaži"), this);
+    save_button_ = new QPushButton(l10n_.get(QStringLiteral("save")), this);
+    cancel_button_ = new QPushButton(l10n_.get(QStringLiteral("cancel")), this);
     buttons->addWidget(save_button_);
     buttons->addWidget(cancel_button_);
     layout->addLayout(buttons);
@@ -141,7 +132,8 @@ void ItemDialog::load_item()
         max_qty_input_->setValue(item->max_qty);
         packaging_input_->setText(item->standard_packaging);
     } catch (const tarvo::DatabaseError& error) {
-        prompts::warning(this, QStringLiteral("Greška"), QStringLiteral("Greška pri učitavanju: ") + error.message());
+        prompts::warning(this, l10n_.get(QStringLiteral("error")),
+                         l10n_.get(QStringLiteral("md_error_loading")).arg(error.message()));
     }
 }
 
@@ -152,7 +144,7 @@ void ItemDialog::save_item()
     item.code = code_input_->text().trimmed();
     item.name = name_input_->text().trimmed();
     if (item.code.isEmpty() || item.name.isEmpty()) {
-        prompts::warning(this, QStringLiteral("Greška"), QStringLiteral("Šifra i naziv su obavezni!"));
+        prompts::warning(this, l10n_.get(QStringLiteral("error")), l10n_.get(QStringLiteral("md_code_name_required")));
         return;
     }
     item.type = type_combo_->currentData().toString();
@@ -170,8 +162,6 @@ void ItemDialog::save_item()
                           l10n_.get(QStringLiteral("error_saving")) + QStringLiteral(": ") + error.message());
         return;
     }
-    prompts::information(this, l10n_.get(QStringLiteral("success")),
-                         without_trailing_i(l10n_.get(QStringLiteral("items")).toLower()) + QStringLiteral(" je ")
-                             + l10n_.get(QStringLiteral("saved_successfully")) + QLatin1Char('!'));
+    prompts::information(this, l10n_.get(QStringLiteral("success")), l10n_.get(QStringLiteral("md_item_saved")));
     accept();
 }

@@ -13,32 +13,26 @@
 
 namespace {
 
-QStringList item_headers(const tarvo::Localization& l10n)
+QString yes_no(const tarvo::Localization& l10n, bool flag)
 {
-    return {l10n.get(QStringLiteral("code")), l10n.get(QStringLiteral("name")),   l10n.get(QStringLiteral("type")),
-            l10n.get(QStringLiteral("unit")), l10n.get(QStringLiteral("pallet")), l10n.get(QStringLiteral("bulk")),
-            QStringLiteral("Barcode"),        l10n.get(QStringLiteral("actions"))};
-}
-
-QString yes_no(bool flag)
-{
-    return flag ? QStringLiteral("Da") : QStringLiteral("Ne");
+    return l10n.get(flag ? QStringLiteral("md_yes") : QStringLiteral("md_no"));
 }
 
 }  // namespace
 
 ItemsTab::ItemsTab(tarvo::Database& db, tarvo::Localization& l10n, QWidget* parent)
-    : MasterDataTab(db, l10n, QStringLiteral("Artikli"),
-                    {QStringLiteral("Šifra"), QStringLiteral("Naziv"), QStringLiteral("Tip"), QStringLiteral("JM"),
-                     QStringLiteral("Paletna"), QStringLiteral("Rasuta"), QStringLiteral("Barcode"),
-                     QStringLiteral("Akcije")},
+    : MasterDataTab(db, l10n, QStringLiteral("items"),
+                    {QStringLiteral("code"), QStringLiteral("name"), QStringLiteral("type"),
+                     QStringLiteral("md_uom_short"), QStringLiteral("pallet"), QStringLiteral("bulk"),
+                     QStringLiteral("md_barcode"), QStringLiteral("actions")},
                     parent)
 {
-    add_header_button(QStringLiteral("Novi artikal"), [this] { add_new_item(); });
-    add_table_buttons(QStringLiteral("items"), QStringLiteral("Obriši sve artikle"), [this] { load_items(); });
-    add_header_button(QStringLiteral("🔄 Osveži podatke"), [this] { load_items(); });
+    add_header_button(QStringLiteral("new_item"), [this] { add_new_item(); });
+    add_table_buttons(QStringLiteral("items"), QStringLiteral("md_delete_all_items"), [this] { load_items(); });
+    add_header_button(
+        QStringLiteral("refresh"), [this] { load_items(); }, false, QStringLiteral("🔄 "));
     set_delete_action([this](qint64 id) { delete_item(id); });
-    set_row_buttons({{QStringLiteral("Akcije"), QString(), false}}, 0,
+    set_row_buttons({{QStringLiteral("actions"), QString(), false}}, 0,
                     [this](qint64 id, int) { show_item_actions(id); });
     connect(table(), &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
         if (index.isValid()) {
@@ -54,13 +48,13 @@ void ItemsTab::load_items()
         std::vector<RecordListModel::Record> records;
         for (const tarvo::ItemRecord& item : tarvo::list_items(db_)) {
             records.push_back({*item.id,
-                               {item.code, item.name, l10n_.get_item_type(item.type), item.uom, yes_no(item.pallet),
-                                yes_no(item.bulk), item.barcode}});
+                               {item.code, item.name, l10n_.get_item_type(item.type), item.uom,
+                                yes_no(l10n_, item.pallet), yes_no(l10n_, item.bulk), item.barcode}});
         }
         show_records(std::move(records));
     } catch (const tarvo::DatabaseError& error) {
-        prompts::warning(this, QStringLiteral("Greška"),
-                         QStringLiteral("Greška pri učitavanju artikala: ") + error.message());
+        prompts::warning(this, l10n_.get(QStringLiteral("error")),
+                         l10n_.get(QStringLiteral("md_error_loading_items")).arg(error.message()));
     }
 }
 
@@ -91,20 +85,18 @@ void ItemsTab::delete_item(qint64 item_id)
     } catch (const tarvo::DatabaseError&) {
         // The question then asks without the name; the deletion reports any failure.
     }
-    if (!prompts::question(this, QStringLiteral("Potvrda brisanja"),
-                           QStringLiteral("Da li ste sigurni da želite da obrišete ovaj artikal?"), false,
+    if (!prompts::question(this, l10n_.get(QStringLiteral("md_confirm_delete_title")),
+                           l10n_.get(QStringLiteral("md_confirm_delete_item")), false,
                            item ? item->code + QStringLiteral(" - ") + item->name : QString())) {
         return;
     }
     try {
         tarvo::delete_item(db_, item_id);
     } catch (const tarvo::DatabaseError& error) {
-        prompts::warning(this, QStringLiteral("Greška"), QStringLiteral("Greška pri brisanju: ") + error.message());
+        report_delete_failure(error);
         return;
     }
-    prompts::information(this, l10n_.get(QStringLiteral("success")),
-                         l10n_.get(QStringLiteral("item")) + QStringLiteral(" je ")
-                             + l10n_.get(QStringLiteral("deleted_successfully")) + QLatin1Char('!'));
+    prompts::information(this, l10n_.get(QStringLiteral("success")), l10n_.get(QStringLiteral("md_item_deleted")));
     load_items();
     emit stock_changed();
 }
@@ -112,8 +104,8 @@ void ItemsTab::delete_item(qint64 item_id)
 void ItemsTab::show_item_actions(qint64 item_id)
 {
     QMenu menu(this);
-    QAction* edit = menu.addAction(QStringLiteral("Uredi"));
-    QAction* remove = menu.addAction(QStringLiteral("Obriši"));
+    QAction* edit = menu.addAction(l10n_.get(QStringLiteral("md_edit_action")));
+    QAction* remove = menu.addAction(l10n_.get(QStringLiteral("delete")));
     QAction* chosen = menu_runner_ ? menu_runner_(menu) : menu.exec(QCursor::pos());
     if (chosen == edit) {
         edit_item(item_id);
@@ -124,5 +116,6 @@ void ItemsTab::show_item_actions(qint64 item_id)
 
 void ItemsTab::retranslate_ui()
 {
-    model()->set_headers(item_headers(l10n_));
+    MasterDataTab::retranslate_ui();
+    load_items();  // item types and the yes/no columns are words too
 }

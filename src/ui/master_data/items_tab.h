@@ -23,7 +23,7 @@ public:
     void set_menu_runner(MenuRunner runner) { menu_runner_ = std::move(runner); }
 
     // Headers in the current language (after a language switch).
-    void retranslate_ui();
+    void retranslate_ui() override;
 
 private:
     MenuRunner menu_runner_;

@@ -26,17 +26,15 @@ LocationDialog::LocationDialog(QWidget* parent, tarvo::Database& db, std::option
     warehouse_combo_ = new QComboBox(this);
     form->addRow(l10n_.get(QStringLiteral("warehouse")) + QLatin1Char(':'), warehouse_combo_);
     code_input_ = new QLineEdit(this);
-    form->addRow(l10n_.get(QStringLiteral("code")) + QLatin1Char(' ') + l10n_.get(QStringLiteral("location")).toLower()
-                     + QLatin1Char(':'),
-                 code_input_);
+    form->addRow(l10n_.get(QStringLiteral("md_location_code")) + QLatin1Char(':'), code_input_);
     zone_input_ = new QLineEdit(this);
-    form->addRow(QStringLiteral("Zona:"), zone_input_);
+    form->addRow(l10n_.get(QStringLiteral("md_zone")) + QLatin1Char(':'), zone_input_);
     row_input_ = new QLineEdit(this);
-    form->addRow(QStringLiteral("Red:"), row_input_);
+    form->addRow(l10n_.get(QStringLiteral("md_row")) + QLatin1Char(':'), row_input_);
     level_input_ = new QLineEdit(this);
-    form->addRow(QStringLiteral("Nivo:"), level_input_);
+    form->addRow(l10n_.get(QStringLiteral("md_level")) + QLatin1Char(':'), level_input_);
     bin_input_ = new QLineEdit(this);
-    form->addRow(QStringLiteral("Bin:"), bin_input_);
+    form->addRow(l10n_.get(QStringLiteral("md_bin")) + QLatin1Char(':'), bin_input_);
     layout->addLayout(form);
 
     auto* buttons = new QHBoxLayout;
@@ -98,8 +96,7 @@ void LocationDialog::save_location()
     location.code = code_input_->text().trimmed();
     if (!wh_id.isValid() || location.code.isEmpty()) {
         prompts::warning(this, l10n_.get(QStringLiteral("error")),
-                         l10n_.get(QStringLiteral("warehouse")) + QStringLiteral(" i ")
-                             + l10n_.get(QStringLiteral("code")) + QStringLiteral(" su obavezni!"));
+                         l10n_.get(QStringLiteral("md_location_code_required")));
         return;
     }
     location.wh_id = wh_id.toLongLong();
@@ -110,9 +107,10 @@ void LocationDialog::save_location()
     try {
         tarvo::save_location(db_, location);
     } catch (const tarvo::DatabaseError& error) {
-        prompts::critical(this, QStringLiteral("Greška"), QStringLiteral("Greška pri čuvanju: ") + error.message());
+        prompts::critical(this, l10n_.get(QStringLiteral("error")),
+                          l10n_.get(QStringLiteral("md_error_saving")).arg(error.message()));
         return;
     }
-    prompts::information(this, QStringLiteral("Uspeh"), QStringLiteral("Lokacija je sačuvana!"));
+    prompts::information(this, l10n_.get(QStringLiteral("success")), l10n_.get(QStringLiteral("md_location_saved")));
     accept();
 }

@@ -8,17 +8,20 @@
 #include "ui/widgets/record_list_model.h"
 
 LocationsTab::LocationsTab(tarvo::Database& db, tarvo::Localization& l10n, QWidget* parent)
-    : MasterDataTab(db, l10n, QStringLiteral("Lokacije"),
-                    {QStringLiteral("Skladište"), QStringLiteral("Šifra"), QStringLiteral("Zona"),
-                     QStringLiteral("Red"), QStringLiteral("Nivo"), QStringLiteral("Bin"), QStringLiteral("Akcije")},
+    : MasterDataTab(db, l10n, QStringLiteral("locations"),
+                    {QStringLiteral("warehouse"), QStringLiteral("code"), QStringLiteral("md_zone"),
+                     QStringLiteral("md_row"), QStringLiteral("md_level"), QStringLiteral("md_bin"),
+                     QStringLiteral("actions")},
                     parent)
 {
-    add_header_button(QStringLiteral("Nova lokacija"), [this] { add_new_location(); });
-    add_table_buttons(QStringLiteral("locations"), QStringLiteral("Obriši sve lokacije"), [this] { load_locations(); });
-    add_header_button(QStringLiteral("🔄 Osveži podatke"), [this] { load_locations(); });
+    add_header_button(QStringLiteral("new_location"), [this] { add_new_location(); });
+    add_table_buttons(QStringLiteral("locations"), QStringLiteral("md_delete_all_locations"),
+                      [this] { load_locations(); });
+    add_header_button(
+        QStringLiteral("refresh"), [this] { load_locations(); }, false, QStringLiteral("🔄 "));
     set_delete_action([this](qint64 id) { delete_location(id); });
-    set_row_buttons({{QStringLiteral("✏️"), QStringLiteral("Uredi lokaciju"), false},
-                     {QStringLiteral("🗑️"), QStringLiteral("Obriši lokaciju"), true}},
+    set_row_buttons({{QStringLiteral("✏️"), QStringLiteral("md_edit_location"), false},
+                     {QStringLiteral("🗑️"), QStringLiteral("md_delete_location"), true}},
                     30, [this](qint64 id, int button) {
                         if (button == 0) {
                             edit_location(id);
@@ -41,9 +44,7 @@ void LocationsTab::load_locations()
         show_records(std::move(records));
     } catch (const tarvo::DatabaseError& error) {
         prompts::warning(this, l10n_.get(QStringLiteral("error")),
-                         l10n_.get(QStringLiteral("error_loading")) + QLatin1Char(' ')
-                             + l10n_.get(QStringLiteral("locations")).toLower() + QStringLiteral(": ")
-                             + error.message());
+                         l10n_.get(QStringLiteral("md_error_loading_locations")).arg(error.message()));
     }
 }
 
@@ -67,10 +68,7 @@ void LocationsTab::edit_location(qint64 loc_id)
 
 void LocationsTab::delete_location(qint64 loc_id)
 {
-    const QString question = l10n_.get(QStringLiteral("confirm_delete")) + QLatin1Char(' ')
-                             + l10n_.get(QStringLiteral("location")).toLower() + QStringLiteral("?\n\n")
-                             + l10n_.get(QStringLiteral("note")) + QStringLiteral(": ")
-                             + l10n_.get(QStringLiteral("all_related_stock_will_be_deleted")) + QLatin1Char('!');
+    const QString question = l10n_.get(QStringLiteral("md_confirm_delete_location"));
     std::optional<tarvo::LocationRecord> location;
     try {
         location = tarvo::load_location(db_, loc_id);
@@ -84,12 +82,10 @@ void LocationsTab::delete_location(qint64 loc_id)
     try {
         tarvo::delete_location(db_, loc_id);
     } catch (const tarvo::DatabaseError& error) {
-        prompts::warning(this, QStringLiteral("Greška"), QStringLiteral("Greška pri brisanju: ") + error.message());
+        report_delete_failure(error);
         return;
     }
-    prompts::information(this, l10n_.get(QStringLiteral("success")),
-                         l10n_.get(QStringLiteral("location")) + QStringLiteral(" je ")
-                             + l10n_.get(QStringLiteral("deleted_successfully")) + QLatin1Char('!'));
+    prompts::information(this, l10n_.get(QStringLiteral("success")), l10n_.get(QStringLiteral("md_location_deleted")));
     load_locations();
     emit stock_changed();
 }

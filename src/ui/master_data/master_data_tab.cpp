@@ -1,6 +1,8 @@
 #include "ui/master_data/master_data_tab.h"
 
 #include "core/base/localization.h"
+#include "core/db/record_usage.h"
+#include "ui/widgets/prompts.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/record_list_model.h"
 
@@ -15,16 +17,29 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-MasterDataTab::MasterDataTab(tarvo::Database& db, tarvo::Localization& l10n, const QString& title,
-                             const QStringList& headers, QWidget* parent)
-    : QWidget(parent), db_(db), l10n_(l10n)
+namespace {
+
+QStringList texts_of(const tarvo::Localization& l10n, const QStringList& keys)
+{
+    QStringList texts;
+    for (const QString& key : keys) {
+        texts << l10n.get(key);
+    }
+    return texts;
+}
+
+}  // namespace
+
+MasterDataTab::MasterDataTab(tarvo::Database& db, tarvo::Localization& l10n, const QString& title_key,
+                             const QStringList& header_keys, QWidget* parent)
+    : QWidget(parent), db_(db), l10n_(l10n), title_key_(title_key), header_keys_(header_keys)
 {
     auto* layout = new QVBoxLayout(this);
     // The title with the search field, then the tab's buttons (on two lines in a narrow window).
     auto* title_row = new QHBoxLayout;
-    auto* title_label = new QLabel(title, this);
-    title_label->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: bold;"));
-    title_row->addWidget(title_label);
+    title_label_ = new QLabel(l10n_.get(title_key_), this);
+    title_label_->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: bold;"));
+    title_row->addWidget(title_label_);
     search_input_ = new QLineEdit(this);
     search_input_->setObjectName(QStringLiteral("master_search"));
     search_input_->setPlaceholderText(l10n_.get(QStringLiteral("search")) + QStringLiteral("..."));
@@ -36,7 +51,7 @@ MasterDataTab::MasterDataTab(tarvo::Database& db, tarvo::Localization& l10n, con
     new FlowLayout(header_);
     layout->addWidget(header_);
 
-    model_ = new RecordListModel(headers, this);
+    model_ = new RecordListModel(texts_of(l10n_, header_keys_), this);
     table_ = new QTableView(this);
     table_->setModel(model_);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -70,9 +85,35 @@ void MasterDataTab::delete_selected()
     delete_action_(model_->id_at(selected.first().row()));
 }
 
-QPushButton* MasterDataTab::add_header_button(const QString& text, const std::function<void()>& action, bool danger)
+void MasterDataTab::retranslate_ui()
 {
-    auto* button = new QPushButton(text, header_);
+    title_label_->setText(l10n_.get(title_key_));
+    search_input_->setPlaceholderText(l10n_.get(QStringLiteral("search")) + QStringLiteral("..."));
+    model_->set_headers(texts_of(l10n_, header_keys_));
+    for (const HeaderButton& entry : header_buttons_) {
+        entry.button->setText(entry.prefix + l10n_.get(entry.key));
+    }
+    if (row_buttons_ != nullptr) {
+        row_buttons_->set_buttons(translated_row_buttons());
+    }
+}
+
+void MasterDataTab::report_delete_failure(const tarvo::DatabaseError& error)
+{
+    if (const auto* refusal = dynamic_cast<const tarvo::RecordInUseError*>(&error)) {
+        prompts::warning(this, l10n_.get(QStringLiteral("md_delete_refused")),
+                         tarvo::record_in_use_text(l10n_, refusal->kind(), refusal->whole_table(), refusal->usage()));
+        return;
+    }
+    prompts::warning(this, l10n_.get(QStringLiteral("error")),
+                     l10n_.get(QStringLiteral("md_error_deleting")).arg(error.message()));
+}
+
+QPushButton* MasterDataTab::add_header_button(const QString& key, const std::function<void()>& action, bool danger,
+                                              const QString& prefix)
+{
+    auto* button = new QPushButton(prefix + l10n_.get(key), header_);
+    header_buttons_.push_back({button, key, prefix});
     if (danger) {
         button->setStyleSheet(QStringLiteral("background-color: #e74c3c; color: white;"));
     }
@@ -81,7 +122,7 @@ QPushButton* MasterDataTab::add_header_button(const QString& text, const std::fu
     return button;
 }
 
-void MasterDataTab::add_table_buttons(const QString& table_name, const QString& delete_all_text,
+void MasterDataTab::add_table_buttons(const QString& table_name, const QString& delete_all_key,
                                       const std::function<void()>& reload)
 {
     // Export and import share one dialog; whatever it did, the list is read again afterwards.
@@ -90,22 +131,35 @@ void MasterDataTab::add_table_buttons(const QString& table_name, const QString& 
         emit excel_dialog_requested(table_name);
         reload();
     };
-    add_header_button(QStringLiteral("Izvezi u Excel"), excel);
-    add_header_button(QStringLiteral("Uvezi iz Excel-a"), excel);
+    add_header_button(QStringLiteral("export"), excel);
+    add_header_button(QStringLiteral("import"), excel);
     add_header_button(
-        delete_all_text, [this, table_name] { emit delete_all_requested(table_name); }, true);
+        delete_all_key, [this, table_name] { emit delete_all_requested(table_name); }, true);
 }
 
 void MasterDataTab::set_row_buttons(const QVector<RowButtonsDelegate::Button>& buttons, int max_width,
                                     const std::function<void(qint64, int)>& on_click)
 {
-    row_buttons_ = new RowButtonsDelegate(buttons, max_width, this);
+    row_button_keys_ = buttons;
+    row_buttons_ = new RowButtonsDelegate(translated_row_buttons(), max_width, this);
     row_buttons_->attach(table_, model_->columnCount() - 1);
     connect(row_buttons_, &RowButtonsDelegate::clicked, this, [this, on_click](int row, int button) {
         if (row >= 0 && row < model_->rowCount()) {
             on_click(model_->id_at(row), button);
         }
     });
+}
+
+QVector<RowButtonsDelegate::Button> MasterDataTab::translated_row_buttons() const
+{
+    QVector<RowButtonsDelegate::Button> buttons = row_button_keys_;
+    for (RowButtonsDelegate::Button& button : buttons) {
+        button.text = l10n_.get(button.text);
+        if (!button.tooltip.isEmpty()) {
+            button.tooltip = l10n_.get(button.tooltip);
+        }
+    }
+    return buttons;
 }
 
 QPushButton* MasterDataTab::header_button(const QString& text) const

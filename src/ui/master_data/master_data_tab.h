@@ -9,12 +9,14 @@
 #include <functional>
 
 class QDialog;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
 
 namespace tarvo {
 class Database;
+class DatabaseError;
 class Localization;
 }  // namespace tarvo
 
@@ -32,6 +34,8 @@ public:
     QPushButton* header_button(const QString& text) const;
     // Filters the list as the user types (any column, ignoring case).
     QLineEdit* search_field() const { return search_input_; }
+    // Sets every text of the tab again in the current language.
+    virtual void retranslate_ui();
     // The Delete key in the list: the tab's own delete, with its question, for the selected row.
     void delete_selected();
 
@@ -47,15 +51,19 @@ signals:
     void delete_all_requested(const QString& table);
 
 protected:
-    MasterDataTab(tarvo::Database& db, tarvo::Localization& l10n, const QString& title, const QStringList& headers,
-                  QWidget* parent);
+    // The title and the column headers are text keys, looked up again on every language switch.
+    MasterDataTab(tarvo::Database& db, tarvo::Localization& l10n, const QString& title_key,
+                  const QStringList& header_keys, QWidget* parent);
 
-    QPushButton* add_header_button(const QString& text, const std::function<void()>& action, bool danger = false);
+    // The button's text is the key's text after the prefix (an emoji, say).
+    QPushButton* add_header_button(const QString& key, const std::function<void()>& action, bool danger = false,
+                                   const QString& prefix = QString());
     // "Izvezi u Excel", "Uvezi iz Excel-a" (both the spreadsheet dialog of the table, then
     // reload) and the red delete-all button of the table.
-    void add_table_buttons(const QString& table_name, const QString& delete_all_text,
+    void add_table_buttons(const QString& table_name, const QString& delete_all_key,
                            const std::function<void()>& reload);
-    // Row buttons in the last column; clicks arrive with the row's record id.
+    // Row buttons in the last column, their text and tooltip given as keys (a text that is no key,
+    // an emoji, shows as it is); clicks arrive with the row's record id.
     void set_row_buttons(const QVector<RowButtonsDelegate::Button>& buttons, int max_width,
                          const std::function<void(qint64 id, int button)>& on_click);
 
@@ -65,11 +73,26 @@ protected:
     int run_dialog(QDialog& dialog);
     // Puts the records into the list and fits the columns to what they show.
     void show_records(std::vector<RecordListModel::Record> records);
+    // A failed delete: a refusal names the documents and counts that keep the record(s); any
+    // other failure shows the engine's text.
+    void report_delete_failure(const tarvo::DatabaseError& error);
 
     tarvo::Database& db_;
     tarvo::Localization& l10n_;
 
 private:
+    struct HeaderButton {
+        QPushButton* button;
+        QString key;
+        QString prefix;
+    };
+    QVector<RowButtonsDelegate::Button> translated_row_buttons() const;
+
+    QString title_key_;
+    QStringList header_keys_;
+    QVector<HeaderButton> header_buttons_;
+    QVector<RowButtonsDelegate::Button> row_button_keys_;
+    QLabel* title_label_ = nullptr;
     QWidget* header_ = nullptr;
     QLineEdit* search_input_ = nullptr;
     std::function<void(qint64)> delete_action_;

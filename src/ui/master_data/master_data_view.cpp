@@ -45,4 +45,6 @@ void MasterDataView::retranslate_ui()
     tabs_->setTabText(1, l10n_.get(QStringLiteral("warehouses")));
     tabs_->setTabText(2, l10n_.get(QStringLiteral("locations")));
     items_tab_->retranslate_ui();
+    warehouses_tab_->retranslate_ui();
+    locations_tab_->retranslate_ui();
 }

@@ -29,7 +29,7 @@ WarehouseDialog::WarehouseDialog(QWidget* parent, tarvo::Database& db, std::opti
     form->addRow(l10n_.get(QStringLiteral("name")) + QLatin1Char(':'), name_input_);
     address_input_ = new QPlainTextEdit(this);
     address_input_->setMaximumHeight(80);
-    form->addRow(QStringLiteral("Adresa:"), address_input_);
+    form->addRow(l10n_.get(QStringLiteral("md_address")) + QLatin1Char(':'), address_input_);
     layout->addLayout(form);
 
     auto* buttons = new QHBoxLayout;
@@ -72,8 +72,7 @@ void WarehouseDialog::save_warehouse()
     warehouse.name = name_input_->text().trimmed();
     if (warehouse.code.isEmpty() || warehouse.name.isEmpty()) {
         prompts::warning(this, l10n_.get(QStringLiteral("error")),
-                         l10n_.get(QStringLiteral("code")) + QStringLiteral(" i ") + l10n_.get(QStringLiteral("name"))
-                             + QStringLiteral(" su obavezni!"));
+                         l10n_.get(QStringLiteral("md_warehouse_code_required")));
         return;
     }
     warehouse.address = address_input_->toPlainText();
@@ -84,8 +83,6 @@ void WarehouseDialog::save_warehouse()
                           l10n_.get(QStringLiteral("error_saving")) + QStringLiteral(": ") + error.message());
         return;
     }
-    prompts::information(this, l10n_.get(QStringLiteral("success")),
-                         l10n_.get(QStringLiteral("warehouse")) + QStringLiteral(" je ")
-                             + l10n_.get(QStringLiteral("saved_successfully")) + QLatin1Char('!'));
+    prompts::information(this, l10n_.get(QStringLiteral("success")), l10n_.get(QStringLiteral("md_warehouse_saved")));
     accept();
 }

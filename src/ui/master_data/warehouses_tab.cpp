@@ -9,16 +9,18 @@
 
 WarehousesTab::WarehousesTab(tarvo::Database& db, tarvo::Localization& l10n, QWidget* parent)
     : MasterDataTab(
-        db, l10n, QStringLiteral("Skladišta"),
-        {QStringLiteral("Šifra"), QStringLiteral("Naziv"), QStringLiteral("Adresa"), QStringLiteral("Akcije")}, parent)
+        db, l10n, QStringLiteral("warehouses"),
+        {QStringLiteral("code"), QStringLiteral("name"), QStringLiteral("md_address"), QStringLiteral("actions")},
+        parent)
 {
-    add_header_button(QStringLiteral("Novo skladište"), [this] { add_new_warehouse(); });
-    add_table_buttons(QStringLiteral("warehouses"), QStringLiteral("Obriši sva skladišta"),
+    add_header_button(QStringLiteral("new_warehouse"), [this] { add_new_warehouse(); });
+    add_table_buttons(QStringLiteral("warehouses"), QStringLiteral("md_delete_all_warehouses"),
                       [this] { load_warehouses(); });
-    add_header_button(QStringLiteral("🔄 Osveži podatke"), [this] { load_warehouses(); });
+    add_header_button(
+        QStringLiteral("refresh"), [this] { load_warehouses(); }, false, QStringLiteral("🔄 "));
     set_delete_action([this](qint64 id) { delete_warehouse(id); });
-    set_row_buttons({{QStringLiteral("✏️"), QStringLiteral("Uredi skladište"), false},
-                     {QStringLiteral("🗑️"), QStringLiteral("Obriši skladište"), true}},
+    set_row_buttons({{QStringLiteral("✏️"), QStringLiteral("md_edit_warehouse"), false},
+                     {QStringLiteral("🗑️"), QStringLiteral("md_delete_warehouse"), true}},
                     30, [this](qint64 id, int button) {
                         if (button == 0) {
                             edit_warehouse(id);
@@ -38,8 +40,8 @@ void WarehousesTab::load_warehouses()
         }
         show_records(std::move(records));
     } catch (const tarvo::DatabaseError& error) {
-        prompts::warning(this, QStringLiteral("Greška"),
-                         QStringLiteral("Greška pri učitavanju skladišta: ") + error.message());
+        prompts::warning(this, l10n_.get(QStringLiteral("error")),
+                         l10n_.get(QStringLiteral("md_error_loading_warehouses")).arg(error.message()));
     }
 }
 
@@ -61,11 +63,7 @@ void WarehousesTab::edit_warehouse(qint64 wh_id)
 
 void WarehousesTab::delete_warehouse(qint64 wh_id)
 {
-    const QString question = l10n_.get(QStringLiteral("confirm_delete")) + QLatin1Char(' ')
-                             + l10n_.get(QStringLiteral("warehouse")).toLower() + QStringLiteral("?\n\n")
-                             + l10n_.get(QStringLiteral("note")) + QStringLiteral(": ")
-                             + l10n_.get(QStringLiteral("all_related_locations_and_stock_will_be_deleted"))
-                             + QLatin1Char('!');
+    const QString question = l10n_.get(QStringLiteral("md_confirm_delete_warehouse"));
     std::optional<tarvo::WarehouseRecord> warehouse;
     try {
         warehouse = tarvo::load_warehouse(db_, wh_id);
@@ -79,12 +77,10 @@ void WarehousesTab::delete_warehouse(qint64 wh_id)
     try {
         tarvo::delete_warehouse(db_, wh_id);
     } catch (const tarvo::DatabaseError& error) {
-        prompts::warning(this, QStringLiteral("Greška"), QStringLiteral("Greška pri brisanju: ") + error.message());
+        report_delete_failure(error);
         return;
     }
-    prompts::information(this, l10n_.get(QStringLiteral("success")),
-                         l10n_.get(QStringLiteral("warehouse")) + QStringLiteral(" je ")
-                             + l10n_.get(QStringLiteral("deleted_successfully")) + QLatin1Char('!'));
+    prompts::information(this, l10n_.get(QStringLiteral("success")), l10n_.get(QStringLiteral("md_warehouse_deleted")));
     refresh_after_change();
 }
 

@@ -20,6 +20,14 @@ RowButtonsDelegate::RowButtonsDelegate(QVector<Button> buttons, int max_width, Q
 {
 }
 
+void RowButtonsDelegate::set_buttons(QVector<Button> buttons)
+{
+    buttons_ = std::move(buttons);
+    if (view_ != nullptr) {
+        view_->viewport()->update();
+    }
+}
+
 void RowButtonsDelegate::attach(QAbstractItemView* view, int column)
 {
     view_ = view;

@@ -39,6 +39,8 @@ public:
     // Where button i lies within a cell.
     QRect button_rect(const QRect& cell, int i) const;
     const QVector<Button>& buttons() const { return buttons_; }
+    // New texts for the same buttons (a language switch); the view repaints them.
+    void set_buttons(QVector<Button> buttons);
     // The button that Space or Enter presses in the current row's cell.
     int focused_button() const { return focused_; }
 

@@ -1,0 +1,146 @@
+#include "core/db/record_usage.h"
+
+#include "core/base/localization.h"
+
+namespace tarvo {
+
+namespace {
+
+qint64 read_count(Database& db, const char* sql, const Params& params)
+{
+    return db.execute_query(QString::fromLatin1(sql), params).front().integer(QStringLiteral("n"));
+}
+
+RecordUsage read_usage(Database& db, const char* documents_sql, const char* counts_sql, const Params& params,
+                       const char* located_layers_sql = nullptr)
+{
+    RecordUsage usage;
+    usage.documents = read_count(db, documents_sql, params);
+    usage.counts = read_count(db, counts_sql, params);
+    if (located_layers_sql != nullptr) {
+        usage.located_layers = read_count(db, located_layers_sql, params);
+    }
+    return usage;
+}
+
+// The plural form a number takes in the language: Serbian has three (1 dokument, 2 dokumenta,
+// 5 dokumenata; 21 like 1, 12 like 5); the others' texts need only one and many.
+const char* plural_suffix(const QString& language, qint64 n)
+{
+    if (language == QLatin1String("sr")) {
+        const qint64 last = n % 10;
+        const qint64 last_two = n % 100;
+        if (last == 1 && last_two != 11) {
+            return "_one";
+        }
+        if (last >= 2 && last <= 4 && (last_two < 12 || last_two > 14)) {
+            return "_few";
+        }
+        return "_many";
+    }
+    return n == 1 ? "_one" : "_many";
+}
+
+QString counted(const Localization& l10n, const char* noun, qint64 n)
+{
+    const QString key = QString::fromLatin1(noun) + QLatin1String(plural_suffix(l10n.language(), n));
+    return l10n.get(key).arg(n);
+}
+
+const char* sentence_key(RecordKind kind, bool whole_table)
+{
+    switch (kind) {
+    case RecordKind::Item:
+        return whole_table ? "md_items_in_use" : "md_item_in_use";
+    case RecordKind::Warehouse:
+        return whole_table ? "md_warehouses_in_use" : "md_warehouse_in_use";
+    case RecordKind::Location:
+        break;
+    }
+    return whole_table ? "md_locations_in_use" : "md_location_in_use";
+}
+
+}  // namespace
+
+RecordUsage usage_of(Database& db, RecordKind kind, qint64 id)
+{
+    switch (kind) {
+    case RecordKind::Item:
+        return read_usage(db, "SELECT COUNT(DISTINCT doc_id) AS n FROM doc_lines WHERE item_id = ?",
+                          "SELECT COUNT(DISTINCT count_id) AS n FROM inventory_lines WHERE item_id = ?", {id});
+    case RecordKind::Warehouse:
+        return read_usage(db,
+                          "SELECT COUNT(*) AS n FROM documents d WHERE d.wh_from = ?1 OR d.wh_to = ?1 OR EXISTS "
+                          "(SELECT 1 FROM doc_lines l JOIN locations c ON c.id IN (l.loc_from, l.loc_to) "
+                          "WHERE l.doc_id = d.id AND c.wh_id = ?1)",
+                          "SELECT COUNT(*) AS n FROM inventory_counts WHERE wh_id = ?1", {id},
+                          "SELECT COUNT(*) AS n FROM stock_layers s JOIN locations c ON c.id = s.loc_id "
+                          "WHERE c.wh_id = ?1");
+    case RecordKind::Location:
+        break;
+    }
+    return read_usage(db, "SELECT COUNT(DISTINCT doc_id) AS n FROM doc_lines WHERE loc_from = ?1 OR loc_to = ?1",
+                      "SELECT COUNT(DISTINCT count_id) AS n FROM inventory_lines WHERE loc_id = ?1", {id});
+}
+
+RecordUsage usage_of_all(Database& db, RecordKind kind)
+{
+    switch (kind) {
+    case RecordKind::Item:
+        return read_usage(db, "SELECT 0 AS n", "SELECT COUNT(DISTINCT count_id) AS n FROM inventory_lines", {});
+    case RecordKind::Warehouse:
+        return read_usage(db, "SELECT COUNT(DISTINCT doc_id) AS n FROM doc_lines",
+                          "SELECT COUNT(*) AS n FROM inventory_counts", {},
+                          "SELECT COUNT(*) AS n FROM stock_layers WHERE loc_id IS NOT NULL");
+    case RecordKind::Location:
+        break;
+    }
+    return read_usage(db,
+                      "SELECT COUNT(DISTINCT doc_id) AS n FROM doc_lines "
+                      "WHERE loc_from IS NOT NULL OR loc_to IS NOT NULL",
+                      "SELECT COUNT(DISTINCT count_id) AS n FROM inventory_lines WHERE loc_id IS NOT NULL", {});
+}
+
+RecordInUseError::RecordInUseError(RecordKind kind, bool whole_table, RecordUsage usage)
+    : DatabaseError(record_in_use_text(Localization(QStringLiteral("sr")), kind, whole_table, usage)), kind_(kind),
+      whole_table_(whole_table), usage_(usage)
+{
+}
+
+void ensure_unused(Database& db, RecordKind kind, qint64 id)
+{
+    const RecordUsage usage = usage_of(db, kind, id);
+    if (usage.any()) {
+        throw RecordInUseError(kind, false, usage);
+    }
+}
+
+void ensure_all_unused(Database& db, RecordKind kind)
+{
+    const RecordUsage usage = usage_of_all(db, kind);
+    if (usage.any()) {
+        throw RecordInUseError(kind, true, usage);
+    }
+}
+
+QString record_in_use_text(const Localization& l10n, RecordKind kind, bool whole_table, RecordUsage usage)
+{
+    // An item or a location "appears in" documents; a warehouse "has" them: the nouns take the
+    // case that goes with the verb.
+    const bool has = kind == RecordKind::Warehouse;
+    if (usage.documents == 0 && usage.counts == 0 && usage.located_layers > 0) {
+        return l10n.get(QStringLiteral("md_warehouse_located_stock"));
+    }
+    QStringList parts;
+    if (usage.documents > 0) {
+        parts << counted(l10n, has ? "md_documents_has" : "md_documents_in", usage.documents);
+    }
+    if (usage.counts > 0) {
+        parts << counted(l10n, has ? "md_counts_has" : "md_counts_in", usage.counts);
+    }
+    const QString list =
+        parts.size() == 2 ? l10n.get(QStringLiteral("md_and")).arg(parts[0], parts[1]) : parts.value(0);
+    return l10n.get(QString::fromLatin1(sentence_key(kind, whole_table))).arg(list);
+}
+
+}  // namespace tarvo
