@@ -55,25 +55,43 @@ QVariant number_cell(const QString& text)
 
 QVariant date_cell(const QString& text)
 {
+    // Date and time are read apart and joined in UTC: a local QDateTime consults the time-zone
+    // files for every cell, which made the export of a large table take seconds.
     struct Shape {
-        QString pattern;
+        const char* date;
+        QChar separator;  // between date and time; null for a date alone
+        const char* time;
         QString format;
     };
     static const Shape shapes[] = {
-        {QStringLiteral("yyyy-MM-dd"), XLSX_DATE_FORMAT},
-        {QStringLiteral("yyyy-MM-ddTHH:mm:ss"), QStringLiteral("yyyy-mm-dd\"T\"hh:mm:ss")},
-        {QStringLiteral("yyyy-MM-dd HH:mm:ss"), XLSX_DATE_TIME_FORMAT},
-        {QStringLiteral("dd.MM.yyyy"), QStringLiteral("dd.mm.yyyy")},
-        {QStringLiteral("dd.MM.yyyy HH:mm"), QStringLiteral("dd.mm.yyyy hh:mm")},
+        {"yyyy-MM-dd", QChar(), "", XLSX_DATE_FORMAT},
+        {"yyyy-MM-dd", QLatin1Char('T'), "HH:mm:ss", QStringLiteral("yyyy-mm-dd\"T\"hh:mm:ss")},
+        {"yyyy-MM-dd", QLatin1Char(' '), "HH:mm:ss", XLSX_DATE_TIME_FORMAT},
+        {"dd.MM.yyyy", QChar(), "", QStringLiteral("dd.mm.yyyy")},
+        {"dd.MM.yyyy", QLatin1Char(' '), "HH:mm", QStringLiteral("dd.mm.yyyy hh:mm")},
     };
+    constexpr int DATE_LENGTH = 10;  // both date shapes
     const QString trimmed = text.trimmed();
+    if (trimmed.size() < DATE_LENGTH) {
+        return text;
+    }
     for (const Shape& s : shapes) {
-        QString pattern = s.pattern;
-        pattern.replace(QLatin1Char('T'), QStringLiteral("'T'"));
-        const QDateTime moment = QDateTime::fromString(trimmed, pattern);
-        if (moment.isValid()) {
-            return QVariant::fromValue(XlsxDate{moment, s.format});
+        const bool with_time = !s.separator.isNull();
+        if (with_time != (trimmed.size() > DATE_LENGTH) || (with_time && trimmed.at(DATE_LENGTH) != s.separator)) {
+            continue;
         }
+        const QDate date = QDate::fromString(trimmed.left(DATE_LENGTH), QLatin1String(s.date));
+        if (!date.isValid()) {
+            continue;
+        }
+        QTime time(0, 0);
+        if (with_time) {
+            time = QTime::fromString(trimmed.mid(DATE_LENGTH + 1), QLatin1String(s.time));
+            if (!time.isValid()) {
+                continue;
+            }
+        }
+        return QVariant::fromValue(XlsxDate{QDateTime(date, time, Qt::UTC), s.format});
     }
     return text;
 }
