@@ -6,6 +6,8 @@
 
 namespace tarvo {
 class DatabaseError;
-}
+class Localization;
+}  // namespace tarvo
 
-QString count_failure_text(const tarvo::DatabaseError& error);
+// In the language of `l10n`; an unknown refusal keeps the engine's message.
+QString count_failure_text(const tarvo::DatabaseError& error, const tarvo::Localization& l10n);

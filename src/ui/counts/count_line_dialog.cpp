@@ -32,24 +32,25 @@ CountLineDialog::CountLineDialog(QWidget* parent, tarvo::Database& db, qint64 co
                                  const tarvo::Localization* l10n)
     : QDialog(parent), db_(db), count_id_(count_id), line_id_(line_id), l10n_(l10n != nullptr ? *l10n : own_l10n_)
 {
-    setWindowTitle(line_id_ ? QStringLiteral("Uredi stavku") : QStringLiteral("Dodaj stavku"));
+    const auto text = [this](const char* key) { return l10n_.get(QLatin1String(key)); };
+    setWindowTitle(line_id_ ? text("count_edit_line") : text("add_line"));
     setMinimumWidth(400);
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
     item_combo_ = new QComboBox(this);
-    form->addRow(QStringLiteral("Artikal:"), item_combo_);
+    form->addRow(text("item") + QLatin1Char(':'), item_combo_);
     location_combo_ = new QComboBox(this);
-    form->addRow(QStringLiteral("Lokacija:"), location_combo_);
+    form->addRow(text("location") + QLatin1Char(':'), location_combo_);
     lot_edit_ = new QLineEdit(this);
-    lot_edit_->setPlaceholderText(QStringLiteral("Opcionalno (ako se koristi LOT)"));
-    form->addRow(QStringLiteral("Lot:"), lot_edit_);
+    lot_edit_->setPlaceholderText(text("count_lot_optional"));
+    form->addRow(text("count_lot") + QLatin1Char(':'), lot_edit_);
     system_qty_label_ = new QLabel(QStringLiteral("0.00"), this);
-    form->addRow(QStringLiteral("Sistemska količina:"), system_qty_label_);
+    form->addRow(text("system_qty") + QLatin1Char(':'), system_qty_label_);
     counted_spin_ = new DecimalSpinBox(0, 999999, this);
     counted_spin_->setSingleStep(1);
-    form->addRow(QStringLiteral("Zatečena količina:"), counted_spin_);
+    form->addRow(text("counted_qty") + QLatin1Char(':'), counted_spin_);
     layout->addLayout(form);
-    merge_note_ = new QLabel(QStringLiteral("Ovo mesto je već u popisu: količina se dodaje već zatečenoj."), this);
+    merge_note_ = new QLabel(text("count_merge_note"), this);
     merge_note_->setObjectName(QStringLiteral("merge_note"));
     merge_note_->setWordWrap(true);
     merge_note_->setStyleSheet(QStringLiteral("color: #e67e22;"));
@@ -58,8 +59,8 @@ CountLineDialog::CountLineDialog(QWidget* parent, tarvo::Database& db, qint64 co
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    save_button_ = new QPushButton(line_id_ ? QStringLiteral("Sačuvaj") : QStringLiteral("Dodaj"), this);
-    auto* cancel = new QPushButton(QStringLiteral("Otkaži"), this);
+    save_button_ = new QPushButton(line_id_ ? text("save") : text("count_add"), this);
+    auto* cancel = new QPushButton(text("cancel"), this);
     buttons->addWidget(save_button_);
     buttons->addWidget(cancel);
     layout->addLayout(buttons);
@@ -103,7 +104,7 @@ void CountLineDialog::load_locations()
         }
         const QSignalBlocker blocker(location_combo_);
         location_combo_->clear();
-        location_combo_->addItem(QStringLiteral("-- Bez lokacije --"), QVariant());
+        location_combo_->addItem(l10n_.get(QStringLiteral("without_location")), QVariant());
         for (const tarvo::Row& row : db_.execute_query(
                  QStringLiteral("SELECT id, code, zone, row, level, bin FROM locations WHERE wh_id = ? ORDER BY code"),
                  {count->wh_id})) {
@@ -168,7 +169,8 @@ void CountLineDialog::load_line()
         }
         update_system_qty();
     } catch (const tarvo::DatabaseError& error) {
-        prompts::warning(this, QStringLiteral("Greška"), QStringLiteral("Greška pri učitavanju: ") + error.message());
+        prompts::warning(this, l10n_.get(QStringLiteral("error")),
+                         l10n_.get(QStringLiteral("error_loading")) + QStringLiteral(": ") + error.message());
     }
 }
 
@@ -177,8 +179,7 @@ void CountLineDialog::add_line()
     const std::optional<qint64> item_id = chosen_id(item_combo_);
     if (!item_id) {
         prompts::warning(this, l10n_.get(QStringLiteral("error")),
-                         l10n_.get(QStringLiteral("select_item")) + QLatin1Char(' ')
-                             + l10n_.get(QStringLiteral("item")).toLower() + QLatin1Char('!'));
+                         l10n_.get(QStringLiteral("count_select_item_first")));
         return;
     }
     const double counted = counted_spin_->value();
@@ -187,24 +188,25 @@ void CountLineDialog::add_line()
         saved = tarvo::save_count_line(
             db_, {count_id_, line_id_, *item_id, chosen_id(location_combo_), lot_edit_->text().trimmed(), counted});
     } catch (const tarvo::DatabaseError& error) {
-        prompts::critical(this, QStringLiteral("Greška"), QStringLiteral("Greška: ") + count_failure_text(error));
+        prompts::critical(this, l10n_.get(QStringLiteral("error")),
+                          l10n_.get(QStringLiteral("error")) + QStringLiteral(": ") + count_failure_text(error, l10n_));
         return;
     }
     switch (saved.outcome) {
     case tarvo::CountLineSave::Outcome::CountMissing:
         return;  // the count is gone; nothing to store it in
     case tarvo::CountLineSave::Outcome::PlaceTaken:
-        prompts::warning(this, QStringLiteral("Upozorenje"),
-                         QStringLiteral("Artikal %1 na ovom mestu već ima stavku u popisu!")
+        prompts::warning(this, l10n_.get(QStringLiteral("warning")),
+                         l10n_.get(QStringLiteral("count_place_taken"))
                              .arg(item_combo_->currentText().section(QStringLiteral(" - "), 0, 0)));
         return;
     case tarvo::CountLineSave::Outcome::Merged:
-        prompts::information(this, QStringLiteral("Uspeh"),
-                             QStringLiteral("Mesto je već u popisu: količina je dodata postojećoj stavci!"));
+        prompts::information(this, l10n_.get(QStringLiteral("success")), l10n_.get(QStringLiteral("count_merged")));
         break;
     case tarvo::CountLineSave::Outcome::Saved:
-        prompts::information(this, QStringLiteral("Uspeh"),
-                             line_id_ ? QStringLiteral("Stavka je ažurirana!") : QStringLiteral("Stavka je dodata!"));
+        prompts::information(
+            this, l10n_.get(QStringLiteral("success")),
+            l10n_.get(line_id_ ? QStringLiteral("count_line_updated") : QStringLiteral("count_line_added")));
         break;
     }
     accept();

@@ -1,6 +1,7 @@
 #include "ui/counts/count_lines_model.h"
 
 #include "core/base/formatting.h"
+#include "core/base/localization.h"
 #include "ui/widgets/decimal_spin_box.h"
 
 #include <QAbstractItemView>
@@ -21,6 +22,10 @@ constexpr int BUTTON_MAX_WIDTH = 30;
 // Wide enough for 999999.00 and the arrows.
 constexpr int COUNTED_BOX_MIN_WIDTH = 110;
 const QColor DELETE_BUTTON_COLOR(0xe7, 0x4c, 0x3c);
+
+// The header of each column, as text keys.
+constexpr const char* HEADER_KEYS[CountLinesModel::ColumnCount] = {
+    "item", "location", "lot", "system_qty", "counted_qty", "variance", "count_variance_value", "actions"};
 
 QString lot_text(const QVariant& lot)
 {
@@ -51,13 +56,13 @@ QString format_plain_decimal(double value)
 
 // ---------------------------------------------------------------------------------------------
 
-CountLinesModel::CountLinesModel(QObject* parent) : QAbstractTableModel(parent)
+CountLinesModel::CountLinesModel(const tarvo::Localization& l10n, QObject* parent)
+    : QAbstractTableModel(parent), l10n_(l10n)
 {
 }
 
-void CountLinesModel::set_headers(const QStringList& headers)
+void CountLinesModel::retranslate()
 {
-    headers_ = headers;
     emit headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
 }
 
@@ -163,8 +168,7 @@ QVariant CountLinesModel::data(const QModelIndex& index, int role) const
         return line.stored.outdated && !closed_ ? QVariant(QColor(0xfd, 0xeb, 0xd0)) : QVariant();
     case Qt::ToolTipRole:
         if (line.stored.outdated && !closed_ && index.column() != Actions) {
-            return QStringLiteral("Zalihe na ovom mestu su se promenile posle uzimanja sistemske količine. "
-                                  "Osvežite sistemske količine.");
+            return l10n_.get(QStringLiteral("count_outdated_tip"));
         }
         return QVariant();
     case Qt::TextAlignmentRole:
@@ -179,8 +183,8 @@ QVariant CountLinesModel::data(const QModelIndex& index, int role) const
 
 QVariant CountLinesModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (role == Qt::DisplayRole && orientation == Qt::Horizontal && section >= 0 && section < headers_.size()) {
-        return headers_.at(section);
+    if (role == Qt::DisplayRole && orientation == Qt::Horizontal && section >= 0 && section < ColumnCount) {
+        return l10n_.get(QLatin1String(HEADER_KEYS[section]));
     }
     return QAbstractTableModel::headerData(section, orientation, role);
 }
@@ -255,7 +259,8 @@ void CountLinesModel::set_variance_cells(int row, const tarvo::LineVariance& res
 
 // ---------------------------------------------------------------------------------------------
 
-CountLinesDelegate::CountLinesDelegate(QObject* parent) : QStyledItemDelegate(parent)
+CountLinesDelegate::CountLinesDelegate(const tarvo::Localization& l10n, QObject* parent)
+    : QStyledItemDelegate(parent), l10n_(l10n)
 {
 }
 
@@ -401,11 +406,11 @@ bool CountLinesDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, c
 {
     if (index.column() == CountLinesModel::Actions && event->type() == QEvent::ToolTip) {
         if (edit_button_rect(option.rect).contains(event->pos())) {
-            QToolTip::showText(event->globalPos(), QStringLiteral("Uredi stavku"), view);
+            QToolTip::showText(event->globalPos(), l10n_.get(QStringLiteral("count_edit_line")), view);
             return true;
         }
         if (delete_button_rect(option.rect).contains(event->pos())) {
-            QToolTip::showText(event->globalPos(), QStringLiteral("Obriši stavku"), view);
+            QToolTip::showText(event->globalPos(), l10n_.get(QStringLiteral("delete_line")), view);
             return true;
         }
     }

@@ -10,6 +10,10 @@
 #include <QStyledItemDelegate>
 #include <vector>
 
+namespace tarvo {
+class Localization;
+}
+
 class CountLinesModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -17,9 +21,11 @@ public:
     // Column 0 carries the line id, column 3 the system quantity, under this role.
     static constexpr int CarriedRole = Qt::UserRole + 1;
 
-    explicit CountLinesModel(QObject* parent = nullptr);
+    // Headers and tooltips follow `l10n`, which must outlive the model.
+    explicit CountLinesModel(const tarvo::Localization& l10n, QObject* parent = nullptr);
 
-    void set_headers(const QStringList& headers);
+    // Tells the views that the header texts changed with the language.
+    void retranslate();
     void set_lines(std::vector<tarvo::CountLineRow> lines, bool blind, bool closed);
     void clear();
     void set_closed(bool closed);
@@ -62,8 +68,8 @@ private:
         QString variance_text;
         QString value_text;
     };
+    const tarvo::Localization& l10n_;
     std::vector<Line> lines_;
-    QStringList headers_;
     bool blind_ = false;
     bool closed_ = false;
 };
@@ -71,7 +77,8 @@ private:
 class CountLinesDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
-    explicit CountLinesDelegate(QObject* parent = nullptr);
+    // The buttons' tooltips follow `l10n`, which must outlive the delegate.
+    explicit CountLinesDelegate(const tarvo::Localization& l10n, QObject* parent = nullptr);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -94,6 +101,8 @@ signals:
 private:
     void paint_counted_box(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
     void paint_buttons(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
+
+    const tarvo::Localization& l10n_;
 };
 
 // "0.00" for exactly zero, otherwise signed with two decimals: +1.50, -0.25, -0.00.

@@ -39,8 +39,8 @@ InventoryCountDialog::InventoryCountDialog(QWidget* parent, tarvo::Database& db,
 
     blind_check_ = new QCheckBox(l10n_.get(QStringLiteral("blind_count")), this);
     form->addRow(blind_check_);
-    load_stock_check_ = new QCheckBox(QStringLiteral("Automatski učitaj zalihe za izabrano skladište"), this);
-    load_stock_check_->setToolTip(QStringLiteral("Kreira stavke popisa iz trenutnih zaliha (Artikal+Lokacija+Lot)."));
+    load_stock_check_ = new QCheckBox(l10n_.get(QStringLiteral("count_load_stock")), this);
+    load_stock_check_->setToolTip(l10n_.get(QStringLiteral("count_load_stock_tip")));
     load_stock_check_->setChecked(true);
     form->addRow(load_stock_check_);
     layout->addLayout(form);
@@ -79,7 +79,7 @@ void InventoryCountDialog::create_count()
     const QString number = number_edit_->text().trimmed();
     const QVariant wh_id = warehouse_combo_->currentData();
     if (number.isEmpty() || !wh_id.isValid()) {
-        prompts::warning(this, l10n_.get(QStringLiteral("error")), QStringLiteral("Popunite sva polja!"));
+        prompts::warning(this, l10n_.get(QStringLiteral("error")), l10n_.get(QStringLiteral("count_fill_all_fields")));
         return;
     }
     try {
@@ -87,13 +87,12 @@ void InventoryCountDialog::create_count()
                                                    blind_check_->isChecked(), load_stock_check_->isChecked()});
     } catch (const tarvo::DatabaseError& error) {
         const QString reason = error.message().contains(QLatin1String("UNIQUE constraint failed"))
-                                   ? QStringLiteral("Popis sa brojem %1 već postoji!").arg(number)
-                                   : count_failure_text(error);
+                                   ? l10n_.get(QStringLiteral("count_number_exists")).arg(number)
+                                   : count_failure_text(error, l10n_);
         prompts::critical(this, l10n_.get(QStringLiteral("error")),
                           l10n_.get(QStringLiteral("error")) + QStringLiteral(": ") + reason);
         return;
     }
-    prompts::information(this, l10n_.get(QStringLiteral("success")),
-                         l10n_.get(QStringLiteral("inventory_count")) + QStringLiteral(" je kreiran!"));
+    prompts::information(this, l10n_.get(QStringLiteral("success")), l10n_.get(QStringLiteral("count_created")));
     accept();
 }

@@ -34,38 +34,38 @@ namespace {
 const QString GREY = QStringLiteral("#95a5a6");
 const QString GREEN = QStringLiteral("#27ae60");
 const QString RED = QStringLiteral("#e74c3c");
-const QString LOCKED_TEXT = QStringLiteral("Popis je zaključan (Zatvoren) i ne može se menjati!");
+// The parts of a count list entry (number, status, start date), kept with it for relabelling.
+constexpr int ENTRY_PARTS_ROLE = Qt::UserRole + 1;
 // Rows written between two progress updates of the export.
 constexpr int EXPORT_PROGRESS_STEP = 500;
 
-QString place_text(const tarvo::OutdatedCountLine& line)
+QString place_text(const tarvo::OutdatedCountLine& line, const tarvo::Localization& l10n)
 {
-    QString place = line.loc_code.isEmpty() ? QStringLiteral("bez lokacije") : line.loc_code;
-    if (!line.lot.isEmpty()) {
-        place += QStringLiteral(", lot ") + line.lot;
-    }
-    return place;
+    const QString place = line.loc_code.isEmpty() ? l10n.get(QStringLiteral("count_no_location")) : line.loc_code;
+    return line.lot.isEmpty() ? place : l10n.get(QStringLiteral("count_place_lot")).arg(place, line.lot);
 }
 
-QString outdated_question(const std::vector<tarvo::OutdatedCountLine>& lines)
+QString outdated_question(const std::vector<tarvo::OutdatedCountLine>& lines, const tarvo::Localization& l10n)
 {
-    QString text = QStringLiteral("Zalihe su se promenile tokom popisa kod ovih stavki:");
+    QString text = l10n.get(QStringLiteral("count_outdated_intro"));
     for (const tarvo::OutdatedCountLine& line : lines) {
-        text += QStringLiteral("\n- %1 (%2): sistemska %3, sada %4")
-                    .arg(line.item_code, place_text(line), tarvo::format_quantity(line.system_qty),
-                         tarvo::format_quantity(line.now_qty));
+        text += QLatin1Char('\n')
+                + l10n.get(QStringLiteral("count_outdated_line"))
+                      .arg(line.item_code, place_text(line, l10n), tarvo::format_quantity(line.system_qty),
+                           tarvo::format_quantity(line.now_qty));
     }
-    return text + QStringLiteral("\n\nDa li da osvežim sistemske količine i nastavim?");
+    return text + QStringLiteral("\n\n") + l10n.get(QStringLiteral("count_outdated_question"));
 }
 
-QString posted_text(const tarvo::CountCorrectionResult& result)
+QString posted_text(const tarvo::CountCorrectionResult& result, const tarvo::Localization& l10n)
 {
     QStringList created;
     for (const tarvo::CountDocument& document : result.documents) {
         created << document.doc_type + QLatin1Char(' ') + document.doc_no;
     }
-    return created.isEmpty() ? QStringLiteral("Nema novih razlika za knjiženje")
-                             : QStringLiteral("Dokumenti su kreirani: ") + created.join(QStringLiteral(", "));
+    return created.isEmpty()
+               ? l10n.get(QStringLiteral("count_nothing_to_post"))
+               : l10n.get(QStringLiteral("count_documents_created")).arg(created.join(QStringLiteral(", ")));
 }
 
 // Clears the flag however the posting ends.
@@ -95,8 +95,9 @@ InventoryCountWidget::~InventoryCountWidget() = default;
 
 QString InventoryCountWidget::format_shortfall(const tarvo::CountShortfall& shortfall) const
 {
-    const QString lot = tarvo::is_sql_null(shortfall.lot) ? QStringLiteral("None") : shortfall.lot.toString();
-    QString location = QStringLiteral("None");
+    const QString none = l10n_.get(QStringLiteral("count_none"));
+    const QString lot = tarvo::is_sql_null(shortfall.lot) ? none : shortfall.lot.toString();
+    QString location = none;
     if (shortfall.loc_id) {
         try {
             const tarvo::Rows rows =
@@ -106,7 +107,7 @@ QString InventoryCountWidget::format_shortfall(const tarvo::CountShortfall& shor
             location = QString::number(*shortfall.loc_id);
         }
     }
-    return QStringLiteral("Nedovoljno zaliha za korekciju. Nedostaje %1 za artikal %2, lokacija %3, lot %4")
+    return l10n_.get(QStringLiteral("count_shortfall"))
         .arg(tarvo::format_quantity(shortfall.missing), shortfall.item_code, location, lot);
 }
 
@@ -119,15 +120,11 @@ void InventoryCountWidget::init_ui()
     layout->addWidget(create_header());
 
     auto* splitter = new QSplitter(Qt::Horizontal, this);
-    model_ = new CountLinesModel(this);
-    model_->set_headers({l10n_.get(QStringLiteral("item")), l10n_.get(QStringLiteral("location")),
-                         l10n_.get(QStringLiteral("lot")), l10n_.get(QStringLiteral("system_qty")),
-                         l10n_.get(QStringLiteral("counted_qty")), l10n_.get(QStringLiteral("variance")),
-                         QStringLiteral("Vrednost razlike"), l10n_.get(QStringLiteral("actions"))});
+    model_ = new CountLinesModel(l10n_, this);
     lines_view_ = new QTableView(splitter);
     lines_view_->setObjectName(QStringLiteral("count_lines"));
     lines_view_->setModel(model_);
-    delegate_ = new CountLinesDelegate(lines_view_);
+    delegate_ = new CountLinesDelegate(l10n_, lines_view_);
     lines_view_->setItemDelegate(delegate_);
     lines_view_->setSelectionBehavior(QAbstractItemView::SelectRows);
     lines_view_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -148,6 +145,7 @@ void InventoryCountWidget::init_ui()
     splitter->setSizes({750, 250});
     layout->addWidget(splitter, 1);
     layout->addWidget(create_button_row());
+    retranslate_ui();
 
     connect(lines_view_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &InventoryCountWidget::on_count_line_selected);
@@ -170,10 +168,11 @@ QWidget* InventoryCountWidget::create_header()
     auto* header = new QWidget(this);
     auto* row = new FlowLayout(header);
     row->setContentsMargins(0, 0, 0, 0);
-    auto* title = new QLabel(QStringLiteral("📋 ") + l10n_.get(QStringLiteral("inventory_count")), header);
-    title->setStyleSheet(QStringLiteral("font-size: 24px; font-weight: bold; padding: 10px;"));
-    row->addWidget(title);
-    row->addWidget(new QLabel(l10n_.get(QStringLiteral("inventory_count")) + QLatin1Char(':'), header));
+    title_label_ = new QLabel(header);
+    title_label_->setStyleSheet(QStringLiteral("font-size: 24px; font-weight: bold; padding: 10px;"));
+    row->addWidget(title_label_);
+    count_caption_ = new QLabel(header);
+    row->addWidget(count_caption_);
 
     count_combo_ = new QComboBox(header);
     count_combo_->setObjectName(QStringLiteral("count_list"));
@@ -187,17 +186,17 @@ QWidget* InventoryCountWidget::create_header()
 
     status_label_ = new QLabel(header);
     status_label_->setObjectName(QStringLiteral("count_status"));
-    set_status(QStringLiteral("Nema aktivnog popisa"), GREY);
+    set_status(QStringLiteral("count_no_active"), GREY);
     row->addWidget(status_label_);
 
     // Shows the count's mode only; the mode is chosen when the count is created.
-    blind_check_ = new QCheckBox(l10n_.get(QStringLiteral("blind_count")), header);
+    blind_check_ = new QCheckBox(header);
     blind_check_->setAttribute(Qt::WA_TransparentForMouseEvents);
     blind_check_->setFocusPolicy(Qt::NoFocus);
     blind_check_->setEnabled(false);
     row->addWidget(blind_check_);
 
-    new_count_button_ = new QPushButton(l10n_.get(QStringLiteral("new_count")), header);
+    new_count_button_ = new QPushButton(header);
     new_count_button_->setObjectName(QStringLiteral("new_count"));
     connect(new_count_button_, &QPushButton::clicked, this, &InventoryCountWidget::create_new_count);
     row->addWidget(new_count_button_);
@@ -210,11 +209,11 @@ QWidget* InventoryCountWidget::create_count_details_panel()
     panel->setObjectName(QStringLiteral("count_details"));
     panel->setStyleSheet(QStringLiteral("QFrame#count_details { background-color: #f5f5f5; padding: 10px; }"));
     auto* layout = new QVBoxLayout(panel);
-    auto* title = new QLabel(QStringLiteral("Detalji stavke"), panel);
-    title->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: bold;"));
-    layout->addWidget(title);
+    details_title_ = new QLabel(panel);
+    details_title_->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: bold;"));
+    layout->addWidget(details_title_);
 
-    details_placeholder_ = new QLabel(QStringLiteral("Klikni na stavku za detalje"), panel);
+    details_placeholder_ = new QLabel(panel);
     details_placeholder_->setAlignment(Qt::AlignCenter);
     details_placeholder_->setStyleSheet(QStringLiteral("color: #999; padding: 20px;"));
     layout->addWidget(details_placeholder_);
@@ -238,34 +237,69 @@ QWidget* InventoryCountWidget::create_button_row()
     auto* bar = new QWidget(this);
     // The buttons continue on a second line in a narrow window.
     auto* row = new FlowLayout(bar);
-    const auto add = [&](QPushButton*& button, const QString& name, const QString& text,
-                         void (InventoryCountWidget::*slot)()) {
-        button = new QPushButton(text, bar);
+    // The captions are set by retranslate_ui.
+    const auto add = [&](QPushButton*& button, const QString& name, void (InventoryCountWidget::*slot)()) {
+        button = new QPushButton(bar);
         button->setObjectName(name);
         connect(button, &QPushButton::clicked, this, slot);
         row->addWidget(button);
     };
-    add(add_line_button_, QStringLiteral("add_line"),
-        QStringLiteral("Dodaj ") + l10n_.get(QStringLiteral("item")).toLower(), &InventoryCountWidget::add_count_line);
-    add(calculate_button_, QStringLiteral("calculate"), l10n_.get(QStringLiteral("calculate")),
-        &InventoryCountWidget::calculate_variances);
-    add(refresh_button_, QStringLiteral("refresh_system_qty"), QStringLiteral("🔄 Osveži sistemske količine"),
-        &InventoryCountWidget::refresh_all_system_qty);
-    refresh_button_->setToolTip(QStringLiteral("Osveži sistemske količine iz trenutnog stanja zaliha"));
-    add(close_button_, QStringLiteral("close_count"), l10n_.get(QStringLiteral("close_count")),
-        &InventoryCountWidget::close_count);
-    add(correction_button_, QStringLiteral("create_correction"), l10n_.get(QStringLiteral("create_correction")),
-        &InventoryCountWidget::create_correction);
-    add(unlock_button_, QStringLiteral("unlock_count"),
-        QStringLiteral("🔓 ") + l10n_.get(QStringLiteral("unlock_count")), &InventoryCountWidget::unlock_count);
+    add(add_line_button_, QStringLiteral("add_line"), &InventoryCountWidget::add_count_line);
+    add(calculate_button_, QStringLiteral("calculate"), &InventoryCountWidget::calculate_variances);
+    add(refresh_button_, QStringLiteral("refresh_system_qty"), &InventoryCountWidget::refresh_all_system_qty);
+    add(close_button_, QStringLiteral("close_count"), &InventoryCountWidget::close_count);
+    add(correction_button_, QStringLiteral("create_correction"), &InventoryCountWidget::create_correction);
+    add(unlock_button_, QStringLiteral("unlock_count"), &InventoryCountWidget::unlock_count);
     unlock_button_->setStyleSheet(QStringLiteral("QPushButton { background-color: #f39c12; color: white; } "
                                                  "QPushButton:disabled { background-color: #f8d49a; }"));
-    add(delete_button_, QStringLiteral("delete_count"),
-        QStringLiteral("🗑️ ") + l10n_.get(QStringLiteral("delete_count")), &InventoryCountWidget::delete_count);
+    add(delete_button_, QStringLiteral("delete_count"), &InventoryCountWidget::delete_count);
     delete_button_->setStyleSheet(QStringLiteral("background-color: #e74c3c; color: white;"));
-    add(export_button_, QStringLiteral("export"), QStringLiteral("📊 Izvezi u Excel"),
-        &InventoryCountWidget::export_to_excel);
+    add(export_button_, QStringLiteral("export"), &InventoryCountWidget::export_to_excel);
     return bar;
+}
+
+void InventoryCountWidget::retranslate_ui()
+{
+    const auto text = [this](const char* key) { return l10n_.get(QLatin1String(key)); };
+    title_label_->setText(QStringLiteral("📋 ") + text("inventory_count"));
+    count_caption_->setText(text("inventory_count") + QLatin1Char(':'));
+    {
+        // Relabelling is not a choice of the user: it loads nothing.
+        const QSignalBlocker blocker(count_combo_);
+        if (count_combo_->count() > 0) {
+            count_combo_->setItemText(0, text("count_choose"));
+        }
+        for (int i = 1; i < count_combo_->count(); ++i) {
+            count_combo_->setItemText(i, count_entry_text(count_combo_->itemData(i, ENTRY_PARTS_ROLE).toStringList()));
+        }
+    }
+    if (!status_key_.isEmpty()) {
+        status_label_->setText(l10n_.get(status_key_));
+    }
+    blind_check_->setText(text("blind_count"));
+    new_count_button_->setText(text("new_count"));
+    details_title_->setText(text("count_line_details"));
+    details_placeholder_->setText(text("count_click_line"));
+
+    add_line_button_->setText(text("count_add_item"));
+    calculate_button_->setText(text("calculate"));
+    refresh_button_->setText(QStringLiteral("🔄 ") + text("count_refresh_system"));
+    refresh_button_->setToolTip(text("count_refresh_system_tip"));
+    close_button_->setText(text("close_count"));
+    correction_button_->setText(text("create_correction"));
+    unlock_button_->setText(QStringLiteral("🔓 ") + text("unlock_count"));
+    delete_button_->setText(QStringLiteral("🗑️ ") + text("delete_count"));
+    export_button_->setText(QStringLiteral("📊 ") + text("export"));
+
+    model_->retranslate();
+    refresh_details_if_shown();
+}
+
+QString InventoryCountWidget::count_entry_text(const QStringList& parts) const
+{
+    const QString status =
+        parts.value(1) == tarvo::COUNT_OPEN ? l10n_.get(QStringLiteral("open")) : l10n_.get(QStringLiteral("closed"));
+    return parts.value(0) + QStringLiteral(" - ") + status + QStringLiteral(" (") + parts.value(2) + QLatin1Char(')');
 }
 
 QPushButton* InventoryCountWidget::button(const QString& name) const
@@ -276,9 +310,10 @@ QPushButton* InventoryCountWidget::button(const QString& name) const
     return findChild<QPushButton*>(name);
 }
 
-void InventoryCountWidget::set_status(const QString& text, const QString& color)
+void InventoryCountWidget::set_status(const QString& key, const QString& color)
 {
-    status_label_->setText(text);
+    status_key_ = key;
+    status_label_->setText(l10n_.get(key));
     status_label_->setStyleSheet(
         QStringLiteral("padding: 5px 10px; background-color: %1; color: white; border-radius: 3px;").arg(color));
 }
@@ -296,14 +331,12 @@ void InventoryCountWidget::load_counts()
     {
         const QSignalBlocker blocker(count_combo_);
         count_combo_->clear();
-        count_combo_->addItem(QStringLiteral("-- Izaberi popis --"), QVariant());
+        count_combo_->addItem(l10n_.get(QStringLiteral("count_choose")), QVariant());
         try {
             for (const tarvo::CountSummary& count : tarvo::load_counts(db_)) {
-                const QString status =
-                    count.status == tarvo::COUNT_OPEN ? QStringLiteral("Otvoren") : QStringLiteral("Zatvoren");
-                count_combo_->addItem(count.doc_no + QStringLiteral(" - ") + status + QStringLiteral(" (")
-                                          + count.date_start.left(10) + QLatin1Char(')'),
-                                      count.id);
+                const QStringList parts{count.doc_no, count.status, count.date_start.left(10)};
+                count_combo_->addItem(count_entry_text(parts), count.id);
+                count_combo_->setItemData(count_combo_->count() - 1, parts, ENTRY_PARTS_ROLE);
             }
         } catch (const tarvo::DatabaseError& error) {
             tarvo::console_line(QStringLiteral("Error loading inventory counts: ") + error.message());
@@ -328,7 +361,7 @@ void InventoryCountWidget::create_new_count()
 void InventoryCountWidget::show_no_count()
 {
     model_->clear();
-    set_status(QStringLiteral("Nema aktivnog popisa"), GREY);
+    set_status(QStringLiteral("count_no_active"), GREY);
     blind_check_->setChecked(false);
     blind_check_->setEnabled(false);
     count_closed_ = false;
@@ -351,7 +384,7 @@ void InventoryCountWidget::load_count_lines()
     try {
         if (const std::optional<tarvo::CountHeader> header = tarvo::get_count(db_, count_id)) {
             const bool open = header->status == tarvo::COUNT_OPEN;
-            set_status(open ? QStringLiteral("Otvoren") : QStringLiteral("Zatvoren"), open ? GREEN : RED);
+            set_status(open ? QStringLiteral("open") : QStringLiteral("closed"), open ? GREEN : RED);
             blind = header->mode_blind;
             count_closed_ = !open;
         }
@@ -395,7 +428,7 @@ void InventoryCountWidget::save_counted_qty_from_table(int row, qint64 line_id)
         refresh_details_if_shown();
     } catch (const tarvo::DatabaseError& error) {
         prompts::warning(this, l10n_.get(QStringLiteral("error")),
-                         QStringLiteral("Greška pri snimanju količine: ") + error.message());
+                         l10n_.get(QStringLiteral("count_error_saving_qty")).arg(error.message()));
     }
 }
 
@@ -403,12 +436,11 @@ void InventoryCountWidget::add_count_line()
 {
     if (!current_count_id_) {
         prompts::warning(this, l10n_.get(QStringLiteral("warning")),
-                         l10n_.get(QStringLiteral("select_item")) + QLatin1Char(' ')
-                             + l10n_.get(QStringLiteral("inventory_count")).toLower() + QLatin1Char('!'));
+                         l10n_.get(QStringLiteral("count_select_count_first")));
         return;
     }
     if (count_closed_) {
-        prompts::warning(this, QStringLiteral("Upozorenje"), LOCKED_TEXT);
+        prompts::warning(this, l10n_.get(QStringLiteral("warning")), l10n_.get(QStringLiteral("count_locked")));
         return;
     }
     CountLineDialog dialog(this, db_, *current_count_id_, std::nullopt, &l10n_);
@@ -423,7 +455,7 @@ void InventoryCountWidget::edit_count_line(qint64 line_id)
         return;
     }
     if (count_closed_) {
-        prompts::warning(this, QStringLiteral("Upozorenje"), LOCKED_TEXT);
+        prompts::warning(this, l10n_.get(QStringLiteral("warning")), l10n_.get(QStringLiteral("count_locked")));
         return;
     }
     try {
@@ -442,7 +474,7 @@ void InventoryCountWidget::edit_count_line(qint64 line_id)
 void InventoryCountWidget::delete_count_line(qint64 line_id)
 {
     if (count_closed_) {
-        prompts::warning(this, QStringLiteral("Upozorenje"), LOCKED_TEXT);
+        prompts::warning(this, l10n_.get(QStringLiteral("warning")), l10n_.get(QStringLiteral("count_locked")));
         return;
     }
     if (!prompts::question(this, l10n_.get(QStringLiteral("confirm")), l10n_.get(QStringLiteral("confirm_delete")))) {
@@ -453,7 +485,7 @@ void InventoryCountWidget::delete_count_line(qint64 line_id)
     } catch (const tarvo::DatabaseError& error) {
         prompts::warning(this, l10n_.get(QStringLiteral("error")),
                          l10n_.get(QStringLiteral("error_deleting")) + QStringLiteral(": ")
-                             + count_failure_text(error));
+                             + count_failure_text(error, l10n_));
         return;
     }
     prompts::information(this, l10n_.get(QStringLiteral("success")), l10n_.get(QStringLiteral("deleted_successfully")));
@@ -466,8 +498,8 @@ void InventoryCountWidget::calculate_variances()
         return;
     }
     if (count_closed_) {
-        prompts::information(this, QStringLiteral("Info"),
-                             QStringLiteral("Popis je zatvoren. Nije moguće preračunavati razlike."));
+        prompts::information(this, l10n_.get(QStringLiteral("count_info_title")),
+                             l10n_.get(QStringLiteral("count_closed_no_recalc")));
         return;
     }
     try {
@@ -476,12 +508,13 @@ void InventoryCountWidget::calculate_variances()
             model_->set_variance_cells(row, results[static_cast<std::size_t>(row)]);
         }
     } catch (const tarvo::DatabaseError& error) {
-        prompts::warning(this, QStringLiteral("Greška"),
-                         QStringLiteral("Greška pri izračunavanju: ") + error.message());
+        prompts::warning(this, l10n_.get(QStringLiteral("error")),
+                         l10n_.get(QStringLiteral("count_error_calculating")).arg(error.message()));
         return;
     }
     refresh_details_if_shown();
-    prompts::information(this, QStringLiteral("Uspeh"), QStringLiteral("Razlike su izračunate!"));
+    prompts::information(this, l10n_.get(QStringLiteral("success")),
+                         l10n_.get(QStringLiteral("count_variances_calculated")));
 }
 
 std::vector<tarvo::CountedLine> InventoryCountWidget::table_lines() const
@@ -498,11 +531,11 @@ std::vector<tarvo::CountedLine> InventoryCountWidget::table_lines() const
 void InventoryCountWidget::refresh_all_system_qty()
 {
     if (!current_count_id_) {
-        prompts::warning(this, QStringLiteral("Upozorenje"), QStringLiteral("Izaberite popis!"));
+        prompts::warning(this, l10n_.get(QStringLiteral("warning")), l10n_.get(QStringLiteral("count_select_count")));
         return;
     }
     if (count_closed_) {
-        prompts::warning(this, QStringLiteral("Upozorenje"), LOCKED_TEXT);
+        prompts::warning(this, l10n_.get(QStringLiteral("warning")), l10n_.get(QStringLiteral("count_locked")));
         return;
     }
     // The selected line, or every line when none is selected.
@@ -515,15 +548,14 @@ void InventoryCountWidget::refresh_all_system_qty()
         tarvo::recalc_count_lines(db_, table_lines());
         changed = tarvo::refresh_count_lines(db_, *current_count_id_, line_ids);
     } catch (const tarvo::DatabaseError& error) {
-        prompts::warning(this, QStringLiteral("Greška"),
-                         QStringLiteral("Greška pri osvežavanju: ") + count_failure_text(error));
+        prompts::warning(this, l10n_.get(QStringLiteral("error")),
+                         l10n_.get(QStringLiteral("count_error_refreshing")).arg(count_failure_text(error, l10n_)));
         return;
     }
     load_count_lines();
-    prompts::information(this, QStringLiteral("Informacija"),
-                         changed == 0
-                             ? QStringLiteral("Sistemske količine su već ažurne.")
-                             : QStringLiteral("Sistemske količine su osvežene. Promenjeno stavki: %1.").arg(changed));
+    prompts::information(this, l10n_.get(QStringLiteral("info")),
+                         changed == 0 ? l10n_.get(QStringLiteral("count_system_up_to_date"))
+                                      : l10n_.get(QStringLiteral("count_system_refreshed")).arg(changed));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -548,14 +580,17 @@ void InventoryCountWidget::on_count_line_selected()
     }
     const int row = selected.front().row();
     const double system_qty = model_->system_qty(row);
-    detail_item_->setText(QStringLiteral("Artikal: ") + model_->cell_text(row, CountLinesModel::Item));
-    detail_system_->setText(QStringLiteral("Sistemska: ")
+    const QString colon = QStringLiteral(": ");
+    detail_item_->setText(l10n_.get(QStringLiteral("item")) + colon + model_->cell_text(row, CountLinesModel::Item));
+    detail_system_->setText(l10n_.get(QStringLiteral("count_detail_system")) + colon
                             + (system_qty != 0.0 && !model_->hidden()
                                    ? format_plain_decimal(system_qty)
                                    : model_->cell_text(row, CountLinesModel::SystemQty)));
-    detail_counted_->setText(QStringLiteral("Zatečena: ") + model_->cell_text(row, CountLinesModel::CountedQty));
-    detail_variance_->setText(QStringLiteral("Razlika: ") + model_->cell_text(row, CountLinesModel::Variance));
-    detail_value_->setText(QStringLiteral("Vrednost razlike: ")
+    detail_counted_->setText(l10n_.get(QStringLiteral("count_detail_counted")) + colon
+                             + model_->cell_text(row, CountLinesModel::CountedQty));
+    detail_variance_->setText(l10n_.get(QStringLiteral("variance")) + colon
+                              + model_->cell_text(row, CountLinesModel::Variance));
+    detail_value_->setText(l10n_.get(QStringLiteral("count_variance_value")) + colon
                            + model_->cell_text(row, CountLinesModel::VarianceValue));
     details_placeholder_->hide();
     details_content_->show();
@@ -601,18 +636,18 @@ void InventoryCountWidget::create_correction()
 InventoryCountWidget::CorrectionEnd InventoryCountWidget::run_correction()
 {
     if (!current_count_id_) {
-        prompts::warning(this, QStringLiteral("Upozorenje"), QStringLiteral("Izaberite popis!"));
+        prompts::warning(this, l10n_.get(QStringLiteral("warning")), l10n_.get(QStringLiteral("count_select_count")));
         return CorrectionEnd::Refused;
     }
     if (count_closed_) {
-        prompts::warning(this, QStringLiteral("Upozorenje"),
-                         QStringLiteral("Popis je zaključan (Zatvoren). Za novu korekciju otključajte popis."));
+        prompts::warning(this, l10n_.get(QStringLiteral("warning")),
+                         l10n_.get(QStringLiteral("count_locked_correction")));
         return CorrectionEnd::Refused;
     }
     const qint64 count_id = *current_count_id_;
     if (correction_in_progress_) {
-        prompts::warning(this, QStringLiteral("Upozorenje"),
-                         QStringLiteral("Korekcija se već kreira, molimo sačekajte..."));
+        prompts::warning(this, l10n_.get(QStringLiteral("warning")),
+                         l10n_.get(QStringLiteral("count_correction_running")));
         return CorrectionEnd::Refused;
     }
 
@@ -626,14 +661,16 @@ InventoryCountWidget::CorrectionEnd InventoryCountWidget::run_correction()
             result = tarvo::post_count_correction(db_, count_id, refresh);
         } catch (const tarvo::DatabaseError& error) {
             tarvo::console_line(QStringLiteral("Error creating correction: ") + error.message());
-            prompts::critical(this, QStringLiteral("Greška"),
-                              QStringLiteral("Greška pri kreiranju korekcije: ") + count_failure_text(error));
+            prompts::critical(
+                this, l10n_.get(QStringLiteral("error")),
+                l10n_.get(QStringLiteral("count_error_correction")).arg(count_failure_text(error, l10n_)));
             return CorrectionEnd::Failed;
         }
         if (result.outcome != tarvo::CountCorrectionResult::Outcome::Outdated) {
             break;
         }
-        if (!prompts::question(this, QStringLiteral("Zastarele stavke"), outdated_question(result.outdated))) {
+        if (!prompts::question(this, l10n_.get(QStringLiteral("count_outdated_title")),
+                               outdated_question(result.outdated, l10n_))) {
             load_count_lines();  // shows which lines are outdated
             return CorrectionEnd::Refused;
         }
@@ -653,7 +690,9 @@ InventoryCountWidget::CorrectionEnd InventoryCountWidget::report_correction(cons
     case Outcome::Outdated:
         return CorrectionEnd::Nothing;
     case Outcome::NothingPosted:
-        prompts::information(this, closing ? QStringLiteral("Uspeh") : QStringLiteral("Info"), posted_text(result));
+        prompts::information(
+            this, closing ? l10n_.get(QStringLiteral("success")) : l10n_.get(QStringLiteral("count_info_title")),
+            posted_text(result, l10n_));
         return CorrectionEnd::Nothing;
     case Outcome::Posted:
         break;
@@ -661,7 +700,7 @@ InventoryCountWidget::CorrectionEnd InventoryCountWidget::report_correction(cons
     for (const tarvo::CountShortfall& shortfall : result.shortfalls) {
         prompts::warning(this, l10n_.get(QStringLiteral("warning")), format_shortfall(shortfall));
     }
-    prompts::information(this, QStringLiteral("Uspeh"), posted_text(result));
+    prompts::information(this, l10n_.get(QStringLiteral("success")), posted_text(result, l10n_));
     emit stock_changed();
     return CorrectionEnd::Posted;
 }
@@ -669,19 +708,19 @@ InventoryCountWidget::CorrectionEnd InventoryCountWidget::report_correction(cons
 void InventoryCountWidget::close_count()
 {
     if (!current_count_id_) {
-        prompts::warning(this, QStringLiteral("Upozorenje"), QStringLiteral("Izaberite popis!"));
+        prompts::warning(this, l10n_.get(QStringLiteral("warning")), l10n_.get(QStringLiteral("count_select_count")));
         return;
     }
-    const QString finalized = QStringLiteral("Popis je već finalizovan!");
+    const QString finalized = l10n_.get(QStringLiteral("count_already_closed"));
     if (count_closed_) {
-        prompts::warning(this, QStringLiteral("Upozorenje"), finalized);
+        prompts::warning(this, l10n_.get(QStringLiteral("warning")), finalized);
         return;
     }
     const qint64 count_id = *current_count_id_;
     try {
         const std::optional<tarvo::CountHeader> header = tarvo::get_count(db_, count_id);
         if (header && header->status == tarvo::COUNT_CLOSED) {
-            prompts::warning(this, QStringLiteral("Upozorenje"), finalized);
+            prompts::warning(this, l10n_.get(QStringLiteral("warning")), finalized);
             return;
         }
     } catch (const tarvo::DatabaseError& error) {
@@ -689,17 +728,16 @@ void InventoryCountWidget::close_count()
     }
     try {
         if (tarvo::count_line_total(db_, count_id) == 0) {
-            prompts::warning(this, QStringLiteral("Upozorenje"), QStringLiteral("Popis nema stavki!"));
+            prompts::warning(this, l10n_.get(QStringLiteral("warning")), l10n_.get(QStringLiteral("count_no_lines")));
             return;
         }
-        if (!prompts::question(this, QStringLiteral("Finalizuj popis"),
-                               QStringLiteral("Da li ste sigurni da želite da finalizujete ovaj popis?\n"
-                                              "Ovo će kreirati dokumente (ENTRY/EXIT) i zatvoriti popis."))) {
+        if (!prompts::question(this, l10n_.get(QStringLiteral("count_finalize_title")),
+                               l10n_.get(QStringLiteral("count_finalize_question")))) {
             return;
         }
         if (correction_in_progress_) {
-            prompts::warning(this, QStringLiteral("Upozorenje"),
-                             QStringLiteral("Korekcija se već kreira, molimo sačekajte..."));
+            prompts::warning(this, l10n_.get(QStringLiteral("warning")),
+                             l10n_.get(QStringLiteral("count_correction_running")));
             return;
         }
         tarvo::CountClosing closing;
@@ -712,24 +750,23 @@ void InventoryCountWidget::close_count()
                     closing = tarvo::close_count(db_, count_id, table_lines(), options);
                 } catch (const tarvo::DatabaseError& error) {
                     tarvo::console_line(QStringLiteral("Error closing count: ") + error.message());
-                    prompts::critical(this, QStringLiteral("Greška"),
-                                      QStringLiteral("Greška pri kreiranju korekcije: ") + count_failure_text(error));
+                    prompts::critical(
+                        this, l10n_.get(QStringLiteral("error")),
+                        l10n_.get(QStringLiteral("count_error_correction")).arg(count_failure_text(error, l10n_)));
                     return;  // nothing was posted; the count stays open as it was
                 }
             }
             if (closing.outcome == tarvo::CountClosing::Outcome::Uncounted) {
-                if (!prompts::question(this, QStringLiteral("Neprebrojane stavke"),
-                                       QStringLiteral("Nije prebrojano stavki: %1.\n"
-                                                      "Da li da se računaju kao 0 (ništa nije zatečeno)?")
-                                           .arg(closing.uncounted))) {
+                if (!prompts::question(this, l10n_.get(QStringLiteral("count_uncounted_title")),
+                                       l10n_.get(QStringLiteral("count_uncounted_question")).arg(closing.uncounted))) {
                     return;
                 }
                 options.uncounted_as_zero = true;
                 continue;
             }
             if (closing.outcome == tarvo::CountClosing::Outcome::Outdated) {
-                if (!prompts::question(this, QStringLiteral("Zastarele stavke"),
-                                       outdated_question(closing.correction.outdated))) {
+                if (!prompts::question(this, l10n_.get(QStringLiteral("count_outdated_title")),
+                                       outdated_question(closing.correction.outdated, l10n_))) {
                     load_count_lines();  // shows which lines are outdated
                     return;
                 }
@@ -740,10 +777,10 @@ void InventoryCountWidget::close_count()
         }
         switch (closing.outcome) {
         case tarvo::CountClosing::Outcome::AlreadyClosed:
-            prompts::warning(this, QStringLiteral("Upozorenje"), finalized);
+            prompts::warning(this, l10n_.get(QStringLiteral("warning")), finalized);
             return;
         case tarvo::CountClosing::Outcome::NoLines:
-            prompts::warning(this, QStringLiteral("Upozorenje"), QStringLiteral("Popis nema stavki!"));
+            prompts::warning(this, l10n_.get(QStringLiteral("warning")), l10n_.get(QStringLiteral("count_no_lines")));
             return;
         case tarvo::CountClosing::Outcome::Closed:
             report_correction(closing.correction, true);
@@ -754,68 +791,69 @@ void InventoryCountWidget::close_count()
         load_counts();
     } catch (const tarvo::DatabaseError& error) {
         tarvo::console_line(QStringLiteral("Error closing count: ") + error.message());
-        prompts::critical(this, QStringLiteral("Greška"),
-                          QStringLiteral("Greška pri finalizaciji: ") + count_failure_text(error));
+        prompts::critical(this, l10n_.get(QStringLiteral("error")),
+                          l10n_.get(QStringLiteral("count_error_finalizing")).arg(count_failure_text(error, l10n_)));
     }
 }
 
 void InventoryCountWidget::unlock_count()
 {
     if (!current_count_id_) {
-        prompts::warning(this, QStringLiteral("Upozorenje"), QStringLiteral("Izaberite popis!"));
+        prompts::warning(this, l10n_.get(QStringLiteral("warning")), l10n_.get(QStringLiteral("count_select_count")));
         return;
     }
     try {
         const std::optional<tarvo::CountHeader> header = tarvo::get_count(db_, *current_count_id_);
         if (!header) {
-            prompts::warning(this, QStringLiteral("Greška"), QStringLiteral("Popis nije pronađen!"));
+            prompts::warning(this, l10n_.get(QStringLiteral("error")), l10n_.get(QStringLiteral("count_not_found")));
             return;
         }
         if (header->status != tarvo::COUNT_CLOSED) {
-            prompts::information(this, QStringLiteral("Info"), QStringLiteral("Popis je već otvoren!"));
+            prompts::information(this, l10n_.get(QStringLiteral("count_info_title")),
+                                 l10n_.get(QStringLiteral("count_already_open")));
             return;
         }
-        if (!prompts::question(
-                this, QStringLiteral("Otključaj popis"),
-                QStringLiteral("Da li ste sigurni da želite da otključate (ponovo otvorite) ovaj popis?\n\n"
-                               "Nakon otključavanja, možete dodavati i menjati stavke."))) {
+        if (!prompts::question(this, l10n_.get(QStringLiteral("unlock_count")),
+                               l10n_.get(QStringLiteral("count_unlock_question")))) {
             return;
         }
         tarvo::reopen_count(db_, header->id);
-        prompts::information(this, QStringLiteral("Uspeh"), QStringLiteral("Popis je otključan i ponovo otvoren!"));
+        prompts::information(this, l10n_.get(QStringLiteral("success")), l10n_.get(QStringLiteral("count_unlocked")));
         load_counts();
     } catch (const tarvo::DatabaseError& error) {
-        prompts::critical(this, QStringLiteral("Greška"),
-                          QStringLiteral("Greška pri otključavanju: ") + error.message());
+        prompts::critical(this, l10n_.get(QStringLiteral("error")),
+                          l10n_.get(QStringLiteral("count_error_unlocking")).arg(error.message()));
     }
 }
 
 void InventoryCountWidget::delete_count()
 {
     if (!current_count_id_) {
-        prompts::warning(this, QStringLiteral("Upozorenje"), QStringLiteral("Izaberite popis za brisanje!"));
+        prompts::warning(this, l10n_.get(QStringLiteral("warning")),
+                         l10n_.get(QStringLiteral("count_select_for_delete")));
         return;
     }
     try {
         const std::optional<tarvo::CountHeader> header = tarvo::get_count(db_, *current_count_id_);
         if (!header) {
-            prompts::warning(this, l10n_.get(QStringLiteral("error")),
-                             l10n_.get(QStringLiteral("inventory_count")) + QStringLiteral(" nije pronađen!"));
+            prompts::warning(this, l10n_.get(QStringLiteral("error")), l10n_.get(QStringLiteral("count_not_found")));
             return;
         }
         QString question = l10n_.get(QStringLiteral("confirm_delete")) + QStringLiteral(":\n\n")
                            + l10n_.get(QStringLiteral("document_no")) + QStringLiteral(": ") + header->doc_no
                            + QLatin1Char('\n') + l10n_.get(QStringLiteral("status")) + QStringLiteral(": ")
-                           + header->status + QStringLiteral("\n\nOvo će obrisati:\n• ")
-                           + l10n_.get(QStringLiteral("inventory_count")) + QStringLiteral("\n• Sve stavke popisa");
+                           + header->status + QStringLiteral("\n\n") + l10n_.get(QStringLiteral("count_will_delete"))
+                           + QStringLiteral("\n• ") + l10n_.get(QStringLiteral("inventory_count"))
+                           + QStringLiteral("\n• ") + l10n_.get(QStringLiteral("count_all_lines"));
         QStringList documents;
         for (const tarvo::CountDocument& document : tarvo::count_correction_documents(db_, header->id)) {
             documents << document.doc_no;
         }
         if (!documents.isEmpty()) {
             // Deleting the count takes its corrections back: the user must know the stock moves.
-            question += QStringLiteral("\n• Dokumente korekcije: ") + documents.join(QStringLiteral(", "))
-                        + QStringLiteral("\n\nDokumenti korekcije će biti poništeni i zalihe će se promeniti.");
+            question += QStringLiteral("\n• ")
+                        + l10n_.get(QStringLiteral("count_correction_docs")).arg(documents.join(QStringLiteral(", ")))
+                        + QStringLiteral("\n\n") + l10n_.get(QStringLiteral("count_corrections_reversed"));
         }
         question += QStringLiteral("\n\n") + l10n_.get(QStringLiteral("reset_irreversible"));
         if (!prompts::question(this, l10n_.get(QStringLiteral("confirm")), question, false)) {
@@ -823,14 +861,14 @@ void InventoryCountWidget::delete_count()
         }
         tarvo::delete_count(db_, header->id);
         prompts::information(this, l10n_.get(QStringLiteral("success")),
-                             l10n_.get(QStringLiteral("inventory_count")) + QLatin1Char(' ') + header->doc_no
-                                 + QStringLiteral(" je obrisan!"));
+                             l10n_.get(QStringLiteral("count_deleted")).arg(header->doc_no));
         current_count_id_.reset();
         load_counts();
         emit stock_changed();
     } catch (const tarvo::DatabaseError& error) {
-        prompts::critical(this, QStringLiteral("Greška"),
-                          QStringLiteral("Greška pri brisanju: ") + count_failure_text(error));
+        prompts::critical(this, l10n_.get(QStringLiteral("error")),
+                          l10n_.get(QStringLiteral("error_deleting")) + QStringLiteral(": ")
+                              + count_failure_text(error, l10n_));
     }
 }
 
@@ -840,32 +878,36 @@ void InventoryCountWidget::delete_count()
 void InventoryCountWidget::export_to_excel()
 {
     if (!current_count_id_) {
-        prompts::warning(this, QStringLiteral("Upozorenje"), QStringLiteral("Izaberite popis za izvoz!"));
+        prompts::warning(this, l10n_.get(QStringLiteral("warning")),
+                         l10n_.get(QStringLiteral("count_select_for_export")));
         return;
     }
     try {
         const std::optional<tarvo::CountHeader> header = tarvo::get_count(db_, *current_count_id_);
         if (!header) {
-            prompts::warning(this, QStringLiteral("Upozorenje"), QStringLiteral("Popis nije pronađen!"));
+            prompts::warning(this, l10n_.get(QStringLiteral("warning")), l10n_.get(QStringLiteral("count_not_found")));
             return;
         }
         const QString proposed = QStringLiteral("popis_") + header->doc_no + QLatin1Char('_')
                                  + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"))
                                  + QStringLiteral(".xlsx");
-        const QString path = prompts::save_file_name(this, QStringLiteral("Izvezi u Excel"), proposed,
-                                                     QStringLiteral("Excel Files (*.xlsx);;All Files (*.*)"));
+        const QString path = prompts::save_file_name(this, l10n_.get(QStringLiteral("export")), proposed,
+                                                     l10n_.get(QStringLiteral("count_excel_filter")));
         if (path.isEmpty()) {
             return;
         }
         const int rows = model_->rowCount();
         if (rows == 0) {
-            prompts::warning(this, QStringLiteral("Upozorenje"), QStringLiteral("Nema podataka za izvoz!"));
+            prompts::warning(this, l10n_.get(QStringLiteral("warning")),
+                             l10n_.get(QStringLiteral("count_no_export_data")));
             return;
         }
-        QProgressDialog progress(QStringLiteral("Izvoz u Excel..."), QString(), 0, rows, this);
+        QProgressDialog progress(l10n_.get(QStringLiteral("count_exporting")), QString(), 0, rows, this);
         progress.setWindowModality(Qt::WindowModal);
         progress.setMinimumDuration(500);
         tarvo::XlsxWriter writer(path);
+        // The workbook's column names are fixed, in every language: the same as the command line's
+        // count export.
         writer.add_sheet(tarvo::DEFAULT_SHEET_NAME,
                          {QStringLiteral("Artikal"), QStringLiteral("Lokacija"), QStringLiteral("Lot"),
                           QStringLiteral("Sistemska količina"), QStringLiteral("Zatečena količina"),
@@ -888,8 +930,10 @@ void InventoryCountWidget::export_to_excel()
         }
         writer.finish();
         progress.setValue(rows);
-        prompts::information(this, QStringLiteral("Uspeh"), QStringLiteral("Podaci su izveženi u:\n") + path);
+        prompts::information(this, l10n_.get(QStringLiteral("success")),
+                             l10n_.get(QStringLiteral("count_exported_to")).arg(path));
     } catch (const tarvo::Error& error) {
-        prompts::critical(this, QStringLiteral("Greška"), QStringLiteral("Greška pri izvozu:\n") + error.message());
+        prompts::critical(this, l10n_.get(QStringLiteral("error")),
+                          l10n_.get(QStringLiteral("count_error_exporting")).arg(error.message()));
     }
 }

@@ -31,6 +31,10 @@ public:
     InventoryCountWidget(QWidget* parent, tarvo::Database& db, tarvo::Localization* l10n = nullptr);
     ~InventoryCountWidget() override;
 
+    // Sets every caption, button, header and list entry again in the current language; the
+    // chosen count and line stay as they are.
+    void retranslate_ui();
+
     void load_counts();
     void create_new_count();
     void load_count_lines();
@@ -79,7 +83,10 @@ private:
     QWidget* create_count_details_panel();
     QWidget* create_button_row();
     void apply_count_locking_ui();
-    void set_status(const QString& text, const QString& color);
+    // The status label shows the text of `key` on `color`.
+    void set_status(const QString& key, const QString& color);
+    // "number - status (date)" of an entry of the count list, from the parts kept with it.
+    QString count_entry_text(const QStringList& parts) const;
     void show_no_count();
     void refresh_details_if_shown();
     CorrectionEnd run_correction();
@@ -98,7 +105,10 @@ private:
     bool count_closed_ = false;
     bool correction_in_progress_ = false;
     DialogRunner dialog_runner_;
+    QString status_key_;
 
+    QLabel* title_label_ = nullptr;
+    QLabel* count_caption_ = nullptr;
     QComboBox* count_combo_ = nullptr;
     QLabel* status_label_ = nullptr;
     QCheckBox* blind_check_ = nullptr;
@@ -106,6 +116,7 @@ private:
     QTableView* lines_view_ = nullptr;
     CountLinesModel* model_ = nullptr;
     CountLinesDelegate* delegate_ = nullptr;
+    QLabel* details_title_ = nullptr;
     QLabel* details_placeholder_ = nullptr;
     QWidget* details_content_ = nullptr;
     QLabel* detail_item_ = nullptr;

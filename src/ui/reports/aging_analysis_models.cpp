@@ -1,9 +1,27 @@
 #include "ui/reports/aging_analysis_models.h"
 
+#include "core/base/localization.h"
 #include "core/reports/aging_table_texts.h"
 
-AgingDetailModel::AgingDetailModel(QObject* parent) : QAbstractTableModel(parent)
+namespace {
+
+// The shown header of each column, as text keys.
+constexpr const char* DETAIL_HEADER_KEYS[AgingDetailModel::ColumnCount] = {
+    "item",  "warehouse", "location", "count_lot",      "quantity",
+    "price", "currency",  "value",    "report_date_in", "report_days_old"};
+constexpr const char* DEAD_STOCK_HEADER_KEYS[DeadStockModel::ColumnCount] = {
+    "item", "warehouse", "location", "quantity", "value", "last_movement", "report_days_idle", "report_action"};
+
+}  // namespace
+
+AgingDetailModel::AgingDetailModel(const tarvo::Localization& l10n, QObject* parent)
+    : QAbstractTableModel(parent), l10n_(l10n)
 {
+}
+
+void AgingDetailModel::retranslate()
+{
+    emit headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
 }
 
 void AgingDetailModel::set_rows(std::vector<tarvo::AgingDetailRow> rows)
@@ -44,13 +62,22 @@ QVariant AgingDetailModel::data(const QModelIndex& index, int role) const
 QVariant AgingDetailModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < ColumnCount) {
-        return headers().at(section);
+        return l10n_.get(QLatin1String(DETAIL_HEADER_KEYS[section]));
     }
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 
-DeadStockModel::DeadStockModel(QObject* parent) : QAbstractTableModel(parent)
+DeadStockModel::DeadStockModel(const tarvo::Localization& l10n, QObject* parent)
+    : QAbstractTableModel(parent), l10n_(l10n)
 {
+}
+
+void DeadStockModel::retranslate()
+{
+    emit headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
+    if (!rows_.empty()) {
+        emit dataChanged(index(0, Action), index(rowCount() - 1, Action));
+    }
 }
 
 void DeadStockModel::set_rows(std::vector<tarvo::DeadStockRow> rows)
@@ -69,7 +96,7 @@ const QStringList& DeadStockModel::headers()
 QString DeadStockModel::text(int row, int column) const
 {
     if (column == Action) {
-        return QStringLiteral("Akcija");
+        return l10n_.get(QStringLiteral("report_action"));
     }
     return tarvo::dead_stock_cell(rows_.at(static_cast<std::size_t>(row)), column);
 }
@@ -95,7 +122,7 @@ QVariant DeadStockModel::data(const QModelIndex& index, int role) const
 QVariant DeadStockModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < ColumnCount) {
-        return headers().at(section);
+        return l10n_.get(QLatin1String(DEAD_STOCK_HEADER_KEYS[section]));
     }
     return QAbstractTableModel::headerData(section, orientation, role);
 }

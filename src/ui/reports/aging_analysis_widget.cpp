@@ -5,6 +5,7 @@
 #include "core/reports/aging_table_texts.h"
 #include "core/base/config.h"
 #include "core/base/console.h"
+#include "core/base/localization.h"
 #include "core/db/database.h"
 #include "core/db/settings.h"
 #include "ui/reports/aging_analysis_models.h"
@@ -36,6 +37,17 @@ using tarvo::Database;
 using tarvo::DatabaseError;
 
 namespace {
+
+// Summary cells keep the text the workbook gets, whatever the language shown.
+constexpr int WORKBOOK_TEXT_ROLE = Qt::UserRole;
+// The first summary cell keeps the key of its bucket ("0-30"), for relabelling.
+constexpr int BUCKET_KEY_ROLE = Qt::UserRole + 1;
+
+QStringList summary_headers(const tarvo::Localization& l10n)
+{
+    return {l10n.get(QStringLiteral("aging")), l10n.get(QStringLiteral("quantity")), l10n.get(QStringLiteral("value")),
+            l10n.get(QStringLiteral("report_percent"))};
+}
 
 // Paints the cell as a push button showing the cell's text; the button has no action.
 class ButtonDelegate final : public QStyledItemDelegate {
@@ -75,9 +87,11 @@ struct ScopedFlag {
 
 }  // namespace
 
-AgingAnalysisWidget::AgingAnalysisWidget(Database* db, QWidget* parent)
+AgingAnalysisWidget::AgingAnalysisWidget(Database* db, QWidget* parent, const tarvo::Localization* l10n)
     : QWidget(parent), own_db_(db == nullptr ? std::make_unique<Database>() : nullptr),
-      db_(db == nullptr ? *own_db_ : *db)
+      db_(db == nullptr ? *own_db_ : *db),
+      own_l10n_(l10n == nullptr ? std::make_unique<tarvo::Localization>(QStringLiteral("sr")) : nullptr),
+      l10n_(l10n != nullptr ? *l10n : *own_l10n_)
 {
     init_ui();
     load_warehouses();
@@ -92,29 +106,31 @@ void AgingAnalysisWidget::init_ui()
 
     // In a narrow window the filter and buttons continue under the title.
     auto* top = new FlowLayout();
-    auto* title = new QLabel(QStringLiteral("Analiza starosti zaliha"), this);
-    title->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: bold;"));
-    top->addWidget(title);
-    top->addWidget(new QLabel(QStringLiteral("Skladište:"), this));
+    // The captions are set by retranslate_ui.
+    title_label_ = new QLabel(this);
+    title_label_->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: bold;"));
+    top->addWidget(title_label_);
+    warehouse_caption_ = new QLabel(this);
+    top->addWidget(warehouse_caption_);
     warehouse_combo_ = new QComboBox(this);
     warehouse_combo_->setObjectName(QStringLiteral("aging_warehouse_filter"));
-    warehouse_combo_->addItem(QStringLiteral("Sva skladišta"), QVariant());
+    warehouse_combo_->addItem(QString(), QVariant());
     // Long warehouse names must not widen the window past a laptop screen.
     warehouse_combo_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     warehouse_combo_->setMinimumContentsLength(16);
     top->addWidget(warehouse_combo_);
-    refresh_button_ = new QPushButton(QStringLiteral("Osveži"), this);
+    refresh_button_ = new QPushButton(this);
     connect(refresh_button_, &QPushButton::clicked, this, &AgingAnalysisWidget::refresh_data);
     top->addWidget(refresh_button_);
-    export_button_ = new QPushButton(QStringLiteral("Izvezi u Excel"), this);
+    export_button_ = new QPushButton(this);
     connect(export_button_, &QPushButton::clicked, this, &AgingAnalysisWidget::export_to_excel);
     top->addWidget(export_button_);
     layout->addLayout(top);
 
-    auto* summary_group = new QGroupBox(QStringLiteral("Pregled po starosti"), this);
-    auto* summary_layout = new QVBoxLayout(summary_group);
-    summary_table_ = new QTableWidget(0, 4, summary_group);
-    summary_table_->setHorizontalHeaderLabels(tarvo::aging_summary_headers());
+    summary_group_ = new QGroupBox(this);
+    auto* summary_layout = new QVBoxLayout(summary_group_);
+    summary_table_ = new QTableWidget(0, 4, summary_group_);
+    summary_table_->setHorizontalHeaderLabels(summary_headers(l10n_));
     summary_table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     summary_table_->verticalHeader()->setVisible(false);
     summary_table_->horizontalHeader()->setStretchLastSection(true);
@@ -124,35 +140,89 @@ void AgingAnalysisWidget::init_ui()
                                    + 5 * summary_table_->verticalHeader()->defaultSectionSize()
                                    + 2 * summary_table_->frameWidth());
     summary_layout->addWidget(summary_table_);
-    layout->addWidget(summary_group);
+    layout->addWidget(summary_group_);
 
-    layout->addWidget(new QLabel(QStringLiteral("Detaljna analiza:"), this));
-    detail_model_ = new AgingDetailModel(this);
+    detail_caption_ = new QLabel(this);
+    layout->addWidget(detail_caption_);
+    detail_model_ = new AgingDetailModel(l10n_, this);
     detail_table_ = make_table_view(detail_model_, this);
     detail_table_->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(detail_table_, 2);
 
-    auto* dead_group = new QGroupBox(QStringLiteral("Dead Stock (>180 dana bez kretanja)"), this);
-    auto* dead_layout = new QVBoxLayout(dead_group);
+    dead_group_ = new QGroupBox(this);
+    auto* dead_layout = new QVBoxLayout(dead_group_);
     auto* group_row = new QHBoxLayout();
-    group_row->addWidget(new QLabel(QStringLiteral("Prikaži grupu:"), dead_group));
-    group_combo_ = new QComboBox(dead_group);
-    group_combo_->addItem(QStringLiteral("Sve grupe"), QVariant());
+    group_caption_ = new QLabel(dead_group_);
+    group_row->addWidget(group_caption_);
+    group_combo_ = new QComboBox(dead_group_);
+    group_combo_->addItem(QString(), QVariant());
     for (std::size_t i = 0; i < tarvo::AGING_BUCKETS.size(); ++i) {
-        const QString key = tarvo::aging_bucket_key(static_cast<int>(i));
-        group_combo_->addItem(key + QStringLiteral(" dana"), key);
+        group_combo_->addItem(QString(), tarvo::aging_bucket_key(static_cast<int>(i)));
     }
     group_row->addWidget(group_combo_);
     group_row->addStretch();
     dead_layout->addLayout(group_row);
-    dead_stock_model_ = new DeadStockModel(this);
-    dead_stock_table_ = make_table_view(dead_stock_model_, dead_group);
+    dead_stock_model_ = new DeadStockModel(l10n_, this);
+    dead_stock_table_ = make_table_view(dead_stock_model_, dead_group_);
     dead_stock_table_->setItemDelegateForColumn(DeadStockModel::Action, new ButtonDelegate(dead_stock_table_));
     dead_layout->addWidget(dead_stock_table_);
-    layout->addWidget(dead_group, 2);
+    layout->addWidget(dead_group_, 2);
+    retranslate_ui();
 
     connect(warehouse_combo_, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this] { load_data(); });
     connect(group_combo_, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this] { load_data(); });
+}
+
+void AgingAnalysisWidget::retranslate_ui()
+{
+    const auto text = [this](const char* key) { return l10n_.get(QLatin1String(key)); };
+    title_label_->setText(text("report_title"));
+    warehouse_caption_->setText(text("warehouse") + QLatin1Char(':'));
+    refresh_button_->setText(text("report_refresh"));
+    export_button_->setText(text("export"));
+    summary_group_->setTitle(text("report_summary"));
+    detail_caption_->setText(text("report_detail"));
+    dead_group_->setTitle(text("report_dead_stock"));
+    group_caption_->setText(text("report_show_group"));
+    {
+        // Relabelling is not a choice of the user: it starts no load.
+        const QSignalBlocker warehouses(warehouse_combo_);
+        const QSignalBlocker groups(group_combo_);
+        warehouse_combo_->setItemText(0, text("all_warehouses"));
+        group_combo_->setItemText(0, text("report_all_groups"));
+        for (int i = 0; i < static_cast<int>(tarvo::AGING_BUCKETS.size()); ++i) {
+            group_combo_->setItemText(i + 1, bucket_label(i));
+        }
+    }
+    summary_table_->setHorizontalHeaderLabels(summary_headers(l10n_));
+    relabel_summary_buckets();
+    detail_model_->retranslate();
+    dead_stock_model_->retranslate();
+}
+
+QString AgingAnalysisWidget::bucket_label(int bucket_index) const
+{
+    const tarvo::AgingBucket& bucket = tarvo::AGING_BUCKETS.at(static_cast<std::size_t>(bucket_index));
+    // The texts are named after the bucket's days: age_0_30 ... age_365_plus.
+    const QString key = QStringLiteral("age_") + QString::number(bucket.from) + QLatin1Char('_')
+                        + (bucket.to == tarvo::NO_UPPER_BOUND ? QStringLiteral("plus") : QString::number(bucket.to));
+    return l10n_.get(key, tarvo::aging_bucket_key(bucket_index) + QLatin1Char(' ') + l10n_.get(QStringLiteral("days")));
+}
+
+void AgingAnalysisWidget::relabel_summary_buckets()
+{
+    for (int r = 0; r < summary_table_->rowCount(); ++r) {
+        QTableWidgetItem* item = summary_table_->item(r, 0);
+        if (item == nullptr) {
+            continue;
+        }
+        const QString key = item->data(BUCKET_KEY_ROLE).toString();
+        for (int i = 0; i < static_cast<int>(tarvo::AGING_BUCKETS.size()); ++i) {
+            if (tarvo::aging_bucket_key(i) == key) {
+                item->setText(bucket_label(i));
+            }
+        }
+    }
 }
 
 void AgingAnalysisWidget::showEvent(QShowEvent* event)
@@ -226,9 +296,15 @@ void AgingAnalysisWidget::load_data()
             const tarvo::AgingSummaryRow& row = summary[static_cast<std::size_t>(r)];
             const QStringList cells = tarvo::aging_summary_cells(row);
             for (int c = 0; c < cells.size(); ++c) {
-                summary_table_->setItem(r, c, new QTableWidgetItem(cells.at(c)));
+                auto* item = new QTableWidgetItem(cells.at(c));
+                item->setData(WORKBOOK_TEXT_ROLE, cells.at(c));
+                summary_table_->setItem(r, c, item);
+            }
+            if (QTableWidgetItem* bucket = summary_table_->item(r, 0)) {
+                bucket->setData(BUCKET_KEY_ROLE, row.key);
             }
         }
+        relabel_summary_buckets();
         detail_model_->set_rows(std::move(report.details));
         // The header samples a bounded number of rows, so this stays quick on long lists.
         detail_table_->resizeColumnsToContents();
@@ -273,20 +349,19 @@ void AgingAnalysisWidget::export_to_excel()
     const QString proposed = QDir::current().filePath(
         QStringLiteral("izvestaji_") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"))
         + QStringLiteral(".xlsx"));
-    const QString path = prompts::save_file_name(this, QStringLiteral("Izvezi u Excel"), proposed,
-                                                 QStringLiteral("Excel Files (*.xlsx);;All Files (*.*)"));
+    const QString path = prompts::save_file_name(this, l10n_.get(QStringLiteral("export")), proposed,
+                                                 l10n_.get(QStringLiteral("count_excel_filter")));
     if (path.isEmpty()) {
         return;
     }
 
+    // The workbook keeps its own column names and bucket names, whatever the language shown.
     tarvo::ShownTable summary;
-    for (int c = 0; c < summary_table_->columnCount(); ++c) {
-        summary.header << summary_table_->horizontalHeaderItem(c)->text();
-    }
+    summary.header = tarvo::aging_summary_headers();
     summary.row_count = summary_table_->rowCount();
     summary.cell = [this](int row, int column) {
         const QTableWidgetItem* item = summary_table_->item(row, column);
-        return item != nullptr ? item->text() : QString();
+        return item != nullptr ? item->data(WORKBOOK_TEXT_ROLE).toString() : QString();
     };
     tarvo::ShownTable detail{AgingDetailModel::headers(), detail_model_->rowCount(),
                              [this](int row, int column) { return detail_model_->text(row, column); }};
@@ -294,7 +369,7 @@ void AgingAnalysisWidget::export_to_excel()
     tarvo::ShownTable dead{DeadStockModel::headers().mid(0, DeadStockModel::Action), dead_stock_model_->rowCount(),
                            [this](int row, int column) { return dead_stock_model_->text(row, column); }};
 
-    QProgressDialog progress(QStringLiteral("Izvoz u Excel..."), QString(), 0, 100, this);
+    QProgressDialog progress(l10n_.get(QStringLiteral("count_exporting")), QString(), 0, 100, this);
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(500);
     try {
@@ -304,10 +379,11 @@ void AgingAnalysisWidget::export_to_excel()
                                         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
                                     });
         progress.reset();
-        prompts::information(this, QStringLiteral("Uspeh"), QStringLiteral("Podaci su izveženi u:\n") + path);
+        prompts::information(this, l10n_.get(QStringLiteral("success")),
+                             l10n_.get(QStringLiteral("count_exported_to")).arg(path));
     } catch (const std::exception& error) {
         progress.reset();
-        prompts::critical(this, QStringLiteral("Greška"),
-                          QStringLiteral("Greška pri izvozu:\n") + QString::fromUtf8(error.what()));
+        prompts::critical(this, l10n_.get(QStringLiteral("error")),
+                          l10n_.get(QStringLiteral("count_error_exporting")).arg(QString::fromUtf8(error.what())));
     }
 }

@@ -1,12 +1,14 @@
 #pragma once
 // The reports view: stock totals by age bucket, every open layer with its age, and the
 // dead-stock list, for all warehouses or one; exported as a three-sheet workbook.
-// Its captions are fixed Serbian texts and do not follow the language choice.
+// Its captions follow the language; the workbook keeps its fixed column names.
 
 #include <QWidget>
 #include <memory>
 
 class QComboBox;
+class QGroupBox;
+class QLabel;
 class QPushButton;
 class QTableView;
 class QTableWidget;
@@ -15,14 +17,21 @@ class DeadStockModel;
 
 namespace tarvo {
 class Database;
-}
+class Localization;
+}  // namespace tarvo
 
 class AgingAnalysisWidget : public QWidget {
     Q_OBJECT
 public:
-    // Without a database the view opens its own on the default path.
-    explicit AgingAnalysisWidget(tarvo::Database* db = nullptr, QWidget* parent = nullptr);
+    // Without a database the view opens its own on the default path. Without a localization
+    // the view keeps a Serbian one of its own; a given one must outlive the view.
+    explicit AgingAnalysisWidget(tarvo::Database* db = nullptr, QWidget* parent = nullptr,
+                                 const tarvo::Localization* l10n = nullptr);
     ~AgingAnalysisWidget() override;
+
+    // Sets every caption, header and filter entry again in the current language; the chosen
+    // filters and the loaded rows stay.
+    void retranslate_ui();
 
     void load_warehouses();
     void load_data();
@@ -49,11 +58,23 @@ private:
     void init_ui();
     qint64 selected_warehouse_id() const;
     void clear_tables();
+    // "0-30 dana": the name of an age bucket in the current language.
+    QString bucket_label(int bucket_index) const;
+    // The first cell of each summary row names its bucket.
+    void relabel_summary_buckets();
 
     std::unique_ptr<tarvo::Database> own_db_;
     tarvo::Database& db_;
+    std::unique_ptr<tarvo::Localization> own_l10n_;
+    const tarvo::Localization& l10n_;
     bool loading_ = false;
 
+    QLabel* title_label_ = nullptr;
+    QLabel* warehouse_caption_ = nullptr;
+    QGroupBox* summary_group_ = nullptr;
+    QLabel* detail_caption_ = nullptr;
+    QGroupBox* dead_group_ = nullptr;
+    QLabel* group_caption_ = nullptr;
     QComboBox* warehouse_combo_ = nullptr;
     QComboBox* group_combo_ = nullptr;
     QPushButton* refresh_button_ = nullptr;
