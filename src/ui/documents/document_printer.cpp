@@ -1,11 +1,20 @@
 #include "ui/documents/document_printer.h"
 
+#include "core/base/localization.h"
 #include "core/printing/document_pdf.h"
 #include "core/formats/pdf_canvas.h"
+#include "ui/documents/posting_form.h"
 #include "ui/widgets/pdf_viewer.h"
 #include "ui/widgets/prompts.h"
 
 #include <QDateTime>
+
+DocumentPrinter::DocumentPrinter(tarvo::Database& db, tarvo::Localization* l10n)
+    : db_(db), l10n_(posting_form::localization_or_serbian(own_l10n_, l10n))
+{
+}
+
+DocumentPrinter::~DocumentPrinter() = default;
 
 void DocumentPrinter::print_document(qint64 doc_id, const QString& doc_type)
 {
@@ -13,21 +22,22 @@ void DocumentPrinter::print_document(qint64 doc_id, const QString& doc_type)
     try {
         const std::optional<tarvo::DocumentPdfData> data = tarvo::read_document_pdf_data(db_, doc_id);
         if (!data) {
-            prompts::warning(nullptr, QStringLiteral("Greška"), QStringLiteral("Dokument nije pronađen!"));
+            prompts::warning(nullptr, l10n_.get(QStringLiteral("error")), l10n_.get(QStringLiteral("doc_not_found")));
             return;
         }
         const QString path =
-            prompts::save_file_name(nullptr, QStringLiteral("Sačuvaj PDF dokument"),
-                                    data->doc_no + QStringLiteral(".pdf"), QStringLiteral("PDF Files (*.pdf)"));
+            prompts::save_file_name(nullptr, l10n_.get(QStringLiteral("doc_save_pdf")),
+                                    data->doc_no + QStringLiteral(".pdf"), l10n_.get(QStringLiteral("doc_pdf_filter")));
         if (path.isEmpty()) {
             return;
         }
         _generate_pdf(*data, doc_type, path);
-        prompts::information(nullptr, QStringLiteral("Uspeh"), QStringLiteral("PDF dokument je sačuvan: ") + path);
+        prompts::information(nullptr, l10n_.get(QStringLiteral("success")),
+                             l10n_.get(QStringLiteral("doc_pdf_saved")).arg(path));
         pdf_viewer::open_if_chosen(db_, path);
     } catch (const std::exception& e) {
-        prompts::critical(nullptr, QStringLiteral("Greška"),
-                          QStringLiteral("Greška pri generisanju PDF-a:\n") + QString::fromUtf8(e.what()));
+        prompts::critical(nullptr, l10n_.get(QStringLiteral("error")),
+                          l10n_.get(QStringLiteral("doc_pdf_failed")).arg(QString::fromUtf8(e.what())));
     }
 }
 

@@ -67,23 +67,27 @@ void DocumentViewDialog::load_document()
     try {
         const std::optional<tarvo::Row> doc = tarvo::get_document(db_, doc_id_);
         if (!doc) {
-            prompts::warning(this, QStringLiteral("Greška"), QStringLiteral("Dokument nije pronađen!"));
+            prompts::warning(this, l10n_.get(QStringLiteral("error")), l10n_.get(QStringLiteral("doc_not_found")));
             return;
         }
+        // One "caption: value" line per field; the type stays the stored code.
+        const auto field = [this](const char* key, const QString& value) {
+            return l10n_.get(QString::fromLatin1(key)) + QStringLiteral(": ") + value + QLatin1Char('\n');
+        };
         QString text = QStringLiteral("\n");
-        text += QStringLiteral("Broj dokumenta: ") + doc->text(QStringLiteral("doc_no")) + QLatin1Char('\n');
-        text += QStringLiteral("Tip: ") + doc_type_ + QLatin1Char('\n');
-        text += QStringLiteral("Datum: ") + doc->text(QStringLiteral("date")).left(10) + QLatin1Char('\n');
+        text += field("document_no", doc->text(QStringLiteral("doc_no")));
+        text += field("type", doc_type_);
+        text += field("date", doc->text(QStringLiteral("date")).left(10));
         if (!doc->is_null(QStringLiteral("wh_from_code"))) {
-            text += QStringLiteral("Iz skladišta: ") + doc->text(QStringLiteral("wh_from_code")) + QStringLiteral(" - ")
-                    + doc->text(QStringLiteral("wh_from_name")) + QLatin1Char('\n');
+            text += field("doc_from_warehouse", doc->text(QStringLiteral("wh_from_code")) + QStringLiteral(" - ")
+                                                    + doc->text(QStringLiteral("wh_from_name")));
         }
         if (!doc->is_null(QStringLiteral("wh_to_code"))) {
-            text += QStringLiteral("U skladište: ") + doc->text(QStringLiteral("wh_to_code")) + QStringLiteral(" - ")
-                    + doc->text(QStringLiteral("wh_to_name")) + QLatin1Char('\n');
+            text += field("doc_to_warehouse", doc->text(QStringLiteral("wh_to_code")) + QStringLiteral(" - ")
+                                                  + doc->text(QStringLiteral("wh_to_name")));
         }
         if (!doc->text(QStringLiteral("note")).isEmpty()) {
-            text += QStringLiteral("Napomena: ") + doc->text(QStringLiteral("note")) + QLatin1Char('\n');
+            text += field("note", doc->text(QStringLiteral("note")));
         }
         info_text_->setPlainText(text);
 
@@ -111,6 +115,7 @@ void DocumentViewDialog::load_document()
         }
         lines_table_->resizeColumnsToContents();
     } catch (const tarvo::DatabaseError& error) {
-        prompts::warning(this, QStringLiteral("Greška"), QStringLiteral("Greška pri učitavanju: ") + error.message());
+        prompts::warning(this, l10n_.get(QStringLiteral("error")),
+                         l10n_.get(QStringLiteral("error_loading")) + QStringLiteral(": ") + error.message());
     }
 }

@@ -1,11 +1,13 @@
 #include "ui/documents/documents_model.h"
 
+#include "core/base/localization.h"
 #include "core/db/database.h"
 
 #include <algorithm>
 #include <iterator>
 
-DocumentsModel::DocumentsModel(QObject* parent) : QAbstractTableModel(parent)
+DocumentsModel::DocumentsModel(const tarvo::Localization& l10n, QObject* parent)
+    : QAbstractTableModel(parent), l10n_(l10n)
 {
 }
 
@@ -60,29 +62,36 @@ void DocumentsModel::fetchMore(const QModelIndex& parent)
     endInsertRows();
 }
 
-QString DocumentsModel::type_name(const QString& doc_type)
+QString DocumentsModel::type_name(const QString& doc_type, const tarvo::Localization& l10n)
 {
     static const struct {
         const char* type;
-        const char* name;
-    } names[] = {{"ENTRY", "Ulaz"},
-                 {"EXIT", "Izlaz"},
-                 {"TRANSFER", "Transfer"},
-                 {"CORRECTION", "Korekcija"},
-                 {"COUNT", "Popis"}};
+        const char* key;
+    } names[] = {{"ENTRY", "doc_type_entry"},
+                 {"EXIT", "doc_type_exit"},
+                 {"TRANSFER", "doc_type_transfer"},
+                 {"CORRECTION", "doc_type_correction"},
+                 {"COUNT", "inventory_count"}};
     for (const auto& n : names) {
         if (doc_type == QLatin1String(n.type)) {
-            return QString::fromLatin1(n.name);
+            return l10n.get(QString::fromLatin1(n.key));
         }
     }
     return doc_type;
+}
+
+void DocumentsModel::refresh_language()
+{
+    emit headerDataChanged(Qt::Horizontal, 0, COLUMN_COUNT - 1);
+    if (!rows_.empty()) {
+        emit dataChanged(index(0, TYPE), index(rowCount() - 1, TYPE), {Qt::DisplayRole, Qt::ToolTipRole});
+    }
 }
 
 DocumentsModel::DocumentRow DocumentsModel::from_list_entry(tarvo::DocumentListEntry entry)
 {
     DocumentRow out;
     out.id = entry.id;
-    out.cells[TYPE] = type_name(entry.doc_type);
     out.doc_type = std::move(entry.doc_type);
     out.cells[DOC_NO] = std::move(entry.doc_no);
     out.cells[DATE] = std::move(entry.date);
@@ -112,6 +121,9 @@ QVariant DocumentsModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:  // a narrowed column still shows its whole text on hover
+        if (index.column() == TYPE) {
+            return type_name(row.doc_type, l10n_);
+        }
         return index.column() < ACTIONS ? QVariant(row.cells[index.column()]) : QVariant();
     case IdRole:
         return row.id;
@@ -124,10 +136,10 @@ QVariant DocumentsModel::data(const QModelIndex& index, int role) const
 
 QVariant DocumentsModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    static const char* const headers[COLUMN_COUNT] = {"Broj dokumenta", "Tip",      "Datum", "Iz skladišta",
-                                                      "U skladište",    "Napomena", "Akcije"};
+    static const char* const headers[COLUMN_COUNT] = {"document_no",      "type", "date",   "doc_from_warehouse",
+                                                      "doc_to_warehouse", "note", "actions"};
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < COLUMN_COUNT) {
-        return QString::fromUtf8(headers[section]);
+        return l10n_.get(QString::fromLatin1(headers[section]));
     }
     // The newest documents first when the date is chosen, as the list opens.
     if (orientation == Qt::Horizontal && role == Qt::InitialSortOrderRole) {

@@ -32,20 +32,26 @@
 
 namespace {
 
-// The word a deletion message uses for a document of this type.
-QString deletion_word(const QString& doc_type)
+// The key of the word a deletion message uses for a document of this type.
+QString deletion_word_key(const QString& doc_type)
 {
     static const struct {
         const char* type;
-        const char* word;
-    } words[] = {{"ENTRY", "ulaz"}, {"EXIT", "izlaz"}, {"TRANSFER", "transfer"}, {"CORRECTION", "korekcija"}};
+        const char* key;
+    } words[] = {{"ENTRY", "doc_word_entry"},
+                 {"EXIT", "doc_word_exit"},
+                 {"TRANSFER", "doc_word_transfer"},
+                 {"CORRECTION", "doc_word_correction"}};
     for (const auto& w : words) {
         if (doc_type == QLatin1String(w.type)) {
-            return QString::fromLatin1(w.word);
+            return QString::fromLatin1(w.key);
         }
     }
-    return QStringLiteral("dokument");
+    return QStringLiteral("doc_word_document");
 }
+
+// The document types of the filter, in its order after "all documents".
+const char* const FILTER_TYPES[] = {"ENTRY", "EXIT", "TRANSFER", "CORRECTION", "COUNT"};
 
 // A search reloads once the typing pauses this long, not on every keystroke.
 constexpr int SEARCH_DELAY_MS = 150;
@@ -102,34 +108,36 @@ void DocumentsView::init_ui()
     search_input_->setMinimumWidth(140);
     title_row->addWidget(search_input_, 1);
     layout->addLayout(title_row);
-    refresh_language();
 
     auto* header = new FlowLayout();
-    header->addWidget(new QLabel(QStringLiteral("Tip dokumenta:"), this));
+    type_label_ = new QLabel(this);
+    header->addWidget(type_label_);
     type_filter_ = new QComboBox(this);
-    type_filter_->addItem(QStringLiteral("Svi dokumenti"), QVariant());
-    for (const char* type : {"ENTRY", "EXIT", "TRANSFER", "CORRECTION", "COUNT"}) {
-        type_filter_->addItem(DocumentsModel::type_name(QString::fromLatin1(type)), QString::fromLatin1(type));
+    type_filter_->addItem(QString(), QVariant());
+    for (const char* type : FILTER_TYPES) {
+        type_filter_->addItem(QString(), QString::fromLatin1(type));
     }
     connect(type_filter_, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this] { load_all_documents(); });
     header->addWidget(type_filter_);
 
     const struct {
-        const char* text;
+        const char* key;
+        const char* mark;
         void (DocumentsView::*action)();
     } buttons[] = {
-        {"Novi ulaz", &DocumentsView::create_entry},        {"Novi izlaz", &DocumentsView::create_exit},
-        {"Novi transfer", &DocumentsView::create_transfer}, {"Izvezi u Excel", &DocumentsView::open_excel_dialog},
-        {"🔄 Osveži", &DocumentsView::load_all_documents},
+        {"new_entry", "", &DocumentsView::create_entry},           {"new_exit", "", &DocumentsView::create_exit},
+        {"new_transfer", "", &DocumentsView::create_transfer},     {"export", "", &DocumentsView::open_excel_dialog},
+        {"doc_refresh", "🔄 ", &DocumentsView::load_all_documents},
     };
     for (const auto& b : buttons) {
-        auto* button = new QPushButton(QString::fromUtf8(b.text), this);
+        auto* button = new QPushButton(this);
         connect(button, &QPushButton::clicked, this, b.action);
         header->addWidget(button);
+        header_buttons_.push_back({button, b.key, b.mark});
     }
     layout->addLayout(header);
 
-    model_ = new DocumentsModel(this);
+    model_ = new DocumentsModel(l10n_, this);
     table_ = new QTableView(this);
     table_->setObjectName(QStringLiteral("documents_table"));
     table_->setModel(model_);
@@ -144,13 +152,7 @@ void DocumentsView::init_ui()
     table_->horizontalHeader()->setSectionResizeMode(DocumentsModel::NOTE, QHeaderView::Stretch);
     table_->setColumnWidth(DocumentsModel::ACTIONS, ACTIONS_COLUMN_WIDTH);
     table_->verticalHeader()->setVisible(false);
-    // Drawn, not built per row: a list of many thousands of documents shows at once.
-    row_buttons_ = new RowButtonsDelegate({{QStringLiteral("Pregled"), QString(), false, 80},
-                                           {QStringLiteral("PDF"), QString(), false, 60, QColor(0x34, 0x98, 0xdb)},
-                                           {QStringLiteral("🗑️"), QStringLiteral("Obriši dokument"), true, 30}},
-                                          0, this);
-    row_buttons_->attach(table_, DocumentsModel::ACTIONS);
-    connect(row_buttons_, &RowButtonsDelegate::clicked, this, &DocumentsView::run_row_action);
+    set_up_row_buttons();
     connect(model_, &DocumentsModel::fetch_failed, this, [this](const QString& message) {
         prompts::warning(this, l10n_.get(QStringLiteral("error")),
                          l10n_.get(QStringLiteral("error_loading")) + QStringLiteral(": ") + message);
@@ -166,6 +168,23 @@ void DocumentsView::init_ui()
     auto* delete_key = new QShortcut(QKeySequence::Delete, table_, nullptr, nullptr, Qt::WidgetShortcut);
     connect(delete_key, &QShortcut::activated, this, &DocumentsView::delete_selected);
     layout->addWidget(table_);
+    refresh_language();
+}
+
+void DocumentsView::set_up_row_buttons()
+{
+    // Drawn, not built per row: a list of many thousands of documents shows at once.
+    QVector<RowButtonsDelegate::Button> buttons{
+        {l10n_.get(QStringLiteral("view")), QString(), false, 80},
+        {QStringLiteral("PDF"), QString(), false, 60, QColor(0x34, 0x98, 0xdb)},
+        {QStringLiteral("🗑️"), l10n_.get(QStringLiteral("doc_delete_document")), true, 30}};
+    if (row_buttons_ != nullptr) {
+        row_buttons_->set_buttons(std::move(buttons));
+        return;
+    }
+    row_buttons_ = new RowButtonsDelegate(std::move(buttons), 0, this);
+    row_buttons_->attach(table_, DocumentsModel::ACTIONS);
+    connect(row_buttons_, &RowButtonsDelegate::clicked, this, &DocumentsView::run_row_action);
 }
 
 void DocumentsView::change_order(int column, Qt::SortOrder order)
@@ -199,9 +218,18 @@ void DocumentsView::delete_selected()
 void DocumentsView::refresh_language()
 {
     title_label_->setText(QStringLiteral("📄 ") + l10n_.get(QStringLiteral("documents")));
-    if (search_input_ != nullptr) {
-        search_input_->setPlaceholderText(l10n_.get(QStringLiteral("search")) + QStringLiteral("..."));
+    search_input_->setPlaceholderText(l10n_.get(QStringLiteral("search")) + QStringLiteral("..."));
+    type_label_->setText(l10n_.get(QStringLiteral("doc_document_type")) + QLatin1Char(':'));
+    // The entries keep their data and the selection; only their texts change.
+    type_filter_->setItemText(0, l10n_.get(QStringLiteral("doc_all_documents")));
+    for (int i = 1; i < type_filter_->count(); ++i) {
+        type_filter_->setItemText(i, DocumentsModel::type_name(type_filter_->itemData(i).toString(), l10n_));
     }
+    for (const HeaderButton& b : header_buttons_) {
+        b.button->setText(QString::fromUtf8(b.mark) + l10n_.get(QString::fromLatin1(b.key)));
+    }
+    model_->refresh_language();
+    set_up_row_buttons();
 }
 
 QPushButton* DocumentsView::button(const QString& text) const
@@ -226,8 +254,9 @@ void DocumentsView::load_all_documents()
     query.doc_type = type_filter_->currentData().toString();
     query.search = search_input_->text().trimmed();
     if (!query.search.isEmpty()) {
-        for (const char* type : {"ENTRY", "EXIT", "TRANSFER", "CORRECTION", "COUNT"}) {
-            if (DocumentsModel::type_name(QString::fromLatin1(type)).contains(query.search, Qt::CaseInsensitive)) {
+        for (const char* type : FILTER_TYPES) {
+            if (DocumentsModel::type_name(QString::fromLatin1(type), l10n_)
+                    .contains(query.search, Qt::CaseInsensitive)) {
                 query.search_types << QString::fromLatin1(type);
             }
         }
@@ -338,7 +367,7 @@ bool DocumentsView::open_exit_dialog(const posting_form::Preset* preset)
     ExitDialog dialog(window(), db_, &l10n_);
     if (preset != nullptr) {
         posting_form::apply_issue_preset(dialog.warehouse_combo(), dialog.location_combo(), dialog.items_table(),
-                                         *preset);
+                                         *preset, &l10n_);
     }
     return finished_posting(dialog);
 }
@@ -348,7 +377,7 @@ bool DocumentsView::open_transfer_dialog(const posting_form::Preset* preset)
     TransferDialog dialog(window(), db_, &l10n_);
     if (preset != nullptr) {
         posting_form::apply_issue_preset(dialog.from_warehouse_combo(), dialog.from_location_combo(),
-                                         dialog.items_table(), *preset);
+                                         dialog.items_table(), *preset, &l10n_);
     }
     return finished_posting(dialog);
 }
@@ -382,7 +411,7 @@ void DocumentsView::view_document(qint64 doc_id, const QString& doc_type)
 
 void DocumentsView::print_document_pdf(qint64 doc_id, const QString& doc_type)
 {
-    DocumentPrinter(db_).print_document(doc_id, doc_type);
+    DocumentPrinter(db_, &l10n_).print_document(doc_id, doc_type);
 }
 
 void DocumentsView::open_excel_dialog()
@@ -395,7 +424,7 @@ void DocumentsView::open_excel_dialog()
 
 void DocumentsView::delete_document(qint64 doc_id, const QString& doc_type)
 {
-    const QString word = deletion_word(doc_type);
+    const QString word = l10n_.get(deletion_word_key(doc_type));
     // The question names the document and defaults to No: Enter alone must not delete.
     QString doc_no;
     try {
@@ -405,9 +434,8 @@ void DocumentsView::delete_document(qint64 doc_id, const QString& doc_type)
     } catch (const tarvo::DatabaseError&) {
         // Asked without the number; the deletion itself reports the failure.
     }
-    const QString shown_word = l10n_.language() == QLatin1String("sr") ? word : l10n_.get_doc_type(doc_type);
     const QString question = l10n_.get(QStringLiteral("delete_document_question"))
-                                 .arg(shown_word, doc_no)
+                                 .arg(word, doc_no)
                                  .replace(QStringLiteral(" ?"), QStringLiteral("?"));
     if (!prompts::question(this, l10n_.get(QStringLiteral("confirm")), question, false)) {
         return;
@@ -415,17 +443,17 @@ void DocumentsView::delete_document(qint64 doc_id, const QString& doc_type)
     const tarvo::DocumentDeletion result = tarvo::delete_document(db_, doc_id, doc_type);
     switch (result.status) {
     case tarvo::DocumentDeletion::Status::NotFound:
-        prompts::warning(this, QStringLiteral("Greška"), QStringLiteral("Dokument nije pronađen!"));
+        prompts::warning(this, l10n_.get(QStringLiteral("error")), l10n_.get(QStringLiteral("doc_not_found")));
         return;
     case tarvo::DocumentDeletion::Status::Failed:
-        prompts::warning(this, QStringLiteral("Greška"), QStringLiteral("Greška pri brisanju: ") + result.message);
+        prompts::warning(this, l10n_.get(QStringLiteral("error")),
+                         l10n_.get(QStringLiteral("error_deleting")) + QStringLiteral(": ") + result.message);
         return;
     case tarvo::DocumentDeletion::Status::Deleted:
         break;
     }
     prompts::information(this, l10n_.get(QStringLiteral("success")),
-                         word.left(1).toUpper() + word.mid(1) + QStringLiteral(" je ")
-                             + l10n_.get(QStringLiteral("deleted_successfully")) + QLatin1Char('!'));
+                         l10n_.get(QStringLiteral("doc_deleted_message")).arg(word.left(1).toUpper() + word.mid(1)));
     load_all_documents();
     emit stock_changed();
 }

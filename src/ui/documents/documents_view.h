@@ -5,6 +5,7 @@
 
 #include <QWidget>
 #include <functional>
+#include <vector>
 
 class DocumentsModel;
 class RowButtonsDelegate;
@@ -85,12 +86,22 @@ private:
     // A header click: the list is read again in that column's order.
     void change_order(int column, Qt::SortOrder order);
     void run_row_action(int row, int action);
+    // Draws the row buttons, or gives them their texts again in the current language.
+    void set_up_row_buttons();
 
     tarvo::Database& db_;
     tarvo::Localization& l10n_;
     DialogRunner dialog_runner_;
 
     QLabel* title_label_ = nullptr;
+    QLabel* type_label_ = nullptr;
+    // The header buttons with the key of their text and the mark in front of it.
+    struct HeaderButton {
+        QPushButton* button;
+        const char* key;
+        const char* mark;
+    };
+    std::vector<HeaderButton> header_buttons_;
     QComboBox* type_filter_ = nullptr;
     QLineEdit* search_input_ = nullptr;
     QTimer* search_timer_ = nullptr;

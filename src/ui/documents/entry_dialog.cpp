@@ -46,22 +46,24 @@ void EntryDialog::init_ui()
 {
     auto* layout = new QVBoxLayout(this);
     const posting_form::Head head = posting_form::add_head(this, layout, l10n_.get(QStringLiteral("new_entry")),
-                                                           QStringLiteral("UL-"), QSize(1000, 600));
+                                                           QStringLiteral("UL-"), QSize(1000, 600), l10n_);
     doc_no_input_ = head.number;
     date_input_ = head.date;
 
     auto* place = new QFormLayout();
     warehouse_combo_ = new QComboBox(this);
-    place->addRow(QStringLiteral("Skladište:"), warehouse_combo_);
+    place->addRow(l10n_.get(QStringLiteral("warehouse")) + QLatin1Char(':'), warehouse_combo_);
     location_combo_ = new QComboBox(this);
-    place->addRow(QStringLiteral("Lokacija:"), location_combo_);
+    place->addRow(l10n_.get(QStringLiteral("location")) + QLatin1Char(':'), location_combo_);
     layout->addLayout(place);
 
-    layout->addWidget(new QLabel(QStringLiteral("Stavke:"), this));
+    layout->addWidget(new QLabel(l10n_.get(QStringLiteral("doc_lines")) + QLatin1Char(':'), this));
     items_table_ = new QTableWidget(0, COLUMN_COUNT, this);
-    items_table_->setHorizontalHeaderLabels({QStringLiteral("Artikal"), QStringLiteral("Količina"),
-                                             QStringLiteral("Cena"), QStringLiteral("Valuta"), QStringLiteral("Lot"),
-                                             QStringLiteral("Rok trajanja"), QStringLiteral("Akcije")});
+    QStringList headers;
+    for (const char* key : {"item", "quantity", "price", "currency", "doc_lot", "doc_expiry", "actions"}) {
+        headers << l10n_.get(QString::fromLatin1(key));
+    }
+    items_table_->setHorizontalHeaderLabels(headers);
     items_table_->horizontalHeader()->setSectionResizeMode(ITEM, QHeaderView::Stretch);
     items_table_->horizontalHeader()->setMinimumSectionSize(60);
     items_table_->setColumnWidth(QUANTITY, 90);
@@ -73,7 +75,7 @@ void EntryDialog::init_ui()
     layout->addWidget(items_table_, 1);
 
     const posting_form::Foot foot = posting_form::add_foot(
-        this, layout, [this] { add_item_line(); }, [this] { save_entry(); });
+        this, layout, [this] { add_item_line(); }, [this] { save_entry(); }, l10n_);
     note_input_ = foot.note;
     save_button_ = foot.save;
     new FormKeys(this, items_table_, foot.save, l10n_);
@@ -92,7 +94,7 @@ void EntryDialog::load_warehouses()
 
 void EntryDialog::load_locations()
 {
-    posting_form::load_locations(location_combo_, db_, warehouse_combo_->currentData());
+    posting_form::load_locations(location_combo_, db_, warehouse_combo_->currentData(), l10n_);
 }
 
 void EntryDialog::add_item_line()
@@ -148,7 +150,7 @@ void EntryDialog::add_item_line()
     expiry->setDate(NO_EXPIRY);
     items_table_->setCellWidget(row, EXPIRY, expiry);
 
-    auto* remove = new QPushButton(QStringLiteral("Obriši"), items_table_);
+    auto* remove = new QPushButton(l10n_.get(QStringLiteral("delete")), items_table_);
     remove->setAutoDefault(false);
     connect(remove, &QPushButton::clicked, this, [this, remove] { _remove_entry_row(remove); });
     items_table_->setCellWidget(row, ACTIONS, remove);
@@ -199,15 +201,15 @@ bool EntryDialog::confirm_zero_prices(const tarvo::EntryRequest& request)
     if (rows.isEmpty()) {
         return true;
     }
-    return prompts::question(this, QStringLiteral("Potvrda"),
-                             QStringLiteral("Cena je 0 u redu %1. Sačuvati?").arg(rows.join(QStringLiteral(", "))));
+    return prompts::question(this, l10n_.get(QStringLiteral("confirm")),
+                             l10n_.get(QStringLiteral("doc_zero_price_question")).arg(rows.join(QStringLiteral(", "))));
 }
 
 void EntryDialog::save_entry()
 {
     // Every value is read from the editors now, with the warehouse and location chosen now.
     tarvo::EntryRequest request = read_request();
-    if (!posting_form::passes_checks(this, QStringLiteral("Greška"), tarvo::entry_form_problem(request))) {
+    if (!posting_form::passes_checks(this, l10n_.get(QStringLiteral("error")), tarvo::entry_form_problem(request))) {
         return;
     }
     if (!confirm_zero_prices(request)) {

@@ -34,28 +34,28 @@ void ExitDialog::init_ui()
 {
     auto* layout = new QVBoxLayout(this);
     const posting_form::Head head = posting_form::add_head(this, layout, l10n_.get(QStringLiteral("new_exit")),
-                                                           QStringLiteral("IZ-"), QSize(800, 620));
+                                                           QStringLiteral("IZ-"), QSize(800, 620), l10n_);
     doc_no_input_ = head.number;
     date_input_ = head.date;
 
     auto* place = new QFormLayout();
     warehouse_combo_ = new QComboBox(this);
-    place->addRow(QStringLiteral("Skladište:"), warehouse_combo_);
+    place->addRow(l10n_.get(QStringLiteral("warehouse")) + QLatin1Char(':'), warehouse_combo_);
     location_combo_ = new QComboBox(this);
-    place->addRow(QStringLiteral("Lokacija:"), location_combo_);
+    place->addRow(l10n_.get(QStringLiteral("location")) + QLatin1Char(':'), location_combo_);
     cost_method_combo_ = new QComboBox(this);
-    cost_method_combo_->addItem(QStringLiteral("FIFO (First In First Out)"), QStringLiteral("FIFO"));
-    cost_method_combo_->addItem(QStringLiteral("AVG (Prosečna cena)"), QStringLiteral("AVG"));
-    place->addRow(QStringLiteral("Metoda trošenja:"), cost_method_combo_);
+    cost_method_combo_->addItem(l10n_.get(QStringLiteral("doc_cost_fifo")), QStringLiteral("FIFO"));
+    cost_method_combo_->addItem(l10n_.get(QStringLiteral("doc_cost_avg")), QStringLiteral("AVG"));
+    place->addRow(l10n_.get(QStringLiteral("doc_cost_method")) + QLatin1Char(':'), cost_method_combo_);
     layout->addLayout(place);
 
-    layout->addWidget(new QLabel(QStringLiteral("Stavke:"), this));
+    layout->addWidget(new QLabel(l10n_.get(QStringLiteral("doc_lines")) + QLatin1Char(':'), this));
     items_table_ = new QTableWidget(0, posting_form::ISSUE_COLUMN_COUNT, this);
-    posting_form::set_up_issue_table(items_table_);
+    posting_form::set_up_issue_table(items_table_, l10n_);
     layout->addWidget(items_table_, 1);
 
     const posting_form::Foot foot = posting_form::add_foot(
-        this, layout, [this] { add_item_line(); }, [this] { save_exit(); });
+        this, layout, [this] { add_item_line(); }, [this] { save_exit(); }, l10n_);
     note_input_ = foot.note;
     new FormKeys(this, items_table_, foot.save, l10n_);
 
@@ -73,13 +73,13 @@ void ExitDialog::load_warehouses()
 
 void ExitDialog::load_locations()
 {
-    posting_form::load_locations(location_combo_, db_, warehouse_combo_->currentData());
+    posting_form::load_locations(location_combo_, db_, warehouse_combo_->currentData(), l10n_);
 }
 
 void ExitDialog::add_item_line()
 {
     if (warehouse_combo_->currentIndex() < 0) {
-        prompts::warning(this, QStringLiteral("Greška"), QStringLiteral("Izaberite skladište!"));
+        prompts::warning(this, l10n_.get(QStringLiteral("error")), l10n_.get(QStringLiteral("doc_select_warehouse")));
         return;
     }
     tarvo::Rows stock;
@@ -88,20 +88,21 @@ void ExitDialog::add_item_line()
         stock = tarvo::get_current_stock(db_, 0, warehouse_combo_->currentData().toLongLong(),
                                          posting_form::selected_location(location_combo_));
     } catch (const tarvo::DatabaseError& error) {
-        prompts::warning(this, QStringLiteral("Greška"), QStringLiteral("Greška pri učitavanju: ") + error.message());
+        prompts::warning(this, l10n_.get(QStringLiteral("error")),
+                         l10n_.get(QStringLiteral("error_loading")) + QStringLiteral(": ") + error.message());
         return;
     }
     if (stock.empty()) {
-        prompts::warning(this, QStringLiteral("Upozorenje"), QStringLiteral("Nema zaliha na izabranoj lokaciji!"));
+        prompts::warning(this, l10n_.get(QStringLiteral("warning")), l10n_.get(QStringLiteral("doc_no_stock_here")));
         return;
     }
-    ItemPickerDialog picker(this, stock, true);
+    ItemPickerDialog picker(this, stock, true, l10n_);
     const int result = dialog_runner_ ? dialog_runner_(picker) : picker.exec();
     if (result != QDialog::Accepted) {
         return;
     }
     QPushButton* remove = posting_form::append_issue_line(items_table_, picker.item_text(), picker.item_id(),
-                                                          picker.quantity(), picker.lot());
+                                                          picker.quantity(), picker.lot(), l10n_);
     connect(remove, &QPushButton::clicked, this, [this, remove] { _remove_exit_row(remove); });
 }
 

@@ -1,6 +1,8 @@
 #include "ui/documents/item_picker_dialog.h"
 #include "ui/widgets/decimal_spin_box.h"
 
+#include "core/base/localization.h"
+
 #include "ui/widgets/searchable_combo.h"
 
 #include <QComboBox>
@@ -11,28 +13,31 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-ItemPickerDialog::ItemPickerDialog(QWidget* parent, const tarvo::Rows& stock, bool with_lot)
+ItemPickerDialog::ItemPickerDialog(QWidget* parent, const tarvo::Rows& stock, bool with_lot,
+                                   const tarvo::Localization& l10n)
     : QDialog(parent), stock_(stock)
 {
-    setWindowTitle(QStringLiteral("Izaberi artikal"));
+    setWindowTitle(l10n.get(QStringLiteral("doc_pick_item")));
+    // item_text() cuts the entry at its " (".
+    const QString available = QStringLiteral(" (") + l10n.get(QStringLiteral("doc_available")) + QStringLiteral(": ");
     auto* layout = new QVBoxLayout(this);
 
     item_combo_ = new QComboBox(this);
     for (const tarvo::Row& row : stock) {
         item_combo_->addItem(row.text(QStringLiteral("item_code")) + QStringLiteral(" - ")
-                                 + row.text(QStringLiteral("item_name")) + QStringLiteral(" (Dostupno: ")
+                                 + row.text(QStringLiteral("item_name")) + available
                                  + QString::number(row.real(QStringLiteral("qty")), 'f', 2) + QLatin1Char(')'),
                              row.value(QStringLiteral("item_id")));
     }
     make_searchable(item_combo_);
     layout->addWidget(item_combo_);
 
-    layout->addWidget(new QLabel(QStringLiteral("Količina:"), this));
+    layout->addWidget(new QLabel(l10n.get(QStringLiteral("quantity")) + QLatin1Char(':'), this));
     quantity_input_ = new DecimalSpinBox(0.01, 999999, this);
     layout->addWidget(quantity_input_);
 
     if (with_lot) {
-        layout->addWidget(new QLabel(QStringLiteral("Lot:"), this));
+        layout->addWidget(new QLabel(l10n.get(QStringLiteral("doc_lot")) + QLatin1Char(':'), this));
         // Typed freely, or picked from the lots of the chosen item in stock.
         lot_combo_ = new QComboBox(this);
         lot_combo_->setEditable(true);
@@ -44,10 +49,10 @@ ItemPickerDialog::ItemPickerDialog(QWidget* parent, const tarvo::Rows& stock, bo
     }
 
     auto* buttons = new QHBoxLayout();
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    auto* ok = new QPushButton(l10n.get(QStringLiteral("doc_ok")), this);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     buttons->addWidget(ok);
-    auto* cancel = new QPushButton(QStringLiteral("Otkaži"), this);
+    auto* cancel = new QPushButton(l10n.get(QStringLiteral("cancel")), this);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     buttons->addWidget(cancel);
     layout->addLayout(buttons);

@@ -4,6 +4,10 @@
 
 #include <QDialog>
 
+namespace tarvo {
+class Localization;
+}
+
 class QComboBox;
 class QDoubleSpinBox;
 class QLineEdit;
@@ -13,7 +17,7 @@ class QLineEdit;
 class ItemPickerDialog : public QDialog {
     Q_OBJECT
 public:
-    ItemPickerDialog(QWidget* parent, const tarvo::Rows& stock, bool with_lot);
+    ItemPickerDialog(QWidget* parent, const tarvo::Rows& stock, bool with_lot, const tarvo::Localization& l10n);
 
     QComboBox* item_combo() const { return item_combo_; }
     QDoubleSpinBox* quantity_input() const { return quantity_input_; }

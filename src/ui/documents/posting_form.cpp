@@ -61,10 +61,10 @@ void load_warehouses(QComboBox* combo, tarvo::Database& db)
     }
 }
 
-void load_locations(QComboBox* combo, tarvo::Database& db, const QVariant& wh_id)
+void load_locations(QComboBox* combo, tarvo::Database& db, const QVariant& wh_id, const tarvo::Localization& l10n)
 {
     combo->clear();
-    combo->addItem(QStringLiteral("-- Bez lokacije --"), QVariant());
+    combo->addItem(l10n.get(QStringLiteral("without_location")), QVariant());
     combo->setCurrentIndex(0);
     if (!wh_id.isValid()) {
         return;
@@ -100,34 +100,33 @@ QVariant trimmed_lot(const QString& text)
 }
 
 std::optional<QString> settle_document_number(QWidget* parent, tarvo::Database& db, QLineEdit* field,
-                                              const QString& doc_type)
+                                              const QString& doc_type, const tarvo::Localization& l10n)
 {
     const QString typed = field->text().trimmed();
     if (!tarvo::document_number_exists(db, typed)) {
         return typed;
     }
     const QString proposed = tarvo::generate_unique_document_number(db, doc_type, typed);
-    const QString text = tarvo::document_number_taken_text(typed)
-                         + QStringLiteral("\n\nDa li želite da koristite novi broj: \"") + proposed
-                         + QStringLiteral("\"?");
-    if (!prompts::question(parent, QStringLiteral("Broj dokumenta već postoji"), text)) {
+    const QString text = tarvo::document_number_taken_text(typed) + QStringLiteral("\n\n")
+                         + l10n.get(QStringLiteral("doc_use_new_number")).arg(proposed);
+    if (!prompts::question(parent, l10n.get(QStringLiteral("doc_number_exists")), text)) {
         return std::nullopt;
     }
     field->setText(proposed);
     return proposed;
 }
 
-void set_up_issue_table(QTableWidget* table)
+void set_up_issue_table(QTableWidget* table, const tarvo::Localization& l10n)
 {
     table->setColumnCount(ISSUE_COLUMN_COUNT);
-    table->setHorizontalHeaderLabels(
-        {QStringLiteral("Artikal"), QStringLiteral("Količina"), QStringLiteral("Lot"), QStringLiteral("Akcije")});
+    table->setHorizontalHeaderLabels({l10n.get(QStringLiteral("item")), l10n.get(QStringLiteral("quantity")),
+                                      l10n.get(QStringLiteral("doc_lot")), l10n.get(QStringLiteral("actions"))});
     table->horizontalHeader()->setSectionResizeMode(ISSUE_ITEM, QHeaderView::Stretch);
     table->verticalHeader()->setDefaultSectionSize(34);
 }
 
 QPushButton* append_issue_line(QTableWidget* table, const QString& item_text, qint64 item_id, double qty,
-                               const QString& lot)
+                               const QString& lot, const tarvo::Localization& l10n)
 {
     const int row = table->rowCount();
     table->insertRow(row);
@@ -140,7 +139,7 @@ QPushButton* append_issue_line(QTableWidget* table, const QString& item_text, qi
     quantity->setValue(qty);
     table->setCellWidget(row, ISSUE_QUANTITY, quantity);
     table->setItem(row, ISSUE_LOT, new QTableWidgetItem(lot));
-    auto* remove = new QPushButton(QStringLiteral("Obriši"), table);
+    auto* remove = new QPushButton(l10n.get(QStringLiteral("delete")), table);
     remove->setAutoDefault(false);
     table->setCellWidget(row, ISSUE_ACTIONS, remove);
     return remove;
@@ -189,13 +188,15 @@ void apply_place(QComboBox* warehouses, QComboBox* locations, const Preset& pres
     }
 }
 
-void apply_issue_preset(QComboBox* warehouses, QComboBox* locations, QTableWidget* lines, const Preset& preset)
+void apply_issue_preset(QComboBox* warehouses, QComboBox* locations, QTableWidget* lines, const Preset& preset,
+                        const tarvo::Localization* l10n)
 {
     apply_place(warehouses, locations, preset);
     if (preset.item_id == 0) {
         return;
     }
-    QPushButton* remove = append_issue_line(lines, preset.item_text, preset.item_id, preset.qty, preset.lot);
+    QPushButton* remove = append_issue_line(lines, preset.item_text, preset.item_id, preset.qty, preset.lot,
+                                            l10n != nullptr ? *l10n : tarvo::Localization(QStringLiteral("sr")));
     QObject::connect(remove, &QPushButton::clicked, lines,
                      [lines, remove] { remove_row_of(lines, remove, ISSUE_ACTIONS); });
 }

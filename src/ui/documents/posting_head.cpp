@@ -21,7 +21,8 @@
 
 namespace posting_form {
 
-Head add_head(QDialog* form, QVBoxLayout* layout, const QString& title, const QString& prefix, const QSize& size)
+Head add_head(QDialog* form, QVBoxLayout* layout, const QString& title, const QString& prefix, const QSize& size,
+              const tarvo::Localization& l10n)
 {
     form->setWindowTitle(title);
     form->setMinimumSize(700, 500);
@@ -29,39 +30,39 @@ Head add_head(QDialog* form, QVBoxLayout* layout, const QString& title, const QS
     form->setWindowFlags(form->windowFlags() | Qt::WindowMaximizeButtonHint);
 
     Head head;
-    auto* group = new QGroupBox(QStringLiteral("Dokument"), form);
+    auto* group = new QGroupBox(l10n.get(QStringLiteral("document")), form);
     auto* group_layout = new QFormLayout(group);
     head.number = new QLineEdit(tarvo::form_document_number(prefix), group);
-    group_layout->addRow(QStringLiteral("Broj dokumenta:"), head.number);
+    group_layout->addRow(l10n.get(QStringLiteral("document_no")) + QLatin1Char(':'), head.number);
     head.date = new QDateEdit(QDate::currentDate(), group);
     head.date->setDisplayFormat(DATE_EDIT_FORMAT);
     head.date->setCalendarPopup(true);
-    group_layout->addRow(QStringLiteral("Datum:"), head.date);
+    group_layout->addRow(l10n.get(QStringLiteral("date")) + QLatin1Char(':'), head.date);
     layout->addWidget(group);
     return head;
 }
 
 Foot add_foot(QDialog* form, QVBoxLayout* layout, const std::function<void()>& add_line,
-              const std::function<void()>& save)
+              const std::function<void()>& save, const tarvo::Localization& l10n)
 {
-    auto* add_button = new QPushButton(QStringLiteral("Dodaj stavku"), form);
+    auto* add_button = new QPushButton(l10n.get(QStringLiteral("add_line")), form);
     add_button->setAutoDefault(false);
     QObject::connect(add_button, &QPushButton::clicked, form, add_line);
     layout->addWidget(add_button);
 
     Foot foot;
-    layout->addWidget(new QLabel(QStringLiteral("Napomena:"), form));
+    layout->addWidget(new QLabel(l10n.get(QStringLiteral("note")) + QLatin1Char(':'), form));
     foot.note = new QPlainTextEdit(form);
     foot.note->setMaximumHeight(80);
     layout->addWidget(foot.note);
 
     auto* buttons = new QHBoxLayout();
     buttons->addStretch();
-    foot.save = new QPushButton(QStringLiteral("Sačuvaj"), form);
+    foot.save = new QPushButton(l10n.get(QStringLiteral("save")), form);
     foot.save->setAutoDefault(false);
     QObject::connect(foot.save, &QPushButton::clicked, form, save);
     buttons->addWidget(foot.save);
-    auto* cancel_button = new QPushButton(QStringLiteral("Otkaži"), form);
+    auto* cancel_button = new QPushButton(l10n.get(QStringLiteral("cancel")), form);
     cancel_button->setAutoDefault(false);
     QObject::connect(cancel_button, &QPushButton::clicked, form, &QDialog::reject);
     buttons->addWidget(cancel_button);
@@ -83,7 +84,7 @@ bool post_document(QDialog* form, tarvo::Database& db, const tarvo::Localization
                    const std::function<void(const QString& doc_no)>& post)
 {
     try {
-        const std::optional<QString> doc_no = settle_document_number(form, db, number, doc_type);
+        const std::optional<QString> doc_no = settle_document_number(form, db, number, doc_type, l10n);
         if (!doc_no) {
             return false;
         }
@@ -97,8 +98,7 @@ bool post_document(QDialog* form, tarvo::Database& db, const tarvo::Localization
         return false;
     }
     prompts::information(form, l10n.get(QStringLiteral("success")),
-                         l10n.get(document_key) + QStringLiteral(" je ")
-                             + l10n.get(QStringLiteral("saved_successfully")) + QStringLiteral("!"));
+                         l10n.get(QStringLiteral("doc_saved_message")).arg(l10n.get(document_key)));
     form->accept();
     return true;
 }

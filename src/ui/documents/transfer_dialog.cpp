@@ -34,28 +34,28 @@ void TransferDialog::init_ui()
 {
     auto* layout = new QVBoxLayout(this);
     const posting_form::Head head = posting_form::add_head(this, layout, l10n_.get(QStringLiteral("new_transfer")),
-                                                           QStringLiteral("TR-"), QSize(800, 620));
+                                                           QStringLiteral("TR-"), QSize(800, 620), l10n_);
     doc_no_input_ = head.number;
     date_input_ = head.date;
 
     auto* places = new QFormLayout();
     from_warehouse_combo_ = new QComboBox(this);
-    places->addRow(QStringLiteral("Iz skladišta:"), from_warehouse_combo_);
+    places->addRow(l10n_.get(QStringLiteral("doc_from_warehouse")) + QLatin1Char(':'), from_warehouse_combo_);
     from_location_combo_ = new QComboBox(this);
-    places->addRow(QStringLiteral("Iz lokacije:"), from_location_combo_);
+    places->addRow(l10n_.get(QStringLiteral("doc_from_location")) + QLatin1Char(':'), from_location_combo_);
     to_warehouse_combo_ = new QComboBox(this);
-    places->addRow(QStringLiteral("U skladište:"), to_warehouse_combo_);
+    places->addRow(l10n_.get(QStringLiteral("doc_to_warehouse")) + QLatin1Char(':'), to_warehouse_combo_);
     to_location_combo_ = new QComboBox(this);
-    places->addRow(QStringLiteral("U lokaciju:"), to_location_combo_);
+    places->addRow(l10n_.get(QStringLiteral("doc_to_location")) + QLatin1Char(':'), to_location_combo_);
     layout->addLayout(places);
 
-    layout->addWidget(new QLabel(QStringLiteral("Stavke:"), this));
+    layout->addWidget(new QLabel(l10n_.get(QStringLiteral("doc_lines")) + QLatin1Char(':'), this));
     items_table_ = new QTableWidget(0, posting_form::ISSUE_COLUMN_COUNT, this);
-    posting_form::set_up_issue_table(items_table_);
+    posting_form::set_up_issue_table(items_table_, l10n_);
     layout->addWidget(items_table_, 1);
 
     const posting_form::Foot foot = posting_form::add_foot(
-        this, layout, [this] { add_item_line(); }, [this] { save_transfer(); });
+        this, layout, [this] { add_item_line(); }, [this] { save_transfer(); }, l10n_);
     note_input_ = foot.note;
     new FormKeys(this, items_table_, foot.save, l10n_);
 
@@ -76,18 +76,18 @@ void TransferDialog::load_warehouses()
 
 void TransferDialog::load_from_locations()
 {
-    posting_form::load_locations(from_location_combo_, db_, from_warehouse_combo_->currentData());
+    posting_form::load_locations(from_location_combo_, db_, from_warehouse_combo_->currentData(), l10n_);
 }
 
 void TransferDialog::load_to_locations()
 {
-    posting_form::load_locations(to_location_combo_, db_, to_warehouse_combo_->currentData());
+    posting_form::load_locations(to_location_combo_, db_, to_warehouse_combo_->currentData(), l10n_);
 }
 
 void TransferDialog::add_item_line()
 {
     if (from_warehouse_combo_->currentIndex() < 0) {
-        prompts::warning(this, QStringLiteral("Greška"), QStringLiteral("Izaberite skladište!"));
+        prompts::warning(this, l10n_.get(QStringLiteral("error")), l10n_.get(QStringLiteral("doc_select_warehouse")));
         return;
     }
     tarvo::Rows stock;
@@ -95,20 +95,21 @@ void TransferDialog::add_item_line()
         stock = tarvo::get_current_stock(db_, 0, from_warehouse_combo_->currentData().toLongLong(),
                                          posting_form::selected_location(from_location_combo_));
     } catch (const tarvo::DatabaseError& error) {
-        prompts::warning(this, QStringLiteral("Greška"), QStringLiteral("Greška pri učitavanju: ") + error.message());
+        prompts::warning(this, l10n_.get(QStringLiteral("error")),
+                         l10n_.get(QStringLiteral("error_loading")) + QStringLiteral(": ") + error.message());
         return;
     }
     if (stock.empty()) {
-        prompts::warning(this, QStringLiteral("Upozorenje"), QStringLiteral("Nema zaliha na izabranoj lokaciji!"));
+        prompts::warning(this, l10n_.get(QStringLiteral("warning")), l10n_.get(QStringLiteral("doc_no_stock_here")));
         return;
     }
-    ItemPickerDialog picker(this, stock, false);
+    ItemPickerDialog picker(this, stock, false, l10n_);
     const int result = dialog_runner_ ? dialog_runner_(picker) : picker.exec();
     if (result != QDialog::Accepted) {
         return;
     }
     QPushButton* remove = posting_form::append_issue_line(items_table_, picker.item_text(), picker.item_id(),
-                                                          picker.quantity(), QString());
+                                                          picker.quantity(), QString(), l10n_);
     connect(remove, &QPushButton::clicked, this, [this, remove] { _remove_transfer_row(remove); });
 }
 
@@ -128,7 +129,7 @@ void TransferDialog::save_transfer()
     request.wh_to = to_warehouse_combo_->currentData().toLongLong();
     request.loc_to = posting_form::selected_location(to_location_combo_);
     request.lines = posting_form::read_issue_lines(items_table_);
-    if (!posting_form::passes_checks(this, QStringLiteral("Greška"), tarvo::transfer_form_problem(request))) {
+    if (!posting_form::passes_checks(this, l10n_.get(QStringLiteral("error")), tarvo::transfer_form_problem(request))) {
         return;
     }
     posting_form::post_document(this, db_, l10n_, doc_no_input_, QStringLiteral("TRANSFER"), QStringLiteral("transfer"),
