@@ -91,7 +91,11 @@ InventoryCountWidget::InventoryCountWidget(QWidget* parent, tarvo::Database& db,
     load_counts();
 }
 
-InventoryCountWidget::~InventoryCountWidget() = default;
+InventoryCountWidget::~InventoryCountWidget()
+{
+    // The models and views read their texts from l10n_, which may be our own: they go first.
+    qDeleteAll(findChildren<QObject*>(QString(), Qt::FindDirectChildrenOnly));
+}
 
 QString InventoryCountWidget::format_shortfall(const tarvo::CountShortfall& shortfall) const
 {

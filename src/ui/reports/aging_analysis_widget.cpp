@@ -98,7 +98,11 @@ AgingAnalysisWidget::AgingAnalysisWidget(Database* db, QWidget* parent, const ta
     QTimer::singleShot(100, this, &AgingAnalysisWidget::load_data);
 }
 
-AgingAnalysisWidget::~AgingAnalysisWidget() = default;
+AgingAnalysisWidget::~AgingAnalysisWidget()
+{
+    // The models and views read their texts from l10n_, which may be our own: they go first.
+    qDeleteAll(findChildren<QObject*>(QString(), Qt::FindDirectChildrenOnly));
+}
 
 void AgingAnalysisWidget::init_ui()
 {
