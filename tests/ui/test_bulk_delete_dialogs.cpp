@@ -153,12 +153,12 @@ TEST(DeleteAllData, QuestionSuccessAndRefusal)
     EXPECT_FALSE(prompts.seen[0].default_yes);
     EXPECT_EQ(count_rows(t, "items"), 1);
 
-    // A count line refers to the item: refused as a whole.
+    // A count line refers to the item: refused as a whole, saying what keeps the items.
     prompts.answers = {true};
     window.delete_all_data("items");
-    EXPECT_EQ(prompts.last().kind, prompts::Kind::Critical);
-    EXPECT_EQ(prompts.last().title, "Greška");
-    EXPECT_EQ(prompts.last().text, "Greška pri brisanju:\nFOREIGN KEY constraint failed");
+    EXPECT_EQ(prompts.last().kind, prompts::Kind::Warning);
+    EXPECT_EQ(prompts.last().title, "Brisanje nije moguće");
+    EXPECT_EQ(prompts.last().text, "Artikli se pojavljuju u 1 popisu.");
     EXPECT_EQ(count_rows(t, "stock_layers"), 1);
     EXPECT_EQ(count_rows(t, "doc_lines"), 1);
 
@@ -179,4 +179,12 @@ TEST(DeleteAllData, QuestionSuccessAndRefusal)
               "Da li ste SIGURNI da želite da obrišete SVE lokacije?\n\nOva akcija se NE MOŽE poništiti!");
     EXPECT_EQ(prompts.last().text, "sve lokacije su obrisani!");
     EXPECT_EQ(count_rows(t, "locations"), 0);
+
+    // The count still names the warehouse; in English the refusal says so in English.
+    window.language_combo()->setCurrentIndex(window.language_combo()->findData("en"));
+    prompts.answers = {true};
+    window.delete_all_data("warehouses");
+    EXPECT_EQ(prompts.last().title, "Cannot delete");
+    EXPECT_EQ(prompts.last().text, "The warehouses have 1 inventory count.");
+    EXPECT_EQ(count_rows(t, "warehouses"), 1);
 }

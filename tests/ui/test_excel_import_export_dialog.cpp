@@ -1,6 +1,7 @@
 // The spreadsheet dialog driven through its widgets: export, import with both options, the
 // summary with at most ten errors, and the failure boxes.
 
+#include "core/base/localization.h"
 #include "core/exchange/excel_import_export.h"
 #include "core/formats/xlsx_reader.h"
 #include "core/formats/xlsx_writer.h"
@@ -225,6 +226,10 @@ TEST(ExcelImportExportDialog, SummaryWithFewErrors)
         result.errors << "e";
     }
     EXPECT_FALSE(tarvo::import_summary(result).contains("i još"));
+    result.errors << "e";
+    EXPECT_EQ(tarvo::import_summary(result, tarvo::Localization("en")),
+              "Import finished!\nAdded: 3 records\nUpdated: 0 records\n\nErrors (11):\ne\ne\ne\ne\ne\ne\ne\ne\ne\ne\n"
+              "... and 1 more errors");
 }
 
 // The documents view's export button opens the dialog with "documents" chosen; what the

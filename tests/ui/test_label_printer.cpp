@@ -402,8 +402,7 @@ TEST_F(ItemSelectionTest, UnreadableStockLeavesTheListEmpty)
     EXPECT_TRUE(prompts.seen.empty());
 }
 
-// The stock view's label button opens the dialog with the selected row, in Serbian even when
-// the window shows English.
+// The stock view's label button opens the dialog with the selected row, in the window's language.
 TEST_F(LabelPrinterTest, StockViewLabelButtonOpensTheDialogWithTheRow)
 {
     const qint64 wh = t.add_warehouse(QStringLiteral("W1"), QStringLiteral("Glavno"));
@@ -428,8 +427,8 @@ TEST_F(LabelPrinterTest, StockViewLabelButtonOpensTheDialogWithTheRow)
         return int(QDialog::Accepted);
     });
     view->label_button()->click();
-    EXPECT_EQ(seen, QStringList({QStringLiteral("Štampa etikete"), QStringLiteral("A-1 - Bolt - M8"),
+    EXPECT_EQ(seen, QStringList({QStringLiteral("Label Printing"), QStringLiteral("A-1 - Bolt - M8"),
                                  QStringLiteral("Glavno"), QStringLiteral("A1"), QStringLiteral("L7"),
-                                 QStringLiteral("12.50"), QStringLiteral("Paleta"), QStringLiteral("Tip etikete")}));
+                                 QStringLiteral("12.50"), QStringLiteral("Pallet"), QStringLiteral("Label Type")}));
     EXPECT_TRUE(prompts.seen.empty()) << prompts.texts().join(QLatin1Char('\n')).toStdString();
 }

@@ -95,15 +95,14 @@ QStringList expected_texts(const QString& language)
     t << l.get("location") << l.get("quantity") << l.get("value");
     t << "📤 " + l.get("exit") << "🔄 " + l.get("transfer") << "🏷️ " + l.get("labels");
     for (const char* key :
-         {"item", "type", "warehouse", "location", "lot", "quantity", "value", "aging", "last_movement"}) {
+         {"item", "type", "warehouse", "location", "stock_lot", "quantity", "value", "aging", "last_movement"}) {
         t << l.get(key);
     }
     t << l.get_item_type("TOOL");
     t << "📚 " + l.get("master_data") << l.get("items") << l.get("warehouses") << l.get("locations");
-    for (const char* key : {"code", "name", "type", "unit", "pallet", "bulk"}) {
+    for (const char* key : {"code", "name", "type", "md_uom_short", "pallet", "bulk", "md_barcode", "actions"}) {
         t << l.get(key);
     }
-    t << "Barcode" << l.get("actions");
     t << QStringList{"📦 " + l.get("stock"),   "📄 " + l.get("documents"),   "📋 " + l.get("inventory_count"),
                      "📊 " + l.get("reports"), "📚 " + l.get("master_data"), "⚙️ " + l.get("settings")};
     return t;
@@ -119,8 +118,6 @@ TEST(LanguageSwitching, RelabelsTheWidgetsOfTheMainWindow)
     MainWindow window(t.path());
     window.load_stock_data();
     StockView* stock = window.stock_view();
-    // Built captions stay out of the switch.
-    const QString entry_button = stock->entry_button()->text();
     stock->type_filter()->setCurrentIndex(4);  // TOOL
     ASSERT_EQ(stock->stock_model()->rowCount(), 1);
 
@@ -129,9 +126,8 @@ TEST(LanguageSwitching, RelabelsTheWidgetsOfTheMainWindow)
     EXPECT_EQ(stock->search_field()->placeholderText(), "Search...");
     EXPECT_EQ(stock->stock_model()->index(0, 1).data().toString(), "Tool and Small Inventory");
     EXPECT_EQ(stock->type_filter()->currentIndex(), 4);
-    EXPECT_EQ(stock->entry_button()->text(), entry_button);
-    // The top bar keeps its build-time texts.
-    EXPECT_EQ(window.findChild<QLabel*>("language_label")->text(), "Jezik:");
+    EXPECT_EQ(stock->entry_button()->text(), "📥 Entry");
+    EXPECT_EQ(window.findChild<QLabel*>("language_label")->text(), "Language:");
 
     window.language_combo()->setCurrentIndex(4);
     EXPECT_EQ(relabelled_texts(window), expected_texts("zh"));

@@ -123,7 +123,7 @@ TEST(SettingsView, BackupAndResetButtonsAskUpward)
     EXPECT_EQ(t.db().execute_query("SELECT COUNT(*) AS n FROM items").front().integer("n"), 1);
 }
 
-TEST(SettingsView, SerbianCaptionsInEveryLanguageAndAMirroredLanguageChoice)
+TEST(SettingsView, CaptionsFollowTheLanguageAndAMirroredLanguageChoice)
 {
     TempDatabase t;
     ScriptedPrompts prompts;
@@ -138,10 +138,15 @@ TEST(SettingsView, SerbianCaptionsInEveryLanguageAndAMirroredLanguageChoice)
     EXPECT_TRUE(serbian.contains("Upozorenje: Ova akcija će obrisati SVE podatke iz aplikacije!\n"
                                  "Preporučuje se kreiranje backup-a pre brisanja."));
 
-    // Choosing English here is choosing it in the top bar; the view keeps its captions.
+    // Choosing English here is choosing it in the top bar; the captions follow, and come back.
     view->language_combo()->setCurrentIndex(1);
     EXPECT_EQ(window.language_combo()->currentIndex(), 1);
     EXPECT_EQ(window.current_language(), "en");
+    const QStringList english = captions(view);
+    EXPECT_EQ(english.size(), serbian.size());
+    EXPECT_TRUE(english.contains("Language:")) << english.join(" | ").toStdString();
+    EXPECT_FALSE(english.contains("Jezik:"));
+    view->language_combo()->setCurrentIndex(0);
     EXPECT_EQ(captions(view), serbian);
 
     // And the other way round.

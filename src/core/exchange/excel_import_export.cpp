@@ -627,17 +627,19 @@ ImportResult ExcelImportExport::import_from_excel(const QString& table, const QS
     return result;
 }
 
-QString import_summary(const ImportResult& result)
+QString import_summary(const ImportResult& result, const Localization& l10n)
 {
     constexpr int SHOWN_ERRORS = 10;
-    QString text = QStringLiteral("Uvoz završen!\n");
-    text += QStringLiteral("Dodato: %1 zapisa\n").arg(result.added);
-    text += QStringLiteral("Ažurirano: %1 zapisa\n").arg(result.updated);
+    QString text = l10n.get(QStringLiteral("xlsx_import_done")) + QLatin1Char('\n');
+    text += l10n.get(QStringLiteral("xlsx_added_rows")).arg(result.added) + QLatin1Char('\n');
+    text += l10n.get(QStringLiteral("xlsx_updated_rows")).arg(result.updated) + QLatin1Char('\n');
     if (!result.errors.isEmpty()) {
-        text += QStringLiteral("\nGreške (%1):\n").arg(result.errors.size());
+        text += QLatin1Char('\n') + l10n.get(QStringLiteral("xlsx_row_errors")).arg(result.errors.size())
+                + QLatin1Char('\n');
         text += result.errors.mid(0, SHOWN_ERRORS).join(QLatin1Char('\n'));
         if (result.errors.size() > SHOWN_ERRORS) {
-            text += QStringLiteral("\n... i još %1 grešaka").arg(result.errors.size() - SHOWN_ERRORS);
+            text += QLatin1Char('\n')
+                    + l10n.get(QStringLiteral("xlsx_more_errors")).arg(result.errors.size() - SHOWN_ERRORS);
         }
     }
     return text;

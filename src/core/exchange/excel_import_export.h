@@ -5,6 +5,7 @@
 // Table names come only from EXCEL_TABLES and column names only from SQLite's description of
 // the table; no text from a sheet becomes part of a statement.
 
+#include "core/base/localization.h"
 #include "core/db/row.h"
 
 #include <QStringList>
@@ -64,8 +65,9 @@ private:
     Database& db_;
 };
 
-// The summary an import shows: the counts, then the first ten error texts and how many more.
-QString import_summary(const ImportResult& result);
+// The summary an import shows, in the language of l10n: the counts, then the first ten error
+// texts and how many more.
+QString import_summary(const ImportResult& result, const Localization& l10n = Localization(QStringLiteral("sr")));
 
 // The fields of the stock export, in order.
 const QStringList& current_stock_export_columns();

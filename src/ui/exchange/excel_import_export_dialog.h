@@ -3,6 +3,7 @@
 // rows into it (adding, or updating existing rows by code).
 
 #include <QDialog>
+#include <memory>
 
 class QComboBox;
 class QPushButton;
@@ -10,13 +11,17 @@ class QTextEdit;
 
 namespace tarvo {
 class Database;
-}
+class Localization;
+}  // namespace tarvo
 
 class ExcelImportExportDialog : public QDialog {
     Q_OBJECT
 public:
-    // `table`, when it is one of the offered tables, is preselected.
-    ExcelImportExportDialog(QWidget* parent, tarvo::Database& db, const QString& table = QString());
+    // `table`, when it is one of the offered tables, is preselected. Texts in the language of
+    // `l10n`; without one the dialog uses a Serbian one of its own.
+    ExcelImportExportDialog(QWidget* parent, tarvo::Database& db, const QString& table = QString(),
+                            const tarvo::Localization* l10n = nullptr);
+    ~ExcelImportExportDialog() override;
 
     void export_data();
     void import_data();
@@ -34,7 +39,11 @@ public:
 private:
     bool check_support();
 
+    QString text(const char* key) const;
+
     tarvo::Database& db_;
+    std::unique_ptr<tarvo::Localization> own_l10n_;
+    const tarvo::Localization& l10n_;
     QComboBox* table_combo_ = nullptr;
     QComboBox* option_combo_ = nullptr;
     QPushButton* export_button_ = nullptr;

@@ -17,7 +17,7 @@ enum Column { ITEM, WAREHOUSE, LOCATION, LOT, QUANTITY, ACTION, COLUMN_COUNT };
 }
 
 ItemSelectionDialog::ItemSelectionDialog(QWidget* parent, tarvo::Database& db, tarvo::Localization& l10n)
-    : QDialog(parent), db_(db)
+    : QDialog(parent), db_(db), l10n_(l10n)
 {
     setWindowTitle(l10n.get(QStringLiteral("select_item"), QStringLiteral("Izaberite stavku")) + QLatin1Char(' ')
                    + l10n.get(QStringLiteral("item"), QStringLiteral("Artikal")).toLower());
@@ -25,9 +25,11 @@ ItemSelectionDialog::ItemSelectionDialog(QWidget* parent, tarvo::Database& db, t
 
     auto* layout = new QVBoxLayout(this);
     table_ = new QTableWidget(0, COLUMN_COUNT, this);
-    table_->setHorizontalHeaderLabels({QStringLiteral("Artikal"), QStringLiteral("Skladište"),
-                                       QStringLiteral("Lokacija"), QStringLiteral("Lot"), QStringLiteral("Količina"),
-                                       QStringLiteral("Akcija")});
+    QStringList headers;
+    for (const char* key : {"item", "warehouse", "location", "stock_lot", "quantity", "label_ui_action"}) {
+        headers << l10n.get(QLatin1String(key));
+    }
+    table_->setHorizontalHeaderLabels(headers);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     table_->horizontalHeader()->setSectionResizeMode(ITEM, QHeaderView::Stretch);
@@ -36,8 +38,8 @@ ItemSelectionDialog::ItemSelectionDialog(QWidget* parent, tarvo::Database& db, t
 
     auto* buttons = new QHBoxLayout();
     buttons->addStretch();
-    auto* choose = new QPushButton(QStringLiteral("Izaberi"), this);
-    auto* cancel = new QPushButton(QStringLiteral("Otkaži"), this);
+    auto* choose = new QPushButton(l10n.get(QStringLiteral("label_ui_choose")), this);
+    auto* cancel = new QPushButton(l10n.get(QStringLiteral("cancel")), this);
     buttons->addWidget(choose);
     buttons->addWidget(cancel);
     layout->addLayout(buttons);
@@ -83,8 +85,8 @@ void ItemSelectionDialog::select_item()
     bool ok = false;
     const double quantity = QString(quantity_text).replace(QLatin1Char(','), QLatin1Char('.')).trimmed().toDouble(&ok);
     if (!ok || !std::isfinite(quantity)) {
-        prompts::warning(this, QStringLiteral("Upozorenje"),
-                         QStringLiteral("Količina nije ispravan broj: ") + quantity_text);
+        prompts::warning(this, l10n_.get(QStringLiteral("warning")),
+                         l10n_.get(QStringLiteral("label_ui_bad_quantity")).arg(quantity_text));
         return;
     }
     tarvo::LabelItem item;

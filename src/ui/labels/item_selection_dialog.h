@@ -29,6 +29,7 @@ private:
     void load_stock();
 
     tarvo::Database& db_;
+    tarvo::Localization& l10n_;
     QTableWidget* table_ = nullptr;
     std::optional<tarvo::LabelItem> selected_;
 };

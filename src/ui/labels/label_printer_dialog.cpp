@@ -1,5 +1,6 @@
 #include "ui/labels/label_printer_dialog.h"
 
+#include "core/base/localization.h"
 #include "ui/labels/label_printer_widget.h"
 
 #include <QHBoxLayout>
@@ -10,7 +11,9 @@ LabelPrinterDialog::LabelPrinterDialog(QWidget* parent, tarvo::Database& db,
                                        const std::optional<tarvo::LabelItem>& item, tarvo::Localization* l10n)
     : QDialog(parent)
 {
-    setWindowTitle(QStringLiteral("Štampa etikete"));
+    const tarvo::Localization serbian(QStringLiteral("sr"));
+    const tarvo::Localization& texts = l10n != nullptr ? *l10n : serbian;
+    setWindowTitle(texts.get(QStringLiteral("label_ui_title")));
     setMinimumSize(700, 500);
     auto* layout = new QVBoxLayout(this);
     widget_ = new LabelPrinterWidget(db, l10n, this);
@@ -20,7 +23,7 @@ LabelPrinterDialog::LabelPrinterDialog(QWidget* parent, tarvo::Database& db,
     }
     auto* buttons = new QHBoxLayout();
     buttons->addStretch();
-    auto* close = new QPushButton(QStringLiteral("Zatvori"), this);
+    auto* close = new QPushButton(texts.get(QStringLiteral("close")), this);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     buttons->addWidget(close);
     layout->addLayout(buttons);

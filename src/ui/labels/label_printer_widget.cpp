@@ -49,8 +49,7 @@ LabelPrinterWidget::LabelPrinterWidget(tarvo::Database& db, tarvo::Localization*
     kind_layout->addWidget(kind_combo_);
     layout->addWidget(kind_group);
 
-    const QString print_lower = text("print", "Štampaj").toLower();
-    auto* list_group = new QGroupBox(text("items", "Artikli") + QStringLiteral(" za ") + print_lower, this);
+    auto* list_group = new QGroupBox(text("label_ui_items_to_print", "Artikli za štampaj"), this);
     auto* list_layout = new QVBoxLayout(list_group);
     table_ = new QTableWidget(0, COLUMN_COUNT, list_group);
     table_->setHorizontalHeaderLabels({text("item", "Artikal"), text("warehouse", "Skladište"),
@@ -59,17 +58,17 @@ LabelPrinterWidget::LabelPrinterWidget(tarvo::Database& db, tarvo::Localization*
     table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     table_->horizontalHeader()->setSectionResizeMode(ITEM, QHeaderView::Stretch);
     list_layout->addWidget(table_);
-    add_button_ = new QPushButton(QStringLiteral("Dodaj ") + text("item", "Artikal").toLower(), list_group);
+    add_button_ = new QPushButton(text("label_ui_add_item", "Dodaj artikal"), list_group);
     list_layout->addWidget(add_button_);
     layout->addWidget(list_group, 1);
 
-    auto* options_group = new QGroupBox(QStringLiteral("Opcije ") + print_lower, this);
+    auto* options_group = new QGroupBox(text("label_ui_print_options", "Opcije štampaj"), this);
     auto* options_layout = new QFormLayout(options_group);
     copies_spin_ = new QSpinBox(options_group);
     copies_spin_->setRange(1, 100);
     copies_spin_->setValue(1);
-    options_layout->addRow(QStringLiteral("Broj kopija:"), copies_spin_);
-    open_after_check_ = new QCheckBox(pdf_viewer::OPEN_AFTER_SAVING_TEXT, options_group);
+    options_layout->addRow(text("label_ui_copies", "Broj kopija") + QLatin1Char(':'), copies_spin_);
+    open_after_check_ = new QCheckBox(text("shell_open_pdf_after_saving", "Otvori PDF posle čuvanja"), options_group);
     open_after_check_->setChecked(pdf_viewer::open_after_saving(db_));
     connect(open_after_check_, &QCheckBox::toggled, this, [this](bool open) {
         try {
@@ -125,7 +124,7 @@ void LabelPrinterWidget::add_line(const tarvo::LabelItem& item)
     table_->setItem(row, LOCATION, new QTableWidgetItem(line.location));
     table_->setItem(row, LOT, new QTableWidgetItem(line.lot));
     table_->setItem(row, QUANTITY, new QTableWidgetItem(line.quantity));
-    auto* remove = new QPushButton(QStringLiteral("Obriši"), table_);
+    auto* remove = new QPushButton(text("delete", "Obriši"), table_);
     connect(remove, &QPushButton::clicked, this, [this, remove] { remove_line(remove); });
     table_->setCellWidget(row, ACTIONS, remove);
 }
@@ -194,7 +193,7 @@ QDialog* LabelPrinterWidget::create_preview_dialog()
     content_layout->addStretch();
     scroll->setWidget(content);
     layout->addWidget(scroll);
-    auto* close = new QPushButton(QStringLiteral("Zatvori"), dialog);
+    auto* close = new QPushButton(text("close", "Zatvori"), dialog);
     connect(close, &QPushButton::clicked, dialog, &QDialog::accept);
     layout->addWidget(close);
     return dialog;
@@ -203,7 +202,7 @@ QDialog* LabelPrinterWidget::create_preview_dialog()
 void LabelPrinterWidget::preview_labels()
 {
     if (table_->rowCount() == 0) {
-        prompts::warning(this, QStringLiteral("Upozorenje"), QStringLiteral("Dodajte bar jedan artikal!"));
+        prompts::warning(this, text("warning", "Upozorenje"), text("label_ui_add_one", "Dodajte bar jedan artikal!"));
         return;
     }
     std::unique_ptr<QDialog> dialog(create_preview_dialog());
@@ -213,18 +212,19 @@ void LabelPrinterWidget::preview_labels()
 void LabelPrinterWidget::print_labels()
 {
     if (table_->rowCount() == 0) {
-        prompts::warning(this, QStringLiteral("Upozorenje"), QStringLiteral("Dodajte bar jedan artikal!"));
+        prompts::warning(this, text("warning", "Upozorenje"), text("label_ui_add_one", "Dodajte bar jedan artikal!"));
         return;
     }
-    const QString path = prompts::save_file_name(this, QStringLiteral("Sačuvaj PDF"), QStringLiteral("etikete.pdf"),
-                                                 QStringLiteral("PDF Files (*.pdf)"));
+    const QString path =
+        prompts::save_file_name(this, text("label_ui_save_pdf", "Sačuvaj PDF"), QStringLiteral("etikete.pdf"),
+                                text("label_ui_pdf_files", "PDF Files") + QStringLiteral(" (*.pdf)"));
     if (path.isEmpty()) {
         return;
     }
     try {
         const std::vector<tarvo::LabelLine> lines = all_lines();
         const int copies = copies_spin_->value();
-        QProgressDialog progress(QStringLiteral("Štampa etiketa..."), QStringLiteral("Otkaži"), 0,
+        QProgressDialog progress(text("label_ui_printing", "Štampa etiketa..."), text("cancel", "Otkaži"), 0,
                                  copies * static_cast<int>(lines.size()), this);
         progress.setWindowModality(Qt::WindowModal);
         QStringList left_out;
@@ -238,16 +238,17 @@ void LabelPrinterWidget::print_labels()
         progress.reset();
         if (!left_out.isEmpty()) {
             // The others are still written; the user learns which labels are missing and why.
-            prompts::warning(this, QStringLiteral("Upozorenje"),
-                             QStringLiteral("QR kod ne može da primi toliko podataka, etiketa nije napravljena za: ")
-                                 + left_out.join(QStringLiteral(", ")));
+            prompts::warning(
+                this, text("warning", "Upozorenje"),
+                text("label_ui_qr_too_long", "QR kod ne može da primi toliko podataka, etiketa nije napravljena za: %1")
+                    .arg(left_out.join(QStringLiteral(", "))));
         }
         if (pdf.isEmpty()) {
             return;  // cancelled, or no label could be made: nothing written
         }
         tarvo::PdfCanvas::save_bytes(pdf, path);
         prompts::information(this, text("success", "Uspeh"),
-                             text("labels", "Etikete") + QStringLiteral(" su sačuvane u: ") + path);
+                             text("label_ui_saved", "Etikete su sačuvane u: %1").arg(path));
         pdf_viewer::open_if_chosen(db_, path);
     } catch (const std::exception& e) {
         prompts::critical(this, text("error", "Greška"),

@@ -34,19 +34,20 @@ BackupDialog::BackupDialog(QWidget* parent, tarvo::Database& db) : BackupDialog(
 BackupDialog::BackupDialog(QWidget* parent, tarvo::Database& db, const tarvo::Localization& l10n)
     : QDialog(parent), db_(db), l10n_(l10n), manager_(db.path(), &db)
 {
-    setWindowTitle(QStringLiteral("Backup i Restore"));
+    const auto text = [this](const char* key) { return l10n_.get(QLatin1String(key)); };
+    setWindowTitle(text("shell_backup_restore"));
     setMinimumWidth(600);
     setModal(true);
     auto* layout = new QVBoxLayout(this);
 
-    auto* create_group = new QGroupBox(QStringLiteral("Kreiranje backup-a"), this);
+    auto* create_group = new QGroupBox(text("shell_backup_create_group"), this);
     auto* create_layout = new QVBoxLayout(create_group);
-    backup_button_ = new QPushButton(QStringLiteral("Kreiraj ručni backup"), create_group);
+    backup_button_ = new QPushButton(text("shell_backup_manual"), create_group);
     connect(backup_button_, &QPushButton::clicked, this, &BackupDialog::create_manual_backup);
     create_layout->addWidget(backup_button_);
     auto* auto_row = new QHBoxLayout();
-    auto_row->addWidget(new QLabel(QStringLiteral("Automatski backup:"), create_group));
-    auto_check_ = new QCheckBox(QStringLiteral("Omogući automatski backup"), create_group);
+    auto_row->addWidget(new QLabel(text("shell_backup_auto") + QLatin1Char(':'), create_group));
+    auto_check_ = new QCheckBox(text("shell_backup_auto_enable"), create_group);
     auto_row->addWidget(auto_check_);
     auto_row->addStretch();
     create_layout->addLayout(auto_row);
@@ -66,29 +67,29 @@ BackupDialog::BackupDialog(QWidget* parent, tarvo::Database& db, const tarvo::Lo
     auto_error_label_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     auto_error_label_->hide();
     create_layout->addWidget(auto_error_label_);
-    save_settings_button_ = new QPushButton(QStringLiteral("Sačuvaj podešavanja"), create_group);
+    save_settings_button_ = new QPushButton(text("shell_save_settings"), create_group);
     connect(save_settings_button_, &QPushButton::clicked, this, &BackupDialog::save_backup_settings);
     create_layout->addWidget(save_settings_button_);
     layout->addWidget(create_group);
 
-    auto* restore_group = new QGroupBox(QStringLiteral("Učitavanje backup-a"), this);
+    auto* restore_group = new QGroupBox(text("shell_backup_restore_group"), this);
     auto* restore_layout = new QVBoxLayout(restore_group);
-    restore_button_ = new QPushButton(QStringLiteral("Učitaj backup"), restore_group);
+    restore_button_ = new QPushButton(text("shell_backup_load"), restore_group);
     connect(restore_button_, &QPushButton::clicked, this, &BackupDialog::restore_from_backup);
     restore_layout->addWidget(restore_button_);
-    restore_layout->addWidget(new QLabel(QStringLiteral("Dostupni backup-ovi:"), restore_group));
+    restore_layout->addWidget(new QLabel(text("shell_backups_available") + QLatin1Char(':'), restore_group));
     backup_list_ = new QTextEdit(restore_group);
     backup_list_->setReadOnly(true);
     backup_list_->setMaximumHeight(150);
     restore_layout->addWidget(backup_list_);
-    refresh_button_ = new QPushButton(QStringLiteral("Osveži listu"), restore_group);
+    refresh_button_ = new QPushButton(text("shell_refresh_list"), restore_group);
     connect(refresh_button_, &QPushButton::clicked, this, &BackupDialog::refresh_backup_list);
     restore_layout->addWidget(refresh_button_);
     layout->addWidget(restore_group);
 
     auto* buttons = new QHBoxLayout();
     buttons->addStretch();
-    close_button_ = new QPushButton(QStringLiteral("Zatvori"), this);
+    close_button_ = new QPushButton(text("close"), this);
     connect(close_button_, &QPushButton::clicked, this, &QDialog::accept);
     buttons->addWidget(close_button_);
     layout->addLayout(buttons);
@@ -97,25 +98,29 @@ BackupDialog::BackupDialog(QWidget* parent, tarvo::Database& db, const tarvo::Lo
     load_backup_settings();
 }
 
-QString BackupDialog::backup_list_text(const std::vector<tarvo::BackupEntry>& entries)
+QString BackupDialog::backup_list_text(const std::vector<tarvo::BackupEntry>& entries, const tarvo::Localization& l10n)
 {
     if (entries.empty()) {
-        return QStringLiteral("Nema dostupnih backup-ova.");
+        return l10n.get(QStringLiteral("shell_no_backups"));
     }
-    QString text = QStringLiteral("Dostupni backup-ovi:\n\n");
+    QString text = l10n.get(QStringLiteral("shell_backups_available")) + QStringLiteral(":\n\n");
     for (const tarvo::BackupEntry& entry : entries) {
         text += entry.name + QLatin1Char('\n');
-        text += QStringLiteral("  Kreiran: ") + entry.created.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+        text += QStringLiteral("  ")
+                + l10n.get(QStringLiteral("shell_backup_created_on"))
+                      .arg(entry.created.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
                 + QLatin1Char('\n');
-        text += QStringLiteral("  Veličina: ") + QString::number(static_cast<double>(entry.size) / 1048576.0, 'f', 2)
-                + QStringLiteral(" MB\n\n");
+        text += QStringLiteral("  ")
+                + l10n.get(QStringLiteral("shell_backup_size"))
+                      .arg(QString::number(static_cast<double>(entry.size) / 1048576.0, 'f', 2))
+                + QStringLiteral("\n\n");
     }
     return text;
 }
 
 void BackupDialog::refresh_backup_list()
 {
-    backup_list_->setPlainText(backup_list_text(manager_.list_backups()));
+    backup_list_->setPlainText(backup_list_text(manager_.list_backups(), l10n_));
     show_last_auto_backup();
 }
 
@@ -159,23 +164,22 @@ void BackupDialog::load_backup_settings()
 void BackupDialog::create_manual_backup()
 {
     if (!QFileInfo::exists(manager_.db_path())) {
-        prompts::warning(this, QStringLiteral("Upozorenje"),
-                         QStringLiteral("Baza podataka još nije kreirana.\n"
-                                        "Molimo unesite neke podatke (artikle, skladišta) pre kreiranja backup-a."));
+        prompts::warning(this, l10n_.get(QStringLiteral("warning")),
+                         l10n_.get(QStringLiteral("shell_backup_no_database")));
         return;
     }
     try {
         QString path;
         {
-            WorkProgress progress(this, QStringLiteral("Kreiranje backup-a..."));
+            WorkProgress progress(this, l10n_.get(QStringLiteral("shell_backup_creating")));
             path = manager_.create_backup(QString(), [&](qint64 done, qint64 total) { progress.update(done, total); });
         }
-        prompts::information(this, QStringLiteral("Uspeh"), QStringLiteral("Backup je kreiran:\n") + path);
+        prompts::information(this, l10n_.get(QStringLiteral("success")),
+                             l10n_.get(QStringLiteral("shell_backup_created")).arg(path));
         refresh_backup_list();
     } catch (const tarvo::DatabaseError& e) {
-        prompts::critical(this, QStringLiteral("Greška"),
-                          QStringLiteral("Greška pri kreiranju backup-a:\n") + e.message()
-                              + QStringLiteral("\n\nProverite da li baza podataka postoji:\n") + manager_.db_path());
+        prompts::critical(this, l10n_.get(QStringLiteral("error")),
+                          l10n_.get(QStringLiteral("shell_backup_create_failed")).arg(e.message(), manager_.db_path()));
     }
 }
 
@@ -186,38 +190,39 @@ void BackupDialog::save_backup_settings()
         tarvo::set_setting(db_, tarvo::SETTING_BACKUP_AUTO_ENABLED,
                            auto_check_->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
         transaction.commit();
-        prompts::information(this, QStringLiteral("Uspeh"), QStringLiteral("Podešavanja su sačuvana!"));
+        prompts::information(this, l10n_.get(QStringLiteral("success")),
+                             l10n_.get(QStringLiteral("shell_settings_saved")));
     } catch (const tarvo::DatabaseError& e) {
-        prompts::critical(this, QStringLiteral("Greška"), QStringLiteral("Greška pri čuvanju:\n") + e.message());
+        prompts::critical(this, l10n_.get(QStringLiteral("error")),
+                          l10n_.get(QStringLiteral("error_saving")) + QStringLiteral(":\n") + e.message());
     }
 }
 
 void BackupDialog::restore_from_backup()
 {
-    const QString path = prompts::open_file_name(this, QStringLiteral("Izaberi backup fajl"), manager_.backup_dir(),
-                                                 QStringLiteral("Database Files (*.db);;All Files (*.*)"));
+    const QString path =
+        prompts::open_file_name(this, l10n_.get(QStringLiteral("shell_choose_backup_file")), manager_.backup_dir(),
+                                l10n_.get(QStringLiteral("shell_database_files")) + QStringLiteral(" (*.db);;")
+                                    + l10n_.get(QStringLiteral("shell_all_files")) + QStringLiteral(" (*.*)"));
     if (path.isEmpty()) {
         return;
     }
-    const bool confirmed = prompts::question(this, QStringLiteral("Potvrda"),
-                                             QStringLiteral("Da li ste sigurni da želite da učitete backup?\n"
-                                                            "Trenutna baza će biti zamenjena.\n"
-                                                            "Pre učitavanja će biti kreiran backup trenutne baze."),
-                                             false);
+    const bool confirmed = prompts::question(this, l10n_.get(QStringLiteral("confirm")),
+                                             l10n_.get(QStringLiteral("shell_restore_question")), false);
     if (!confirmed) {
         return;
     }
     try {
         {
-            WorkProgress progress(this, QStringLiteral("Učitavanje backup-a..."));
+            WorkProgress progress(this, l10n_.get(QStringLiteral("shell_restoring")));
             manager_.restore_backup(path, [&](qint64 done, qint64 total) { progress.update(done, total); });
         }
         restored_ = true;
-        prompts::information(this, QStringLiteral("Uspeh"),
-                             QStringLiteral("Backup je uspešno učitan!\nProgram nastavlja rad sa učitanom bazom."));
+        prompts::information(this, l10n_.get(QStringLiteral("success")),
+                             l10n_.get(QStringLiteral("shell_restore_done")));
         accept();
     } catch (const tarvo::DatabaseError& e) {
-        prompts::critical(this, QStringLiteral("Greška"),
-                          QStringLiteral("Greška pri učitavanju backup-a:\n") + e.message());
+        prompts::critical(this, l10n_.get(QStringLiteral("error")),
+                          l10n_.get(QStringLiteral("shell_restore_failed")).arg(e.message()));
     }
 }

@@ -2,6 +2,7 @@
 // Manual backup, the automatic backup (on or off, when and where the last one was taken, why the
 // last one failed), and restore from a chosen backup file.
 
+#include "core/base/localization.h"
 #include "core/db/backup_restore.h"
 
 #include <QDialog>
@@ -13,14 +14,13 @@ class QTextEdit;
 
 namespace tarvo {
 class Database;
-class Localization;
 }  // namespace tarvo
 
 class BackupDialog : public QDialog {
     Q_OBJECT
 public:
-    // Works on the file of `db` and, for a restore, on its connection; texts of the automatic
-    // backup in the language of `l10n` (Serbian without one).
+    // Works on the file of `db` and, for a restore, on its connection; texts in the language of
+    // `l10n` (Serbian without one).
     BackupDialog(QWidget* parent, tarvo::Database& db);
     BackupDialog(QWidget* parent, tarvo::Database& db, const tarvo::Localization& l10n);
 
@@ -46,7 +46,9 @@ public:
     QPushButton* refresh_button() const { return refresh_button_; }
     QPushButton* close_button() const { return close_button_; }
 
-    static QString backup_list_text(const std::vector<tarvo::BackupEntry>& entries);
+    // The list of backups as the dialog shows it, in the language of `l10n`.
+    static QString backup_list_text(const std::vector<tarvo::BackupEntry>& entries,
+                                    const tarvo::Localization& l10n = tarvo::Localization());
 
 private:
     void load_backup_settings();

@@ -4,6 +4,7 @@
 #include "core/db/bulk_delete.h"
 #include "core/base/console.h"
 #include "core/db/database.h"
+#include "core/db/record_usage.h"
 #include "core/db/settings.h"
 #include "ui/reports/aging_analysis_widget.h"
 #include "ui/shell/auto_backup_scheduler.h"
@@ -108,7 +109,7 @@ void MainWindow::check_database_on_startup()
     // The checks read the whole file: they run on a copy in the background, so neither the
     // first window nor a posting waits for them; their warnings come when they finish.
     delete startup_check_;  // after a restore: a check of the replaced file is of no use
-    startup_check_ = new StartupCheck(*database_, this);
+    startup_check_ = new StartupCheck(*database_, localization_, this);
     startup_check_->start_if_due();
 }
 
@@ -154,7 +155,7 @@ void MainWindow::init_ui()
     // Nothing writes into the pane; on a laptop its width belongs to the views.
     details_pane_->hide();
 
-    statusBar()->showMessage(QStringLiteral("Spremno"));
+    statusBar()->showMessage(localization_.get(QStringLiteral("shell_ready")));
     create_shortcuts();
     connect_welcome_panel();
 }
@@ -298,19 +299,18 @@ QWidget* MainWindow::create_top_bar()
     auto* layout = new QHBoxLayout(bar);
     layout->setContentsMargins(0, 0, 0, 0);
 
-    auto* search_label = new QLabel(localization_.get(QStringLiteral("search")) + QLatin1Char(':'), bar);
-    search_label->setObjectName(QStringLiteral("search_label"));
-    layout->addWidget(search_label);
+    search_label_ = new QLabel(bar);
+    search_label_->setObjectName(QStringLiteral("search_label"));
+    layout->addWidget(search_label_);
     search_input_ = new QLineEdit(bar);
     search_input_->setObjectName(QStringLiteral("global_search"));
-    search_input_->setPlaceholderText(localization_.get(QStringLiteral("search")) + QStringLiteral("..."));
     search_input_->setMinimumWidth(400);
     connect(search_input_, &QLineEdit::textChanged, this, &MainWindow::on_global_search_changed);
     layout->addWidget(search_input_);
 
-    auto* language_label = new QLabel(localization_.get(QStringLiteral("language")) + QLatin1Char(':'), bar);
-    language_label->setObjectName(QStringLiteral("language_label"));
-    layout->addWidget(language_label);
+    language_label_ = new QLabel(bar);
+    language_label_->setObjectName(QStringLiteral("language_label"));
+    layout->addWidget(language_label_);
     language_combo_ = new QComboBox(bar);
     language_combo_->setObjectName(QStringLiteral("language_combo"));
     for (const tarvo::CodeName& language : tarvo::LANGUAGES) {
@@ -321,7 +321,15 @@ QWidget* MainWindow::create_top_bar()
             &MainWindow::on_language_changed);
     layout->addWidget(language_combo_);
     layout->addStretch();
+    retranslate_top_bar();
     return bar;
+}
+
+void MainWindow::retranslate_top_bar()
+{
+    search_label_->setText(localization_.get(QStringLiteral("search")) + QLatin1Char(':'));
+    search_input_->setPlaceholderText(localization_.get(QStringLiteral("search")) + QStringLiteral("..."));
+    language_label_->setText(localization_.get(QStringLiteral("language")) + QLatin1Char(':'));
 }
 
 QWidget* MainWindow::create_details_pane()
@@ -332,9 +340,9 @@ QWidget* MainWindow::create_details_pane()
     details_pane_->setFixedWidth(300);
     details_pane_->setStyleSheet(QStringLiteral("QWidget#details_pane { background-color: #ecf0f1; }"));
     auto* layout = new QVBoxLayout(details_pane_);
-    auto* title = new QLabel(QStringLiteral("Detalji"), details_pane_);
-    title->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: bold; padding: 10px;"));
-    layout->addWidget(title);
+    details_title_ = new QLabel(localization_.get(QStringLiteral("details")), details_pane_);
+    details_title_->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: bold; padding: 10px;"));
+    layout->addWidget(details_title_);
     details_text_ = new QTextEdit(details_pane_);
     details_text_->setReadOnly(true);
     layout->addWidget(details_text_);
@@ -355,7 +363,7 @@ void MainWindow::create_views()
         load_stock_data();
     });
     view_stack_->addWidget(inventory_view_);
-    reports_view_ = new AgingAnalysisWidget(database_.get(), view_stack_);
+    reports_view_ = new AgingAnalysisWidget(database_.get(), view_stack_, &localization_);
     view_stack_->addWidget(reports_view_);
     master_data_view_ = new MasterDataView(*database_, localization_, view_stack_);
     view_stack_->addWidget(master_data_view_);
@@ -497,16 +505,15 @@ bool MainWindow::open_posting_form(const QString& doc_type, const posting_form::
 
 void MainWindow::open_label_dialog(const StockLabelChoice& choice)
 {
-    // The label dialog keeps a Serbian localization of its own.
     const tarvo::LabelItem item{choice.code,     choice.name, choice.warehouse,
                                 choice.location, choice.lot,  choice.quantity};
-    LabelPrinterDialog dialog(this, *database_, item);
+    LabelPrinterDialog dialog(this, *database_, item, &localization_);
     run_dialog(dialog);
 }
 
 void MainWindow::open_excel_dialog(const QString& table_name)
 {
-    ExcelImportExportDialog dialog(this, *database_, table_name);
+    ExcelImportExportDialog dialog(this, *database_, table_name, &localization_);
     run_dialog(dialog);
     // An import may have added or changed master data and stock.
     load_items();
@@ -588,6 +595,8 @@ void MainWindow::on_language_changed(int index)
     if (code.isEmpty()) {
         return;
     }
+    // The idle note of the status bar follows the language; a passing note runs out by itself.
+    const bool ready_shown = statusBar()->currentMessage() == localization_.get(QStringLiteral("shell_ready"));
     current_language_ = code;
     localization_.set_language(code);
     apply_qt_language(code);
@@ -604,6 +613,9 @@ void MainWindow::on_language_changed(int index)
         tarvo::console_line(QStringLiteral("Error saving language setting: ") + error.message());
     }
     refresh_ui_language();
+    if (ready_shown) {
+        statusBar()->showMessage(localization_.get(QStringLiteral("shell_ready")));
+    }
 }
 
 void MainWindow::refresh_ui_language()
@@ -614,6 +626,11 @@ void MainWindow::refresh_ui_language()
         stock_view_->retranslate_table_headers();
         documents_view_->refresh_language();
         master_data_view_->retranslate_ui();
+        settings_view_->retranslate_ui();
+        inventory_view_->retranslate_ui();
+        reports_view_->retranslate_ui();
+        retranslate_top_bar();
+        details_title_->setText(localization_.get(QStringLiteral("details")));
         for (auto it = nav_buttons_.cbegin(); it != nav_buttons_.cend(); ++it) {
             it.value()->setText(navigation_text(it.key()));
         }
@@ -629,44 +646,52 @@ void MainWindow::refresh_ui_language()
 
 namespace {
 
-// Display names of the master tables in the delete-all texts.
-QString table_display_name(const QString& table)
+// The texts of emptying a master table: the question and the note when done.
+struct DeleteAllTexts {
+    const char* table;
+    const char* question_key;
+    const char* done_key;
+};
+const DeleteAllTexts DELETE_ALL_TEXTS[] = {
+    {"items", "shell_delete_all_items_question", "shell_all_items_deleted"},
+    {"warehouses", "shell_delete_all_warehouses_question", "shell_all_warehouses_deleted"},
+    {"locations", "shell_delete_all_locations_question", "shell_all_locations_deleted"},
+};
+
+const DeleteAllTexts* delete_all_texts(const QString& table)
 {
-    if (table == QLatin1String("items")) {
-        return QStringLiteral("artikle");
+    for (const DeleteAllTexts& texts : DELETE_ALL_TEXTS) {
+        if (table == QLatin1String(texts.table)) {
+            return &texts;
+        }
     }
-    if (table == QLatin1String("warehouses")) {
-        return QStringLiteral("skladišta");
-    }
-    if (table == QLatin1String("locations")) {
-        return QStringLiteral("lokacije");
-    }
-    return QString();
+    return nullptr;
 }
 
 }  // namespace
 
 void MainWindow::delete_all_data(const QString& table)
 {
-    const QString name = table_display_name(table);
-    if (name.isEmpty()) {
+    const DeleteAllTexts* texts = delete_all_texts(table);
+    if (texts == nullptr) {
         return;
     }
-    if (!prompts::question(this, QStringLiteral("Potvrda brisanja"),
-                           QStringLiteral("Da li ste SIGURNI da želite da obrišete SVE ") + name
-                               + QStringLiteral("?\n\nOva akcija se NE MOŽE poništiti!"),
-                           false)) {
+    if (!prompts::question(this, localization_.get(QStringLiteral("shell_confirm_delete_title")),
+                           localization_.get(QLatin1String(texts->question_key)), false)) {
         return;
     }
     try {
         tarvo::delete_all_rows(*database_, table);
         prompts::information(this, localization_.get(QStringLiteral("success")),
-                             localization_.get(QStringLiteral("all")) + QLatin1Char(' ') + name
-                                 + QStringLiteral(" su obrisani!"));
+                             localization_.get(QLatin1String(texts->done_key)));
         reload_after_bulk_change();
+    } catch (const tarvo::RecordInUseError& refusal) {
+        prompts::warning(this, localization_.get(QStringLiteral("md_delete_refused")),
+                         tarvo::record_in_use_text(localization_, refusal.kind(), true, refusal.usage()));
     } catch (const std::exception& error) {
-        prompts::critical(this, QStringLiteral("Greška"),
-                          QStringLiteral("Greška pri brisanju:\n") + QString::fromUtf8(error.what()));
+        prompts::critical(this, localization_.get(QStringLiteral("error")),
+                          localization_.get(QStringLiteral("error_deleting")) + QStringLiteral(":\n")
+                              + QString::fromUtf8(error.what()));
     }
 }
 
@@ -689,13 +714,13 @@ void MainWindow::reset_all_data()
     }
     try {
         tarvo::reset_all_rows(*database_);
-        prompts::information(this, QStringLiteral("Uspeh"),
-                             QStringLiteral("Svi podaci su obrisani!\n\nAplikacija je resetovana na početno stanje.\n"
-                                            "Možete početi sa unosom novih podataka."));
+        prompts::information(this, localization_.get(QStringLiteral("success")),
+                             localization_.get(QStringLiteral("shell_reset_done")));
         reload_after_bulk_change();
     } catch (const std::exception& error) {
-        prompts::critical(this, QStringLiteral("Greška"),
-                          QStringLiteral("Greška pri brisanju podataka:\n") + QString::fromUtf8(error.what()));
+        prompts::critical(
+            this, localization_.get(QStringLiteral("error")),
+            localization_.get(QStringLiteral("shell_error_deleting_data")).arg(QString::fromUtf8(error.what())));
     }
 }
 

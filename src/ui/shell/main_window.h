@@ -16,6 +16,7 @@
 
 class QComboBox;
 class QDialog;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStackedWidget;
@@ -130,6 +131,7 @@ private:
     void connect_welcome_panel();
     QWidget* create_sidebar();
     QWidget* create_top_bar();
+    void retranslate_top_bar();
     QWidget* create_details_pane();
     void create_views();
     // The views' signals to the operations of the window.
@@ -150,9 +152,12 @@ private:
 
     QMap<QString, QPushButton*> nav_buttons_;
     QStackedWidget* view_stack_ = nullptr;
+    QLabel* search_label_ = nullptr;
     QLineEdit* search_input_ = nullptr;
+    QLabel* language_label_ = nullptr;
     QComboBox* language_combo_ = nullptr;
     QWidget* details_pane_ = nullptr;
+    QLabel* details_title_ = nullptr;
     QTextEdit* details_text_ = nullptr;
     StockView* stock_view_ = nullptr;
     AgingAnalysisWidget* reports_view_ = nullptr;

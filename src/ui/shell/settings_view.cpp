@@ -21,9 +21,9 @@
 
 namespace {
 
-QLabel* row_label(const QString& text, QWidget* parent)
+QLabel* row_label(QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
+    auto* label = new QLabel(parent);
     label->setStyleSheet(QStringLiteral("font-weight: bold;"));
     label->setMinimumWidth(150);
     return label;
@@ -47,17 +47,18 @@ SettingsView::SettingsView(tarvo::Database& db, tarvo::Localization& l10n, QWidg
     layout->setContentsMargins(20, 20, 20, 20);
     layout->setSpacing(15);
 
-    auto* title = new QLabel(QStringLiteral("⚙️ Podešavanja"), this);
-    title->setStyleSheet(QStringLiteral("font-size: 24px; font-weight: bold; padding: 10px;"));
-    layout->addWidget(title);
+    title_label_ = new QLabel(this);
+    title_label_->setStyleSheet(QStringLiteral("font-size: 24px; font-weight: bold; padding: 10px;"));
+    layout->addWidget(title_label_);
 
-    auto* system_group = new QGroupBox(QStringLiteral("⚙️ ") + l10n_.get(QStringLiteral("system_settings")), this);
-    auto* system_layout = new QVBoxLayout(system_group);
+    system_group_ = new QGroupBox(this);
+    auto* system_layout = new QVBoxLayout(system_group_);
     system_layout->setSpacing(10);
 
     auto* language_row = new QHBoxLayout();
-    language_row->addWidget(row_label(l10n_.get(QStringLiteral("language")) + QLatin1Char(':'), system_group));
-    language_combo_ = new QComboBox(system_group);
+    language_label_ = row_label(system_group_);
+    language_row->addWidget(language_label_);
+    language_combo_ = new QComboBox(system_group_);
     language_combo_->setObjectName(QStringLiteral("settings_language_combo"));
     for (const tarvo::CodeName& language : tarvo::LANGUAGES) {
         language_combo_->addItem(QString::fromUtf8(language.name), QString::fromLatin1(language.code));
@@ -67,8 +68,9 @@ SettingsView::SettingsView(tarvo::Database& db, tarvo::Localization& l10n, QWidg
     system_layout->addLayout(language_row);
 
     auto* currency_row = new QHBoxLayout();
-    currency_row->addWidget(row_label(l10n_.get(QStringLiteral("currency")) + QLatin1Char(':'), system_group));
-    currency_combo_ = new QComboBox(system_group);
+    currency_label_ = row_label(system_group_);
+    currency_row->addWidget(currency_label_);
+    currency_combo_ = new QComboBox(system_group_);
     currency_combo_->setObjectName(QStringLiteral("settings_currency_combo"));
     for (const tarvo::CodeName& currency : tarvo::CURRENCIES) {
         currency_combo_->addItem(QString::fromLatin1(currency.code) + QStringLiteral(" - ")
@@ -80,53 +82,72 @@ SettingsView::SettingsView(tarvo::Database& db, tarvo::Localization& l10n, QWidg
     system_layout->addLayout(currency_row);
     // The company printed at the top of delivery notes, and what happens to a saved PDF.
     auto* company_form = new QFormLayout();
-    company_name_edit_ = new QLineEdit(system_group);
-    company_address_edit_ = new QLineEdit(system_group);
-    company_pib_edit_ = new QLineEdit(system_group);
-    company_form->addRow(row_label(QStringLiteral("Naziv firme:"), system_group), company_name_edit_);
-    company_form->addRow(row_label(QStringLiteral("Adresa:"), system_group), company_address_edit_);
-    company_form->addRow(row_label(QStringLiteral("PIB:"), system_group), company_pib_edit_);
+    company_name_edit_ = new QLineEdit(system_group_);
+    company_address_edit_ = new QLineEdit(system_group_);
+    company_pib_edit_ = new QLineEdit(system_group_);
+    company_name_label_ = row_label(system_group_);
+    company_address_label_ = row_label(system_group_);
+    company_pib_label_ = row_label(system_group_);
+    company_form->addRow(company_name_label_, company_name_edit_);
+    company_form->addRow(company_address_label_, company_address_edit_);
+    company_form->addRow(company_pib_label_, company_pib_edit_);
     system_layout->addLayout(company_form);
-    open_pdf_check_ = new QCheckBox(pdf_viewer::OPEN_AFTER_SAVING_TEXT, system_group);
+    open_pdf_check_ = new QCheckBox(system_group_);
     system_layout->addWidget(open_pdf_check_);
     // A new choice takes effect only when saved.
     load_system_settings();
 
-    save_button_ = new QPushButton(QStringLiteral("💾 ") + l10n_.get(QStringLiteral("save")) + QLatin1Char(' ')
-                                       + l10n_.get(QStringLiteral("settings")).toLower(),
-                                   system_group);
+    save_button_ = new QPushButton(system_group_);
     save_button_->setStyleSheet(QStringLiteral("padding: 8px; font-size: 12px;"));
     connect(save_button_, &QPushButton::clicked, this, &SettingsView::save_system_settings);
     system_layout->addWidget(save_button_);
-    layout->addWidget(system_group);
+    layout->addWidget(system_group_);
 
-    auto* backup_group = new QGroupBox(QStringLiteral("💾 Backup i Restore"), this);
-    auto* backup_layout = new QVBoxLayout(backup_group);
-    backup_button_ = new QPushButton(QStringLiteral("Backup i Restore"), backup_group);
+    backup_group_ = new QGroupBox(this);
+    auto* backup_layout = new QVBoxLayout(backup_group_);
+    backup_button_ = new QPushButton(backup_group_);
     backup_button_->setStyleSheet(QStringLiteral("padding: 10px; font-size: 14px;"));
     connect(backup_button_, &QPushButton::clicked, this, &SettingsView::open_backup_dialog);
     backup_layout->addWidget(backup_button_);
-    layout->addWidget(backup_group);
+    layout->addWidget(backup_group_);
 
-    auto* reset_group = new QGroupBox(QStringLiteral("⚠️ Reset baze podataka"), this);
-    auto* reset_layout = new QVBoxLayout(reset_group);
-    auto* warning = new QLabel(QStringLiteral("Upozorenje: Ova akcija će obrisati SVE podatke iz aplikacije!\n"
-                                              "Preporučuje se kreiranje backup-a pre brisanja."),
-                               reset_group);
-    warning->setStyleSheet(QStringLiteral("color: #e74c3c; font-weight: bold; padding: 10px;"));
-    warning->setWordWrap(true);
-    reset_layout->addWidget(warning);
-    reset_button_ = new QPushButton(QStringLiteral("🗑️ Obriši sve podatke (Reset)"), reset_group);
+    reset_group_ = new QGroupBox(this);
+    auto* reset_layout = new QVBoxLayout(reset_group_);
+    reset_warning_label_ = new QLabel(reset_group_);
+    reset_warning_label_->setStyleSheet(QStringLiteral("color: #e74c3c; font-weight: bold; padding: 10px;"));
+    reset_warning_label_->setWordWrap(true);
+    reset_layout->addWidget(reset_warning_label_);
+    reset_button_ = new QPushButton(reset_group_);
     reset_button_->setStyleSheet(QStringLiteral(
         "QPushButton { background-color: #e74c3c; color: white; padding: 10px; font-size: 14px; font-weight: bold;"
         " border-radius: 5px; }"
         "QPushButton:hover { background-color: #c0392b; }"));
     connect(reset_button_, &QPushButton::clicked, this, [this] { emit reset_requested(); });
     reset_layout->addWidget(reset_button_);
-    layout->addWidget(reset_group);
+    layout->addWidget(reset_group_);
 
     layout->addStretch();
     scroll->setWidget(page);
+    retranslate_ui();
+}
+
+void SettingsView::retranslate_ui()
+{
+    const auto text = [this](const char* key) { return l10n_.get(QLatin1String(key)); };
+    title_label_->setText(QStringLiteral("⚙️ ") + text("settings"));
+    system_group_->setTitle(QStringLiteral("⚙️ ") + text("system_settings"));
+    language_label_->setText(text("language") + QLatin1Char(':'));
+    currency_label_->setText(text("currency") + QLatin1Char(':'));
+    company_name_label_->setText(text("shell_company_name") + QLatin1Char(':'));
+    company_address_label_->setText(text("shell_company_address") + QLatin1Char(':'));
+    company_pib_label_->setText(text("shell_company_tax_id") + QLatin1Char(':'));
+    open_pdf_check_->setText(text("shell_open_pdf_after_saving"));
+    save_button_->setText(QStringLiteral("💾 ") + text("save") + QLatin1Char(' ') + text("settings").toLower());
+    backup_group_->setTitle(QStringLiteral("💾 ") + text("shell_backup_restore"));
+    backup_button_->setText(text("shell_backup_restore"));
+    reset_group_->setTitle(QStringLiteral("⚠️ ") + text("shell_reset_group"));
+    reset_warning_label_->setText(text("shell_reset_warning_text"));
+    reset_button_->setText(QStringLiteral("🗑️ ") + text("shell_reset_button"));
 }
 
 QString SettingsView::get_system_currency() const

@@ -1,12 +1,14 @@
 #pragma once
 // The settings view: the system currency, the company printed on delivery notes, whether saved
 // PDFs are opened, the way to backup and restore, and the full reset.
-// Built once in the language of the start; the language switch does not relabel it.
+// A language switch relabels it through retranslate_ui.
 
 #include <QWidget>
 
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 namespace tarvo {
@@ -24,6 +26,8 @@ public:
     void load_system_settings();
     void save_system_settings();
     void open_backup_dialog();
+    // Texts built from text keys, in the current language.
+    void retranslate_ui();
 
     QComboBox* currency_combo() const { return currency_combo_; }
     // Mirrors the language choice of the top bar.
@@ -47,6 +51,16 @@ signals:
 private:
     tarvo::Database& db_;
     tarvo::Localization& l10n_;
+    QLabel* title_label_ = nullptr;
+    QGroupBox* system_group_ = nullptr;
+    QLabel* language_label_ = nullptr;
+    QLabel* currency_label_ = nullptr;
+    QLabel* company_name_label_ = nullptr;
+    QLabel* company_address_label_ = nullptr;
+    QLabel* company_pib_label_ = nullptr;
+    QGroupBox* backup_group_ = nullptr;
+    QGroupBox* reset_group_ = nullptr;
+    QLabel* reset_warning_label_ = nullptr;
     QComboBox* currency_combo_ = nullptr;
     QComboBox* language_combo_ = nullptr;
     QPushButton* save_button_ = nullptr;

@@ -1,5 +1,6 @@
 #include "ui/shell/startup.h"
 
+#include "core/base/localization.h"
 #include "core/db/database.h"
 #include "ui/shell/main_window.h"
 #include "ui/widgets/prompts.h"
@@ -15,9 +16,10 @@ std::unique_ptr<MainWindow> open_main_window(const QString& db_path)
         const QString shown_path = QDir::toNativeSeparators(db_path);
         std::fprintf(stderr, "Cannot open database %s: %s\n", qPrintable(shown_path), qPrintable(error.message()));
         std::fflush(stderr);
-        prompts::critical(
-            nullptr, QStringLiteral("Greška"),
-            QStringLiteral("Baza podataka se ne može otvoriti:\n%1\n\n%2").arg(shown_path, error.message()));
+        // The chosen language is stored in the file that would not open: the default language speaks.
+        const tarvo::Localization l10n;
+        prompts::critical(nullptr, l10n.get(QStringLiteral("error")),
+                          l10n.get(QStringLiteral("shell_database_open_failed")).arg(shown_path, error.message()));
         return nullptr;
     }
 }

@@ -1,6 +1,7 @@
 #include "ui/shell/startup_check.h"
 
 #include "core/base/console.h"
+#include "core/base/localization.h"
 #include "core/db/database.h"
 #include "core/db/integrity_schedule.h"
 #include "ui/widgets/prompts.h"
@@ -15,7 +16,8 @@ constexpr int RECHECK_EVERY_MS = 60 * 60 * 1000;
 
 }  // namespace
 
-StartupCheck::StartupCheck(tarvo::Database& db, QObject* parent) : QObject(parent), db_(db)
+StartupCheck::StartupCheck(tarvo::Database& db, const tarvo::Localization& l10n, QObject* parent)
+    : QObject(parent), db_(db), l10n_(l10n)
 {
     hourly_ = new QTimer(this);
     hourly_->setInterval(RECHECK_EVERY_MS);
@@ -69,15 +71,14 @@ void StartupCheck::on_thread_finished()
 void StartupCheck::report(const tarvo::IntegrityReport& result)
 {
     // Warn, advise a backup, and let the work go on: nothing is repaired here.
-    const QString advice = QStringLiteral("\n\nPreporučuje se kreiranje backup-a i provera podataka.");
+    const QString advice = QStringLiteral("\n\n") + l10n_.get(QStringLiteral("shell_integrity_advice"));
     if (!result.file.first) {
-        prompts::warning(nullptr, QStringLiteral("Upozorenje - Integritet baze"),
-                         QStringLiteral("Baza podataka možda ima probleme sa integritetom!"),
-                         result.file.second + advice);
+        prompts::warning(nullptr, l10n_.get(QStringLiteral("shell_integrity_title")),
+                         l10n_.get(QStringLiteral("shell_integrity_problem")), result.file.second + advice);
     }
     if (!result.keys.first) {
-        prompts::warning(nullptr, QStringLiteral("Upozorenje - Strani ključevi"),
-                         QStringLiteral("Pronađeni su problemi sa stranim ključevima!"),
+        prompts::warning(nullptr, l10n_.get(QStringLiteral("shell_foreign_keys_title")),
+                         l10n_.get(QStringLiteral("shell_foreign_keys_problem")),
                          result.keys.second.join(QLatin1Char('\n')) + advice);
     }
     if (!result.passed()) {

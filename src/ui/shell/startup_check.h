@@ -16,12 +16,14 @@ class QTimer;
 
 namespace tarvo {
 class Database;
-}
+class Localization;
+}  // namespace tarvo
 
 class StartupCheck : public QObject {
     Q_OBJECT
 public:
-    explicit StartupCheck(tarvo::Database& db, QObject* parent = nullptr);
+    // The warnings speak the language of `l10n` at the time they are shown.
+    StartupCheck(tarvo::Database& db, const tarvo::Localization& l10n, QObject* parent = nullptr);
     // Stops a running check and waits for its thread.
     ~StartupCheck() override;
 
@@ -38,6 +40,7 @@ private:
     void report(const tarvo::IntegrityReport& report);
 
     tarvo::Database& db_;
+    const tarvo::Localization& l10n_;
     QTemporaryDir copy_dir_;
     QThread* thread_ = nullptr;
     QTimer* hourly_ = nullptr;

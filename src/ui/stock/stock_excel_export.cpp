@@ -11,51 +11,62 @@
 
 namespace {
 
-QString choose_target(QWidget* parent)
+QString choose_target(QWidget* parent, const tarvo::Localization& l10n)
 {
-    return prompts::save_file_name(parent, QStringLiteral("Izvezi u Excel"), QString(),
-                                   QStringLiteral("Excel Files (*.xlsx)"));
+    return prompts::save_file_name(parent, l10n.get(QStringLiteral("export")), QString(),
+                                   l10n.get(QStringLiteral("xlsx_excel_files")) + QStringLiteral(" (*.xlsx)"));
 }
 
-void report_failure(QWidget* parent, const QString& reason)
+void report_failure(QWidget* parent, const tarvo::Localization& l10n, const QString& reason)
 {
-    prompts::warning(parent, QStringLiteral("Greška"), QStringLiteral("Greška pri izvozu: ") + reason);
+    prompts::warning(parent, l10n.get(QStringLiteral("error")),
+                     l10n.get(QStringLiteral("xlsx_export_error")) + QStringLiteral(": ") + reason);
+}
+
+void report_no_data(QWidget* parent, const tarvo::Localization& l10n)
+{
+    prompts::warning(parent, l10n.get(QStringLiteral("warning")), l10n.get(QStringLiteral("xlsx_no_data")));
+}
+
+void report_done(QWidget* parent, const tarvo::Localization& l10n)
+{
+    prompts::information(parent, l10n.get(QStringLiteral("success")), l10n.get(QStringLiteral("xlsx_exported")));
 }
 
 }  // namespace
 
-void export_stock_table_to_excel(QWidget* parent, tarvo::Database& db)
+void export_stock_table_to_excel(QWidget* parent, tarvo::Database& db, const tarvo::Localization& l10n)
 {
-    const QString path = choose_target(parent);
+    const QString path = choose_target(parent, l10n);
     if (path.isEmpty()) {
         return;
     }
     try {
         int written = 0;
         {
-            WorkProgress progress(parent, QStringLiteral("Izvoz u Excel..."));
+            WorkProgress progress(parent, l10n.get(QStringLiteral("xlsx_exporting")));
             written =
                 tarvo::export_current_stock(db, path, [&](qint64 done, qint64 total) { progress.update(done, total); });
         }
         if (written == 0) {
-            prompts::warning(parent, QStringLiteral("Upozorenje"), QStringLiteral("Nema podataka za izvoz!"));
+            report_no_data(parent, l10n);
             return;
         }
-        prompts::information(parent, QStringLiteral("Uspeh"), QStringLiteral("Podaci su izveženi u Excel!"));
+        report_done(parent, l10n);
     } catch (const tarvo::Error& e) {
-        report_failure(parent, e.message());
+        report_failure(parent, l10n, e.message());
     }
 }
 
-void export_locations_to_excel(QWidget* parent, const QAbstractItemModel* model)
+void export_locations_to_excel(QWidget* parent, const QAbstractItemModel* model, const tarvo::Localization& l10n)
 {
-    const QString path = choose_target(parent);
+    const QString path = choose_target(parent, l10n);
     if (path.isEmpty()) {
         return;
     }
     const int rows = model != nullptr ? model->rowCount() : 0;
     if (rows == 0) {
-        prompts::warning(parent, QStringLiteral("Upozorenje"), QStringLiteral("Nema podataka za izvoz!"));
+        report_no_data(parent, l10n);
         return;
     }
     constexpr int COLUMNS = 3;
@@ -74,8 +85,8 @@ void export_locations_to_excel(QWidget* parent, const QAbstractItemModel* model)
     try {
         tarvo::write_xlsx(path, {QStringLiteral("Lokacija"), QStringLiteral("Količina"), QStringLiteral("Vrednost")},
                           values);
-        prompts::information(parent, QStringLiteral("Uspeh"), QStringLiteral("Podaci su izveženi u Excel!"));
+        report_done(parent, l10n);
     } catch (const tarvo::Error& e) {
-        report_failure(parent, e.message());
+        report_failure(parent, l10n, e.message());
     }
 }

@@ -6,11 +6,9 @@
 #include <cmath>
 
 StockTableModel::StockTableModel(const tarvo::Localization& l10n, QObject* parent)
-    : QAbstractTableModel(parent), l10n_(l10n),
-      headers_({QStringLiteral("Artikal"), QStringLiteral("Tip"), QStringLiteral("Skladište"),
-                QStringLiteral("Lokacija"), QStringLiteral("Lot"), QStringLiteral("Količina"),
-                QStringLiteral("Vrednost"), QStringLiteral("Starost"), QStringLiteral("Poslednji ulaz")})
+    : QAbstractTableModel(parent), l10n_(l10n)
 {
+    retranslate_headers();
 }
 
 void StockTableModel::set_rows(std::vector<tarvo::StockRow> rows)
@@ -51,6 +49,16 @@ QVariant StockTableModel::sort_key(const tarvo::StockRow& row, int column) const
     }
 }
 
+void StockTableModel::retranslate_headers()
+{
+    QStringList headers;
+    for (const char* key :
+         {"item", "type", "warehouse", "location", "stock_lot", "quantity", "value", "aging", "last_movement"}) {
+        headers << l10n_.get(QLatin1String(key));
+    }
+    set_headers(headers);
+}
+
 void StockTableModel::set_headers(const QStringList& headers)
 {
     headers_ = headers;
@@ -87,9 +95,9 @@ QString StockTableModel::text(const tarvo::StockRow& row, int column) const
                + (row.currency.isEmpty() ? QStringLiteral("USD") : row.currency);
     case Age:
         // Whole days, the fraction cut off.
-        return row.days_old
-                   ? QString::number(static_cast<long long>(std::trunc(*row.days_old))) + QStringLiteral(" dana")
-                   : QString();
+        return row.days_old ? QString::number(static_cast<long long>(std::trunc(*row.days_old))) + QLatin1Char(' ')
+                                  + l10n_.get(QStringLiteral("days"))
+                            : QString();
     case LastMovement:
         return row.last_date_in.left(10);
     default:

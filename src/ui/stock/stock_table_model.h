@@ -27,6 +27,8 @@ public:
     // A shown row (after sorting).
     const tarvo::StockRow& row_at(int row) const { return rows_.at(static_cast<std::size_t>(order_.stored(row))); }
     void set_headers(const QStringList& headers);
+    // The column headers in the current language.
+    void retranslate_headers();
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;

@@ -451,10 +451,11 @@ QWidget* StockView::create_table_area()
     layout->setContentsMargins(0, 0, 0, 0);
     // The quick actions sit on the table's title line, so the table keeps the whole width.
     auto* header = new QHBoxLayout;
-    header->addWidget(new QLabel(QStringLiteral("Artikli:"), area));
+    items_label_ = new QLabel(area);
+    header->addWidget(items_label_);
     header->addStretch();
     header->addWidget(create_action_panel());
-    export_button_ = new QPushButton(QStringLiteral("📊 Izvezi u Excel"), area);
+    export_button_ = new QPushButton(area);
     header->addWidget(export_button_);
     layout->addLayout(header);
 
@@ -501,11 +502,11 @@ QWidget* StockView::create_action_panel()
     panel->setStyleSheet(QString::fromLatin1(ACTION_PANEL_STYLE));
     auto* layout = new QHBoxLayout(panel);
     layout->setContentsMargins(6, 2, 6, 2);
-    auto* title = new QLabel(QStringLiteral("Akcije"), panel);
-    title->setStyleSheet(QStringLiteral("font-weight: bold; color: #2c3e50;"));
-    layout->addWidget(title);
+    actions_label_ = new QLabel(panel);
+    actions_label_->setStyleSheet(QStringLiteral("font-weight: bold; color: #2c3e50;"));
+    layout->addWidget(actions_label_);
 
-    entry_button_ = new QPushButton(QStringLiteral("📥 Ulaz"), panel);
+    entry_button_ = new QPushButton(panel);
     exit_button_ = new QPushButton(panel);
     transfer_button_ = new QPushButton(panel);
     label_button_ = new QPushButton(panel);
@@ -553,6 +554,10 @@ void StockView::retranslate_ui()
     stock_by_location_label_->setText(text("stock_by_location") + QLatin1Char(':'));
     locations_export_button_->setToolTip(text("export"));
     locations_table_->setHorizontalHeaderLabels({text("location"), text("quantity"), text("value")});
+    items_label_->setText(text("items") + QLatin1Char(':'));
+    export_button_->setText(QStringLiteral("📊 ") + text("export"));
+    actions_label_->setText(text("actions"));
+    entry_button_->setText(QStringLiteral("📥 ") + text("entry"));
     exit_button_->setText(QStringLiteral("📤 ") + text("exit"));
     transfer_button_->setText(QStringLiteral("🔄 ") + text("transfer"));
     label_button_->setText(QStringLiteral("🏷️ ") + text("labels"));
@@ -565,9 +570,7 @@ void StockView::retranslate_ui()
 
 void StockView::retranslate_table_headers()
 {
-    const auto text = [this](const char* key) { return l10n_.get(QLatin1String(key)); };
-    stock_model_->set_headers({text("item"), text("type"), text("warehouse"), text("location"), text("lot"),
-                               text("quantity"), text("value"), text("aging"), text("last_movement")});
+    stock_model_->retranslate_headers();
 }
 
 QString StockView::currency_name(const QString& code) const
@@ -590,7 +593,7 @@ void StockView::reset_warehouse_filter()
 {
     const bool blocked = warehouse_filter_->blockSignals(true);
     warehouse_filter_->clear();
-    warehouse_filter_->addItem(QStringLiteral("Sva skladišta"), QVariant());
+    warehouse_filter_->addItem(l10n_.get(QStringLiteral("all_warehouses")), QVariant());
     load_warehouses_to_stock_filter();
     warehouse_filter_->setCurrentIndex(0);
     warehouse_filter_->blockSignals(blocked);
@@ -635,8 +638,8 @@ void StockView::load_stock_data()
             on_stock_row_selected();
         }
     } catch (const tarvo::DatabaseError& error) {
-        prompts::warning(this, QStringLiteral("Greška"),
-                         QStringLiteral("Greška pri učitavanju zaliha: ") + error.message());
+        prompts::warning(this, l10n_.get(QStringLiteral("error")),
+                         l10n_.get(QStringLiteral("stock_error_loading")).arg(error.message()));
     }
 }
 
@@ -644,7 +647,7 @@ void StockView::on_stock_row_selected()
 {
     const QModelIndexList selected = stock_table_->selectionModel()->selectedRows();
     if (selected.isEmpty()) {
-        details_age_label_->setText(QStringLiteral("Starost: -"));
+        details_age_label_->setText(l10n_.get(QStringLiteral("aging")) + QStringLiteral(": -"));
         locations_table_->setRowCount(0);
         return;
     }
@@ -660,16 +663,18 @@ void StockView::load_stock_details(qint64 item_id, qint64 wh_id)
     try {
         const tarvo::StockDetails details = tarvo::load_stock_by_location(db_, item_id, wh_id);
         if (details.age_days) {
-            details_age_label_->setText(QStringLiteral("Starost: ") + QString::number(*details.age_days)
-                                        + QStringLiteral(" dana"));
+            details_age_label_->setText(l10n_.get(QStringLiteral("aging")) + QStringLiteral(": ")
+                                        + QString::number(*details.age_days) + QLatin1Char(' ')
+                                        + l10n_.get(QStringLiteral("days")));
         }
         locations_table_->setRowCount(static_cast<int>(details.locations.size()));
         int row = 0;
         for (const tarvo::LocationStock& place : details.locations) {
             const QString currency = place.currency.isEmpty() ? QStringLiteral("USD") : place.currency;
-            locations_table_->setItem(
-                row, 0,
-                new QTableWidgetItem(place.loc_code.isEmpty() ? QStringLiteral("Bez lokacije") : place.loc_code));
+            locations_table_->setItem(row, 0,
+                                      new QTableWidgetItem(place.loc_code.isEmpty()
+                                                               ? l10n_.get(QStringLiteral("stock_no_location"))
+                                                               : place.loc_code));
             locations_table_->setItem(row, 1, new QTableWidgetItem(tarvo::format_quantity(place.qty)));
             locations_table_->setItem(
                 row, 2, new QTableWidgetItem(tarvo::format_money(place.value) + QLatin1Char(' ') + currency));
@@ -715,7 +720,8 @@ void StockView::quick_transfer_from_stock()
 void StockView::quick_label_from_stock()
 {
     if (!stock_table_->selectionModel()->hasSelection()) {
-        prompts::warning(this, QStringLiteral("Upozorenje"), QStringLiteral("Izaberite artikal za etiketu!"));
+        prompts::warning(this, l10n_.get(QStringLiteral("warning")),
+                         l10n_.get(QStringLiteral("stock_select_item_for_label")));
         return;
     }
     if (const std::optional<StockLabelChoice> choice = label_choice_for_selection()) {
@@ -752,10 +758,10 @@ std::optional<StockLabelChoice> StockView::label_choice_for_selection() const
 
 void StockView::export_stock_table_to_excel()
 {
-    ::export_stock_table_to_excel(this, db_);
+    ::export_stock_table_to_excel(this, db_, l10n_);
 }
 
 void StockView::export_locations_to_excel()
 {
-    ::export_locations_to_excel(this, locations_table_->model());
+    ::export_locations_to_excel(this, locations_table_->model(), l10n_);
 }

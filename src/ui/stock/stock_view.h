@@ -76,7 +76,7 @@ public:
 
     // Texts built from text keys, in the current language.
     void retranslate_ui();
-    // The table keeps the headers it was built with until the first language switch.
+    // The stock table's column headers in the current language.
     void retranslate_table_headers();
 
     QLineEdit* search_field() const { return search_input_; }
@@ -173,11 +173,13 @@ private:
     QPushButton* locations_export_button_ = nullptr;
     QTableWidget* locations_table_ = nullptr;
 
+    QLabel* items_label_ = nullptr;
     QTableView* stock_table_ = nullptr;
     bool columns_fitted_ = false;
     StockTableModel* stock_model_ = nullptr;
     QPushButton* export_button_ = nullptr;
 
+    QLabel* actions_label_ = nullptr;
     QPushButton* entry_button_ = nullptr;
     QPushButton* exit_button_ = nullptr;
     QPushButton* transfer_button_ = nullptr;

@@ -11,9 +11,6 @@ class Database;
 
 namespace pdf_viewer {
 
-// The choice as the PDF flows and the settings view show it.
-inline const QString OPEN_AFTER_SAVING_TEXT = QStringLiteral("Otvori PDF posle čuvanja");
-
 // Replaces the real viewer (an empty function restores it).
 void set_handler(std::function<void(const QString& path)> handler);
 
