@@ -45,16 +45,28 @@ TEST(PostingChecks, EntryAndExitCheckNumberThenWarehouseThenLines)
     }
 }
 
-// The exit form words its first two refusals in the window's language; the line check stays.
-TEST(PostingChecks, ExitWordsNumberAndWarehouseInTheWindowLanguage)
+// Every form words its refusals in the window's language.
+TEST(PostingChecks, RefusalsInTheWindowLanguage)
 {
     const Localization english(QStringLiteral("en"));
     ExitRequest exit;
-    EXPECT_EQ(exit_form_problem(exit, english), "Document No. je obavezan!");
+    EXPECT_EQ(exit_form_problem(exit, english), "The document number is required!");
     exit.head = head("IZ-1");
-    EXPECT_EQ(exit_form_problem(exit, english), "Izaberite warehouse!");
+    EXPECT_EQ(exit_form_problem(exit, english), "Select a warehouse!");
     exit.wh_from = 3;
-    EXPECT_EQ(exit_form_problem(exit, english), "Dodajte bar jednu stavku!");
+    EXPECT_EQ(exit_form_problem(exit, english), "Add at least one line!");
+
+    const Localization german(QStringLiteral("de"));
+    TransferRequest transfer;
+    transfer.head = head("TR-1");
+    EXPECT_EQ(transfer_form_problem(transfer, german), "Bitte wählen Sie beide Lager!");
+    transfer.wh_from = transfer.wh_to = 1;
+    EXPECT_EQ(transfer_form_problem(transfer, german),
+              "Für einen Transfer im selben Lager müssen die Lagerplätze verschieden sein!");
+    EntryRequest entry;
+    EXPECT_EQ(entry_form_problem(entry, Localization(QStringLiteral("es"))),
+              "¡El número de documento es obligatorio!");
+    EXPECT_EQ(document_number_taken_text("UL-1", Localization(QStringLiteral("zh"))), "单据编号“UL-1”已存在。");
 }
 
 TEST(PostingChecks, TransferNeedsTwoWarehousesAndTwoPlaces)

@@ -4,66 +4,63 @@ namespace tarvo {
 
 namespace {
 
-const QString NUMBER_REQUIRED = QStringLiteral("Broj dokumenta je obavezan!");
-const QString NO_LINES = QStringLiteral("Dodajte bar jednu stavku!");
-
 // The entry form's checks: number, then warehouse, then at least one line.
-QString single_warehouse_problem(const QString& doc_no, qint64 wh_id, bool has_lines)
+QString single_warehouse_problem(const QString& doc_no, qint64 wh_id, bool has_lines, const Localization& l10n)
 {
     if (doc_no.isEmpty()) {
-        return NUMBER_REQUIRED;
+        return l10n.get(QStringLiteral("doc_number_required"));
     }
     if (wh_id == 0) {
-        return QStringLiteral("Izaberite skladište!");
+        return l10n.get(QStringLiteral("doc_select_warehouse"));
     }
     if (!has_lines) {
-        return NO_LINES;
+        return l10n.get(QStringLiteral("doc_add_a_line"));
     }
     return QString();
 }
 
 }  // namespace
 
-QString entry_form_problem(const EntryRequest& request)
+QString entry_form_problem(const EntryRequest& request, const Localization& l10n)
 {
-    return single_warehouse_problem(request.head.doc_no, request.wh_to, !request.lines.empty());
+    return single_warehouse_problem(request.head.doc_no, request.wh_to, !request.lines.empty(), l10n);
 }
 
 QString exit_form_problem(const ExitRequest& request, const Localization& l10n)
 {
     if (request.head.doc_no.isEmpty()) {
-        return l10n.get(QStringLiteral("document_no")) + QStringLiteral(" je obavezan!");
+        return l10n.get(QStringLiteral("doc_number_required"));
     }
     if (request.wh_from == 0) {
-        return QStringLiteral("Izaberite ") + l10n.get(QStringLiteral("warehouse")).toLower() + QStringLiteral("!");
+        return l10n.get(QStringLiteral("doc_select_warehouse"));
     }
     if (request.lines.empty()) {
-        return NO_LINES;
+        return l10n.get(QStringLiteral("doc_add_a_line"));
     }
     return QString();
 }
 
-QString transfer_form_problem(const TransferRequest& request)
+QString transfer_form_problem(const TransferRequest& request, const Localization& l10n)
 {
     if (request.head.doc_no.isEmpty()) {
-        return NUMBER_REQUIRED;
+        return l10n.get(QStringLiteral("doc_number_required"));
     }
     if (request.wh_from == 0 || request.wh_to == 0) {
-        return QStringLiteral("Izaberite oba skladišta!");
+        return l10n.get(QStringLiteral("doc_select_both_warehouses"));
     }
     // Both sides without a location count as the same place.
     if (request.wh_from == request.wh_to && request.loc_from == request.loc_to) {
-        return QStringLiteral("Lokacije moraju biti različite za transfer u istom skladištu!");
+        return l10n.get(QStringLiteral("doc_locations_must_differ"));
     }
     if (request.lines.empty()) {
-        return NO_LINES;
+        return l10n.get(QStringLiteral("doc_add_a_line"));
     }
     return QString();
 }
 
-QString document_number_taken_text(const QString& doc_no)
+QString document_number_taken_text(const QString& doc_no, const Localization& l10n)
 {
-    return QStringLiteral("Broj dokumenta \"%1\" već postoji u sistemu.").arg(doc_no);
+    return l10n.get(QStringLiteral("doc_number_taken")).arg(doc_no);
 }
 
 }  // namespace tarvo

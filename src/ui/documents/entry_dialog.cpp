@@ -209,7 +209,8 @@ void EntryDialog::save_entry()
 {
     // Every value is read from the editors now, with the warehouse and location chosen now.
     tarvo::EntryRequest request = read_request();
-    if (!posting_form::passes_checks(this, l10n_.get(QStringLiteral("error")), tarvo::entry_form_problem(request))) {
+    if (!posting_form::passes_checks(this, l10n_.get(QStringLiteral("error")),
+                                     tarvo::entry_form_problem(request, l10n_))) {
         return;
     }
     if (!confirm_zero_prices(request)) {

@@ -107,7 +107,7 @@ std::optional<QString> settle_document_number(QWidget* parent, tarvo::Database& 
         return typed;
     }
     const QString proposed = tarvo::generate_unique_document_number(db, doc_type, typed);
-    const QString text = tarvo::document_number_taken_text(typed) + QStringLiteral("\n\n")
+    const QString text = tarvo::document_number_taken_text(typed, l10n) + QStringLiteral("\n\n")
                          + l10n.get(QStringLiteral("doc_use_new_number")).arg(proposed);
     if (!prompts::question(parent, l10n.get(QStringLiteral("doc_number_exists")), text)) {
         return std::nullopt;

@@ -129,7 +129,8 @@ void TransferDialog::save_transfer()
     request.wh_to = to_warehouse_combo_->currentData().toLongLong();
     request.loc_to = posting_form::selected_location(to_location_combo_);
     request.lines = posting_form::read_issue_lines(items_table_);
-    if (!posting_form::passes_checks(this, l10n_.get(QStringLiteral("error")), tarvo::transfer_form_problem(request))) {
+    if (!posting_form::passes_checks(this, l10n_.get(QStringLiteral("error")),
+                                     tarvo::transfer_form_problem(request, l10n_))) {
         return;
     }
     posting_form::post_document(this, db_, l10n_, doc_no_input_, QStringLiteral("TRANSFER"), QStringLiteral("transfer"),
