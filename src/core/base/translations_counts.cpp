@@ -246,7 +246,7 @@ const TextRows& counts_text_rows()
          "按库龄概览"},
         {"report_detail",
          "Detaljna analiza:", "Detailed analysis:", "Análisis detallado:", "Detailanalyse:", "详细分析："},
-        {"report_dead_stock", "Dead Stock (>180 dana bez kretanja)", "Dead Stock (>180 days without movement)",
+        {"report_dead_stock", "Mrtve zalihe (>180 dana bez kretanja)", "Dead Stock (>180 days without movement)",
          "Stock Inmovilizado (>180 días sin movimiento)", "Ladenhüter (>180 Tage ohne Bewegung)",
          "呆滞库存（超过 180 天无变动）"},
         {"report_show_group", "Prikaži grupu:", "Show group:", "Mostrar grupo:", "Gruppe anzeigen:", "显示分组："},

@@ -10,6 +10,7 @@
 #include "ui/counts/count_line_dialog.h"
 #include "ui/counts/count_lines_model.h"
 #include "ui/counts/inventory_count_dialog.h"
+#include "ui/widgets/column_fit.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/prompts.h"
 
@@ -136,12 +137,11 @@ void InventoryCountWidget::init_ui()
     lines_view_->setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::SelectedClicked
                                  | QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                                  | QAbstractItemView::AnyKeyPressed);
-    lines_view_->horizontalHeader()->setStretchLastSection(true);
+    stretch_first_column(lines_view_);
     lines_view_->verticalHeader()->setDefaultSectionSize(30);
-    // Every column starts wide enough for its header.
-    for (int column = 0; column + 1 < model_->columnCount(); ++column) {
-        lines_view_->setColumnWidth(column, std::max(lines_view_->columnWidth(column),
-                                                     lines_view_->horizontalHeader()->sectionSizeHint(column)));
+    // The short columns follow their header and the rows in sight; the item takes the rest.
+    for (int column = 1; column < model_->columnCount(); ++column) {
+        lines_view_->horizontalHeader()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     }
     lines_view_->setMouseTracking(true);
     splitter->addWidget(lines_view_);
@@ -405,10 +405,6 @@ void InventoryCountWidget::load_count_lines()
         model_->clear();
         prompts::warning(this, l10n_.get(QStringLiteral("error")),
                          l10n_.get(QStringLiteral("error_loading")) + QStringLiteral(": ") + error.message());
-    }
-    // Only the rows in sight are measured, so this stays quick for long counts.
-    for (int column = 0; column < CountLinesModel::Actions; ++column) {
-        lines_view_->resizeColumnToContents(column);
     }
     on_count_line_selected();
 }

@@ -9,6 +9,7 @@
 #include "core/db/database.h"
 #include "core/db/settings.h"
 #include "ui/reports/aging_analysis_models.h"
+#include "ui/widgets/column_fit.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/prompts.h"
 
@@ -65,6 +66,9 @@ public:
         style->drawControl(QStyle::CE_PushButton, &button, painter, widget);
     }
 };
+
+// Warehouse names give way before the item column does.
+constexpr int REPORT_COLUMN_WIDTH_CAP = 140;
 
 QTableView* make_table_view(QAbstractItemModel* model, QWidget* parent)
 {
@@ -150,7 +154,7 @@ void AgingAnalysisWidget::init_ui()
     layout->addWidget(detail_caption_);
     detail_model_ = new AgingDetailModel(l10n_, this);
     detail_table_ = make_table_view(detail_model_, this);
-    detail_table_->horizontalHeader()->setStretchLastSection(true);
+    stretch_first_column(detail_table_);
     layout->addWidget(detail_table_, 2);
 
     dead_group_ = new QGroupBox(this);
@@ -168,6 +172,7 @@ void AgingAnalysisWidget::init_ui()
     dead_layout->addLayout(group_row);
     dead_stock_model_ = new DeadStockModel(l10n_, this);
     dead_stock_table_ = make_table_view(dead_stock_model_, dead_group_);
+    stretch_first_column(dead_stock_table_);
     dead_stock_table_->setItemDelegateForColumn(DeadStockModel::Action, new ButtonDelegate(dead_stock_table_));
     dead_layout->addWidget(dead_stock_table_);
     layout->addWidget(dead_group_, 2);
@@ -311,7 +316,7 @@ void AgingAnalysisWidget::load_data()
         relabel_summary_buckets();
         detail_model_->set_rows(std::move(report.details));
         // The header samples a bounded number of rows, so this stays quick on long lists.
-        detail_table_->resizeColumnsToContents();
+        fit_other_columns(detail_table_, REPORT_COLUMN_WIDTH_CAP, {AgingDetailModel::Warehouse});
         summary_table_->resizeColumnsToContents();
     } catch (const std::exception& error) {
         tarvo::console_line(QStringLiteral("Error in load_data (populating tables): ")
@@ -334,7 +339,7 @@ void AgingAnalysisWidget::load_dead_stock(qint64 wh_id)
     }
     try {
         dead_stock_model_->set_rows(tarvo::get_dead_stock(db_, wh_id, bucket));
-        dead_stock_table_->resizeColumnsToContents();
+        fit_other_columns(dead_stock_table_, REPORT_COLUMN_WIDTH_CAP, {DeadStockModel::Warehouse});
         dead_stock_table_->setColumnWidth(DeadStockModel::Action,
                                           std::max(dead_stock_table_->columnWidth(DeadStockModel::Action), 90));
     } catch (const DatabaseError& error) {
