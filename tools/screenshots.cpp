@@ -3,6 +3,7 @@
 //                     [--views stock,documents,...] [--small]
 // Message boxes are not shown; their texts go to standard error.
 
+#include "ui/counts/inventory_count_widget.h"
 #include "ui/shell/main_window.h"
 #include "ui/stock/stock_view.h"
 #include "ui/widgets/prompts.h"
@@ -80,6 +81,11 @@ int main(int argc, char** argv)
     // A selected row fills the stock view's details.
     if (window.stock_view()->stock_table()->model()->rowCount() > 0) {
         window.stock_view()->stock_table()->selectRow(0);
+    }
+    // The count view shows the first count with its lines.
+    QComboBox* counts = window.inventory_view()->count_list();
+    if (counts->count() > 1) {
+        counts->setCurrentIndex(1);
     }
     // What the layout needs at least: the window must fit a 1024 x 700 screen.
     const QSize minimum = window.minimumSizeHint().expandedTo(window.minimumSize());
