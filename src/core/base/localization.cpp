@@ -102,4 +102,10 @@ QString Localization::get_currency_name(const QString& code) const
     return get(code, code);
 }
 
+Localization& serbian_localization()
+{
+    static Localization serbian(QStringLiteral("sr"));
+    return serbian;
+}
+
 }  // namespace tarvo

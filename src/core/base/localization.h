@@ -34,4 +34,8 @@ private:
     const TextMap* texts_ = nullptr;
 };
 
+// The Serbian texts for what is built without the window's localization (tests, tools). One
+// object for the whole program, so nothing built on it can outlive it. Never switched.
+Localization& serbian_localization();
+
 }  // namespace tarvo

@@ -15,7 +15,9 @@ RecordUsage read_usage(Database& db, const char* documents_sql, const char* coun
                        const char* located_layers_sql = nullptr)
 {
     RecordUsage usage;
-    usage.documents = read_count(db, documents_sql, params);
+    if (documents_sql != nullptr) {
+        usage.documents = read_count(db, documents_sql, params);
+    }
     usage.counts = read_count(db, counts_sql, params);
     if (located_layers_sql != nullptr) {
         usage.located_layers = read_count(db, located_layers_sql, params);
@@ -87,7 +89,8 @@ RecordUsage usage_of_all(Database& db, RecordKind kind)
 {
     switch (kind) {
     case RecordKind::Item:
-        return read_usage(db, "SELECT 0 AS n", "SELECT COUNT(DISTINCT count_id) AS n FROM inventory_lines", {});
+        // The items' documents go with them: only counts keep them.
+        return read_usage(db, nullptr, "SELECT COUNT(DISTINCT count_id) AS n FROM inventory_lines", {});
     case RecordKind::Warehouse:
         return read_usage(db, "SELECT COUNT(DISTINCT doc_id) AS n FROM doc_lines",
                           "SELECT COUNT(*) AS n FROM inventory_counts", {},
@@ -102,7 +105,7 @@ RecordUsage usage_of_all(Database& db, RecordKind kind)
 }
 
 RecordInUseError::RecordInUseError(RecordKind kind, bool whole_table, RecordUsage usage)
-    : DatabaseError(record_in_use_text(Localization(QStringLiteral("sr")), kind, whole_table, usage)), kind_(kind),
+    : DatabaseError(record_in_use_text(serbian_localization(), kind, whole_table, usage)), kind_(kind),
       whole_table_(whole_table), usage_(usage)
 {
 }

@@ -67,7 +67,7 @@ private:
 
 // The summary an import shows, in the language of l10n: the counts, then the first ten error
 // texts and how many more.
-QString import_summary(const ImportResult& result, const Localization& l10n = Localization(QStringLiteral("sr")));
+QString import_summary(const ImportResult& result, const Localization& l10n = serbian_localization());
 
 // The fields of the stock export, in order.
 const QStringList& current_stock_export_columns();

@@ -43,7 +43,6 @@ private:
     tarvo::Database& db_;
     qint64 count_id_;
     std::optional<qint64> line_id_;
-    tarvo::Localization own_l10n_;
     const tarvo::Localization& l10n_;
     QComboBox* item_combo_ = nullptr;
     QComboBox* location_combo_ = nullptr;

@@ -84,19 +84,13 @@ private:
 }  // namespace
 
 InventoryCountWidget::InventoryCountWidget(QWidget* parent, tarvo::Database& db, tarvo::Localization* l10n)
-    : QWidget(parent), db_(db),
-      own_l10n_(l10n == nullptr ? std::make_unique<tarvo::Localization>(QStringLiteral("sr")) : nullptr),
-      l10n_(l10n != nullptr ? *l10n : *own_l10n_)
+    : QWidget(parent), db_(db), l10n_(l10n != nullptr ? *l10n : tarvo::serbian_localization())
 {
     init_ui();
     load_counts();
 }
 
-InventoryCountWidget::~InventoryCountWidget()
-{
-    // The models and views read their texts from l10n_, which may be our own: they go first.
-    qDeleteAll(findChildren<QObject*>(QString(), Qt::FindDirectChildrenOnly));
-}
+InventoryCountWidget::~InventoryCountWidget() = default;
 
 QString InventoryCountWidget::format_shortfall(const tarvo::CountShortfall& shortfall) const
 {

@@ -98,7 +98,6 @@ private:
     QString format_shortfall(const tarvo::CountShortfall& shortfall) const;
 
     tarvo::Database& db_;
-    std::unique_ptr<tarvo::Localization> own_l10n_;
     tarvo::Localization& l10n_;
 
     std::optional<qint64> current_count_id_;

@@ -10,7 +10,7 @@
 #include <QDateTime>
 
 DocumentPrinter::DocumentPrinter(tarvo::Database& db, tarvo::Localization* l10n)
-    : db_(db), l10n_(posting_form::localization_or_serbian(own_l10n_, l10n))
+    : db_(db), l10n_(l10n != nullptr ? *l10n : tarvo::serbian_localization())
 {
 }
 

@@ -24,6 +24,5 @@ private:
     void _generate_pdf(const tarvo::DocumentPdfData& data, const QString& doc_type, const QString& path);
 
     tarvo::Database& db_;
-    std::unique_ptr<tarvo::Localization> own_l10n_;
     tarvo::Localization& l10n_;
 };

@@ -17,7 +17,7 @@
 DocumentViewDialog::DocumentViewDialog(QWidget* parent, tarvo::Database& db, qint64 doc_id, const QString& doc_type,
                                        tarvo::Localization* l10n)
     : QDialog(parent), db_(db), doc_id_(doc_id), doc_type_(doc_type),
-      l10n_(posting_form::localization_or_serbian(own_l10n_, l10n))
+      l10n_(l10n != nullptr ? *l10n : tarvo::serbian_localization())
 {
     init_ui();
     load_document();

@@ -30,7 +30,6 @@ private:
     tarvo::Database& db_;
     qint64 doc_id_;
     QString doc_type_;
-    std::unique_ptr<tarvo::Localization> own_l10n_;
     tarvo::Localization& l10n_;
 
     QTextEdit* info_text_ = nullptr;

@@ -47,7 +47,6 @@ private:
     void _remove_entry_row(QPushButton* button);
 
     tarvo::Database& db_;
-    std::unique_ptr<tarvo::Localization> own_l10n_;
     tarvo::Localization& l10n_;
 
     QLineEdit* doc_no_input_ = nullptr;

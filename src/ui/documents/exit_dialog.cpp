@@ -23,7 +23,7 @@
 #include <QVBoxLayout>
 
 ExitDialog::ExitDialog(QWidget* parent, tarvo::Database& db, tarvo::Localization* l10n)
-    : QDialog(parent), db_(db), l10n_(posting_form::localization_or_serbian(own_l10n_, l10n))
+    : QDialog(parent), db_(db), l10n_(l10n != nullptr ? *l10n : tarvo::serbian_localization())
 {
     init_ui();
 }

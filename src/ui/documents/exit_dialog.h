@@ -48,7 +48,6 @@ private:
     void _remove_exit_row(QPushButton* button);
 
     tarvo::Database& db_;
-    std::unique_ptr<tarvo::Localization> own_l10n_;
     tarvo::Localization& l10n_;
     DialogRunner dialog_runner_;
 

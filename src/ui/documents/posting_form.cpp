@@ -38,15 +38,6 @@ QString location_text(const tarvo::Row& row)
 
 }  // namespace
 
-tarvo::Localization& localization_or_serbian(std::unique_ptr<tarvo::Localization>& own, tarvo::Localization* given)
-{
-    if (given != nullptr) {
-        return *given;
-    }
-    own = std::make_unique<tarvo::Localization>(QStringLiteral("sr"));
-    return *own;
-}
-
 void load_warehouses(QComboBox* combo, tarvo::Database& db)
 {
     try {
@@ -196,7 +187,7 @@ void apply_issue_preset(QComboBox* warehouses, QComboBox* locations, QTableWidge
         return;
     }
     QPushButton* remove = append_issue_line(lines, preset.item_text, preset.item_id, preset.qty, preset.lot,
-                                            l10n != nullptr ? *l10n : tarvo::Localization(QStringLiteral("sr")));
+                                            l10n != nullptr ? *l10n : tarvo::serbian_localization());
     QObject::connect(remove, &QPushButton::clicked, lines,
                      [lines, remove] { remove_row_of(lines, remove, ISSUE_ACTIONS); });
 }

@@ -42,9 +42,6 @@ void apply_place(QComboBox* warehouses, QComboBox* locations, const Preset& pres
 void apply_issue_preset(QComboBox* warehouses, QComboBox* locations, QTableWidget* lines, const Preset& preset,
                         const tarvo::Localization* l10n = nullptr);
 
-// The localization a form was given, or a Serbian one of its own kept in `own`.
-tarvo::Localization& localization_or_serbian(std::unique_ptr<tarvo::Localization>& own, tarvo::Localization* given);
-
 // Every warehouse by code as "code - name" with its id; the first is selected. A failed read
 // leaves what was added so far.
 void load_warehouses(QComboBox* combo, tarvo::Database& db);

@@ -49,7 +49,6 @@ private:
     void _remove_transfer_row(QPushButton* button);
 
     tarvo::Database& db_;
-    std::unique_ptr<tarvo::Localization> own_l10n_;
     tarvo::Localization& l10n_;
     DialogRunner dialog_runner_;
 

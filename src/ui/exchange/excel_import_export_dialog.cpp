@@ -18,9 +18,7 @@
 
 ExcelImportExportDialog::ExcelImportExportDialog(QWidget* parent, tarvo::Database& db, const QString& table,
                                                  const tarvo::Localization* l10n)
-    : QDialog(parent), db_(db),
-      own_l10n_(l10n == nullptr ? std::make_unique<tarvo::Localization>(QStringLiteral("sr")) : nullptr),
-      l10n_(l10n == nullptr ? *own_l10n_ : *l10n)
+    : QDialog(parent), db_(db), l10n_(l10n != nullptr ? *l10n : tarvo::serbian_localization())
 {
     setWindowTitle(text("xlsx_dialog_title"));
     setMinimumWidth(700);

@@ -42,7 +42,6 @@ private:
     QString text(const char* key) const;
 
     tarvo::Database& db_;
-    std::unique_ptr<tarvo::Localization> own_l10n_;
     const tarvo::Localization& l10n_;
     QComboBox* table_combo_ = nullptr;
     QComboBox* option_combo_ = nullptr;

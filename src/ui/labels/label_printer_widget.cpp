@@ -32,9 +32,7 @@ enum Column { ITEM, WAREHOUSE, LOCATION, LOT, QUANTITY, ACTIONS, COLUMN_COUNT };
 }  // namespace
 
 LabelPrinterWidget::LabelPrinterWidget(tarvo::Database& db, tarvo::Localization* l10n, QWidget* parent)
-    : QWidget(parent), db_(db),
-      own_l10n_(l10n == nullptr ? std::make_unique<tarvo::Localization>(QStringLiteral("sr")) : nullptr),
-      l10n_(l10n == nullptr ? *own_l10n_ : *l10n)
+    : QWidget(parent), db_(db), l10n_(l10n != nullptr ? *l10n : tarvo::serbian_localization())
 {
     auto* layout = new QVBoxLayout(this);
 

@@ -58,7 +58,6 @@ private:
     QString text(const char* key, const char* serbian) const;
 
     tarvo::Database& db_;
-    std::unique_ptr<tarvo::Localization> own_l10n_;
     tarvo::Localization& l10n_;
     QComboBox* kind_combo_ = nullptr;
     QTableWidget* table_ = nullptr;

@@ -18,11 +18,6 @@
 
 namespace {
 
-std::unique_ptr<tarvo::Localization> own_localization_unless(tarvo::Localization* given)
-{
-    return given != nullptr ? nullptr : std::make_unique<tarvo::Localization>(QStringLiteral("sr"));
-}
-
 QDoubleSpinBox* quantity_box(QWidget* parent)
 {
     return new DecimalSpinBox(0, 999999, parent);
@@ -31,8 +26,7 @@ QDoubleSpinBox* quantity_box(QWidget* parent)
 }  // namespace
 
 ItemDialog::ItemDialog(QWidget* parent, tarvo::Database& db, std::optional<qint64> item_id, tarvo::Localization* l10n)
-    : QDialog(parent), db_(db), item_id_(item_id), own_l10n_(own_localization_unless(l10n)),
-      l10n_(l10n != nullptr ? *l10n : *own_l10n_)
+    : QDialog(parent), db_(db), item_id_(item_id), l10n_(l10n != nullptr ? *l10n : tarvo::serbian_localization())
 {
     init_ui();
     if (item_id_) {

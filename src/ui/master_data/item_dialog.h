@@ -48,7 +48,6 @@ private:
 
     tarvo::Database& db_;
     std::optional<qint64> item_id_;
-    std::unique_ptr<tarvo::Localization> own_l10n_;
     tarvo::Localization& l10n_;
 
     QLineEdit* code_input_ = nullptr;

@@ -13,9 +13,7 @@
 
 LocationDialog::LocationDialog(QWidget* parent, tarvo::Database& db, std::optional<qint64> loc_id,
                                tarvo::Localization* l10n)
-    : QDialog(parent), db_(db), loc_id_(loc_id),
-      own_l10n_(l10n != nullptr ? nullptr : std::make_unique<tarvo::Localization>(QStringLiteral("sr"))),
-      l10n_(l10n != nullptr ? *l10n : *own_l10n_)
+    : QDialog(parent), db_(db), loc_id_(loc_id), l10n_(l10n != nullptr ? *l10n : tarvo::serbian_localization())
 {
     setWindowTitle(l10n_.get(loc_id_ ? QStringLiteral("edit_location") : QStringLiteral("new_location")));
     setMinimumSize(400, 350);

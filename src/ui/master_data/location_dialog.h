@@ -39,7 +39,6 @@ public:
 private:
     tarvo::Database& db_;
     std::optional<qint64> loc_id_;
-    std::unique_ptr<tarvo::Localization> own_l10n_;
     tarvo::Localization& l10n_;
 
     QComboBox* warehouse_combo_ = nullptr;

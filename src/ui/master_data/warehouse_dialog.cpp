@@ -13,9 +13,7 @@
 
 WarehouseDialog::WarehouseDialog(QWidget* parent, tarvo::Database& db, std::optional<qint64> wh_id,
                                  tarvo::Localization* l10n)
-    : QDialog(parent), db_(db), wh_id_(wh_id),
-      own_l10n_(l10n != nullptr ? nullptr : std::make_unique<tarvo::Localization>(QStringLiteral("sr"))),
-      l10n_(l10n != nullptr ? *l10n : *own_l10n_)
+    : QDialog(parent), db_(db), wh_id_(wh_id), l10n_(l10n != nullptr ? *l10n : tarvo::serbian_localization())
 {
     setWindowTitle(l10n_.get(wh_id_ ? QStringLiteral("edit_warehouse") : QStringLiteral("new_warehouse")));
     setMinimumSize(400, 300);

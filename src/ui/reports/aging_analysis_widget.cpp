@@ -93,20 +93,14 @@ struct ScopedFlag {
 
 AgingAnalysisWidget::AgingAnalysisWidget(Database* db, QWidget* parent, const tarvo::Localization* l10n)
     : QWidget(parent), own_db_(db == nullptr ? std::make_unique<Database>() : nullptr),
-      db_(db == nullptr ? *own_db_ : *db),
-      own_l10n_(l10n == nullptr ? std::make_unique<tarvo::Localization>(QStringLiteral("sr")) : nullptr),
-      l10n_(l10n != nullptr ? *l10n : *own_l10n_)
+      db_(db == nullptr ? *own_db_ : *db), l10n_(l10n != nullptr ? *l10n : tarvo::serbian_localization())
 {
     init_ui();
     load_warehouses();
     QTimer::singleShot(100, this, &AgingAnalysisWidget::load_data);
 }
 
-AgingAnalysisWidget::~AgingAnalysisWidget()
-{
-    // The models and views read their texts from l10n_, which may be our own: they go first.
-    qDeleteAll(findChildren<QObject*>(QString(), Qt::FindDirectChildrenOnly));
-}
+AgingAnalysisWidget::~AgingAnalysisWidget() = default;
 
 void AgingAnalysisWidget::init_ui()
 {

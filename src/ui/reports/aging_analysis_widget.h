@@ -65,7 +65,6 @@ private:
 
     std::unique_ptr<tarvo::Database> own_db_;
     tarvo::Database& db_;
-    std::unique_ptr<tarvo::Localization> own_l10n_;
     const tarvo::Localization& l10n_;
     bool loading_ = false;
 
