@@ -30,7 +30,7 @@ TEST(QueryPlans, StockReadsAndReversalUseTheirIndexes)
          "WHERE sl.qty_out < sl.qty_in GROUP BY sl.item_id, sl.wh_id, sl.loc_id, sl.lot",
          "idx_stock_layers_open"},
         {"SELECT sl.id FROM stock_layers sl WHERE sl.item_id = 1 AND sl.wh_id = 1 AND sl.qty_out < sl.qty_in "
-         "AND sl.loc_id IS NULL ORDER BY sl.date_in, sl.id",
+         "AND sl.loc_id IS NULL ORDER BY +sl.date_in, sl.id",
          "idx_stock_layers_open"},
         {"SELECT id FROM stock_layers WHERE source_line_id = 1", "idx_stock_layers_source_line"},
         {"SELECT id FROM stock_layers WHERE source_doc_id = 1", "idx_stock_layers_source_doc"},
@@ -72,10 +72,9 @@ bool reads_open_layers_only(const QString& plan)
     return plan.contains(QLatin1String("INDEX idx_stock_layers_open"));
 }
 
-// The stock table and details sum the open layers in the partial index's order before they
-// join the names; the other stock reads of the views and of a new count also read the open
-// layers alone, whatever the filter.
-TEST(QueryPlans, StockReadsSumOpenLayersBeforeJoiningNames)
+// The stock table walks the items in code order and sums each one's open layers in the partial
+// index's order: nothing is sorted, so a page stops as soon as it is full, whatever the filter.
+TEST(QueryPlans, StockTablePagesWalkItemsInCodeOrder)
 {
     TempDatabase t;
     const qint64 wh = t.add_warehouse(QStringLiteral("W"));
@@ -91,14 +90,52 @@ TEST(QueryPlans, StockReadsSumOpenLayersBeforeJoiningNames)
     narrowed.wh_id = wh;
     narrowed.item_type = QStringLiteral("MAT");
     narrowed.pallet_only = true;
+    narrowed.age_class = QStringLiteral("31-90");
+    const QString after = QStringLiteral("0");
+    const struct {
+        const char* name;
+        std::function<void()> work;
+    } reads[] = {
+        {"whole table", [&] { tarvo::load_stock_rows(db, tarvo::StockFilter{}); }},
+        {"first page", [&] { tarvo::load_stock_page(db, tarvo::StockFilter{}, std::nullopt, 1); }},
+        {"next page, search", [&] { tarvo::load_stock_page(db, search, after, 100); }},
+        {"next page, filters", [&] { tarvo::load_stock_page(db, narrowed, after, 100); }},
+    };
+    for (const auto& read : reads) {
+        int seen = 0;
+        for (const QString& sql : statements_run(db, read.work)) {
+            if (!sql.contains(QLatin1String("stock_layers sl"))) {
+                continue;
+            }
+            ++seen;
+            const QString plan = plan_of(db, sql);
+            const std::string shown = std::string(read.name) + "\n" + sql.toStdString() + "\n" + plan.toStdString();
+            EXPECT_TRUE(reads_open_layers_only(plan)) << shown;
+            EXPECT_FALSE(plan.contains(QLatin1String("TEMP B-TREE"))) << shown;
+            EXPECT_TRUE(plan.contains(QLatin1String("INDEX sqlite_autoindex_items_1"))) << shown;
+        }
+        EXPECT_GT(seen, 0) << read.name;
+    }
+}
+
+// The stock details sum the open layers in the partial index's order before they
+// join the names; the other stock reads of the views and of a new count also read the open
+// layers alone, whatever the filter.
+TEST(QueryPlans, StockReadsSumOpenLayersBeforeJoiningNames)
+{
+    TempDatabase t;
+    const qint64 wh = t.add_warehouse(QStringLiteral("W"));
+    const qint64 loc = t.add_location(wh, QStringLiteral("R1"));
+    const qint64 item = t.add_item(QStringLiteral("A"), QStringLiteral("Boja"));
+    t.add_layer(item, wh, loc, QStringLiteral("L1"), 5, 2, 5, 30);
+    t.add_layer(item, wh, loc, QStringLiteral("L1"), 5, 2, 1, 10);
+    tarvo::Database& db = t.db();
+
     const struct {
         const char* name;
         bool grouped;  // sums the open layers per place before joining the names
         std::function<void()> work;
     } reads[] = {
-        {"stock table", true, [&] { tarvo::load_stock_rows(db, tarvo::StockFilter{}); }},
-        {"stock table, search", true, [&] { tarvo::load_stock_rows(db, search); }},
-        {"stock table, filters", true, [&] { tarvo::load_stock_rows(db, narrowed); }},
         {"stock details", true, [&] { tarvo::load_stock_by_location(db, item, wh); }},
         {"current stock", true, [&] { tarvo::get_current_stock(db); }},
         {"current stock of a warehouse", true, [&] { tarvo::get_current_stock(db, 0, wh); }},

@@ -9,12 +9,12 @@
 
 namespace {
 
-// 1 when a call computed the figures (their statements group by currency), else 0.
+// 1 when a call computed the figures (they read the items' minimum quantities), else 0.
 int figure_queries(tarvo::Database& db, tarvo::StockKpiCache& cache)
 {
     int n = 0;
     for (const QString& sql : statements_run(db, [&] { cache.get(db); })) {
-        n = sql.contains(QLatin1String("GROUP BY sl.currency")) ? 1 : n;  // computed or not
+        n = sql.contains(QLatin1String("min_qty")) ? 1 : n;  // computed or not
     }
     return n;
 }

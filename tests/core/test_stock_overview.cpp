@@ -8,6 +8,7 @@
 #include "qt_printers.h"
 #include "temp_database.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace tarvo;
@@ -276,6 +277,87 @@ TEST(StockTable, AgeClasses)
     EXPECT_EQ(load_stock_rows(t.db(), filter).front().item_code, "OLD");
     filter.age_class = QStringLiteral("365+");
     EXPECT_TRUE(load_stock_rows(t.db(), filter).empty());
+}
+
+// The stock table read page by page gives the same rows in the same order as read whole, each
+// page holding whole items, whatever the page size and filter; an item with more places than a
+// page holds comes whole on its own page.
+TEST(StockTable, PagesHoldWholeItemsAndAddUpToTheTable)
+{
+    TempDatabase t;
+    const qint64 w1 = t.add_warehouse("W1", "Zapad");
+    const qint64 w2 = t.add_warehouse("W2", "Istok");
+    const qint64 a1 = t.add_location(w1, "A1");
+    const qint64 b1 = t.add_location(w1, "B1");
+    const qint64 a2 = t.add_location(w2, "A2");
+    // Item codes inserted out of order; each item has from one to five places.
+    const char* codes[] = {"K-07", "A-01", "Z-99", "B-02", "M-50", "C-03", "BIG"};
+    int n = 0;
+    for (const char* code : codes) {
+        const qint64 item = t.add_item(QString::fromLatin1(code), QStringLiteral("Vijak %1").arg(n));
+        t.add_layer(item, w1, {}, {}, 1 + n, 2, 0, 10 * n);
+        if (n % 2 == 0) {
+            t.add_layer(item, w2, a2, QStringLiteral("L%1").arg(n), 3, 1, 0, 40);
+        }
+        if (n % 3 == 0) {
+            t.add_layer(item, w1, b1, {}, 2, 5, 0, 100, "EUR");
+            t.add_layer(item, w1, b1, {}, 2, 5, 0, 20, "USD");  // a place of two currencies
+        }
+        ++n;
+    }
+    const qint64 big = t.add_item("BIG-2", "Veliki");
+    for (int i = 0; i < 5; ++i) {
+        t.add_layer(big, i % 2 ? w1 : w2, i % 2 ? a1 : a2, QStringLiteral("LOT%1").arg(i), 1, 1, 0, 5);
+    }
+
+    StockFilter everything;
+    StockFilter searched;
+    searched.search = QStringLiteral("a1");  // location code, any case
+    StockFilter one_warehouse;
+    one_warehouse.wh_id = w1;
+    StockFilter young;
+    young.age_class = QStringLiteral("0-30");  // the EUR halves of the mixed places are left out
+    const struct {
+        const char* what;
+        StockFilter filter;
+    } filters[] = {{"everything", everything}, {"search", searched}, {"warehouse", one_warehouse}, {"age", young}};
+    for (const auto& f : filters) {
+        const QStringList whole = codes_of(load_stock_rows(t.db(), f.filter));
+        ASSERT_FALSE(whole.isEmpty()) << f.what;
+        for (int size : {1, 2, 3, 4, 7, 1000}) {
+            SCOPED_TRACE(std::string(f.what) + ", page size " + std::to_string(size));
+            QStringList paged;
+            QStringList items_seen;
+            std::optional<QString> after;
+            int pages = 0;
+            do {
+                const StockPage page = load_stock_page(t.db(), f.filter, after, size);
+                ASSERT_LT(++pages, 100);
+                QStringList items_of_page;
+                for (const StockRow& row : page.rows) {
+                    if (!items_of_page.contains(row.item_code)) {
+                        items_of_page << row.item_code;
+                    }
+                }
+                for (const QString& item : items_of_page) {
+                    EXPECT_FALSE(items_seen.contains(item)) << item.toStdString() << " split over two pages";
+                }
+                items_seen << items_of_page;
+                paged << codes_of(page.rows);
+                if (page.next_after) {
+                    ASSERT_FALSE(page.rows.empty());
+                    EXPECT_EQ(*page.next_after, page.rows.back().item_code);
+                }
+                after = page.next_after;
+            } while (after);
+            EXPECT_EQ(paged, whole);
+        }
+    }
+    // The mixed place is split, and the age filter keeps only its young part.
+    const std::vector<StockRow> young_rows = load_stock_rows(t.db(), young);
+    const auto mixed = std::count_if(young_rows.begin(), young_rows.end(),
+                                     [&](const StockRow& r) { return r.loc_id == b1 && r.item_code == "K-07"; });
+    EXPECT_EQ(mixed, 1);
 }
 
 TEST(StockDetails, WholeWarehouseByLocationAndLot)

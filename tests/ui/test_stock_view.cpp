@@ -525,7 +525,7 @@ TEST_F(StockViewTest, CardsAreKeptUntilTheDataChange)
     const auto card_queries = [this] {
         int n = 0;
         for (const QString& sql : statements_run(t.db(), [this] { view->load_stock_data(); })) {
-            n = sql.contains(QLatin1String("GROUP BY sl.currency")) ? 1 : n;  // computed or not
+            n = sql.contains(QLatin1String("min_qty")) ? 1 : n;  // computed or not
         }
         return n;
     };
@@ -551,7 +551,50 @@ TEST_F(StockViewTest, CardsAreKeptUntilTheDataChange)
     int before = 0;
     const QStringList run = statements_run(t.db(), [this] { view->refresh_button()->click(); });
     for (const QString& sql : run) {
-        before = sql.contains(QLatin1String("GROUP BY sl.currency")) ? 1 : before;
+        before = sql.contains(QLatin1String("min_qty")) ? 1 : before;
     }
     EXPECT_EQ(before, 1);
+}
+
+// A large stock is read a page at a time: the table shows the first places at once and reads
+// on as it is scrolled to the bottom; sorted by a column, it reads them all, so the order covers
+// every row.
+TEST_F(StockViewTest, LargeStockComesPageByPageAndWhollyWhenSorted)
+{
+    const qint64 wh = t.add_warehouse("W");
+    t.db().execute_script(
+        QStringLiteral(
+            "WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < 1200) "
+            "INSERT INTO items (code, name, type, uom) SELECT 'ART' || substr('0000' || n, -4), 'Vijak ' || n, 'MAT', "
+            "'kom' FROM s;"
+            "INSERT INTO stock_layers (item_id, wh_id, qty_in, unit_cost, currency, date_in) "
+            "SELECT id, %1, id % 97 + 1, 2, 'RSD', datetime('now') FROM items;")
+            .arg(wh));
+    open();
+    view->resize(1200, 800);
+    view->show();
+    QCoreApplication::processEvents();
+    StockTableModel* model = view->stock_model();
+    const int first = model->rowCount();
+    EXPECT_GE(first, 100);
+    EXPECT_LT(first, 1200);
+    EXPECT_FALSE(model->complete());
+    EXPECT_EQ(model->index(0, StockTableModel::Item).data().toString(), "ART0001 - Vijak 1");
+
+    view->stock_table()->scrollToBottom();
+    QCoreApplication::processEvents();
+    EXPECT_GT(model->rowCount(), first);
+    EXPECT_EQ(model->index(first, StockTableModel::Item).data().toString(),
+              QStringLiteral("ART%1 - Vijak %2").arg(first + 1, 4, 10, QLatin1Char('0')).arg(first + 1));
+
+    view->stock_table()->sortByColumn(StockTableModel::Quantity, Qt::DescendingOrder);
+    EXPECT_EQ(model->rowCount(), 1200);
+    EXPECT_TRUE(model->complete());
+    EXPECT_DOUBLE_EQ(model->row_at(0).qty, 97);
+    EXPECT_DOUBLE_EQ(model->row_at(1199).qty, 1);
+
+    // A reload while sorted reads every row again.
+    view->load_stock_data();
+    EXPECT_EQ(model->rowCount(), 1200);
+    EXPECT_DOUBLE_EQ(model->row_at(0).qty, 97);
 }

@@ -174,7 +174,7 @@ CREATE INDEX IF NOT EXISTS idx_stock_consumptions_line ON stock_consumptions(lin
 const char* const CREATE_INDEXES = R"SQL(
 CREATE INDEX IF NOT EXISTS idx_items_code ON items(code);
 CREATE INDEX IF NOT EXISTS idx_items_barcode ON items(barcode);
-CREATE INDEX IF NOT EXISTS idx_stock_layers_item ON stock_layers(item_id, wh_id, unit_cost, date_in);
+CREATE INDEX IF NOT EXISTS idx_stock_layers_item ON stock_layers(item_id, wh_id, date_in, unit_cost);
 CREATE INDEX IF NOT EXISTS idx_stock_layers_date ON stock_layers(date_in);
 CREATE INDEX IF NOT EXISTS idx_doc_lines_doc ON doc_lines(doc_id);
 CREATE INDEX IF NOT EXISTS idx_locations_wh ON locations(wh_id);
@@ -209,15 +209,16 @@ CREATE INDEX IF NOT EXISTS idx_documents_type_date ON documents(doc_type, date, 
 )SQL";
 
 // The stock reads are answered from these two indexes alone, so their cost follows the stock
-// on hand (and, for the latest receipt and mean cost of a pair, one short index range) rather
-// than the size of the layers table. date_in stays behind unit_cost in the pair index so that
-// picking layers to consume keeps the partial index. Files made with the narrower forms get the wider ones.
+// on hand (and, for the latest receipt of a pair, one seek in the pair index) rather than the
+// size of the layers table. Picking layers to consume orders by +date_in, so that the pair
+// index's date order does not draw it away from the partial index of the open layers. Files
+// made with the older forms get these.
 void widen_stock_indexes(Database& db)
 {
     const struct {
         const char* name;
         const char* last_column;
-    } widened[] = {{"idx_stock_layers_item", "unit_cost, date_in"}, {"idx_stock_layers_open", "currency"}};
+    } widened[] = {{"idx_stock_layers_item", "date_in, unit_cost"}, {"idx_stock_layers_open", "currency"}};
     for (const auto& index : widened) {
         const Rows rows =
             db.execute_query(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND name = ?"),

@@ -46,7 +46,8 @@ std::vector<OpenLayer> select_fifo_layers(Database& db, qint64 item_id, qint64 w
         sql += QStringLiteral(" AND sl.lot = ?");
         params << lot;
     }
-    sql += QStringLiteral(" ORDER BY sl.date_in, sl.id");
+    // The unary + keeps the order off the pair index, which holds the consumed layers too.
+    sql += QStringLiteral(" ORDER BY +sl.date_in, sl.id");
 
     std::vector<OpenLayer> layers;
     db.for_each_row(sql, params, [&](const Row& row) {

@@ -6,31 +6,32 @@
 #include "core/ledger/stock_queries.h"
 #include "core/valuation/stock_value.h"
 
+#include <QHash>
+#include <QSet>
+#include <utility>
+#include <vector>
+
 namespace tarvo {
 
 namespace {
 
-const QString TOTAL_BY_CURRENCY = QStringLiteral("SELECT sl.currency, " TARVO_STOCK_VALUE(
-    "sl") " AS value "
-          "FROM stock_layers sl WHERE " TARVO_OPEN_LAYER("sl") " GROUP BY sl.currency");
+// The pairs of item and warehouse that hold stock and whose latest receipt, taken over all
+// their layers (the consumed ones included), is older than the threshold. The latest open
+// receipt, read from the partial index, rules most pairs out at once; only the rest look up the
+// latest receipt of all their layers, one seek in the pair index each. In pair order.
+const QString IDLE_PAIRS = QStringLiteral("SELECT sl.item_id, sl.wh_id FROM stock_layers sl WHERE " TARVO_OPEN_LAYER(
+    "sl") " GROUP BY sl.item_id, sl.wh_id"
+          " HAVING julianday('now') - julianday(MAX(sl.date_in)) > ?"
+          " AND julianday('now') - julianday((SELECT MAX(b.date_in) FROM stock_layers b"
+          "                                   WHERE b.item_id = sl.item_id AND b.wh_id = sl.wh_id)) > ?"
+          " ORDER BY sl.item_id, sl.wh_id");
 
-// A pair of item and warehouse is looked at only when it holds stock; its latest receipt is
-// taken over all its layers, the consumed ones included, and its value is what its open layers
-// still hold.
-const QString DEAD_STOCK = QStringLiteral(
-    "WITH held AS ("
-    " SELECT sl.item_id, sl.wh_id FROM stock_layers sl WHERE " TARVO_OPEN_LAYER(
-        "sl") " GROUP BY sl.item_id, sl.wh_id"
-              " HAVING julianday('now') - julianday((SELECT MAX(b.date_in) FROM stock_layers b"
-              "                                      WHERE b.item_id = sl.item_id AND b.wh_id = sl.wh_id)) > ?) "
-              "SELECT sl.currency, " TARVO_STOCK_VALUE(
-                  "sl") " AS value FROM held h JOIN stock_layers sl ON sl.item_id = h.item_id AND sl.wh_id = h.wh_id "
-                        "WHERE " TARVO_OPEN_LAYER("sl") " GROUP BY sl.currency");
+// Every open layer once, in pair order, straight from the partial index.
+const QString OPEN_LAYERS =
+    QStringLiteral("SELECT sl.item_id, sl.wh_id, sl.currency, sl.qty_in - sl.qty_out, sl.unit_cost "
+                   "FROM stock_layers sl WHERE " TARVO_OPEN_LAYER("sl") " ORDER BY sl.item_id, sl.wh_id");
 
-// Each layer is compared with the minimum on its own, not the item's total.
-const QString BELOW_MINIMUM =
-    QStringLiteral("SELECT COUNT(DISTINCT sl.item_id) AS items FROM stock_layers sl JOIN items i ON i.id = sl.item_id "
-                   "WHERE " TARVO_OPEN_LAYER("sl") " AND i.min_qty > 0 AND (sl.qty_in - sl.qty_out) < i.min_qty");
+using Pair = std::pair<qint64, qint64>;
 
 }  // namespace
 
@@ -39,15 +40,43 @@ StockKpis load_stock_kpis(Database& db)
     const QString system_currency = get_system_currency(db);
     StockKpis kpis{MoneyByCurrency(system_currency), MoneyByCurrency(system_currency), 0};
 
-    db.for_each_row(TOTAL_BY_CURRENCY, {}, [&](const Row& row) {
-        kpis.total_value.add(row.text(QStringLiteral("currency")), row.real(QStringLiteral("value")));
-    });
-    db.for_each_row(DEAD_STOCK, {DEAD_STOCK_THRESHOLD}, [&](const Row& row) {
-        kpis.dead_stock_value.add(row.text(QStringLiteral("currency")), row.real(QStringLiteral("value")));
-    });
+    QHash<qint64, double> minimum;  // items with a minimum quantity
+    db.for_each_row_view(QStringLiteral("SELECT id, min_qty FROM items WHERE min_qty > 0"), {},
+                         [&minimum](const RowView& r) { minimum.insert(r.integer(0), r.real(1)); });
+    std::vector<Pair> idle;
+    db.for_each_row_view(IDLE_PAIRS, {DEAD_STOCK_THRESHOLD, DEAD_STOCK_THRESHOLD},
+                         [&idle](const RowView& r) { idle.emplace_back(r.integer(0), r.integer(1)); });
 
-    const Rows below = db.execute_query(BELOW_MINIMUM);
-    kpis.below_min_count = below.empty() ? 0 : static_cast<int>(below.front().integer(QStringLiteral("items")));
+    // Both reads come in pair order: an idle pair is met by walking the two side by side. The
+    // sums are kept per stored currency text and handed over once at the end.
+    QHash<QString, double> total;
+    QHash<QString, double> dead;
+    QSet<qint64> below_min;
+    auto next_idle = idle.cbegin();
+    db.for_each_row_view(OPEN_LAYERS, {}, [&](const RowView& r) {
+        const Pair pair{r.integer(0), r.integer(1)};
+        const QString currency = r.text(2);
+        const double remaining = r.real(3);
+        const double value = remaining * r.real(4);
+        total[currency] += value;
+        while (next_idle != idle.cend() && *next_idle < pair) {
+            ++next_idle;
+        }
+        if (next_idle != idle.cend() && *next_idle == pair) {
+            dead[currency] += value;
+        }
+        const auto min_qty = minimum.constFind(pair.first);
+        if (min_qty != minimum.cend() && remaining < *min_qty) {
+            below_min.insert(pair.first);
+        }
+    });
+    for (auto it = total.cbegin(); it != total.cend(); ++it) {
+        kpis.total_value.add(it.key(), it.value());
+    }
+    for (auto it = dead.cbegin(); it != dead.cend(); ++it) {
+        kpis.dead_stock_value.add(it.key(), it.value());
+    }
+    kpis.below_min_count = below_min.size();
     return kpis;
 }
 

@@ -5,6 +5,7 @@
 #include "core/ledger/stock_queries.h"
 #include "core/valuation/stock_value.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace tarvo {
@@ -33,64 +34,100 @@ bool age_class_contains(const QString& age_class, std::optional<double> days_old
     return true;
 }
 
-std::vector<StockRow> load_stock_rows(Database& db, const StockFilter& filter)
+namespace {
+
+const AgeClass* find_age_class(const QString& key)
 {
-    // The open layers are summed per place first (the partial index holds them in group
-    // order), and only the groups are joined to their item, warehouse and location: the cost
-    // follows the stock on hand, not the history, and each name is looked up once per group
-    // (CROSS JOIN keeps the groups as the outer loop whatever the planner guesses).
-    QString sql =
-        QStringLiteral("WITH g AS (SELECT sl.item_id, sl.wh_id, sl.loc_id, sl.lot, SUM(sl.qty_in - sl.qty_out) AS "
-                       "qty, " TARVO_STOCK_VALUE(
-                           "sl") " AS value, sl.currency AS currency, "
-                                 "MIN(sl.date_in) AS first_in, MAX(sl.date_in) AS last_in, " TARVO_CURRENCY_RANGE(
-                                     "sl") " FROM "
-                                           "stock_layers sl WHERE " TARVO_OPEN_LAYER("sl"));
-    Params params;
-    if (filter.wh_id != 0) {
-        // Not through the index of all the warehouse's layers: the open ones are far fewer.
-        sql += QStringLiteral(" AND +sl.wh_id = ?");
-        params << filter.wh_id;
+    for (const AgeClass& c : AGE_CLASSES) {
+        if (key == QLatin1String(c.key)) {
+            return &c;
+        }
     }
-    sql += QStringLiteral(
-        " GROUP BY sl.item_id, sl.wh_id, sl.loc_id, sl.lot) "
-        "SELECT g.item_id, g.wh_id, g.loc_id, i.code, i.name, i.type, w.name, l.code, g.lot, g.qty, g.value, "
-        "g.currency, g.first_in, g.last_in, julianday('now') - julianday(g.first_in), g.cur_lo, g.cur_hi "
-        "FROM g "
-        "CROSS JOIN items i ON i.id = g.item_id "
-        "CROSS JOIN warehouses w ON w.id = g.wh_id "
-        "LEFT JOIN locations l ON l.id = g.loc_id "
-        "WHERE 1");
+    return nullptr;
+}
+
+struct PlaceQuery {
+    QString sql;
+    Params params;
+};
+
+// The items in code order (after `after`, or the one item `only`), each with its open layers
+// summed per place: the partial index hands an item's open layers in place order, so nothing is
+// sorted and a LIMIT stops the walk. Names are looked up per place (CROSS JOIN keeps the items
+// as the outer loop whatever the planner guesses). The age filter is applied here to places of
+// one currency; a place to be split is filtered by the age of each of its parts afterwards.
+PlaceQuery place_query(const StockFilter& filter, const std::optional<QString>& after,
+                       const std::optional<QString>& only, int limit)
+{
+    PlaceQuery q;
+    q.sql = QStringLiteral("SELECT i.id, sl.wh_id, sl.loc_id, i.code, i.name, i.type, w.name, l.code, "
+                           "sl.lot, " TARVO_REMAINING_SUM("sl") ", " TARVO_STOCK_VALUE(
+                               "sl") ", sl.currency, MIN(sl.date_in), MAX(sl.date_in), "
+                                     "julianday('now') - julianday(MIN(sl.date_in)) AS age, " TARVO_CURRENCY_RANGE(
+                                         "sl") " "
+                                               "FROM items i "
+                                               "CROSS JOIN stock_layers sl ON sl.item_id = i.id AND " TARVO_OPEN_LAYER(
+                                                   "sl"));
+    if (filter.wh_id != 0) {
+        q.sql += QStringLiteral(" AND sl.wh_id = ?");
+        q.params << filter.wh_id;
+    }
+    q.sql += QStringLiteral(" CROSS JOIN warehouses w ON w.id = sl.wh_id "
+                            "LEFT JOIN locations l ON l.id = sl.loc_id "
+                            "WHERE 1");
+    if (only) {
+        q.sql += QStringLiteral(" AND i.code = ?");
+        q.params << *only;
+    } else if (after) {
+        q.sql += QStringLiteral(" AND i.code > ?");
+        q.params << *after;
+    }
     const QString search = filter.search.trimmed();
     if (!search.isEmpty()) {
-        sql += QStringLiteral(" AND (i.code LIKE '%' || ? || '%' OR i.name LIKE '%' || ? || '%'"
-                              " OR l.code LIKE '%' || ? || '%' OR g.lot LIKE '%' || ? || '%')");
-        params << search << search << search << search;
+        q.sql += QStringLiteral(" AND (i.code LIKE '%' || ? || '%' OR i.name LIKE '%' || ? || '%'"
+                                " OR l.code LIKE '%' || ? || '%' OR sl.lot LIKE '%' || ? || '%')");
+        q.params << search << search << search << search;
     }
     if (!filter.item_type.isEmpty()) {
-        sql += QStringLiteral(" AND i.type = ?");
-        params << filter.item_type;
+        q.sql += QStringLiteral(" AND i.type = ?");
+        q.params << filter.item_type;
     }
     if (filter.pallet_only) {
-        sql += QStringLiteral(" AND i.pallet_flag = 1");
+        q.sql += QStringLiteral(" AND i.pallet_flag = 1");
     }
     if (filter.bulk_only) {
-        sql += QStringLiteral(" AND i.bulk_flag = 1");
+        q.sql += QStringLiteral(" AND i.bulk_flag = 1");
     }
-    sql += QStringLiteral(" ORDER BY i.code, w.name, l.code, g.lot");
+    q.sql += QStringLiteral(" GROUP BY i.code, sl.wh_id, sl.loc_id, sl.lot");
+    if (const AgeClass* age = find_age_class(filter.age_class)) {
+        q.sql += QStringLiteral(" HAVING (cur_lo <> cur_hi OR (age IS NOT NULL");
+        if (age->above != -ANY_AGE) {
+            q.sql += QStringLiteral(" AND age > ?");
+            q.params << age->above;
+        }
+        if (age->at_most != ANY_AGE) {
+            q.sql += QStringLiteral(" AND age <= ?");
+            q.params << age->at_most;
+        }
+        q.sql += QStringLiteral("))");
+    }
+    q.sql += QStringLiteral(" ORDER BY i.code, sl.wh_id, sl.loc_id, sl.lot");
+    if (limit > 0) {
+        q.sql += QStringLiteral(" LIMIT ?");
+        q.params << limit;
+    }
+    return q;
+}
 
+struct PlaceRead {
     std::vector<StockRow> rows;
     std::vector<MixedRow> mixed;  // rows to split by currency
-    db.for_each_row_view(sql, params, [&](const RowView& r) {
+};
+
+void read_places(Database& db, const PlaceQuery& query, PlaceRead& out)
+{
+    db.for_each_row_view(query.sql, query.params, [&out](const RowView& r) {
         StockRow row;
-        if (!r.is_null(14)) {
-            row.days_old = r.real(14);
-        }
-        // A place to be split is filtered by the age of each of its parts below.
-        const bool mixes = may_mix_currencies(r.text(15), r.text(16));
-        if (!mixes && !age_class_contains(filter.age_class, row.days_old)) {
-            return;
-        }
         row.item_id = r.integer(0);
         row.wh_id = r.integer(1);
         if (!r.is_null(2)) {
@@ -107,27 +144,91 @@ std::vector<StockRow> load_stock_rows(Database& db, const StockFilter& filter)
         row.currency = r.text(11);
         row.first_date_in = r.text(12);
         row.last_date_in = r.text(13);
-        if (mixes) {
-            mixed.push_back({rows.size(), PlaceKey{row.item_id, row.wh_id, r.value(2), r.value(8)}});
+        if (!r.is_null(14)) {
+            row.days_old = r.real(14);
         }
-        rows.push_back(std::move(row));
+        if (may_mix_currencies(r.text(15), r.text(16))) {
+            out.mixed.push_back({out.rows.size(), PlaceKey{row.item_id, row.wh_id, r.value(2), r.value(8)}});
+        }
+        out.rows.push_back(std::move(row));
     });
-    // Rare: a place bought in several currencies becomes one row per currency, each with the
-    // age of its own layers.
-    return split_rows_by_currency(db, std::move(rows), mixed,
-                                  [&filter](const StockRow& whole, const CurrencyPart& part) {
-                                      std::optional<StockRow> row = whole;
-                                      row->qty = part.qty;
-                                      row->value = part.value;
-                                      row->currency = part.currency;
-                                      row->first_date_in = part.first_date_in;
-                                      row->last_date_in = part.last_date_in;
-                                      row->days_old = part.days_old;
-                                      if (!age_class_contains(filter.age_class, row->days_old)) {
-                                          row.reset();
-                                      }
-                                      return row;
-                                  });
+}
+
+// Splits the places bought in several currencies (rare) into one row per currency, each with
+// the age of its own layers, and orders each item's places by warehouse name, location code
+// (no location first) and lot.
+std::vector<StockRow> finish_rows(Database& db, PlaceRead read, const StockFilter& filter)
+{
+    std::vector<StockRow> rows = split_rows_by_currency(db, std::move(read.rows), read.mixed,
+                                                        [&filter](const StockRow& whole, const CurrencyPart& part) {
+                                                            std::optional<StockRow> row = whole;
+                                                            row->qty = part.qty;
+                                                            row->value = part.value;
+                                                            row->currency = part.currency;
+                                                            row->first_date_in = part.first_date_in;
+                                                            row->last_date_in = part.last_date_in;
+                                                            row->days_old = part.days_old;
+                                                            if (!age_class_contains(filter.age_class, row->days_old)) {
+                                                                row.reset();
+                                                            }
+                                                            return row;
+                                                        });
+    const auto by_place = [](const StockRow& a, const StockRow& b) {
+        if (const int c = a.wh_name.compare(b.wh_name)) {
+            return c < 0;
+        }
+        if (const int c = a.loc_code.compare(b.loc_code)) {
+            return c < 0;
+        }
+        return a.lot < b.lot;
+    };
+    for (auto first = rows.begin(); first != rows.end();) {
+        auto end = std::find_if(first, rows.end(), [&](const StockRow& r) { return r.item_id != first->item_id; });
+        std::stable_sort(first, end, by_place);
+        first = end;
+    }
+    return rows;
+}
+
+}  // namespace
+
+std::vector<StockRow> load_stock_rows(Database& db, const StockFilter& filter)
+{
+    PlaceRead read;
+    read_places(db, place_query(filter, std::nullopt, std::nullopt, 0), read);
+    return finish_rows(db, std::move(read), filter);
+}
+
+StockPage load_stock_page(Database& db, const StockFilter& filter, const std::optional<QString>& after, int size)
+{
+    size = std::max(size, 1);
+    PlaceRead read;
+    read_places(db, place_query(filter, after, std::nullopt, size), read);
+    StockPage page;
+    if (static_cast<int>(read.rows.size()) == size) {
+        // The last item may go on past the limit: it is left to the next page, or read whole
+        // when it is the page's only item.
+        const qint64 last_item = read.rows.back().item_id;
+        std::size_t cut = read.rows.size();
+        while (cut > 0 && read.rows[cut - 1].item_id == last_item) {
+            --cut;
+        }
+        if (cut == 0) {
+            const QString code = read.rows.back().item_code;
+            read = PlaceRead();
+            read_places(db, place_query(filter, std::nullopt, code, 0), read);
+        } else {
+            read.rows.resize(cut);
+            while (!read.mixed.empty() && read.mixed.back().position >= cut) {
+                read.mixed.pop_back();
+            }
+        }
+        if (!read.rows.empty()) {
+            page.next_after = read.rows.back().item_code;
+        }
+    }
+    page.rows = finish_rows(db, std::move(read), filter);
+    return page;
 }
 
 }  // namespace tarvo

@@ -43,9 +43,23 @@ struct StockRow {
     double avg_cost() const { return average_cost(value, qty); }
 };
 
-// The groups ordered by item code, warehouse name and location code (no location first).
-// Throws DatabaseError.
+// The groups ordered by item code, warehouse name and location code (no location first), then
+// lot. Throws DatabaseError.
 std::vector<StockRow> load_stock_rows(Database& db, const StockFilter& filter);
+
+// One page of the same rows in the same order. A page holds whole items: every place of each
+// of its items.
+struct StockPage {
+    std::vector<StockRow> rows;
+    // The code of the page's last item, where the next page starts; none after the last page.
+    std::optional<QString> next_after;
+};
+
+// The page after the item with code `after` (from the first item without one), of about
+// `size` places (more when one item alone holds more). It reads the items in code order and
+// only the open layers of those it shows, so its cost follows the page, not the stock on hand
+// nor the history. Throws DatabaseError.
+StockPage load_stock_page(Database& db, const StockFilter& filter, const std::optional<QString>& after, int size);
 
 // True when a group of that fractional age belongs to the age class (an empty or unknown
 // class admits every age). "0-30" is at most 30 days; each further class starts just above

@@ -45,6 +45,8 @@ const std::pair<const char*, const char*> AGE_ENTRIES[] = {
 
 // A search reloads once the typing pauses this long, not on every keystroke.
 constexpr int SEARCH_DELAY_MS = 150;
+// Places read at a time: a screenful several times over; the next page comes as the table scrolls.
+constexpr int STOCK_PAGE_SIZE = 500;
 // The locations table shows a few rows; the stock table below gets the rest of the height.
 constexpr int DETAILS_TABLE_MIN_HEIGHT = 60;
 constexpr int COLUMN_WIDTH_CAP = 150;
@@ -460,6 +462,10 @@ QWidget* StockView::create_table_area()
     layout->addLayout(header);
 
     stock_model_ = new StockTableModel(l10n_, this);
+    connect(stock_model_, &StockTableModel::fetch_failed, this, [this](const QString& message) {
+        prompts::warning(this, l10n_.get(QStringLiteral("error")),
+                         l10n_.get(QStringLiteral("stock_error_loading")).arg(message));
+    });
     stock_table_ = new QTableView(area);
     stock_table_->setObjectName(QStringLiteral("stock_table"));
     stock_table_->setModel(stock_model_);
@@ -630,9 +636,11 @@ void StockView::load_stock_data()
     filter.bulk_only = bulk_check_->isChecked();
     filter.age_class = age_filter_->currentData().toString();
     try {
-        std::vector<tarvo::StockRow> rows = tarvo::load_stock_rows(db_, filter);
         const bool had_selection = stock_table_->selectionModel()->hasSelection();
-        stock_model_->set_rows(std::move(rows));
+        tarvo::Database& db = db_;
+        stock_model_->set_source([&db, filter](const std::optional<QString>& after) {
+            return tarvo::load_stock_page(db, filter, after, STOCK_PAGE_SIZE);
+        });
         fit_columns_once();
         if (had_selection) {
             on_stock_row_selected();
