@@ -293,3 +293,78 @@ TEST(AgingWorkbook, KeepsEachCurrencyInItsOwnColumns)
     EXPECT_DOUBLE_EQ(column_sum(dead, 4), 12345);
     EXPECT_DOUBLE_EQ(column_sum(dead, 5), 3000);
 }
+
+// Read page by page, the details and the dead-stock list give the same rows in the same order as
+// read whole, whatever the page size: layers received at the same moment and groups idle equally
+// long are neither repeated nor skipped at a page boundary. The summary alone equals the full
+// report's.
+TEST(AgingAnalysis, PagesAddUpToTheWholeReport)
+{
+    TempDatabase t;
+    TransactionGuard transaction(t.db());
+    const qint64 w1 = t.add_warehouse("W1");
+    const qint64 w2 = t.add_warehouse("W2");
+    const qint64 loc = t.add_location(w1, "R1");
+    for (int n = 0; n < 9; ++n) {
+        const qint64 item = t.add_item(QStringLiteral("A%1").arg(n));
+        t.add_layer(item, w1, {}, {}, 1 + n, 2, 0, 200);  // all received at the same moment
+        t.add_layer(item, n % 2 ? w1 : w2, n % 3 ? QVariant() : QVariant(loc), QStringLiteral("L%1").arg(n % 2), 2, 3,
+                    0, 10 + 50 * (n % 4));
+        t.add_layer(item, w2, {}, {}, 3, 1, 3, 5);  // consumed: in no list
+    }
+    // A place of two currencies, listed once per currency.
+    const qint64 mixed = t.add_item("MIX");
+    t.add_layer(mixed, w1, {}, {}, 1, 1, 0, 400, "EUR");
+    t.add_layer(mixed, w1, {}, {}, 1, 1, 0, 300, "USD");
+    transaction.commit();
+
+    const auto detail_keys = [](const std::vector<AgingDetailRow>& rows) {
+        QStringList keys;
+        for (const AgingDetailRow& row : rows) {
+            keys << QStringLiteral("%1/%2/%3").arg(row.item_code, row.wh_name).arg(row.layer_id);
+        }
+        return keys;
+    };
+    const auto dead_keys = [](const std::vector<DeadStockRow>& rows) {
+        QStringList keys;
+        for (const DeadStockRow& row : rows) {
+            keys << row.item_code + QLatin1Char('/') + row.wh_name + QLatin1Char('/') + row.loc_code + QLatin1Char('/')
+                        + row.lot + QLatin1Char('/') + row.currency;
+        }
+        return keys;
+    };
+    for (const qint64 wh : {qint64(0), w1}) {
+        const AgingReport whole = compute_aging_report(t.db(), wh);
+        const AgingReport summary = compute_aging_summary(t.db(), wh);
+        EXPECT_TRUE(summary.details.empty());
+        ASSERT_EQ(summary.summary().size(), whole.summary().size());
+        for (std::size_t i = 0; i < whole.summary().size(); ++i) {
+            EXPECT_DOUBLE_EQ(summary.buckets[i].qty, whole.buckets[i].qty);
+            EXPECT_EQ(summary.buckets[i].value.entries(), whole.buckets[i].value.entries());
+        }
+        for (const std::optional<int> bucket : {std::optional<int>(), std::optional<int>(3)}) {
+            const QStringList dead_whole = dead_keys(get_dead_stock(t.db(), wh, bucket));
+            ASSERT_FALSE(dead_whole.isEmpty());
+            for (int size : {1, 2, 3, 5, 100}) {
+                SCOPED_TRACE(QStringLiteral("warehouse %1, page size %2").arg(wh).arg(size).toStdString());
+                std::vector<AgingDetailRow> details;
+                std::optional<AgingDetailStart> after;
+                do {
+                    AgingDetailPage page = load_aging_detail_page(t.db(), wh, after, size);
+                    details.insert(details.end(), page.rows.begin(), page.rows.end());
+                    after = page.next;
+                } while (after && details.size() < 1000);
+                EXPECT_EQ(detail_keys(details), detail_keys(whole.details));
+
+                QStringList dead;
+                std::optional<int> offset = 0;
+                while (offset && dead.size() < 1000) {
+                    const DeadStockPage page = get_dead_stock_page(t.db(), wh, bucket, *offset, size);
+                    dead << dead_keys(page.rows);
+                    offset = page.next;
+                }
+                EXPECT_EQ(dead, dead_whole);
+            }
+        }
+    }
+}

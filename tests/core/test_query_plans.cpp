@@ -143,6 +143,12 @@ TEST(QueryPlans, StockReadsSumOpenLayersBeforeJoiningNames)
         {"dead stock of a warehouse", true, [&] { tarvo::get_dead_stock(db, wh, std::nullopt); }},
         {"aging bucket", true, [&] { tarvo::get_dead_stock(db, 0, 1); }},
         {"aging layers of a warehouse", false, [&] { tarvo::get_aging_analysis(db, wh); }},
+        {"dead stock, a later page", true, [&] { tarvo::get_dead_stock_page(db, 0, std::nullopt, 100, 100); }},
+        {"aging summary of a warehouse", false, [&] { tarvo::compute_aging_summary(db, wh); }},
+        {"aging details, a later page", false,
+         [&] {
+             tarvo::load_aging_detail_page(db, 0, tarvo::AgingDetailStart{QStringLiteral("2020-01-01"), 5}, 100);
+         }},
         {"new count loaded with stock", false,
          [&] {
              tarvo::NewCountRequest request;
@@ -238,5 +244,24 @@ TEST(QueryPlans, RowsReferringToMasterDataAreFoundByIndex)
             const QString plan = plan_of(t.db(), QString::fromLatin1(lookup.sql));
             EXPECT_TRUE(plan.contains(QLatin1String(lookup.index))) << lookup.sql << "\n" << plan.toStdString();
         }
+    }
+}
+
+// A page of the aging details walks the open layers' receipt-date index from where the last
+// page ended: it neither sorts the open layers nor reads consumed ones.
+TEST(QueryPlans, AgingDetailPagesWalkTheOpenDateIndex)
+{
+    TempDatabase t;
+    tarvo::Database& db = t.db();
+    for (const auto& after : {std::optional<tarvo::AgingDetailStart>(),
+                              std::optional<tarvo::AgingDetailStart>({QStringLiteral("2020-01-01"), 5})}) {
+        const QStringList run = statements_run(db, [&] { tarvo::load_aging_detail_page(db, 0, after, 100); });
+        ASSERT_EQ(run.size(), 1);
+        const QString plan = plan_of(db, run.front());
+        // The page's own rows are put in order once more after their names are joined: the
+        // only sort, over one page.
+        EXPECT_TRUE(plan.contains(QLatin1String("USING INDEX idx_stock_layers_open_date"))) << plan.toStdString();
+        EXPECT_EQ(plan.count(QLatin1String("TEMP B-TREE")), 1) << plan.toStdString();
+        EXPECT_TRUE(reads_open_layers_only(plan)) << plan.toStdString();
     }
 }

@@ -344,11 +344,11 @@ TEST(StockTable, PagesHoldWholeItemsAndAddUpToTheTable)
                 }
                 items_seen << items_of_page;
                 paged << codes_of(page.rows);
-                if (page.next_after) {
+                if (page.next) {
                     ASSERT_FALSE(page.rows.empty());
-                    EXPECT_EQ(*page.next_after, page.rows.back().item_code);
+                    EXPECT_EQ(*page.next, page.rows.back().item_code);
                 }
-                after = page.next_after;
+                after = page.next;
             } while (after);
             EXPECT_EQ(paged, whole);
         }

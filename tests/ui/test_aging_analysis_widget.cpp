@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 namespace {
@@ -325,4 +326,43 @@ TEST(AgingAnalysisWidget, LoadDuringALoadIsDropped)
     EXPECT_TRUE(loading_seen);
     EXPECT_FALSE(w.is_loading());
     EXPECT_EQ(w.detail_model()->rowCount(), 1);
+}
+
+// Long lists come a page at a time as they scroll; the workbook still holds every row.
+TEST(AgingAnalysisWidget, LongListsComePageByPageAndExportWhole)
+{
+    TempDatabase t;
+    ScriptedPrompts prompts;
+    const qint64 wh = t.add_warehouse("W1", "Glavno");
+    t.db().execute_script(
+        QStringLiteral(
+            "WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < 1100) "
+            "INSERT INTO items (code, name, type, uom) SELECT 'ART' || substr('0000' || n, -4), 'Vijak', 'MAT', 'kom' "
+            "FROM s;"
+            "INSERT INTO stock_layers (item_id, wh_id, qty_in, unit_cost, currency, date_in) "
+            "SELECT id, %1, 1, 2, 'USD', datetime('now', '-' || (200 + id) || ' days') FROM items;")
+            .arg(wh));
+    AgingAnalysisWidget w(&t.db());
+    w.resize(1200, 800);
+    w.show();
+    w.load_data();
+    QCoreApplication::processEvents();
+    // The summary counts every layer at once.
+    EXPECT_EQ(summary_rows(w).at(3), "181-365 dana | 164.00 | 328.00 USD | 14.9%");
+    EXPECT_LT(w.detail_model()->rowCount(), 1100);
+    EXPECT_FALSE(w.detail_model()->complete());
+    EXPECT_LT(w.dead_stock_model()->rowCount(), 1100);
+    EXPECT_EQ(w.detail_model()->text(0, AgingDetailModel::Item), "ART1100 - Vijak");  // the oldest first
+
+    const int first = w.detail_model()->rowCount();
+    w.detail_table()->scrollToBottom();
+    QCoreApplication::processEvents();
+    EXPECT_GT(w.detail_model()->rowCount(), first);
+
+    const QString path = t.file("aging.xlsx");
+    prompts.files.push_back(path);
+    w.export_button()->click();
+    EXPECT_EQ(prompts.last().title, "Uspeh") << prompts.last().text.toStdString();
+    EXPECT_EQ(openpyxl::read_sheet(path, "Detaljna analiza").size(), 1101u);
+    EXPECT_EQ(openpyxl::read_sheet(path, "Dead Stock").size(), 1101u);
 }

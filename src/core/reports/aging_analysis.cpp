@@ -6,6 +6,7 @@
 #include "core/ledger/currency_split.h"
 #include "core/ledger/stock_queries.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tarvo {
@@ -68,33 +69,117 @@ std::vector<AgingSummaryRow> AgingReport::summary() const
     return rows;
 }
 
-AgingReport compute_aging_report(Database& db, qint64 wh_id)
+namespace {
+
+AgingReport empty_report(Database& db)
 {
     AgingReport report;
     report.system_currency = get_system_currency(db);
     for (std::size_t i = 0; i < AGING_BUCKETS.size(); ++i) {
         report.buckets.push_back({aging_bucket_key(static_cast<int>(i)), 0, MoneyByCurrency(report.system_currency)});
     }
-    for_each_aging_layer(db, wh_id, [&report](const RowView& row) {
-        AgingDetailRow detail;
-        detail.item_code = row.text(1);
-        detail.item_name = row.text(2);
-        detail.wh_name = row.text(4);
-        detail.loc_code = row.text(6);
-        detail.lot = row.text(7);
-        detail.qty = row.real(8);
-        detail.unit_cost = row.real(9);
-        detail.currency = row.text(10);
-        detail.date_in = row.text(11);
-        detail.days = whole_days(row.value(12));
-        detail.bucket = aging_bucket_index(detail.days);
+    return report;
+}
 
-        AgingBucketTotal& bucket = report.buckets[static_cast<std::size_t>(detail.bucket)];
-        bucket.qty += detail.qty;
-        bucket.value.add(detail.currency, detail.value());
+// The open layers (of one warehouse with wh_id), optionally after a start, in receipt order,
+// through the partial index of the open layers by receipt date; the names are looked up for the
+// rows read only. Columns: layer id, item code, item name, warehouse name, location code, lot,
+// remaining, unit cost, currency, receipt date, days since.
+QString detail_sql(qint64 wh_id, const std::optional<AgingDetailStart>& after, int limit, Params& params)
+{
+    QString sql = QStringLiteral(
+        "WITH page AS (SELECT sl.id, sl.item_id, sl.wh_id, sl.loc_id, sl.lot, sl.qty_in - sl.qty_out AS qty, "
+        "sl.unit_cost, sl.currency, sl.date_in FROM stock_layers sl WHERE " TARVO_OPEN_LAYER("sl"));
+    if (wh_id != 0) {
+        sql += QStringLiteral(" AND +sl.wh_id = ?");  // not through the index of all the warehouse's layers
+        params << wh_id;
+    }
+    if (after) {
+        sql += QStringLiteral(" AND (sl.date_in, sl.id) > (?, ?)");
+        params << after->date_in << after->layer_id;
+    }
+    sql += QStringLiteral(" ORDER BY sl.date_in, sl.id");
+    if (limit > 0) {
+        sql += QStringLiteral(" LIMIT ?");
+        params << limit;
+    }
+    sql += QStringLiteral(
+        ") SELECT p.id, i.code, i.name, w.name, l.code, p.lot, p.qty, p.unit_cost, p.currency, p.date_in, "
+        "julianday('now') - julianday(p.date_in) "
+        "FROM page p CROSS JOIN items i ON i.id = p.item_id CROSS JOIN warehouses w ON w.id = p.wh_id "
+        "LEFT JOIN locations l ON l.id = p.loc_id ORDER BY p.date_in, p.id");
+    return sql;
+}
+
+AgingDetailRow detail_row(const RowView& row)
+{
+    AgingDetailRow detail;
+    detail.layer_id = row.integer(0);
+    detail.item_code = row.text(1);
+    detail.item_name = row.text(2);
+    detail.wh_name = row.text(3);
+    detail.loc_code = row.text(4);
+    detail.lot = row.text(5);
+    detail.qty = row.real(6);
+    detail.unit_cost = row.real(7);
+    detail.currency = row.text(8);
+    detail.date_in = row.text(9);
+    detail.days = whole_days(row.value(10));
+    detail.bucket = aging_bucket_index(detail.days);
+    return detail;
+}
+
+void add_to_bucket(AgingReport& report, int bucket, double qty, const QString& currency, double value)
+{
+    AgingBucketTotal& total = report.buckets[static_cast<std::size_t>(bucket)];
+    total.qty += qty;
+    total.value.add(currency, value);
+}
+
+}  // namespace
+
+AgingReport compute_aging_report(Database& db, qint64 wh_id)
+{
+    AgingReport report = empty_report(db);
+    Params params;
+    db.for_each_row_view(detail_sql(wh_id, std::nullopt, 0, params), params, [&report](const RowView& row) {
+        AgingDetailRow detail = detail_row(row);
+        add_to_bucket(report, detail.bucket, detail.qty, detail.currency, detail.value());
         report.details.push_back(std::move(detail));
     });
     return report;
+}
+
+AgingReport compute_aging_summary(Database& db, qint64 wh_id)
+{
+    AgingReport report = empty_report(db);
+    QString sql =
+        QStringLiteral("SELECT sl.qty_in - sl.qty_out, sl.unit_cost, sl.currency, "
+                       "julianday('now') - julianday(sl.date_in) FROM stock_layers sl WHERE " TARVO_OPEN_LAYER("sl"));
+    Params params;
+    if (wh_id != 0) {
+        sql += QStringLiteral(" AND +sl.wh_id = ?");
+        params << wh_id;
+    }
+    db.for_each_row_view(sql, params, [&report](const RowView& row) {
+        const double qty = row.real(0);
+        add_to_bucket(report, aging_bucket_index(whole_days(row.value(3))), qty, row.text(2), qty * row.real(1));
+    });
+    return report;
+}
+
+AgingDetailPage load_aging_detail_page(Database& db, qint64 wh_id, const std::optional<AgingDetailStart>& after,
+                                       int limit)
+{
+    limit = std::max(limit, 1);
+    AgingDetailPage page;
+    Params params;
+    db.for_each_row_view(detail_sql(wh_id, after, limit, params), params,
+                         [&page](const RowView& row) { page.rows.push_back(detail_row(row)); });
+    if (static_cast<int>(page.rows.size()) == limit) {
+        page.next = AgingDetailStart{page.rows.back().date_in, page.rows.back().layer_id};
+    }
+    return page;
 }
 
 int DeadStockRow::whole_days_idle() const
@@ -103,6 +188,11 @@ int DeadStockRow::whole_days_idle() const
 }
 
 std::vector<DeadStockRow> get_dead_stock(Database& db, qint64 wh_id, std::optional<int> bucket_index)
+{
+    return get_dead_stock_page(db, wh_id, bucket_index, 0, 0).rows;
+}
+
+DeadStockPage get_dead_stock_page(Database& db, qint64 wh_id, std::optional<int> bucket_index, int offset, int limit)
 {
     // With the latest receipt as the only MIN/MAX aggregate, SQLite takes the bare currency
     // column from the layer that holds that latest date_in. The open layers are grouped and
@@ -134,15 +224,24 @@ std::vector<DeadStockRow> get_dead_stock(Database& db, qint64 wh_id, std::option
             params << bucket.to;
         }
     }
-    sql += QStringLiteral(
-        ") SELECT i.code AS item_code, i.name AS item_name, w.name AS wh_name, l.code AS loc_code, g.lot, g.qty, "
-        "g.value, g.currency, g.last_date_in, g.days_idle, g.cur_lo, g.cur_hi, g.item_id, g.wh_id, g.loc_id, "
-        "g.lot "
-        "FROM g "
-        "CROSS JOIN items i ON i.id = g.item_id "
-        "CROSS JOIN warehouses w ON w.id = g.wh_id "
-        "LEFT JOIN locations l ON l.id = g.loc_id");
-    sql += QStringLiteral(" ORDER BY g.days_idle DESC");
+    // The page's groups are chosen before their names are looked up; ties keep a fixed order so
+    // that pages neither repeat nor skip a group.
+    const QString order = QStringLiteral(" ORDER BY p.days_idle DESC, p.item_id, p.wh_id, p.loc_id, p.lot");
+    sql += QStringLiteral("), p AS (SELECT * FROM g p") + order;
+    if (limit > 0) {
+        sql += QStringLiteral(" LIMIT ? OFFSET ?");
+        params << limit << std::max(offset, 0);
+    }
+    sql +=
+        QStringLiteral(
+            ") SELECT i.code AS item_code, i.name AS item_name, w.name AS wh_name, l.code AS loc_code, p.lot, p.qty, "
+            "p.value, p.currency, p.last_date_in, p.days_idle, p.cur_lo, p.cur_hi, p.item_id, p.wh_id, p.loc_id, "
+            "p.lot "
+            "FROM p "
+            "CROSS JOIN items i ON i.id = p.item_id "
+            "CROSS JOIN warehouses w ON w.id = p.wh_id "
+            "LEFT JOIN locations l ON l.id = p.loc_id")
+        + order;
 
     std::vector<DeadStockRow> result;
     std::vector<MixedRow> mixed;  // rows to split by currency
@@ -163,16 +262,21 @@ std::vector<DeadStockRow> get_dead_stock(Database& db, qint64 wh_id, std::option
         }
         result.push_back(std::move(r));
     });
+    DeadStockPage page;
+    if (limit > 0 && static_cast<int>(result.size()) == limit) {
+        page.next = std::max(offset, 0) + limit;
+    }
     // Rare: a place bought in several currencies is listed once per currency; it stays idle
     // as a whole, so each part keeps the place's latest receipt.
-    return split_rows_by_currency(db, std::move(result), mixed,
-                                  [](const DeadStockRow& whole, const CurrencyPart& part) {
-                                      std::optional<DeadStockRow> row = whole;
-                                      row->qty = part.qty;
-                                      row->value = part.value;
-                                      row->currency = part.currency;
-                                      return row;
-                                  });
+    page.rows =
+        split_rows_by_currency(db, std::move(result), mixed, [](const DeadStockRow& whole, const CurrencyPart& part) {
+            std::optional<DeadStockRow> row = whole;
+            row->qty = part.qty;
+            row->value = part.value;
+            row->currency = part.currency;
+            return row;
+        });
+    return page;
 }
 
 }  // namespace tarvo

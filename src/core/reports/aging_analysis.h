@@ -2,6 +2,7 @@
 // How old the stock on hand is: totals per age bucket, every open layer with its age, and the
 // stock groups that have had no receipt for a long time (dead stock).
 
+#include "core/base/page.h"
 #include "core/valuation/stock_value.h"
 
 #include <QString>
@@ -43,6 +44,7 @@ struct AgingDetailRow {
     QString date_in;  // as stored
     int days = 0;     // whole days
     int bucket = 0;   // index into AGING_BUCKETS
+    qint64 layer_id = 0;
 
     double value() const { return qty * unit_cost; }
 };
@@ -77,6 +79,24 @@ struct AgingReport {
 // Throws DatabaseError.
 AgingReport compute_aging_report(Database& db, qint64 wh_id = 0);
 
+// The same report without its detail rows: one pass over the open layers, no names looked up.
+// Throws DatabaseError.
+AgingReport compute_aging_summary(Database& db, qint64 wh_id = 0);
+
+// Where a page of the detail rows starts: after the layer received at `date_in` with this id.
+struct AgingDetailStart {
+    QString date_in;
+    qint64 layer_id = 0;
+};
+using AgingDetailPage = Page<AgingDetailRow, AgingDetailStart>;
+
+// The report's detail rows, at most `limit` of them, in its order (oldest receipt first),
+// after `after` (from the first without one). A page walks the receipt-date index of the open
+// layers from where the last one ended and looks up the names of its own rows only, so its
+// cost follows the page. Throws DatabaseError.
+AgingDetailPage load_aging_detail_page(Database& db, qint64 wh_id, const std::optional<AgingDetailStart>& after,
+                                       int limit);
+
 // One stock group (item, warehouse, location, lot) that still holds stock.
 struct DeadStockRow {
     QString item_code;
@@ -99,5 +119,11 @@ struct DeadStockRow {
 // lie within that bucket's bounds (fresh stock included). Throws DatabaseError.
 std::vector<DeadStockRow> get_dead_stock(Database& db, qint64 wh_id = 0,
                                          std::optional<int> bucket_index = std::nullopt);
+
+// The same list a page at a time: the groups from position `offset` on, at most `limit` of
+// them (places split by currency may make more rows); the next page starts at the next
+// position. Only the page's groups look up their names. Throws DatabaseError.
+using DeadStockPage = Page<DeadStockRow, int>;
+DeadStockPage get_dead_stock_page(Database& db, qint64 wh_id, std::optional<int> bucket_index, int offset, int limit);
 
 }  // namespace tarvo

@@ -60,14 +60,14 @@ PlaceQuery place_query(const StockFilter& filter, const std::optional<QString>& 
                        const std::optional<QString>& only, int limit)
 {
     PlaceQuery q;
-    q.sql = QStringLiteral("SELECT i.id, sl.wh_id, sl.loc_id, i.code, i.name, i.type, w.name, l.code, "
-                           "sl.lot, " TARVO_REMAINING_SUM("sl") ", " TARVO_STOCK_VALUE(
-                               "sl") ", sl.currency, MIN(sl.date_in), MAX(sl.date_in), "
-                                     "julianday('now') - julianday(MIN(sl.date_in)) AS age, " TARVO_CURRENCY_RANGE(
-                                         "sl") " "
-                                               "FROM items i "
-                                               "CROSS JOIN stock_layers sl ON sl.item_id = i.id AND " TARVO_OPEN_LAYER(
-                                                   "sl"));
+    q.sql = QStringLiteral(
+        "SELECT i.id, sl.wh_id, sl.loc_id, i.code, i.name, i.type, w.name, l.code, "
+        "sl.lot, " TARVO_REMAINING_SUM("sl") ", " TARVO_STOCK_VALUE(
+            "sl") ", sl.currency, MIN(sl.date_in), MAX(sl.date_in), "
+                  "julianday('now') - julianday(MIN(sl.date_in)) AS age, " TARVO_CURRENCY_RANGE(
+                      "sl") " "
+                            "FROM items i "
+                            "CROSS JOIN stock_layers sl ON sl.item_id = i.id AND " TARVO_OPEN_LAYER("sl"));
     if (filter.wh_id != 0) {
         q.sql += QStringLiteral(" AND sl.wh_id = ?");
         q.params << filter.wh_id;
@@ -224,7 +224,7 @@ StockPage load_stock_page(Database& db, const StockFilter& filter, const std::op
             }
         }
         if (!read.rows.empty()) {
-            page.next_after = read.rows.back().item_code;
+            page.next = read.rows.back().item_code;
         }
     }
     page.rows = finish_rows(db, std::move(read), filter);

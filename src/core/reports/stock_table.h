@@ -2,6 +2,7 @@
 // The rows of the stock view: one per item, warehouse, location and stored lot of the layers
 // that still hold stock, with the view's filters applied.
 
+#include "core/base/page.h"
 #include "core/valuation/stock_value.h"
 
 #include <QString>
@@ -48,12 +49,8 @@ struct StockRow {
 std::vector<StockRow> load_stock_rows(Database& db, const StockFilter& filter);
 
 // One page of the same rows in the same order. A page holds whole items: every place of each
-// of its items.
-struct StockPage {
-    std::vector<StockRow> rows;
-    // The code of the page's last item, where the next page starts; none after the last page.
-    std::optional<QString> next_after;
-};
+// of its items; the next page starts after the code of its last item.
+using StockPage = Page<StockRow, QString>;
 
 // The page after the item with code `after` (from the first item without one), of about
 // `size` places (more when one item alone holds more). It reads the items in code order and

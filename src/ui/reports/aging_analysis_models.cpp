@@ -15,20 +15,13 @@ constexpr const char* DEAD_STOCK_HEADER_KEYS[DeadStockModel::ColumnCount] = {
 }  // namespace
 
 AgingDetailModel::AgingDetailModel(const tarvo::Localization& l10n, QObject* parent)
-    : QAbstractTableModel(parent), l10n_(l10n)
+    : PagedTableModel(parent), l10n_(l10n)
 {
 }
 
 void AgingDetailModel::retranslate()
 {
     emit headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
-}
-
-void AgingDetailModel::set_rows(std::vector<tarvo::AgingDetailRow> rows)
-{
-    beginResetModel();
-    rows_ = std::move(rows);
-    endResetModel();
 }
 
 const QStringList& AgingDetailModel::headers()
@@ -38,12 +31,7 @@ const QStringList& AgingDetailModel::headers()
 
 QString AgingDetailModel::text(int row, int column) const
 {
-    return tarvo::aging_detail_cell(rows_.at(static_cast<std::size_t>(row)), column);
-}
-
-int AgingDetailModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+    return tarvo::aging_detail_cell(rows_.rows().at(static_cast<std::size_t>(row)), column);
 }
 
 int AgingDetailModel::columnCount(const QModelIndex& parent) const
@@ -67,24 +55,16 @@ QVariant AgingDetailModel::headerData(int section, Qt::Orientation orientation, 
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 
-DeadStockModel::DeadStockModel(const tarvo::Localization& l10n, QObject* parent)
-    : QAbstractTableModel(parent), l10n_(l10n)
+DeadStockModel::DeadStockModel(const tarvo::Localization& l10n, QObject* parent) : PagedTableModel(parent), l10n_(l10n)
 {
 }
 
 void DeadStockModel::retranslate()
 {
     emit headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
-    if (!rows_.empty()) {
+    if (!rows_.rows().empty()) {
         emit dataChanged(index(0, Action), index(rowCount() - 1, Action));
     }
-}
-
-void DeadStockModel::set_rows(std::vector<tarvo::DeadStockRow> rows)
-{
-    beginResetModel();
-    rows_ = std::move(rows);
-    endResetModel();
 }
 
 const QStringList& DeadStockModel::headers()
@@ -98,12 +78,7 @@ QString DeadStockModel::text(int row, int column) const
     if (column == Action) {
         return l10n_.get(QStringLiteral("report_action"));
     }
-    return tarvo::dead_stock_cell(rows_.at(static_cast<std::size_t>(row)), column);
-}
-
-int DeadStockModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+    return tarvo::dead_stock_cell(rows_.rows().at(static_cast<std::size_t>(row)), column);
 }
 
 int DeadStockModel::columnCount(const QModelIndex& parent) const

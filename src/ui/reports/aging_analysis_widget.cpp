@@ -69,6 +69,8 @@ public:
 
 // Warehouse names give way before the item column does.
 constexpr int REPORT_COLUMN_WIDTH_CAP = 140;
+// Rows read at a time into the detail and dead-stock lists; the next page comes as a list scrolls.
+constexpr int REPORT_PAGE_SIZE = 500;
 
 QTableView* make_table_view(QAbstractItemModel* model, QWidget* parent)
 {
@@ -165,6 +167,11 @@ void AgingAnalysisWidget::init_ui()
     group_row->addStretch();
     dead_layout->addLayout(group_row);
     dead_stock_model_ = new DeadStockModel(l10n_, this);
+    const auto report_fetch_failure = [](const QString& message) {
+        tarvo::console_line(QStringLiteral("Error loading report rows: ") + message);
+    };
+    connect(detail_model_, &AgingDetailModel::fetch_failed, this, report_fetch_failure);
+    connect(dead_stock_model_, &DeadStockModel::fetch_failed, this, report_fetch_failure);
     dead_stock_table_ = make_table_view(dead_stock_model_, dead_group_);
     stretch_first_column(dead_stock_table_);
     dead_stock_table_->setItemDelegateForColumn(DeadStockModel::Action, new ButtonDelegate(dead_stock_table_));
@@ -284,7 +291,11 @@ void AgingAnalysisWidget::load_data()
 
     tarvo::AgingReport report;
     try {
-        report = tarvo::compute_aging_report(db_, wh_id);
+        report = tarvo::compute_aging_summary(db_, wh_id);
+        tarvo::Database& db = db_;
+        detail_model_->set_source([&db, wh_id](const std::optional<tarvo::AgingDetailStart>& after) {
+            return tarvo::load_aging_detail_page(db, wh_id, after, REPORT_PAGE_SIZE);
+        });
     } catch (const std::exception& error) {
         tarvo::console_line(QStringLiteral("Error in load_data (getting aging data): ")
                             + QString::fromUtf8(error.what()));
@@ -308,7 +319,6 @@ void AgingAnalysisWidget::load_data()
             }
         }
         relabel_summary_buckets();
-        detail_model_->set_rows(std::move(report.details));
         // The header samples a bounded number of rows, so this stays quick on long lists.
         fit_other_columns(detail_table_, REPORT_COLUMN_WIDTH_CAP, {AgingDetailModel::Warehouse});
         summary_table_->resizeColumnsToContents();
@@ -332,7 +342,10 @@ void AgingAnalysisWidget::load_dead_stock(qint64 wh_id)
         }
     }
     try {
-        dead_stock_model_->set_rows(tarvo::get_dead_stock(db_, wh_id, bucket));
+        tarvo::Database& db = db_;
+        dead_stock_model_->set_source([&db, wh_id, bucket](const std::optional<int>& offset) {
+            return tarvo::get_dead_stock_page(db, wh_id, bucket, offset.value_or(0), REPORT_PAGE_SIZE);
+        });
         fit_other_columns(dead_stock_table_, REPORT_COLUMN_WIDTH_CAP, {DeadStockModel::Warehouse});
         dead_stock_table_->setColumnWidth(DeadStockModel::Action,
                                           std::max(dead_stock_table_->columnWidth(DeadStockModel::Action), 90));
@@ -358,6 +371,14 @@ void AgingAnalysisWidget::export_to_excel()
         return;
     }
 
+    // The workbook holds every row, not only the pages read so far.
+    for (const QString& failure : {detail_model_->read_all(), dead_stock_model_->read_all()}) {
+        if (!failure.isEmpty()) {
+            prompts::critical(this, l10n_.get(QStringLiteral("error")),
+                              l10n_.get(QStringLiteral("count_error_exporting")).arg(failure));
+            return;
+        }
+    }
     // The workbook keeps its own column names and bucket names, whatever the language shown.
     tarvo::ShownTable summary;
     summary.header = tarvo::aging_summary_headers();
@@ -366,11 +387,19 @@ void AgingAnalysisWidget::export_to_excel()
         const QTableWidgetItem* item = summary_table_->item(row, column);
         return item != nullptr ? item->data(WORKBOOK_TEXT_ROLE).toString() : QString();
     };
-    tarvo::ShownTable detail{AgingDetailModel::headers(), detail_model_->rowCount(),
-                             [this](int row, int column) { return detail_model_->text(row, column); }};
+    // The rows as they are now: the progress lets events through, and a reload meanwhile must not
+    // change what is being written.
+    const std::vector<tarvo::AgingDetailRow> detail_rows = detail_model_->rows();
+    const std::vector<tarvo::DeadStockRow> dead_rows = dead_stock_model_->rows();
+    tarvo::ShownTable detail{AgingDetailModel::headers(), static_cast<int>(detail_rows.size()),
+                             [&detail_rows](int row, int column) {
+                                 return tarvo::aging_detail_cell(detail_rows[static_cast<std::size_t>(row)], column);
+                             }};
     // The button column is not data.
-    tarvo::ShownTable dead{DeadStockModel::headers().mid(0, DeadStockModel::Action), dead_stock_model_->rowCount(),
-                           [this](int row, int column) { return dead_stock_model_->text(row, column); }};
+    tarvo::ShownTable dead{DeadStockModel::headers().mid(0, DeadStockModel::Action), static_cast<int>(dead_rows.size()),
+                           [&dead_rows](int row, int column) {
+                               return tarvo::dead_stock_cell(dead_rows[static_cast<std::size_t>(row)], column);
+                           }};
 
     QProgressDialog progress(l10n_.get(QStringLiteral("count_exporting")), QString(), 0, 100, this);
     progress.setWindowModality(Qt::WindowModal);
