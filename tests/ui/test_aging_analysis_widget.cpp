@@ -19,6 +19,7 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QCoreApplication>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -345,8 +346,7 @@ TEST(AgingAnalysisWidget, LongListsComePageByPageAndExportWhole)
     AgingAnalysisWidget w(&t.db());
     w.resize(1200, 800);
     w.show();
-    w.load_data();
-    QCoreApplication::processEvents();
+    QTest::qWait(300);  // its own first load, shortly after it is built
     // The summary counts every layer at once.
     EXPECT_EQ(summary_rows(w).at(3), "181-365 dana | 164.00 | 328.00 USD | 14.9%");
     EXPECT_LT(w.detail_model()->rowCount(), 1100);
