@@ -3,6 +3,7 @@
 // the documents list reads a page at a time; deletions find referring rows by index.
 
 #include "core/db/database.h"
+#include "core/db/record_usage.h"
 #include "core/counts/inventory_count.h"
 #include "core/ledger/document_queries.h"
 #include "core/reports/aging_analysis.h"
@@ -13,6 +14,7 @@
 #include "temp_database.h"
 
 #include <QDate>
+#include <QRegularExpression>
 #include <QStringList>
 #include <algorithm>
 #include <functional>
@@ -72,6 +74,23 @@ bool reads_open_layers_only(const QString& plan)
     return plan.contains(QLatin1String("INDEX idx_stock_layers_open"));
 }
 
+// Runs the work and hands each statement of it that names `marker` to check(plan, shown), where
+// shown is the read's name, the statement and its plan; returns how many there were.
+static int check_plans(tarvo::Database& db, const char* name, const std::function<void()>& work, const char* marker,
+                       const std::function<void(const QString& plan, const std::string& shown)>& check)
+{
+    int seen = 0;
+    for (const QString& sql : statements_run(db, work)) {
+        if (!sql.contains(QLatin1String(marker))) {
+            continue;
+        }
+        ++seen;
+        const QString plan = plan_of(db, sql);
+        check(plan, std::string(name) + "\n" + sql.toStdString() + "\n" + plan.toStdString());
+    }
+    return seen;
+}
+
 // The stock table walks the items in code order and sums each one's open layers in the partial
 // index's order: nothing is sorted, so a page stops as soon as it is full, whatever the filter.
 TEST(QueryPlans, StockTablePagesWalkItemsInCodeOrder)
@@ -102,18 +121,12 @@ TEST(QueryPlans, StockTablePagesWalkItemsInCodeOrder)
         {"next page, filters", [&] { tarvo::load_stock_page(db, narrowed, after, 100); }},
     };
     for (const auto& read : reads) {
-        int seen = 0;
-        for (const QString& sql : statements_run(db, read.work)) {
-            if (!sql.contains(QLatin1String("stock_layers sl"))) {
-                continue;
-            }
-            ++seen;
-            const QString plan = plan_of(db, sql);
-            const std::string shown = std::string(read.name) + "\n" + sql.toStdString() + "\n" + plan.toStdString();
-            EXPECT_TRUE(reads_open_layers_only(plan)) << shown;
-            EXPECT_FALSE(plan.contains(QLatin1String("TEMP B-TREE"))) << shown;
-            EXPECT_TRUE(plan.contains(QLatin1String("INDEX sqlite_autoindex_items_1"))) << shown;
-        }
+        const int seen =
+            check_plans(db, read.name, read.work, "stock_layers sl", [](const QString& plan, const std::string& shown) {
+                EXPECT_TRUE(reads_open_layers_only(plan)) << shown;
+                EXPECT_FALSE(plan.contains(QLatin1String("TEMP B-TREE"))) << shown;
+                EXPECT_TRUE(plan.contains(QLatin1String("INDEX sqlite_autoindex_items_1"))) << shown;
+            });
         EXPECT_GT(seen, 0) << read.name;
     }
 }
@@ -159,24 +172,19 @@ TEST(QueryPlans, StockReadsSumOpenLayersBeforeJoiningNames)
          }},
     };
     for (const auto& read : reads) {
-        int seen = 0;
-        for (const QString& sql : statements_run(db, read.work)) {
-            if (!sql.contains(QLatin1String("FROM stock_layers"))) {
-                continue;
-            }
-            ++seen;
-            const QString plan = plan_of(db, sql);
-            const std::string shown = std::string(read.name) + "\n" + sql.toStdString() + "\n" + plan.toStdString();
-            EXPECT_TRUE(reads_open_layers_only(plan)) << shown;
-            if (read.grouped) {
-                EXPECT_FALSE(plan.contains(QLatin1String("TEMP B-TREE FOR GROUP BY"))) << shown;
-                EXPECT_TRUE(plan.contains(QLatin1String("MATERIALIZE g"))
-                            || plan.contains(QLatin1String("CO-ROUTINE g")))
-                    << shown;
-                // The names are looked up per group, not scanned.
-                EXPECT_FALSE(plan.contains(QLatin1String("SCAN i"))) << shown;
-            }
-        }
+        const bool grouped = read.grouped;
+        const int seen = check_plans(
+            db, read.name, read.work, "FROM stock_layers", [grouped](const QString& plan, const std::string& shown) {
+                EXPECT_TRUE(reads_open_layers_only(plan)) << shown;
+                if (grouped) {
+                    EXPECT_FALSE(plan.contains(QLatin1String("TEMP B-TREE FOR GROUP BY"))) << shown;
+                    EXPECT_TRUE(plan.contains(QLatin1String("MATERIALIZE g"))
+                                || plan.contains(QLatin1String("CO-ROUTINE g")))
+                        << shown;
+                    // The names are looked up per group, not scanned.
+                    EXPECT_FALSE(plan.contains(QLatin1String("SCAN i"))) << shown;
+                }
+            });
         EXPECT_GT(seen, 0) << read.name;
     }
 }
@@ -263,5 +271,24 @@ TEST(QueryPlans, AgingDetailPagesWalkTheOpenDateIndex)
         EXPECT_TRUE(plan.contains(QLatin1String("USING INDEX idx_stock_layers_open_date"))) << plan.toStdString();
         EXPECT_EQ(plan.count(QLatin1String("TEMP B-TREE")), 1) << plan.toStdString();
         EXPECT_TRUE(reads_open_layers_only(plan)) << plan.toStdString();
+    }
+}
+
+// Whether an item, warehouse or location is still in use is answered by index probes: no
+// statement of the check reads a whole table, so deleting an unused one stays quick.
+TEST(QueryPlans, UsageChecksProbeIndexesOnly)
+{
+    TempDatabase t;
+    tarvo::Database& db = t.db();
+    for (const tarvo::RecordKind kind :
+         {tarvo::RecordKind::Item, tarvo::RecordKind::Warehouse, tarvo::RecordKind::Location}) {
+        const QStringList run = statements_run(db, [&] { tarvo::usage_of(db, kind, 1); });
+        ASSERT_FALSE(run.isEmpty());
+        for (const QString& sql : run) {
+            const QString plan = plan_of(db, sql);
+            EXPECT_FALSE(QRegularExpression(QStringLiteral("SCAN (?!\\(subquery)")).match(plan).hasMatch())
+                << sql.toStdString() << "\n"
+                << plan.toStdString();
+        }
     }
 }

@@ -72,9 +72,14 @@ RecordUsage usage_of(Database& db, RecordKind kind, qint64 id)
                           "SELECT COUNT(DISTINCT count_id) AS n FROM inventory_lines WHERE item_id = ?", {id});
     case RecordKind::Warehouse:
         return read_usage(db,
-                          "SELECT COUNT(*) AS n FROM documents d WHERE d.wh_from = ?1 OR d.wh_to = ?1 OR EXISTS "
-                          "(SELECT 1 FROM doc_lines l JOIN locations c ON c.id IN (l.loc_from, l.loc_to) "
-                          "WHERE l.doc_id = d.id AND c.wh_id = ?1)",
+                          // Each part is found through its own index, so an unused warehouse
+                          // costs a few index probes however many documents exist.
+                          "SELECT COUNT(*) AS n FROM (SELECT id FROM documents WHERE wh_from = ?1 "
+                          "UNION SELECT id FROM documents WHERE wh_to = ?1 "
+                          "UNION SELECT l.doc_id FROM locations c JOIN doc_lines l ON l.loc_from = c.id "
+                          "WHERE c.wh_id = ?1 "
+                          "UNION SELECT l.doc_id FROM locations c JOIN doc_lines l ON l.loc_to = c.id "
+                          "WHERE c.wh_id = ?1)",
                           "SELECT COUNT(*) AS n FROM inventory_counts WHERE wh_id = ?1", {id},
                           "SELECT COUNT(*) AS n FROM stock_layers s JOIN locations c ON c.id = s.loc_id "
                           "WHERE c.wh_id = ?1");
