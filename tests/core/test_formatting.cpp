@@ -55,3 +55,30 @@ TEST(Formatting, WholeDaysSinceADate)
     EXPECT_EQ(whole_days_since(QString()), 0);
     EXPECT_EQ(whole_days_since(QStringLiteral("not a date")), 0);
 }
+
+TEST(Formatting, FixedLayoutDatesAndTimes)
+{
+    const struct {
+        const char* text;
+        const char* layout;
+        QDate date;
+    } dates[] = {
+        {"2025-03-30", "yyyy-MM-dd", QDate(2025, 3, 30)},
+        {"30.03.2025", "dd.MM.yyyy", QDate(2025, 3, 30)},
+        {"2024-02-29", "yyyy-MM-dd", QDate(2024, 2, 29)},
+        {"2025-02-29", "yyyy-MM-dd", QDate()},   // no such day
+        {"2025-3-30", "yyyy-MM-dd", QDate()},    // short field
+        {"2025/03/30", "yyyy-MM-dd", QDate()},   // other separator
+        {"2025-03-3x", "yyyy-MM-dd", QDate()},   // not a digit
+        {"2025-03-30 ", "yyyy-MM-dd", QDate()},  // longer than the layout
+        {"", "yyyy-MM-dd", QDate()},
+    };
+    for (const auto& c : dates) {
+        EXPECT_EQ(fixed_layout_date(QString::fromUtf8(c.text), c.layout), c.date) << c.text;
+    }
+    // An hour that a daylight-saving change skips in many zones is still a time of day.
+    EXPECT_EQ(fixed_layout_time(QStringLiteral("02:30:00"), "HH:mm:ss"), QTime(2, 30));
+    EXPECT_EQ(fixed_layout_time(QStringLiteral("23:59"), "HH:mm"), QTime(23, 59));
+    EXPECT_FALSE(fixed_layout_time(QStringLiteral("24:00:00"), "HH:mm:ss").isValid());
+    EXPECT_FALSE(fixed_layout_time(QStringLiteral("١٢:٠٠:٠٠"), "HH:mm:ss").isValid());  // ASCII digits only
+}

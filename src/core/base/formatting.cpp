@@ -66,4 +66,77 @@ int whole_days_since(const QString& iso_date_time)
     return static_cast<int>(std::floor(static_cast<double>(seconds) / 86400.0));
 }
 
+namespace {
+
+struct LayoutFields {
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+};
+
+bool read_layout(const QString& text, const char* layout, LayoutFields& fields)
+{
+    const int length = static_cast<int>(qstrlen(layout));
+    if (text.size() != length) {
+        return false;
+    }
+    for (int at = 0; at < length;) {
+        const char token = layout[at];
+        int* field = nullptr;
+        switch (token) {
+        case 'y':
+            field = &fields.year;
+            break;
+        case 'M':
+            field = &fields.month;
+            break;
+        case 'd':
+            field = &fields.day;
+            break;
+        case 'H':
+            field = &fields.hour;
+            break;
+        case 'm':
+            field = &fields.minute;
+            break;
+        case 's':
+            field = &fields.second;
+            break;
+        default:
+            if (text.at(at) != QLatin1Char(token)) {
+                return false;
+            }
+            ++at;
+            continue;
+        }
+        int value = 0;
+        for (; at < length && layout[at] == token; ++at) {
+            const ushort digit = text.at(at).unicode();
+            if (digit < '0' || digit > '9') {
+                return false;
+            }
+            value = value * 10 + (digit - '0');
+        }
+        *field = value;
+    }
+    return true;
+}
+
+}  // namespace
+
+QDate fixed_layout_date(const QString& text, const char* layout)
+{
+    LayoutFields f;
+    return read_layout(text, layout, f) ? QDate(f.year, f.month, f.day) : QDate();
+}
+
+QTime fixed_layout_time(const QString& text, const char* layout)
+{
+    LayoutFields f;
+    return read_layout(text, layout, f) ? QTime(f.hour, f.minute, f.second) : QTime();
+}
+
 }  // namespace tarvo

@@ -1,7 +1,9 @@
 #pragma once
 // How numbers look on screen and in exported sheets. These formats do not follow the language.
 
+#include <QDate>
 #include <QString>
+#include <QTime>
 
 namespace tarvo {
 
@@ -20,5 +22,12 @@ QString format_signed(double value);
 // 0 when the text is empty or cannot be read. A stored "YYYY-MM-DD HH:MM:SS" is read as it
 // stands, without a time zone.
 int whole_days_since(const QString& iso_date_time);
+
+// A date or time written exactly in a fixed layout of yyyy, MM, dd, HH, mm, ss and literal
+// characters ("yyyy-MM-dd", "dd.MM.yyyy", "HH:mm:ss"), ASCII digits only; invalid otherwise.
+// Unlike Qt's format parser, these never consult the time-zone files, which made reading
+// many cells slow.
+QDate fixed_layout_date(const QString& text, const char* layout);
+QTime fixed_layout_time(const QString& text, const char* layout);
 
 }  // namespace tarvo

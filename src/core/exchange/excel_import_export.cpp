@@ -1,5 +1,6 @@
 #include "core/exchange/excel_import_export.h"
 
+#include "core/base/formatting.h"
 #include "core/db/database.h"
 #include "core/ledger/master_data.h"
 #include "core/ledger/stock_queries.h"
@@ -195,18 +196,17 @@ QVariant stored_date_text(const QVariant& value, bool day_form)
     }
     const QString text = value.toString().trimmed();
     // Read without a time zone, so that no daylight-saving gap can reject a valid moment.
-    const QDate day = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+    const QDate day = fixed_layout_date(text.left(10), "yyyy-MM-dd");
     QTime time(0, 0);
     if (text.size() == 19 && (text.at(10) == QLatin1Char(' ') || text.at(10) == QLatin1Char('T'))) {
-        time = QTime::fromString(text.mid(11), QStringLiteral("HH:mm:ss"));
+        time = fixed_layout_time(text.mid(11), "HH:mm:ss");
     } else if (text.size() != 10) {
         return value;
     }
     if (!day.isValid() || !time.isValid()) {
         return value;
     }
-    return day.toString(QStringLiteral("yyyy-MM-dd")) + (day_form ? QLatin1Char('T') : QLatin1Char(' '))
-           + time.toString(QStringLiteral("HH:mm:ss"));
+    return day.toString(Qt::ISODate) + (day_form ? QLatin1Char('T') : QLatin1Char(' ')) + time.toString(Qt::ISODate);
 }
 
 // A record's mapped value failed its conversion; carries the two error texts.

@@ -1,5 +1,7 @@
 #include "core/formats/xlsx_cells.h"
 
+#include "core/base/formatting.h"
+
 #include <QRegularExpression>
 
 namespace tarvo {
@@ -80,13 +82,13 @@ QVariant date_cell(const QString& text)
         if (with_time != (trimmed.size() > DATE_LENGTH) || (with_time && trimmed.at(DATE_LENGTH) != s.separator)) {
             continue;
         }
-        const QDate date = QDate::fromString(trimmed.left(DATE_LENGTH), QLatin1String(s.date));
+        const QDate date = fixed_layout_date(trimmed.left(DATE_LENGTH), s.date);
         if (!date.isValid()) {
             continue;
         }
         QTime time(0, 0);
         if (with_time) {
-            time = QTime::fromString(trimmed.mid(DATE_LENGTH + 1), QLatin1String(s.time));
+            time = fixed_layout_time(trimmed.mid(DATE_LENGTH + 1), s.time);
             if (!time.isValid()) {
                 continue;
             }
