@@ -38,7 +38,7 @@ TEST(StockIndexUpgrade, NarrowIndexesAreWidenedAndReadsStayTheSame)
         "CREATE INDEX idx_stock_layers_open ON stock_layers(item_id, wh_id, loc_id) WHERE qty_out < qty_in;"));
     t.reopen();
 
-    EXPECT_TRUE(index_sql(t.db(), "idx_stock_layers_item").contains(QLatin1String("date_in, unit_cost")));
+    EXPECT_TRUE(index_sql(t.db(), "idx_stock_layers_item").contains(QLatin1String("wh_id, date_in)")));
     EXPECT_TRUE(index_sql(t.db(), "idx_stock_layers_open").contains(QLatin1String("currency")));
     EXPECT_TRUE(index_sql(t.db(), "idx_stock_layers_open").contains(QLatin1String("WHERE qty_out < qty_in")));
 

@@ -111,7 +111,11 @@ TEST(StockKpis, DeadStockByItemAndWarehouse)
     TempDatabase v;
     const qint64 vw = v.add_warehouse("W");
     v.add_layer(v.add_item("C"), vw, {}, {}, 10, 3, 0, 179);
+    v.add_layer(v.add_item("D"), vw, {}, {}, 10, 3, 0, 179.9);
     EXPECT_TRUE(load_stock_kpis(v.db()).dead_stock_value.empty());
+    // A few hours past the threshold is dead.
+    v.add_layer(v.add_item("E"), vw, {}, {}, 1, 5, 0, 180.2);
+    EXPECT_EQ(load_stock_kpis(v.db()).dead_stock_value.entries(), (Amounts{{"USD", 5}}));
 }
 
 // Below minimum compares each layer with the minimum on its own.

@@ -174,7 +174,7 @@ CREATE INDEX IF NOT EXISTS idx_stock_consumptions_line ON stock_consumptions(lin
 const char* const CREATE_INDEXES = R"SQL(
 CREATE INDEX IF NOT EXISTS idx_items_code ON items(code);
 CREATE INDEX IF NOT EXISTS idx_items_barcode ON items(barcode);
-CREATE INDEX IF NOT EXISTS idx_stock_layers_item ON stock_layers(item_id, wh_id, date_in, unit_cost);
+CREATE INDEX IF NOT EXISTS idx_stock_layers_item ON stock_layers(item_id, wh_id, date_in);
 CREATE INDEX IF NOT EXISTS idx_stock_layers_date ON stock_layers(date_in);
 CREATE INDEX IF NOT EXISTS idx_doc_lines_doc ON doc_lines(doc_id);
 CREATE INDEX IF NOT EXISTS idx_locations_wh ON locations(wh_id);
@@ -218,13 +218,13 @@ void widen_stock_indexes(Database& db)
 {
     const struct {
         const char* name;
-        const char* last_column;
-    } widened[] = {{"idx_stock_layers_item", "date_in, unit_cost"}, {"idx_stock_layers_open", "currency"}};
+        const char* current_form;  // a part of its columns that only the current form has
+    } widened[] = {{"idx_stock_layers_item", "wh_id, date_in)"}, {"idx_stock_layers_open", "currency"}};
     for (const auto& index : widened) {
         const Rows rows =
             db.execute_query(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND name = ?"),
                              {QString::fromLatin1(index.name)});
-        if (!rows.empty() && !rows.front().text(QStringLiteral("sql")).contains(QLatin1String(index.last_column))) {
+        if (!rows.empty() && !rows.front().text(QStringLiteral("sql")).contains(QLatin1String(index.current_form))) {
             db.execute_script(QStringLiteral("DROP INDEX %1").arg(QLatin1String(index.name)));
         }
     }

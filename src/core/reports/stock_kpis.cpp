@@ -17,14 +17,18 @@ namespace {
 
 // The pairs of item and warehouse that hold stock and whose latest receipt, taken over all
 // their layers (the consumed ones included), is older than the threshold. The latest open
-// receipt, read from the partial index, rules most pairs out at once; only the rest look up the
-// latest receipt of all their layers, one seek in the pair index each. In pair order.
-const QString IDLE_PAIRS = QStringLiteral("SELECT sl.item_id, sl.wh_id FROM stock_layers sl WHERE " TARVO_OPEN_LAYER(
-    "sl") " GROUP BY sl.item_id, sl.wh_id"
-          " HAVING julianday('now') - julianday(MAX(sl.date_in)) > ?"
-          " AND julianday('now') - julianday((SELECT MAX(b.date_in) FROM stock_layers b"
-          "                                   WHERE b.item_id = sl.item_id AND b.wh_id = sl.wh_id)) > ?"
-          " ORDER BY sl.item_id, sl.wh_id");
+// receipt, read from the partial index, rules most pairs out at once: first by its date text
+// against a day before the threshold (cheap, and never rules out an idle pair), then by the
+// exact age; only the rest look up the latest receipt of all their layers, one seek in the pair
+// index each. In pair order.
+const QString IDLE_PAIRS = QStringLiteral(
+    "SELECT sl.item_id, sl.wh_id FROM stock_layers sl WHERE " TARVO_OPEN_LAYER(
+        "sl") " GROUP BY sl.item_id, sl.wh_id"
+              " HAVING MAX(sl.date_in) < date('now', ?2)"
+              " AND julianday('now') - julianday(MAX(sl.date_in)) > ?1"
+              " AND julianday('now') - julianday((SELECT MAX(b.date_in) FROM stock_layers b"
+              "                                   WHERE b.item_id = sl.item_id AND b.wh_id = sl.wh_id)) > ?1"
+              " ORDER BY sl.item_id, sl.wh_id");
 
 // Every open layer once, in pair order, straight from the partial index.
 const QString OPEN_LAYERS =
@@ -44,7 +48,8 @@ StockKpis load_stock_kpis(Database& db)
     db.for_each_row_view(QStringLiteral("SELECT id, min_qty FROM items WHERE min_qty > 0"), {},
                          [&minimum](const RowView& r) { minimum.insert(r.integer(0), r.real(1)); });
     std::vector<Pair> idle;
-    db.for_each_row_view(IDLE_PAIRS, {DEAD_STOCK_THRESHOLD, DEAD_STOCK_THRESHOLD},
+    const QString day_before_threshold = QStringLiteral("-%1 days").arg(DEAD_STOCK_THRESHOLD - 1);
+    db.for_each_row_view(IDLE_PAIRS, {DEAD_STOCK_THRESHOLD, day_before_threshold},
                          [&idle](const RowView& r) { idle.emplace_back(r.integer(0), r.integer(1)); });
 
     // Both reads come in pair order: an idle pair is met by walking the two side by side. The
