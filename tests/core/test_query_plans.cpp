@@ -153,10 +153,7 @@ TEST(QueryPlans, StockReadsSumOpenLayersBeforeJoiningNames)
         {"current stock", true, [&] { tarvo::get_current_stock(db); }},
         {"current stock of a warehouse", true, [&] { tarvo::get_current_stock(db, 0, wh); }},
         {"current stock of a location", true, [&] { tarvo::get_current_stock(db, 0, 0, loc); }},
-        {"dead stock of a warehouse", true, [&] { tarvo::get_dead_stock(db, wh, std::nullopt); }},
-        {"aging bucket", true, [&] { tarvo::get_dead_stock(db, 0, 1); }},
         {"aging layers of a warehouse", false, [&] { tarvo::get_aging_analysis(db, wh); }},
-        {"dead stock, a later page", true, [&] { tarvo::get_dead_stock_page(db, 0, std::nullopt, 100, 100); }},
         {"aging summary of a warehouse", false, [&] { tarvo::compute_aging_summary(db, wh); }},
         {"aging details, a later page", false,
          [&] {
@@ -171,6 +168,24 @@ TEST(QueryPlans, StockReadsSumOpenLayersBeforeJoiningNames)
              tarvo::create_count(db, request);
          }},
     };
+    // The dead-stock list groups twice: all places with their latest receipt alone (k), then the
+    // page's places with their sums (a page-sized sort).
+    const auto dead_stock = [&](std::optional<int> bucket, int offset, int limit) {
+        return [&db, bucket, offset, limit] { tarvo::get_dead_stock_page(db, 0, bucket, offset, limit); };
+    };
+    for (const auto& [name, work] : {std::pair<const char*, std::function<void()>>{"dead stock", dead_stock({}, 0, 0)},
+                                     {"dead stock, a later page", dead_stock({}, 100, 100)},
+                                     {"aging bucket", dead_stock(1, 0, 100)}}) {
+        const int seen =
+            check_plans(db, name, work, "FROM stock_layers", [](const QString& plan, const std::string& shown) {
+                EXPECT_TRUE(reads_open_layers_only(plan)) << shown;
+                EXPECT_TRUE(plan.contains(QLatin1String("CO-ROUTINE k"))
+                            || plan.contains(QLatin1String("MATERIALIZE k")))
+                    << shown;
+                EXPECT_FALSE(plan.contains(QLatin1String("SCAN i"))) << shown;
+            });
+        EXPECT_GT(seen, 0) << name;
+    }
     for (const auto& read : reads) {
         const bool grouped = read.grouped;
         const int seen = check_plans(

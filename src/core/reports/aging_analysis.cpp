@@ -194,17 +194,14 @@ std::vector<DeadStockRow> get_dead_stock(Database& db, qint64 wh_id, std::option
 
 DeadStockPage get_dead_stock_page(Database& db, qint64 wh_id, std::optional<int> bucket_index, int offset, int limit)
 {
-    // With the latest receipt as the only MIN/MAX aggregate, SQLite takes the bare currency
-    // column from the layer that holds that latest date_in. The open layers are grouped and
-    // filtered before the names are joined (the unary + keeps the warehouse filter off the
-    // index that holds every layer of a warehouse, consumed ones included).
-    QString sql = QStringLiteral(
-        "WITH g AS (SELECT sl.item_id, sl.wh_id, sl.loc_id, sl.lot, SUM(sl.qty_in - sl.qty_out) AS "
-        "qty, " TARVO_STOCK_VALUE("sl") " AS value, sl.currency AS currency, "
-                                        "MAX(sl.date_in) AS last_date_in, COALESCE(julianday('now') - "
-                                        "julianday(MAX(sl.date_in)), 0) AS days_idle, " TARVO_CURRENCY_RANGE(
-                                            "sl") " "
-                                                  "FROM stock_layers sl WHERE " TARVO_OPEN_LAYER("sl"));
+    // First the page's places alone: the open layers grouped per place with only their latest
+    // receipt, filtered, ordered and cut to the page (the unary + keeps the warehouse filter off
+    // the index that holds every layer of a warehouse, consumed ones included). Then only those
+    // places sum their layers, through the partial index, and look up their names. Ties keep a
+    // fixed order so that pages neither repeat nor skip a place.
+    QString sql = QStringLiteral("WITH k AS (SELECT sl.item_id, sl.wh_id, sl.loc_id, sl.lot, "
+                                 "COALESCE(julianday('now') - julianday(MAX(sl.date_in)), 0) AS days_idle "
+                                 "FROM stock_layers sl WHERE " TARVO_OPEN_LAYER("sl"));
     Params params;
     if (wh_id != 0) {
         sql += QStringLiteral(" AND +sl.wh_id = ?");
@@ -212,8 +209,10 @@ DeadStockPage get_dead_stock_page(Database& db, qint64 wh_id, std::optional<int>
     }
     sql += QStringLiteral(" GROUP BY sl.item_id, sl.wh_id, sl.loc_id, sl.lot");
     if (!bucket_index) {
-        sql += QStringLiteral(" HAVING days_idle > ?");
-        params << DEAD_STOCK_THRESHOLD;
+        // The date text of the latest receipt against a day before the threshold rules most
+        // fresh places out before their exact age is reckoned; it never rules out an idle one.
+        sql += QStringLiteral(" HAVING MAX(sl.date_in) < date('now', ?) AND days_idle > ?");
+        params << QStringLiteral("-%1 days").arg(DEAD_STOCK_THRESHOLD - 1) << DEAD_STOCK_THRESHOLD;
     } else {
         // Whole days: CAST truncates toward zero, as whole_days does.
         const AgingBucket& bucket = AGING_BUCKETS.at(static_cast<std::size_t>(*bucket_index));
@@ -224,24 +223,30 @@ DeadStockPage get_dead_stock_page(Database& db, qint64 wh_id, std::optional<int>
             params << bucket.to;
         }
     }
-    // The page's groups are chosen before their names are looked up; ties keep a fixed order so
-    // that pages neither repeat nor skip a group.
-    const QString order = QStringLiteral(" ORDER BY p.days_idle DESC, p.item_id, p.wh_id, p.loc_id, p.lot");
-    sql += QStringLiteral("), p AS (SELECT * FROM g p") + order;
+    sql += QStringLiteral(" ORDER BY days_idle DESC, sl.item_id, sl.wh_id, sl.loc_id, sl.lot");
     if (limit > 0) {
         sql += QStringLiteral(" LIMIT ? OFFSET ?");
         params << limit << std::max(offset, 0);
     }
-    sql +=
-        QStringLiteral(
-            ") SELECT i.code AS item_code, i.name AS item_name, w.name AS wh_name, l.code AS loc_code, p.lot, p.qty, "
-            "p.value, p.currency, p.last_date_in, p.days_idle, p.cur_lo, p.cur_hi, p.item_id, p.wh_id, p.loc_id, "
-            "p.lot "
-            "FROM p "
-            "CROSS JOIN items i ON i.id = p.item_id "
-            "CROSS JOIN warehouses w ON w.id = p.wh_id "
-            "LEFT JOIN locations l ON l.id = p.loc_id")
-        + order;
+    sql += QStringLiteral(
+        "), p AS (SELECT k.item_id, k.wh_id, k.loc_id, k.lot, k.days_idle, SUM(sl.qty_in - sl.qty_out) AS "
+        "qty, " TARVO_STOCK_VALUE("sl") " AS value, sl.currency AS currency, MAX(sl.date_in) AS "
+                                        "last_date_in, " TARVO_CURRENCY_RANGE(
+                                            "sl") " FROM k CROSS JOIN stock_layers sl ON sl.item_id = k.item_id "
+                                                  "AND sl.wh_id = k.wh_id AND sl.loc_id IS k.loc_id AND sl.lot IS "
+                                                  "k.lot AND " TARVO_OPEN_LAYER(
+                                                      "sl") " GROUP BY k.item_id, k.wh_id, k.loc_id, k.lot) "
+                                                            "SELECT i.code AS item_code, i.name AS item_name, w.name "
+                                                            "AS wh_name, l.code AS loc_code, p.lot, p.qty, "
+                                                            "p.value, p.currency, p.last_date_in, p.days_idle, "
+                                                            "p.cur_lo, p.cur_hi, p.item_id, p.wh_id, p.loc_id, "
+                                                            "p.lot "
+                                                            "FROM p "
+                                                            "CROSS JOIN items i ON i.id = p.item_id "
+                                                            "CROSS JOIN warehouses w ON w.id = p.wh_id "
+                                                            "LEFT JOIN locations l ON l.id = p.loc_id "
+                                                            "ORDER BY p.days_idle DESC, p.item_id, p.wh_id, p.loc_id, "
+                                                            "p.lot");
 
     std::vector<DeadStockRow> result;
     std::vector<MixedRow> mixed;  // rows to split by currency
