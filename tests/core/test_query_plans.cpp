@@ -9,6 +9,7 @@
 #include "core/reports/aging_analysis.h"
 #include "core/ledger/stock_queries.h"
 #include "core/reports/stock_details.h"
+#include "core/reports/stock_kpis.h"
 #include "core/reports/stock_table.h"
 #include "query_plan.h"
 #include "temp_database.h"
@@ -306,4 +307,37 @@ TEST(QueryPlans, UsageChecksProbeIndexesOnly)
                 << plan.toStdString();
         }
     }
+}
+
+// The key figures read the open layers once through their partial index, the items with a
+// minimum through theirs, and the whole history of a pair only by one seek for its latest
+// receipt.
+TEST(QueryPlans, KeyFiguresReadTheOpenLayersAndSeekTheHistory)
+{
+    TempDatabase t;
+    tarvo::Database& db = t.db();
+    const QStringList run = statements_run(db, [&] { tarvo::load_stock_kpis(db); });
+    int layer_reads = 0;
+    for (const QString& sql : run) {
+        const QString plan = plan_of(db, sql);
+        const std::string shown = sql.toStdString() + "\n" + plan.toStdString();
+        if (sql.contains(QLatin1String("FROM items"))) {
+            EXPECT_TRUE(plan.contains(QLatin1String("INDEX idx_items_minimum"))) << shown;
+        }
+        if (!sql.contains(QLatin1String("FROM stock_layers"))) {
+            continue;
+        }
+        ++layer_reads;
+        EXPECT_TRUE(
+            (plan + QLatin1Char('\n')).contains(QLatin1String("SCAN sl USING COVERING INDEX idx_stock_layers_open\n")))
+            << shown;
+        EXPECT_FALSE(plan.contains(QLatin1String("TEMP B-TREE"))) << shown;
+        if (sql.contains(QLatin1String("stock_layers b"))) {
+            EXPECT_TRUE(
+                plan.contains(QLatin1String("SEARCH b USING COVERING INDEX idx_stock_layers_item (item_id=? AND "
+                                            "wh_id=?)")))
+                << shown;
+        }
+    }
+    EXPECT_EQ(layer_reads, 2);
 }

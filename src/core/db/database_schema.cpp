@@ -181,6 +181,7 @@ CREATE INDEX IF NOT EXISTS idx_locations_wh ON locations(wh_id);
 CREATE INDEX IF NOT EXISTS idx_stock_layers_open
     ON stock_layers(item_id, wh_id, loc_id, lot, date_in, qty_in, qty_out, unit_cost, currency) WHERE qty_out < qty_in;
 CREATE INDEX IF NOT EXISTS idx_stock_layers_open_date ON stock_layers(date_in) WHERE qty_out < qty_in;
+CREATE INDEX IF NOT EXISTS idx_items_minimum ON items(id, min_qty) WHERE min_qty > 0;
 CREATE INDEX IF NOT EXISTS idx_documents_date ON documents(date, id);
 )SQL";
 
