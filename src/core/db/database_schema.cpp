@@ -181,7 +181,6 @@ CREATE INDEX IF NOT EXISTS idx_locations_wh ON locations(wh_id);
 CREATE INDEX IF NOT EXISTS idx_stock_layers_open
     ON stock_layers(item_id, wh_id, loc_id, lot, date_in, qty_in, qty_out, unit_cost, currency) WHERE qty_out < qty_in;
 CREATE INDEX IF NOT EXISTS idx_stock_layers_open_date ON stock_layers(date_in) WHERE qty_out < qty_in;
-CREATE INDEX IF NOT EXISTS idx_items_minimum ON items(id, min_qty) WHERE min_qty > 0;
 CREATE INDEX IF NOT EXISTS idx_documents_date ON documents(date, id);
 )SQL";
 
@@ -195,7 +194,9 @@ CREATE INDEX IF NOT EXISTS idx_documents_source_count ON documents(source_count_
 
 // Deleting an item, warehouse or location makes SQLite look for rows that still refer to it
 // (the foreign keys) and the deletion itself finds the item's or place's layers: without these
-// each of those looks reads the whole table. Files of older versions get them on opening.
+// each of those looks reads the whole table. The last one serves the key figures: the items
+// with a minimum quantity, without reading the items table. Files of older versions get them
+// on opening, each as far as their columns allow.
 const char* const CREATE_REFERENCE_INDEXES = R"SQL(
 CREATE INDEX IF NOT EXISTS idx_doc_lines_item ON doc_lines(item_id);
 CREATE INDEX IF NOT EXISTS idx_doc_lines_loc_from ON doc_lines(loc_from) WHERE loc_from IS NOT NULL;
@@ -208,6 +209,7 @@ CREATE INDEX IF NOT EXISTS idx_stock_layers_loc ON stock_layers(loc_id) WHERE lo
 CREATE INDEX IF NOT EXISTS idx_documents_wh_from ON documents(wh_from) WHERE wh_from IS NOT NULL;
 CREATE INDEX IF NOT EXISTS idx_documents_wh_to ON documents(wh_to) WHERE wh_to IS NOT NULL;
 CREATE INDEX IF NOT EXISTS idx_documents_type_date ON documents(doc_type, date, id);
+CREATE INDEX IF NOT EXISTS idx_items_minimum ON items(id, min_qty) WHERE min_qty > 0;
 )SQL";
 
 // The stock reads are answered from these two indexes alone, so their cost follows the stock
