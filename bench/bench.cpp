@@ -20,6 +20,7 @@
 #include "core/ledger/master_data.h"
 #include "core/ledger/posting.h"
 #include "core/ledger/reversal.h"
+#include "core/reports/stock_table.h"
 #include "core/formats/xlsx_writer.h"
 #include "ui/reports/aging_analysis_widget.h"
 #include "ui/documents/documents_view.h"
@@ -221,8 +222,13 @@ public:
                      QString(), true, QString());
         }
         const std::vector<Result> done = read_cases(cases);
-        const int found = views[1]->stock_model()->rowCount();
-        results_[results_.size() - done.size() + 1].note += QStringLiteral("; %1 rows found").arg(found);
+        // The table shows a first page; the search matches more places than that.
+        tarvo::StockFilter searched;
+        searched.search = search;
+        const std::size_t matching = tarvo::load_stock_rows(db, searched).size();
+        results_[results_.size() - done.size() + 1].note += QStringLiteral("; first %1 of %2 matching rows shown")
+                                                                .arg(views[1]->stock_model()->rowCount())
+                                                                .arg(matching);
         if (doubled != nullptr) {
             for (size_t i = 0; i < 3; ++i) {
                 QString& note = results_[results_.size() - 3 + i].note;
