@@ -92,17 +92,26 @@ static int check_plans(tarvo::Database& db, const char* name, const std::functio
     return seen;
 }
 
+// One item at one place of one warehouse: a consumed layer and an open one.
+struct OneItemInStock {
+    TempDatabase t;
+    qint64 wh = t.add_warehouse(QStringLiteral("W"));
+    qint64 loc = t.add_location(wh, QStringLiteral("R1"));
+    qint64 item = t.add_item(QStringLiteral("A"), QStringLiteral("Boja"));
+    OneItemInStock()
+    {
+        t.add_layer(item, wh, loc, QStringLiteral("L1"), 5, 2, 5, 30);
+        t.add_layer(item, wh, loc, QStringLiteral("L1"), 5, 2, 1, 10);
+    }
+};
+
 // The stock table walks the items in code order and sums each one's open layers in the partial
 // index's order: nothing is sorted, so a page stops as soon as it is full, whatever the filter.
 TEST(QueryPlans, StockTablePagesWalkItemsInCodeOrder)
 {
-    TempDatabase t;
-    const qint64 wh = t.add_warehouse(QStringLiteral("W"));
-    const qint64 loc = t.add_location(wh, QStringLiteral("R1"));
-    const qint64 item = t.add_item(QStringLiteral("A"), QStringLiteral("Boja"));
-    t.add_layer(item, wh, loc, QStringLiteral("L1"), 5, 2, 5, 30);
-    t.add_layer(item, wh, loc, QStringLiteral("L1"), 5, 2, 1, 10);
-    tarvo::Database& db = t.db();
+    OneItemInStock f;
+    tarvo::Database& db = f.t.db();
+    const qint64 wh = f.wh;
 
     tarvo::StockFilter search;
     search.search = QStringLiteral("bo");
@@ -137,13 +146,11 @@ TEST(QueryPlans, StockTablePagesWalkItemsInCodeOrder)
 // layers alone, whatever the filter.
 TEST(QueryPlans, StockReadsSumOpenLayersBeforeJoiningNames)
 {
-    TempDatabase t;
-    const qint64 wh = t.add_warehouse(QStringLiteral("W"));
-    const qint64 loc = t.add_location(wh, QStringLiteral("R1"));
-    const qint64 item = t.add_item(QStringLiteral("A"), QStringLiteral("Boja"));
-    t.add_layer(item, wh, loc, QStringLiteral("L1"), 5, 2, 5, 30);
-    t.add_layer(item, wh, loc, QStringLiteral("L1"), 5, 2, 1, 10);
-    tarvo::Database& db = t.db();
+    OneItemInStock f;
+    tarvo::Database& db = f.t.db();
+    const qint64 wh = f.wh;
+    const qint64 loc = f.loc;
+    const qint64 item = f.item;
 
     const struct {
         const char* name;
