@@ -131,8 +131,8 @@ TEST(QueryPlans, StockTablePagesWalkItemsInCodeOrder)
         {"next page, filters", [&] { tarvo::load_stock_page(db, narrowed, after, 100); }},
     };
     for (const auto& read : reads) {
-        const int seen =
-            check_plans(db, read.name, read.work, "stock_layers sl", [](const QString& plan, const std::string& shown) {
+        const int seen = check_plans(
+            db, read.name, read.work, "JOIN stock_layers sl", [](const QString& plan, const std::string& shown) {
                 EXPECT_TRUE(reads_open_layers_only(plan)) << shown;
                 EXPECT_FALSE(plan.contains(QLatin1String("TEMP B-TREE"))) << shown;
                 EXPECT_TRUE(plan.contains(QLatin1String("INDEX sqlite_autoindex_items_1"))) << shown;
@@ -316,17 +316,22 @@ TEST(QueryPlans, UsageChecksProbeIndexesOnly)
     }
 }
 
-// The key figures read the open layers once through their partial index, the items with a
-// minimum through theirs, and the whole history of a pair only by one seek for its latest
-// receipt.
-TEST(QueryPlans, KeyFiguresReadTheOpenLayersAndSeekTheHistory)
+// The key figures read the open layers through their partial index, the items with a minimum
+// through theirs, and of the history only the layers received lately (a range of the receipt-date
+// index) and, for a pair received lately whose open stock is old, its latest receipt (one seek).
+TEST(QueryPlans, KeyFiguresReadTheOpenLayersAndTheRecentReceipts)
 {
-    TempDatabase t;
-    tarvo::Database& db = t.db();
+    OneItemInStock f;
+    tarvo::Database& db = f.t.db();
+    // Old open stock of a pair that received lately: the one case that seeks.
+    f.t.add_layer(f.item, f.wh, {}, {}, 5, 1, 0, 300);
+    f.t.add_layer(f.item, f.wh, {}, {}, 5, 1, 5, 2);
+    db.execute_query(
+        QStringLiteral("DELETE FROM stock_layers WHERE qty_out < qty_in AND date_in > datetime('now', '-100 days')"));
     const QStringList run = statements_run(db, [&] { tarvo::load_stock_kpis(db); });
-    int layer_reads = 0;
+    QStringList reads;
     for (const QString& sql : run) {
-        const QString plan = plan_of(db, sql);
+        const QString plan = plan_of(db, sql) + QLatin1Char('\n');
         const std::string shown = sql.toStdString() + "\n" + plan.toStdString();
         if (sql.contains(QLatin1String("FROM items"))) {
             EXPECT_TRUE(plan.contains(QLatin1String("INDEX idx_items_minimum"))) << shown;
@@ -334,17 +339,17 @@ TEST(QueryPlans, KeyFiguresReadTheOpenLayersAndSeekTheHistory)
         if (!sql.contains(QLatin1String("FROM stock_layers"))) {
             continue;
         }
-        ++layer_reads;
-        EXPECT_TRUE(
-            (plan + QLatin1Char('\n')).contains(QLatin1String("SCAN sl USING COVERING INDEX idx_stock_layers_open\n")))
-            << shown;
         EXPECT_FALSE(plan.contains(QLatin1String("TEMP B-TREE"))) << shown;
-        if (sql.contains(QLatin1String("stock_layers b"))) {
-            EXPECT_TRUE(
-                plan.contains(QLatin1String("SEARCH b USING COVERING INDEX idx_stock_layers_item (item_id=? AND "
-                                            "wh_id=?)")))
-                << shown;
+        if (plan.contains(QLatin1String("SCAN sl USING COVERING INDEX idx_stock_layers_open\n"))) {
+            reads << QStringLiteral("open layers");
+        } else if (plan.contains(QLatin1String("SEARCH b USING COVERING INDEX idx_stock_layers_date (date_in>?)"))) {
+            reads << QStringLiteral("recent receipts");
+        } else if (plan.contains(
+                       QLatin1String("SEARCH b USING COVERING INDEX idx_stock_layers_item (item_id=? AND wh_id=?)"))) {
+            reads << QStringLiteral("one pair's latest receipt");
+        } else {
+            ADD_FAILURE() << shown;
         }
     }
-    EXPECT_EQ(layer_reads, 2);
+    EXPECT_EQ(reads, QStringList({"recent receipts", "open layers", "one pair's latest receipt", "open layers"}));
 }

@@ -175,7 +175,7 @@ const char* const CREATE_INDEXES = R"SQL(
 CREATE INDEX IF NOT EXISTS idx_items_code ON items(code);
 CREATE INDEX IF NOT EXISTS idx_items_barcode ON items(barcode);
 CREATE INDEX IF NOT EXISTS idx_stock_layers_item ON stock_layers(item_id, wh_id, date_in);
-CREATE INDEX IF NOT EXISTS idx_stock_layers_date ON stock_layers(date_in);
+CREATE INDEX IF NOT EXISTS idx_stock_layers_date ON stock_layers(date_in, item_id, wh_id);
 CREATE INDEX IF NOT EXISTS idx_doc_lines_doc ON doc_lines(doc_id);
 CREATE INDEX IF NOT EXISTS idx_locations_wh ON locations(wh_id);
 CREATE INDEX IF NOT EXISTS idx_stock_layers_open
@@ -214,7 +214,8 @@ CREATE INDEX IF NOT EXISTS idx_items_minimum ON items(id, min_qty) WHERE min_qty
 
 // The stock reads are answered from these two indexes alone, so their cost follows the stock
 // on hand (and, for the latest receipt of a pair, one seek in the pair index) rather than the
-// size of the layers table. Picking layers to consume orders by +date_in, so that the pair
+// size of the layers table; the receipt-date index names each layer's pair, so the pairs received
+// lately are one range of it. Picking layers to consume orders by +date_in, so that the pair
 // index's date order does not draw it away from the partial index of the open layers. Files
 // made with the older forms get these.
 void widen_stock_indexes(Database& db)
@@ -222,7 +223,9 @@ void widen_stock_indexes(Database& db)
     const struct {
         const char* name;
         const char* current_form;  // a part of its columns that only the current form has
-    } widened[] = {{"idx_stock_layers_item", "wh_id, date_in)"}, {"idx_stock_layers_open", "currency"}};
+    } widened[] = {{"idx_stock_layers_item", "wh_id, date_in)"},
+                   {"idx_stock_layers_date", "date_in, item_id"},
+                   {"idx_stock_layers_open", "currency"}};
     for (const auto& index : widened) {
         const Rows rows =
             db.execute_query(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND name = ?"),

@@ -15,20 +15,29 @@ namespace tarvo {
 
 namespace {
 
-// The pairs of item and warehouse that hold stock and whose latest receipt, taken over all
-// their layers (the consumed ones included), is older than the threshold. The latest open
-// receipt, read from the partial index, rules most pairs out at once: first by its date text
-// against a day before the threshold (cheap, and never rules out an idle pair), then by the
-// exact age; only the rest look up the latest receipt of all their layers, one seek in the pair
-// index each. In pair order.
-const QString IDLE_PAIRS = QStringLiteral(
-    "SELECT sl.item_id, sl.wh_id FROM stock_layers sl WHERE " TARVO_OPEN_LAYER(
+// A pair of item and warehouse is dead stock when it holds stock and its latest receipt, taken
+// over all its layers (the consumed ones included), is older than the threshold. Three reads
+// decide it without walking any pair's history:
+
+// 1. The pairs holding stock whose latest open receipt is older than the threshold, from the
+// partial index of the open layers: the date text against a day before the threshold rules most
+// out cheaply (it never rules out an old one), the exact age the rest. In pair order.
+const QString OLD_OPEN_PAIRS =
+    QStringLiteral("SELECT sl.item_id, sl.wh_id FROM stock_layers sl WHERE " TARVO_OPEN_LAYER(
         "sl") " GROUP BY sl.item_id, sl.wh_id"
-              " HAVING MAX(sl.date_in) < date('now', ?2)"
-              " AND julianday('now') - julianday(MAX(sl.date_in)) > ?1"
-              " AND julianday('now') - julianday((SELECT MAX(b.date_in) FROM stock_layers b"
-              "                                   WHERE b.item_id = sl.item_id AND b.wh_id = sl.wh_id)) > ?1"
+              " HAVING MAX(sl.date_in) < date('now', ?2) AND julianday('now') - julianday(MAX(sl.date_in)) > ?1"
               " ORDER BY sl.item_id, sl.wh_id");
+
+// 2. The pairs with any layer received since a day after the threshold: a range of the receipt
+// date index, so its cost follows the recent receipts, not the length of the history. A pair not
+// among them has no layer younger than the threshold.
+const QString RECENT_PAIRS =
+    QStringLiteral("SELECT b.item_id, b.wh_id FROM stock_layers b WHERE b.date_in >= date('now', ?)");
+
+// 3. For an old pair that did receive recently (a layer since issued), the exact age of its
+// latest receipt: one seek in the pair index.
+const QString PAIR_AGE = QStringLiteral(
+    "SELECT julianday('now') - julianday(MAX(b.date_in)) FROM stock_layers b WHERE b.item_id = ? AND b.wh_id = ?");
 
 // Every open layer once, in pair order, straight from the partial index.
 const QString OPEN_LAYERS =
@@ -48,9 +57,28 @@ StockKpis load_stock_kpis(Database& db)
     db.for_each_row_view(QStringLiteral("SELECT id, min_qty FROM items WHERE min_qty > 0"), {},
                          [&minimum](const RowView& r) { minimum.insert(r.integer(0), r.real(1)); });
     std::vector<Pair> idle;
-    const QString day_before_threshold = QStringLiteral("-%1 days").arg(DEAD_STOCK_THRESHOLD - 1);
-    db.for_each_row_view(IDLE_PAIRS, {DEAD_STOCK_THRESHOLD, day_before_threshold},
-                         [&idle](const RowView& r) { idle.emplace_back(r.integer(0), r.integer(1)); });
+    {
+        QSet<Pair> recent;
+        db.for_each_row_view(RECENT_PAIRS, {QStringLiteral("-%1 days").arg(DEAD_STOCK_THRESHOLD + 1)},
+                             [&recent](const RowView& r) {
+                                 recent.insert({r.integer(0), r.integer(1)});
+                             });
+        std::vector<Pair> old_open;
+        db.for_each_row_view(OLD_OPEN_PAIRS,
+                             {DEAD_STOCK_THRESHOLD, QStringLiteral("-%1 days").arg(DEAD_STOCK_THRESHOLD - 1)},
+                             [&old_open](const RowView& r) { old_open.emplace_back(r.integer(0), r.integer(1)); });
+        for (const Pair& pair : old_open) {
+            bool is_idle = !recent.contains(pair);
+            if (!is_idle) {
+                db.for_each_row_view(PAIR_AGE, {pair.first, pair.second}, [&is_idle](const RowView& r) {
+                    is_idle = !r.is_null(0) && r.real(0) > DEAD_STOCK_THRESHOLD;
+                });
+            }
+            if (is_idle) {
+                idle.push_back(pair);
+            }
+        }
+    }
 
     // Both reads come in pair order: an idle pair is met by walking the two side by side. The
     // sums are kept per stored currency text and handed over once at the end.

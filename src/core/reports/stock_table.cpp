@@ -190,10 +190,23 @@ std::vector<StockRow> finish_rows(Database& db, PlaceRead read, const StockFilte
     return rows;
 }
 
+// True when some layer holds stock: one probe of the partial index. Without stock the item walk
+// is skipped, however many items there are.
+bool holds_any_stock(Database& db)
+{
+    bool any = false;
+    db.for_each_row_view(QStringLiteral("SELECT 1 FROM stock_layers sl WHERE " TARVO_OPEN_LAYER("sl") " LIMIT 1"), {},
+                         [&any](const RowView&) { any = true; });
+    return any;
+}
+
 }  // namespace
 
 std::vector<StockRow> load_stock_rows(Database& db, const StockFilter& filter)
 {
+    if (!holds_any_stock(db)) {
+        return {};
+    }
     PlaceRead read;
     read_places(db, place_query(filter, std::nullopt, std::nullopt, 0), read);
     return finish_rows(db, std::move(read), filter);
@@ -202,6 +215,9 @@ std::vector<StockRow> load_stock_rows(Database& db, const StockFilter& filter)
 StockPage load_stock_page(Database& db, const StockFilter& filter, const std::optional<QString>& after, int size)
 {
     size = std::max(size, 1);
+    if (!holds_any_stock(db)) {
+        return {};
+    }
     PlaceRead read;
     read_places(db, place_query(filter, after, std::nullopt, size), read);
     StockPage page;
