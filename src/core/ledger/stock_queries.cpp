@@ -136,11 +136,4 @@ Rows get_aging_analysis(Database& db, qint64 wh_id)
     return db.execute_query(sql, params);
 }
 
-void for_each_aging_layer(Database& db, qint64 wh_id, const std::function<void(const RowView&)>& on_row)
-{
-    Params params;
-    const QString sql = aging_analysis_sql(wh_id, params);
-    db.for_each_row_view(sql, params, on_row);
-}
-
 }  // namespace tarvo

@@ -4,13 +4,11 @@
 
 #include "core/db/row.h"
 
-#include <functional>
 #include <optional>
 
 namespace tarvo {
 
 class Database;
-class RowView;
 
 // The one way to say "this layer still holds stock". Written as a comparison of the two
 // columns (not as a difference) so that an index restricted to open layers can serve it.
@@ -35,10 +33,5 @@ Rows get_current_stock_context(Database& db, qint64 item_id, qint64 wh_id, std::
 // Every open layer with its age in days (days_old, fractional, from SQLite's clock), oldest
 // first; wh_id 0 means every warehouse.
 Rows get_aging_analysis(Database& db, qint64 wh_id = 0);
-
-// The same rows handed over one at a time and read in place, columns by position: item_id,
-// item_code, item_name, wh_id, wh_name, loc_id, loc_code, lot, qty, unit_cost, currency,
-// date_in, days_old.
-void for_each_aging_layer(Database& db, qint64 wh_id, const std::function<void(const RowView&)>& on_row);
 
 }  // namespace tarvo

@@ -22,20 +22,6 @@ const AgeClass AGE_CLASSES[] = {
     {"0-30", -ANY_AGE, 30}, {"31-90", 30, 90}, {"91-180", 90, 180}, {"181-365", 180, 365}, {"365+", 365, ANY_AGE},
 };
 
-}  // namespace
-
-bool age_class_contains(const QString& age_class, std::optional<double> days_old)
-{
-    for (const AgeClass& c : AGE_CLASSES) {
-        if (age_class == QLatin1String(c.key)) {
-            return days_old && *days_old > c.above && *days_old <= c.at_most;
-        }
-    }
-    return true;
-}
-
-namespace {
-
 const AgeClass* find_age_class(const QString& key)
 {
     for (const AgeClass& c : AGE_CLASSES) {
@@ -45,6 +31,16 @@ const AgeClass* find_age_class(const QString& key)
     }
     return nullptr;
 }
+
+}  // namespace
+
+bool age_class_contains(const QString& age_class, std::optional<double> days_old)
+{
+    const AgeClass* c = find_age_class(age_class);
+    return c == nullptr || (days_old && *days_old > c->above && *days_old <= c->at_most);
+}
+
+namespace {
 
 struct PlaceQuery {
     QString sql;
