@@ -1,65 +1,26 @@
 #include "ui/documents/documents_model.h"
 
 #include "core/base/localization.h"
-#include "core/db/database.h"
 
 #include <algorithm>
-#include <iterator>
 
-DocumentsModel::DocumentsModel(const tarvo::Localization& l10n, QObject* parent)
-    : QAbstractTableModel(parent), l10n_(l10n)
+DocumentsModel::DocumentsModel(const tarvo::Localization& l10n, QObject* parent) : PagedTableModel(parent), l10n_(l10n)
 {
-}
-
-void DocumentsModel::set_rows(std::vector<DocumentRow> rows)
-{
-    beginResetModel();
-    rows_ = std::move(rows);
-    source_ = nullptr;
-    exhausted_ = true;
-    endResetModel();
 }
 
 void DocumentsModel::set_source(PageSource source, int page_size)
 {
-    set_rows({});
-    page_size_ = std::max(1, page_size);
-    std::vector<DocumentRow> first = source(std::nullopt, page_size_);
-    exhausted_ = static_cast<int>(first.size()) < page_size_;
-    source_ = std::move(source);
-    if (!first.empty()) {
-        beginInsertRows(QModelIndex(), 0, static_cast<int>(first.size()) - 1);
-        rows_ = std::move(first);
-        endInsertRows();
-    }
-}
-
-bool DocumentsModel::canFetchMore(const QModelIndex& parent) const
-{
-    return !parent.isValid() && !exhausted_ && source_;
-}
-
-void DocumentsModel::fetchMore(const QModelIndex& parent)
-{
-    if (!canFetchMore(parent)) {
-        return;
-    }
-    std::vector<DocumentRow> more;
-    try {
-        more = source_(tarvo::DocumentPageStart{rows_.back().order_key, rows_.back().id}, page_size_);
-    } catch (const tarvo::DatabaseError& error) {
-        exhausted_ = true;
-        emit fetch_failed(error.message());
-        return;
-    }
-    exhausted_ = static_cast<int>(more.size()) < page_size_;
-    if (more.empty()) {
-        return;
-    }
-    const int first = rowCount();
-    beginInsertRows(QModelIndex(), first, first + static_cast<int>(more.size()) - 1);
-    rows_.insert(rows_.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
-    endInsertRows();
+    // A page shorter than asked for is the last one.
+    const int limit = std::max(1, page_size);
+    PagedTableModel::set_source(
+        [source = std::move(source), limit](const std::optional<tarvo::DocumentPageStart>& after) {
+            Page page;
+            page.rows = source(after, limit);
+            if (static_cast<int>(page.rows.size()) == limit) {
+                page.next = tarvo::DocumentPageStart{page.rows.back().order_key, page.rows.back().id};
+            }
+            return page;
+        });
 }
 
 QString DocumentsModel::type_name(const QString& doc_type, const tarvo::Localization& l10n)
@@ -83,7 +44,7 @@ QString DocumentsModel::type_name(const QString& doc_type, const tarvo::Localiza
 void DocumentsModel::refresh_language()
 {
     emit headerDataChanged(Qt::Horizontal, 0, COLUMN_COUNT - 1);
-    if (!rows_.empty()) {
+    if (!rows_.rows().empty()) {
         emit dataChanged(index(0, TYPE), index(rowCount() - 1, TYPE), {Qt::DisplayRole, Qt::ToolTipRole});
     }
 }
@@ -100,11 +61,6 @@ DocumentsModel::DocumentRow DocumentsModel::from_list_entry(tarvo::DocumentListE
     out.cells[NOTE] = std::move(entry.note);
     out.order_key = std::move(entry.order_key);
     return out;
-}
-
-int DocumentsModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
 }
 
 int DocumentsModel::columnCount(const QModelIndex& parent) const

@@ -14,6 +14,7 @@
 template <typename RowT, typename StartT>
 class PagedTableModel : public QAbstractTableModel {
 public:
+    using Page = tarvo::Page<RowT, StartT>;
     using Source = typename PagedRows<RowT, StartT>::Source;
 
     using QAbstractTableModel::QAbstractTableModel;
