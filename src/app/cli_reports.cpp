@@ -1,5 +1,6 @@
 // stock: the current stock groups as plain tab-separated text for other programs.
 // aging: the reports view's workbook.
+// reorder: the items below their minimum, with what to order.
 
 #include "cli_command.h"
 #include "cli_lookup.h"
@@ -7,6 +8,8 @@
 #include "core/db/database.h"
 #include "core/exchange/excel_import_export.h"
 #include "core/ledger/stock_queries.h"
+#include "core/printing/reorder_pdf.h"
+#include "core/reports/reorder_list.h"
 
 #include <algorithm>
 
@@ -123,6 +126,56 @@ int run_aging(const CliContext& context)
     return 0;
 }
 
+int run_reorder(const CliContext& context)
+{
+    const CliArgs& args = context.args;
+    args.expect_positional(0, 0);
+    const std::unique_ptr<Database> db = open_database(context.db_path);
+    const std::vector<ReorderRow> rows = load_reorder_list(*db);
+    if (args.has(QStringLiteral("xlsx")) || args.has(QStringLiteral("pdf"))) {
+        if (args.has(QStringLiteral("xlsx"))) {
+            const QString path = args.value(QStringLiteral("xlsx"));
+            try {
+                write_reorder_workbook(path, rows);
+            } catch (const Error& error) {
+                throw CliFailure(QStringLiteral("Greška pri izvozu: ") + error.message());
+            }
+            print_out(path);
+        }
+        if (args.has(QStringLiteral("pdf"))) {
+            const QString path = args.value(QStringLiteral("pdf"));
+            try {
+                write_reorder_pdf(rows, path);
+            } catch (const Error& error) {
+                throw CliFailure(QStringLiteral("Greška pri štampi: ") + error.message());
+            }
+            print_out(path);
+        }
+        return 0;
+    }
+    static const QStringList fields{QStringLiteral("item_code"),    QStringLiteral("item_name"),
+                                    QStringLiteral("uom"),          QStringLiteral("on_hand"),
+                                    QStringLiteral("per_warehouse"), QStringLiteral("min_qty"),
+                                    QStringLiteral("max_qty"),      QStringLiteral("packaging"),
+                                    QStringLiteral("suggested_qty")};
+    QString text = fields.join(QLatin1Char('\t'));
+    for (const ReorderRow& row : rows) {
+        QStringList per_warehouse;
+        for (const ReorderWarehouseQty& wh : row.per_warehouse) {
+            per_warehouse << wh.wh_code + QLatin1Char(':') + plain_number(wh.qty);
+        }
+        text += QLatin1Char('\n')
+                + QStringList{cell(row.item_code), cell(row.item_name), cell(row.uom), plain_number(row.on_hand),
+                              cell(per_warehouse.join(QLatin1Char(','))), plain_number(row.min_qty),
+                              row.max_qty > 0 ? plain_number(row.max_qty) : QString(),
+                              row.packaging > 0 ? plain_number(row.packaging) : QString(),
+                              plain_number(row.suggested)}
+                      .join(QLatin1Char('\t'));
+    }
+    print_out(text);
+    return 0;
+}
+
 }  // namespace
 
 std::vector<CliCommand> report_commands()
@@ -144,5 +197,15 @@ std::vector<CliCommand> report_commands()
                         "180 days without a receipt), of one warehouse or all. Prints the path written."),
          {{QStringLiteral("warehouse")}, {QStringLiteral("xlsx")}},
          run_aging},
+        {QStringLiteral("reorder"),
+         QStringLiteral("[--xlsx FILE] [--pdf FILE]"),
+         QStringLiteral("the items below their minimum, with what to order"),
+         QStringLiteral(
+             "One line per item whose stock on hand over all warehouses is below its minimum (no stock at\n"
+             "all included), after a header line: on hand, per warehouse (CODE:QTY,...), minimum,\n"
+             "maximum, package and the suggested quantity (up to the maximum, else to the minimum,\n"
+             "rounded up to whole packages). --xlsx and --pdf write the list instead; each prints its path."),
+         {{QStringLiteral("xlsx")}, {QStringLiteral("pdf")}},
+         run_reorder},
     };
 }

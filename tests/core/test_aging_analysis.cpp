@@ -73,7 +73,7 @@ TEST(AgingAnalysis, WholeDaysLandInTheirBuckets)
     // Bucket quantities in AGING_BUCKETS order: 0-30 holds three past layers and both future ones.
     std::vector<double> qty;
     for (const AgingBucketTotal& b : report.buckets) {
-        qty.push_back(b.qty);
+        qty.push_back(b.qty.at("kom"));
     }
     EXPECT_EQ(qty, (std::vector<double>{5, 2, 2, 2, 2}));
 }
@@ -128,7 +128,7 @@ TEST(AgingAnalysis, SummaryInAgeOrderWithSharesPerCurrency)
     using Amounts = std::vector<std::pair<QString, double>>;
     EXPECT_EQ(all.total_value().entries(), (Amounts{{"RSD", 30}, {"EUR", 100}, {"USD", 200}}));
     const std::vector<AgingSummaryRow> rows = all.summary();
-    EXPECT_DOUBLE_EQ(rows[0].qty, 104);
+    EXPECT_EQ(rows[0].qty, (QuantityByUnit{{"kom", 104}}));
     EXPECT_EQ(shares_text(rows[0]), "RSD 0 0.0 | EUR 100 100.0 | USD 100 50.0");
     EXPECT_EQ(shares_text(rows[1]), "RSD 0 0.0 | EUR 0 0.0 | USD 0 0.0");
     EXPECT_EQ(shares_text(rows[3]), "RSD 30 100.0 | EUR 0 0.0 | USD 0 0.0");
@@ -149,7 +149,7 @@ TEST(AgingAnalysis, SummaryInAgeOrderWithSharesPerCurrency)
     const AgingReport none = compute_aging_report(empty.db());
     ASSERT_EQ(none.summary().size(), 5u);
     for (const AgingSummaryRow& row : none.summary()) {
-        EXPECT_EQ(row.qty, 0);
+        EXPECT_TRUE(row.qty.empty());
         EXPECT_TRUE(row.shares.empty());
     }
     EXPECT_TRUE(none.details.empty());
@@ -175,22 +175,27 @@ TEST(DeadStock, ThresholdAppliesToRealDays)
     EXPECT_DOUBLE_EQ(rows[1].value, 10);
 }
 
-TEST(DeadStock, GroupsAndBucketFilters)
+TEST(DeadStock, PlacesOfAnIdleItemInItsWarehouseAndBucketFilters)
 {
     TempDatabase t;
     const qint64 w1 = t.add_warehouse("W1");
     const qint64 w2 = t.add_warehouse("W2");
     const qint64 a = t.add_item("A");
-    // One group of three layers bought in three currencies: idle as a whole from its latest
-    // receipt (365.5 days), listed once per currency so that no value adds two currencies.
+    const qint64 b = t.add_item("B");
+    // A in W1: one place of three layers bought in three currencies (listed once per currency, so
+    // that no value adds two currencies) and a second lot; idle as a whole since its latest
+    // receipt (365.5 days).
     t.add_layer(a, w1, QVariant(), "L", 2, 1, 0, 700, "USD");
     t.add_layer(a, w1, QVariant(), "L", 3, 3, 0, 365.5, "EUR");
     t.add_layer(a, w1, QVariant(), "L", 4, 8, 0, 400, "GBP");
-    // A consumed layer holds nothing and does not make the group fresh.
-    t.add_layer(a, w1, QVariant(), "L", 1, 1, 1, 2);
-    // Another lot and another warehouse are groups of their own.
-    t.add_layer(a, w1, QVariant(), "M", 1, 1, 0, 5);
+    t.add_layer(a, w1, QVariant(), "M", 1, 1, 0, 370);
+    // A consumed layer holds nothing; its older receipt changes nothing.
+    t.add_layer(a, w1, QVariant(), "L", 1, 1, 1, 366);
+    // Another warehouse is an item of its own there.
     t.add_layer(a, w2, QVariant(), "L", 1, 1, 0, 200.2);
+    // B received two days ago what is gone now: its older stock has moved lately all the same.
+    t.add_layer(b, w1, QVariant(), "N", 1, 1, 0, 100);
+    t.add_layer(b, w1, QVariant(), "N", 1, 1, 1, 2);
 
     struct Case {
         std::optional<int> bucket;
@@ -198,12 +203,13 @@ TEST(DeadStock, GroupsAndBucketFilters)
         QStringList lots_and_days;
     };
     const Case cases[] = {
-        {std::nullopt, 0, {"L/365", "L/365", "L/365", "L/200"}},
+        {std::nullopt, 0, {"L/365", "L/365", "L/365", "M/365", "L/200"}},
         {std::nullopt, w2, {"L/200"}},
-        {0, 0, {"M/5"}},
+        {0, 0, {"N/2"}},
         {1, 0, {}},
-        {3, 0, {"L/365", "L/365", "L/365", "L/200"}},  // bounds included: 365 is in both of the oldest buckets
-        {4, 0, {"L/365", "L/365", "L/365"}},
+        // Bounds included: 365 is in both of the oldest buckets.
+        {3, 0, {"L/365", "L/365", "L/365", "M/365", "L/200"}},
+        {4, 0, {"L/365", "L/365", "L/365", "M/365"}},
         {4, w2, {}},
     };
     for (const Case& c : cases) {
@@ -221,13 +227,14 @@ TEST(DeadStock, GroupsAndBucketFilters)
         double value;
     };
     const Part parts[] = {{"EUR", 3, 9}, {"GBP", 4, 32}, {"USD", 2, 2}};  // the system currency (RSD) has none
-    ASSERT_EQ(group.size(), std::size(parts));
-    for (std::size_t i = 0; i < group.size(); ++i) {
+    ASSERT_EQ(group.size(), std::size(parts) + 1);
+    for (std::size_t i = 0; i < std::size(parts); ++i) {
         EXPECT_EQ(group[i].currency, parts[i].currency);
         EXPECT_DOUBLE_EQ(group[i].qty, parts[i].qty);
         EXPECT_DOUBLE_EQ(group[i].value, parts[i].value);
         EXPECT_EQ(group[i].whole_days_idle(), 365);
-        EXPECT_EQ(group[i].last_date_in.left(10).size(), 10);
+        EXPECT_EQ(group[i].last_date_in.size(), 10);
+        EXPECT_TRUE(group[i].last_issue.isEmpty());
     }
 }
 
@@ -277,7 +284,7 @@ TEST(AgingWorkbook, KeepsEachCurrencyInItsOwnColumns)
     const auto detail = openpyxl::read_sheet(path, AGING_DETAIL_SHEET);
     ASSERT_EQ(detail.size(), 4u);
     EXPECT_EQ(texts(detail[0]), "Artikal;Skladište;Lokacija;Lot;Količina;Cena;Valuta;Vrednost RSD;Vrednost EUR;"
-                                "Vrednost USD;Datum ulaza;Dana staro");
+                                "Vrednost USD;Datum ulaza;Dana staro;Rok trajanja");
     EXPECT_EQ(detail[1][6].text, "USD");
     EXPECT_EQ(detail[1][7].kind, "empty");
     EXPECT_EQ(detail[1][9].number, 3000);
@@ -289,7 +296,7 @@ TEST(AgingWorkbook, KeepsEachCurrencyInItsOwnColumns)
     const auto dead = openpyxl::read_sheet(path, AGING_DEAD_STOCK_SHEET);
     ASSERT_EQ(dead.size(), 3u);
     EXPECT_EQ(texts(dead[0]), "Artikal;Skladište;Lokacija;Količina;Vrednost RSD;Vrednost USD;Poslednji ulaz;"
-                              "Dana bez kretanja");
+                              "Poslednji izlaz;Dana bez kretanja");
     EXPECT_DOUBLE_EQ(column_sum(dead, 4), 12345);
     EXPECT_DOUBLE_EQ(column_sum(dead, 5), 3000);
 }
@@ -339,7 +346,7 @@ TEST(AgingAnalysis, PagesAddUpToTheWholeReport)
         EXPECT_TRUE(summary.details.empty());
         ASSERT_EQ(summary.summary().size(), whole.summary().size());
         for (std::size_t i = 0; i < whole.summary().size(); ++i) {
-            EXPECT_DOUBLE_EQ(summary.buckets[i].qty, whole.buckets[i].qty);
+            EXPECT_EQ(summary.buckets[i].qty, whole.buckets[i].qty);
             EXPECT_EQ(summary.buckets[i].value.entries(), whole.buckets[i].value.entries());
         }
         for (const std::optional<int> bucket : {std::optional<int>(), std::optional<int>(3)}) {

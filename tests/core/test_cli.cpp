@@ -77,7 +77,7 @@ protected:
 };
 
 const QString HEADER = "item_id\titem_code\titem_name\twh_id\twh_name\tloc_id\tloc_code\tlot\tqty\tavg_cost\tcurrency\t"
-                       "first_date_in\tlast_date_in\n";
+                       "first_date_in\tlast_date_in\texpiry_date\n";
 
 TEST_F(CliTest, ScriptedDocumentsLeaveTheFifoStockWorkedOutByHand)
 {
@@ -99,19 +99,19 @@ TEST_F(CliTest, ScriptedDocumentsLeaveTheFifoStockWorkedOutByHand)
 
     EXPECT_EQ(ok({"stock"}),
               HEADER
-                  + "1\tA\tArtikal A\t1\tGlavno\t\t\t\t9\t26.666667\tUSD\t2025-01-10T00:00:00\t2025-02-01T00:00:00\n"
-                    "1\tA\tArtikal A\t2\tDrugo\t1\tL1\t\t4\t20\tUSD\t2025-01-15T00:00:00\t2025-01-15T00:00:00\n"
-                    "2\tB\tArtikal B\t1\tGlavno\t\t\tLOT1\t2.75\t3.5\tEUR\t2025-01-10T00:00:00\t2025-01-10T00:00:00\n");
+                  + "1\tA\tArtikal A\t1\tGlavno\t\t\t\t9\t26.666667\tUSD\t2025-01-10T00:00:00\t2025-02-01T00:00:00\t\n"
+                    "1\tA\tArtikal A\t2\tDrugo\t1\tL1\t\t4\t20\tUSD\t2025-01-15T00:00:00\t2025-01-15T00:00:00\t\n"
+                    "2\tB\tArtikal B\t1\tGlavno\t\t\tLOT1\t2.75\t3.5\tEUR\t2025-01-10T00:00:00\t2025-01-10T00:00:00\t\n");
     EXPECT_EQ(ok({"stock", "--warehouse", "W2"}),
-              HEADER + "1\tA\tArtikal A\t2\tDrugo\t1\tL1\t\t4\t20\tUSD\t2025-01-15T00:00:00\t2025-01-15T00:00:00\n");
+              HEADER + "1\tA\tArtikal A\t2\tDrugo\t1\tL1\t\t4\t20\tUSD\t2025-01-15T00:00:00\t2025-01-15T00:00:00\t\n");
 
     // Deleting the lot issue gives B back; deleting the transfer brings the 4 back to W1.
     EXPECT_EQ(ok({"delete-document", exit_b}), "Izlaz je Uspešno obrisano!\n");
     EXPECT_EQ(ok({"delete-document", "TR-1"}), "Transfer je Uspešno obrisano!\n");
     const QString after_deletions =
         HEADER
-        + "1\tA\tArtikal A\t1\tGlavno\t\t\t\t13\t24.615385\tUSD\t2025-01-10T00:00:00\t2025-02-01T00:00:00\n"
-          "2\tB\tArtikal B\t1\tGlavno\t\t\tLOT1\t4\t3.5\tEUR\t2025-01-10T00:00:00\t2025-01-10T00:00:00\n";
+        + "1\tA\tArtikal A\t1\tGlavno\t\t\t\t13\t24.615385\tUSD\t2025-01-10T00:00:00\t2025-02-01T00:00:00\t\n"
+          "2\tB\tArtikal B\t1\tGlavno\t\t\tLOT1\t4\t3.5\tEUR\t2025-01-10T00:00:00\t2025-01-10T00:00:00\t\n";
     EXPECT_EQ(ok({"stock"}), after_deletions);
 
     // The first receipt's stock was issued: its deletion is refused and nothing changes.
@@ -303,11 +303,11 @@ TEST_F(CliTest, AgingWritesTheReportsWorkbook)
         << text.toStdString();
     EXPECT_TRUE(
         text.contains("== Detaljna analiza\nArtikal\tSkladište\tLokacija\tLot\tKoličina\tCena\tValuta\tVrednost EUR\t"
-                      "Vrednost USD\tDatum ulaza\tDana staro\nA - Artikal A\tGlavno\t\t\t2\t1500\tUSD\t\t3000\t"))
+                      "Vrednost USD\tDatum ulaza\tDana staro\tRok trajanja\nA - Artikal A\tGlavno\t\t\t2\t1500\tUSD\t\t3000\t"))
         << text.toStdString();
-    EXPECT_TRUE(text.contains("\t200\n"));
+    EXPECT_TRUE(text.contains("\t200\t\n"));
     EXPECT_TRUE(text.contains("== Dead Stock\nArtikal\tSkladište\tLokacija\tKoličina\tVrednost USD\tPoslednji ulaz\t"
-                              "Dana bez kretanja\nA - Artikal A\tGlavno\t\t2\t3000\t"))
+                              "Poslednji izlaz\tDana bez kretanja\nA - Artikal A\tGlavno\t\t2\t3000\t"))
         << text.toStdString();
 
     // Only W2: no dead stock, so no such sheet.
@@ -344,7 +344,7 @@ TEST_F(CliTest, TablesAndStockGoToWorkbooks)
     EXPECT_EQ(no_stock.err, "Nema podataka za izvoz!\n");
     EXPECT_FALSE(QFile::exists(stock));
 
-    ok({"post", "entry", "--warehouse", "W2", "--location", "L1", "--date", "2025-03-01", "--line", "B,2.5,4,RSD,L7"});
+    ok({"post", "entry", "--warehouse", "W2", "--location", "L1", "--date", "2025-03-01", "--line", "B,2.5,4,RSD,L7,2025-09-30"});
     EXPECT_EQ(ok({"stock", "--xlsx", stock}), stock + "\n");
     // A workbook that cannot be written is reported like every other failure, with exit 1.
     const CliResult nowhere = cli({"stock", "--xlsx", t.file("missing/stock.xlsx")});
@@ -353,7 +353,7 @@ TEST_F(CliTest, TablesAndStockGoToWorkbooks)
     // The dates are date cells (openpyxl gives them back as date-times, printed with a blank).
     EXPECT_EQ(workbook_text(stock), "== Sheet1\n" + HEADER
                                         + "2\tB\tArtikal B\t2\tDrugo\t1\tL1\tL7\t2.5\t4\tRSD\t2025-03-01 00:00:00\t"
-                                          "2025-03-01 00:00:00\n");
+                                          "2025-03-01 00:00:00\t2025-09-30 00:00:00\n");
 
     EXPECT_EQ(cli({"export", "stock_layers", t.file("x.xlsx")}).status, 2);
     EXPECT_EQ(cli({"export", "items"}).status, 2);
@@ -366,7 +366,7 @@ TEST_F(CliTest, StockAverageIsTheValueOverTheQuantity)
     t.add_layer(1, 1, QVariant(), QVariant(), 10, 320, 0, 2, "RSD");
     t.add_layer(1, 1, QVariant(), QVariant(), 0.01, 0, 0, 1, "RSD");
     const QStringList fields = ok({"stock"}).split('\n').value(1).split('\t');
-    ASSERT_EQ(fields.size(), 13) << fields.join('|').toStdString();
+    ASSERT_EQ(fields.size(), 14) << fields.join('|').toStdString();
     EXPECT_EQ(fields[8], "10.01");
     EXPECT_EQ(QString::number(fields[9].toDouble(), 'f', 2), "319.68");
     EXPECT_EQ(QString::number(fields[8].toDouble() * fields[9].toDouble(), 'f', 2), "3200.00");
@@ -374,7 +374,7 @@ TEST_F(CliTest, StockAverageIsTheValueOverTheQuantity)
     const QString path = t.file("stock.xlsx");
     ok({"stock", "--xlsx", path});
     const QStringList row = workbook_text(path).split('\n').value(2).split('\t');
-    ASSERT_EQ(row.size(), 13) << row.join('|').toStdString();
+    ASSERT_EQ(row.size(), 14) << row.join('|').toStdString();
     EXPECT_EQ(QString::number(row[9].toDouble(), 'f', 2), "319.68");
 }
 

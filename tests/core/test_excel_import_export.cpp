@@ -468,7 +468,7 @@ TEST(ExcelImportExport, StockExportWritesTheCurrentStockUnfiltered)
     EXPECT_EQ(tarvo::export_current_stock(t.db(), path), 2);
     const tarvo::XlsxTable sheet = tarvo::read_xlsx(path);
     EXPECT_EQ(sheet.header, tarvo::current_stock_export_columns());
-    EXPECT_EQ(sheet.header.size(), 13);
+    EXPECT_EQ(sheet.header.size(), 14);
     ASSERT_EQ(sheet.records.size(), 2u);
     for (const auto& record : sheet.records) {
         EXPECT_EQ(record.cells[0], QVariant(item));

@@ -176,8 +176,8 @@ TEST(QueryPlans, StockReadsSumOpenLayersBeforeJoiningNames)
              tarvo::create_count(db, request);
          }},
     };
-    // The dead-stock list groups twice: all places with their latest receipt alone (k), then the
-    // page's places with their sums (a page-sized sort).
+    // The dead-stock list ranks the pairs from the record of their last movement, probing the open
+    // layers for stock, then sums the page's places pair by pair.
     const auto dead_stock = [&](std::optional<int> bucket, int offset, int limit) {
         return [&db, bucket, offset, limit] { tarvo::get_dead_stock_page(db, 0, bucket, offset, limit); };
     };
@@ -187,8 +187,7 @@ TEST(QueryPlans, StockReadsSumOpenLayersBeforeJoiningNames)
         const int seen =
             check_plans(db, name, work, "FROM stock_layers", [](const QString& plan, const std::string& shown) {
                 EXPECT_TRUE(reads_open_layers_only(plan)) << shown;
-                EXPECT_TRUE(plan.contains(QLatin1String("CO-ROUTINE k"))
-                            || plan.contains(QLatin1String("MATERIALIZE k")))
+                EXPECT_TRUE(plan.contains(QLatin1String("INDEX idx_stock_layers_open (item_id=? AND wh_id=?)")))
                     << shown;
                 EXPECT_FALSE(plan.contains(QLatin1String("SCAN i"))) << shown;
             });
@@ -317,13 +316,14 @@ TEST(QueryPlans, UsageChecksProbeIndexesOnly)
 }
 
 // The key figures read the open layers through their partial index, the items with a minimum
-// through theirs, and of the history only the layers received lately (a range of the receipt-date
-// index) and, for a pair received lately whose open stock is old, its latest receipt (one seek).
+// through theirs, the kept record of when each pair last moved (probing the open layers of the
+// idle ones for stock) and the open layers that expire in the coming days through theirs; none
+// of the history.
 TEST(QueryPlans, KeyFiguresReadTheOpenLayersAndTheRecentReceipts)
 {
     OneItemInStock f;
     tarvo::Database& db = f.t.db();
-    // Old open stock of a pair that received lately: the one case that seeks.
+    // Old open stock of a pair that received lately.
     f.t.add_layer(f.item, f.wh, {}, {}, 5, 1, 0, 300);
     f.t.add_layer(f.item, f.wh, {}, {}, 5, 1, 5, 2);
     db.execute_query(
@@ -342,14 +342,19 @@ TEST(QueryPlans, KeyFiguresReadTheOpenLayersAndTheRecentReceipts)
         EXPECT_FALSE(plan.contains(QLatin1String("TEMP B-TREE"))) << shown;
         if (plan.contains(QLatin1String("SCAN sl USING COVERING INDEX idx_stock_layers_open\n"))) {
             reads << QStringLiteral("open layers");
-        } else if (plan.contains(QLatin1String("SEARCH b USING COVERING INDEX idx_stock_layers_date (date_in>?)"))) {
-            reads << QStringLiteral("recent receipts");
-        } else if (plan.contains(
-                       QLatin1String("SEARCH b USING COVERING INDEX idx_stock_layers_item (item_id=? AND wh_id=?)"))) {
-            reads << QStringLiteral("one pair's latest receipt");
+        } else if (plan.contains(QLatin1String("SCAN m "))
+                   && plan.contains(QLatin1String(
+                       "SEARCH sl USING COVERING INDEX idx_stock_layers_open (item_id=? AND wh_id=?)"))) {
+            reads << QStringLiteral("pairs not moved lately");
+        } else if (sql.contains(QLatin1String("stock_consumptions"))
+                   && plan.contains(QLatin1String("INDEX idx_stock_layers_item (item_id=? AND wh_id=?)"))) {
+            reads << QStringLiteral("a stale pair reckoned");
+        } else if (plan.contains(QLatin1String("INDEX idx_stock_layers_open_expiry (expiry_date>? AND expiry_date<?)"))) {
+            reads << QStringLiteral("expiring soon");
         } else {
             ADD_FAILURE() << shown;
         }
     }
-    EXPECT_EQ(reads, QStringList({"recent receipts", "open layers", "one pair's latest receipt", "open layers"}));
+    // The deleted layer left its pair stale: reckoned from its own layers until the next posting.
+    EXPECT_EQ(reads, QStringList({"pairs not moved lately", "a stale pair reckoned", "open layers", "expiring soon"}));
 }

@@ -99,11 +99,11 @@ TEST(AgingAnalysisWidget, BucketsSummaryDetailAndDeadStock)
     // each currency's own total (USD 5,000 in five buckets, EUR 1,234,500 in one).
     EXPECT_EQ(w.summary_table()->horizontalHeaderItem(3)->text(), "Procenat (po valuti)");
     EXPECT_EQ(summary_rows(w), QStringList({
-                                   "0-30 dana | 10.00 | 1,000.00 USD | 20.0% USD",
-                                   "31-90 dana | 10.00 | 1,000.00 USD | 20.0% USD",
-                                   "91-180 dana | 1244.50 | 1,234,500.00 EUR · 1,000.00 USD | 100.0% EUR · 20.0% USD",
-                                   "181-365 dana | 10.00 | 1,000.00 USD | 20.0% USD",
-                                   "365+ dana | 10.00 | 1,000.00 USD | 20.0% USD",
+                                   "0-30 dana | 10.00 kom | 1,000.00 USD | 20.0% USD",
+                                   "31-90 dana | 10.00 kom | 1,000.00 USD | 20.0% USD",
+                                   "91-180 dana | 1244.50 kom | 1,234,500.00 EUR · 1,000.00 USD | 100.0% EUR · 20.0% USD",
+                                   "181-365 dana | 10.00 kom | 1,000.00 USD | 20.0% USD",
+                                   "365+ dana | 10.00 kom | 1,000.00 USD | 20.0% USD",
                                }));
 
     QStringList detail = model_rows(w.detail_model());
@@ -112,10 +112,10 @@ TEST(AgingAnalysisWidget, BucketsSummaryDetailAndDeadStock)
     const QString oldest_date = detail[0].split(" | ")[8];
     EXPECT_EQ(oldest_date.size(), 10);
     EXPECT_EQ(detail[0],
-              "I365 - Roba | Glavno | A-01 | LOT | 10.00 | 100.00 | USD | 1,000.00 | " + oldest_date + " | 365");
+              "I365 - Roba | Glavno | A-01 | LOT | 10.00 | 100.00 | USD | 1,000.00 | " + oldest_date + " | 365 | ");
     EXPECT_TRUE(detail[3].startsWith("FRESH - Sveže | Glavno |  |  | 1234.50 | 1000.00 | EUR | 1,234,500.00 | "));
-    EXPECT_TRUE(detail[3].endsWith(" | 179"));
-    EXPECT_TRUE(detail[5].endsWith(" | 30"));
+    EXPECT_TRUE(detail[3].endsWith(" | 179 | "));
+    EXPECT_TRUE(detail[5].endsWith(" | 30 | "));
 
     // "Sve grupe": more than 180 real days, longest idle first; 179.9 is not listed.
     QStringList dead = model_rows(w.dead_stock_model());
@@ -154,7 +154,7 @@ TEST(AgingAnalysisWidget, WarehouseFilterSurvivesRefills)
     w.warehouse_filter()->setCurrentIndex(2);
     EXPECT_EQ(model_rows(w.detail_model(), 2), QStringList({"A - A | Drugo"}));
     EXPECT_EQ(w.dead_stock_model()->rowCount(), 0);
-    EXPECT_EQ(w.summary_table()->item(0, 1)->text(), "2.00");
+    EXPECT_EQ(w.summary_table()->item(0, 1)->text(), "2.00 kom");
 
     // A refill keeps the choice and starts no load by itself.
     t.add_warehouse("W0", "Nulto");
@@ -266,19 +266,20 @@ TEST(AgingAnalysisWidget, ExportWritesTheShownTables)
                         "31-90 dana;0;0;0 | 91-180 dana;0;0;0 | 181-365 dana;0;0;0 | 365+ dana;1500;3000;0.999");
     EXPECT_EQ(lines[1],
               "Detaljna analiza: Artikal;Skladište;Lokacija;Lot;Količina;Cena;Valuta;Vrednost USD;Datum ulaza;"
-              "Dana staro | A - Šraf;Glavno;;;1500;2;USD;3000;"
+              "Dana staro;Rok trajanja | A - Šraf;Glavno;;;1500;2;USD;3000;"
                   + date_a
-                  + " 00:00:00;400 | "
+                  + " 00:00:00;400; | "
                     "B - Ključ;Glavno;;L7;3;1;USD;3;"
-                  + date_b + " 00:00:00;5");
+                  + date_b + " 00:00:00;5;");
     EXPECT_EQ(lines[2],
-              "Dead Stock: Artikal;Skladište;Lokacija;Količina;Vrednost USD;Poslednji ulaz;Dana bez kretanja | "
-              "A - Šraf;Glavno;;1500;3000;"
-                  + date_a + " 00:00:00;400");
+              "Dead Stock: Artikal;Skladište;Lokacija;Količina;Vrednost USD;Poslednji ulaz;Poslednji izlaz;"
+              "Dana bez kretanja | A - Šraf;Glavno;;1500;3000;"
+                  + date_a + " 00:00:00;;400");
     EXPECT_EQ(lines[3], "header: True thin thin center top int");
     const auto summary = openpyxl::read_sheet(path, "Pregled po starosti");
     ASSERT_EQ(summary.size(), 6u);
-    EXPECT_EQ(summary[5][1].format, "0.00");
+    // Quantities keep their unit, also as a number.
+    EXPECT_EQ(summary[5][1].format, "0.00 \"kom\"");
     EXPECT_EQ(summary[5][2].format, "#,##0.00");
     EXPECT_EQ(summary[5][3].format, "0.0%");
     const auto detail = openpyxl::read_sheet(path, "Detaljna analiza");
@@ -348,7 +349,7 @@ TEST(AgingAnalysisWidget, LongListsComePageByPageAndExportWhole)
     w.show();
     QTest::qWait(300);  // its own first load, shortly after it is built
     // The summary counts every layer at once.
-    EXPECT_EQ(summary_rows(w).at(3), "181-365 dana | 164.00 | 328.00 USD | 14.9%");
+    EXPECT_EQ(summary_rows(w).at(3), "181-365 dana | 164.00 kom | 328.00 USD | 14.9%");
     EXPECT_LT(w.detail_model()->rowCount(), 1100);
     EXPECT_FALSE(w.detail_model()->complete());
     EXPECT_LT(w.dead_stock_model()->rowCount(), 1100);

@@ -94,7 +94,7 @@ TEST(ResetAllData, EmptiesTheDataKeepsSettingsAndReloads)
     ScriptedPrompts prompts;
     MainWindow window(t.path());
     window.reports_view()->load_data();
-    ASSERT_EQ(window.reports_view()->summary_table()->item(1, 1)->text(), "5.00");  // 31-90 dana
+    ASSERT_EQ(window.reports_view()->summary_table()->item(1, 1)->text(), "5.00 kom");  // 31-90 dana
 
     prompts.answers = {true, true};
     window.settings_view()->reset_button()->click();

@@ -166,7 +166,7 @@ TEST_F(StockViewTest, EmptyDatabaseShowsAnEmptyTableAndZeroCards)
         headers << view->stock_model()->headerData(c, Qt::Horizontal).toString();
     }
     EXPECT_EQ(headers, QStringList({"Artikal", "Tip", "Skladište", "Lokacija", "Lot", "Količina", "Vrednost", "Starost",
-                                    "Poslednji ulaz"}));
+                                    "Poslednji ulaz", "Rok trajanja"}));
     EXPECT_EQ(view->details_box()->title(), "📊 Pregled u realnom vremenu");
     EXPECT_EQ(view->details_age_label()->text(), "Starost: -");
     EXPECT_EQ(view->locations_table()->horizontalHeaderItem(0)->text(), "Lokacija");
@@ -202,7 +202,8 @@ TEST_F(StockViewTest, CardsKeepEachCurrencyApart)
     EXPECT_FALSE(view->total_value_card()->findChild<QLabel*>("kpiOther")->isHidden());
     EXPECT_EQ(card(view->dead_stock_card()), "50 Srpski dinar");
     EXPECT_TRUE(view->dead_stock_card()->findChild<QLabel*>("kpiOther")->isHidden());
-    EXPECT_EQ(card(view->below_min_card()), "1 artikala");
+    // LOW holds 105 over all its layers: above its minimum of 10, whatever the layers hold each.
+    EXPECT_EQ(card(view->below_min_card()), "0 artikala");
 
     // Yesterday's receipt of the old item into the same warehouse ends its dead stock.
     t.add_layer(dead, wh, {}, {}, 1, 1, 0, 1, "RSD");
@@ -267,13 +268,13 @@ TEST_F(StockViewTest, RowsShowFormattedGroups)
     unlocated.sort();
     EXPECT_TRUE(unlocated[0].startsWith("A-1 - Bolt | Alat i sitan inventar | Glavno |  |  | 3.00 | 3.00 USD | "))
         << unlocated[0].toStdString();
-    EXPECT_TRUE(unlocated[0].endsWith(" dana | 2024-02-03")) << unlocated[0].toStdString();
+    EXPECT_TRUE(unlocated[0].endsWith(" dana | 2024-02-03 | ")) << unlocated[0].toStdString();
     EXPECT_EQ(unlocated[1],
-              "A-1 - Bolt | Alat i sitan inventar | Glavno |  | None | 2.00 | 2.50 USD | 0 dana | " + today);
+              "A-1 - Bolt | Alat i sitan inventar | Glavno |  | None | 2.00 | 2.50 USD | 0 dana | " + today + " | ");
     // 1 at 1000 and 1233.50 at 3000: each layer's remainder times its own cost.
     EXPECT_EQ(shown[2],
               "A-1 - Bolt | Alat i sitan inventar | Glavno | A1 | L1 | 1234.50 | 3,701,500.00 EUR | 12 dana | "
-                  + two_days_ago);
+                  + two_days_ago + " | ");
     const QVariantList record = view->stock_model()->index(2, 0).data(StockTableModel::RecordRole).toList();
     EXPECT_EQ(record, QVariantList({bolt, wh, loc}));
     EXPECT_FALSE(view->stock_model()->index(0, 0).data(StockTableModel::RecordRole).toList().at(2).isValid());

@@ -2,6 +2,7 @@
 
 #include "core/db/database.h"
 #include "core/db/record_usage.h"
+#include "core/db/stock_moves_schema.h"
 
 #include <initializer_list>
 
@@ -20,9 +21,13 @@ void run_plan(Database& db, std::initializer_list<const char*> steps, const Reco
     if (keeps != nullptr) {
         ensure_all_unused(db, *keeps);
     }
+    // The record of when stock last moved would be marked row by row; it is made again from
+    // what is left instead.
+    clear_stock_moves(db);
     for (const char* step : steps) {
         db.execute_query(QString::fromLatin1(step));
     }
+    refill_stock_moves(db);
     transaction.commit();
 }
 

@@ -1,6 +1,7 @@
 #include "core/db/database_schema.h"
 
 #include "core/db/database.h"
+#include "core/db/stock_moves_schema.h"
 
 #include <QHash>
 #include <QStringList>
@@ -195,7 +196,8 @@ CREATE INDEX IF NOT EXISTS idx_documents_source_count ON documents(source_count_
 // Deleting an item, warehouse or location makes SQLite look for rows that still refer to it
 // (the foreign keys) and the deletion itself finds the item's or place's layers: without these
 // each of those looks reads the whole table. The last one serves the key figures: the items
-// with a minimum quantity, without reading the items table. Files of older versions get them
+// with a minimum quantity, without reading the items table; the one after it the stock expiring
+// soon, without reading the open layers. Files of older versions get them
 // on opening, each as far as their columns allow.
 const char* const CREATE_REFERENCE_INDEXES = R"SQL(
 CREATE INDEX IF NOT EXISTS idx_doc_lines_item ON doc_lines(item_id);
@@ -210,6 +212,8 @@ CREATE INDEX IF NOT EXISTS idx_documents_wh_from ON documents(wh_from) WHERE wh_
 CREATE INDEX IF NOT EXISTS idx_documents_wh_to ON documents(wh_to) WHERE wh_to IS NOT NULL;
 CREATE INDEX IF NOT EXISTS idx_documents_type_date ON documents(doc_type, date, id);
 CREATE INDEX IF NOT EXISTS idx_items_minimum ON items(id, min_qty) WHERE min_qty > 0;
+CREATE INDEX IF NOT EXISTS idx_stock_layers_open_expiry ON stock_layers(expiry_date, currency, qty_in, qty_out, unit_cost)
+    WHERE qty_out < qty_in AND expiry_date IS NOT NULL;
 )SQL";
 
 // The stock reads are answered from these two indexes alone, so their cost follows the stock
@@ -361,6 +365,7 @@ void create_schema(Database& db)
     // Files written before this table existed get it empty; their consumptions fall back to
     // the source_line_id links.
     db.execute_script(QString::fromUtf8(CREATE_CONSUMPTIONS));
+    create_stock_moves(db);
 }
 
 }  // namespace tarvo

@@ -652,7 +652,7 @@ const QStringList& current_stock_export_columns()
         QStringLiteral("wh_id"),        QStringLiteral("wh_name"),   QStringLiteral("loc_id"),
         QStringLiteral("loc_code"),     QStringLiteral("lot"),       QStringLiteral("qty"),
         QStringLiteral("avg_cost"),     QStringLiteral("currency"),  QStringLiteral("first_date_in"),
-        QStringLiteral("last_date_in"),
+        QStringLiteral("last_date_in"), QStringLiteral("expiry_date"),
     };
     return columns;
 }
@@ -681,7 +681,7 @@ int export_current_stock(Database& db, const QString& path, const ExcelProgress&
                 values << xlsx_number(value.toDouble(), XLSX_QUANTITY_FORMAT);
             } else if (column == QLatin1String("avg_cost") && number) {
                 values << xlsx_number(value.toDouble(), XLSX_MONEY_FORMAT);
-            } else if (column.endsWith(QLatin1String("date_in"))) {
+            } else if (column.endsWith(QLatin1String("date_in")) || column == QLatin1String("expiry_date")) {
                 values << stored_date_cell(value);
             } else {
                 values << value;

@@ -47,7 +47,8 @@ Rows get_current_stock(Database& db, qint64 item_id, qint64 wh_id, std::optional
         "WITH g AS (SELECT sl.item_id, sl.wh_id, sl.loc_id, sl.lot, SUM(sl.qty_in - sl.qty_out) AS "
         "qty, " TARVO_AVERAGE_COST(
             "sl") " AS avg_cost, sl.currency AS currency, "
-                  "MIN(sl.date_in) AS first_date_in, MAX(sl.date_in) AS last_date_in, " TARVO_CURRENCY_RANGE(
+                  "MIN(sl.date_in) AS first_date_in, MAX(sl.date_in) AS last_date_in, "
+                  "MIN(sl.expiry_date) AS expiry_date, " TARVO_CURRENCY_RANGE(
                       "sl") " FROM "
                             "stock_layers sl WHERE " TARVO_OPEN_LAYER("sl"));
     Params params;
@@ -68,7 +69,8 @@ Rows get_current_stock(Database& db, qint64 item_id, qint64 wh_id, std::optional
     sql += QStringLiteral(
         " GROUP BY sl.item_id, sl.wh_id, sl.loc_id, sl.lot) "
         "SELECT g.item_id, i.code AS item_code, i.name AS item_name, g.wh_id, w.name AS wh_name, g.loc_id, "
-        "l.code AS loc_code, g.lot, g.qty, g.avg_cost, g.currency, g.first_date_in, g.last_date_in, g.cur_lo, "
+        "l.code AS loc_code, g.lot, g.qty, g.avg_cost, g.currency, g.first_date_in, g.last_date_in, g.expiry_date, "
+        "g.cur_lo, "
         "g.cur_hi "
         "FROM g "
         "CROSS JOIN items i ON i.id = g.item_id "

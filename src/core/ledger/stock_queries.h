@@ -20,7 +20,7 @@ enum class StockGrouping { Place, PlaceAndCurrency };
 
 // One row per item, warehouse, location and stored lot of the open layers (and per currency
 // when asked), with item_code, item_name, wh_name, loc_code, qty, avg_cost (Σ remaining × unit
-// cost ÷ qty), currency, first_date_in, last_date_in.
+// cost ÷ qty), currency, first_date_in, last_date_in, expiry_date (the earliest of its layers).
 // item_id and wh_id of 0 mean "any"; a missing loc_id means every location and none.
 Rows get_current_stock(Database& db, qint64 item_id = 0, qint64 wh_id = 0, std::optional<qint64> loc_id = std::nullopt,
                        StockGrouping grouping = StockGrouping::Place);

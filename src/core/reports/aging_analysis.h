@@ -1,12 +1,14 @@
 #pragma once
-// How old the stock on hand is: totals per age bucket, every open layer with its age, and the
-// stock groups that have had no receipt for a long time (dead stock).
+// How old the stock on hand is: totals per age bucket, every open layer with its age; the
+// dead-stock list is in dead_stock.h.
 
 #include "core/base/page.h"
+#include "core/reports/dead_stock.h"
 #include "core/valuation/stock_value.h"
 
 #include <QString>
 #include <QVariant>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -25,9 +27,12 @@ int aging_bucket_index(int days);
 // "0-30", ..., "365+".
 QString aging_bucket_key(int bucket_index);
 
+// Quantities kept apart by unit of measure (kom, m, l ...): pieces and metres are never added.
+using QuantityByUnit = std::map<QString, double>;
+
 struct AgingBucketTotal {
     QString key;
-    double qty = 0;
+    QuantityByUnit qty;
     MoneyByCurrency value;
 };
 
@@ -41,8 +46,10 @@ struct AgingDetailRow {
     double qty = 0;
     double unit_cost = 0;
     QString currency;
-    QString date_in;  // as stored
-    int days = 0;     // whole days
+    QString date_in;      // as stored
+    QString expiry_date;  // as stored; empty when the layer has none
+    QString uom;
+    int days = 0;         // whole days
     int bucket = 0;   // index into AGING_BUCKETS
     qint64 layer_id = 0;
 
@@ -61,7 +68,7 @@ struct CurrencyShare {
 // currency shows 0 there.
 struct AgingSummaryRow {
     QString key;
-    double qty = 0;
+    QuantityByUnit qty;
     std::vector<CurrencyShare> shares;
 };
 
@@ -96,34 +103,5 @@ using AgingDetailPage = Page<AgingDetailRow, AgingDetailStart>;
 // cost follows the page. Throws DatabaseError.
 AgingDetailPage load_aging_detail_page(Database& db, qint64 wh_id, const std::optional<AgingDetailStart>& after,
                                        int limit);
-
-// One stock group (item, warehouse, location, lot) that still holds stock.
-struct DeadStockRow {
-    QString item_code;
-    QString item_name;
-    QString wh_name;
-    QString loc_code;
-    QString lot;
-    double qty = 0;
-    double value = 0;      // Σ remaining × unit cost of the group's layers
-    QString currency;      // of the layer with the latest receipt
-    QString last_date_in;  // as stored
-    double days_idle = 0;  // real days since the latest receipt
-
-    double avg_cost() const { return average_cost(value, qty); }
-    int whole_days_idle() const;
-};
-
-// The stock groups to list, longest idle first. Without a bucket: the groups idle for more
-// than DEAD_STOCK_THRESHOLD real days. With a bucket index: every group whose whole idle days
-// lie within that bucket's bounds (fresh stock included). Throws DatabaseError.
-std::vector<DeadStockRow> get_dead_stock(Database& db, qint64 wh_id = 0,
-                                         std::optional<int> bucket_index = std::nullopt);
-
-// The same list a page at a time: the groups from position `offset` on, at most `limit` of
-// them (places split by currency may make more rows); the next page starts at the next
-// position. Only the page's groups look up their names. Throws DatabaseError.
-using DeadStockPage = Page<DeadStockRow, int>;
-DeadStockPage get_dead_stock_page(Database& db, qint64 wh_id, std::optional<int> bucket_index, int offset, int limit);
 
 }  // namespace tarvo

@@ -29,7 +29,8 @@ ColumnKind column_kind(const QString& header)
                                      PERCENT_HEADER,
                                      QStringLiteral("Dana staro"),
                                      QStringLiteral("Dana bez kretanja")};
-    static const QStringList dates{QStringLiteral("Datum ulaza"), QStringLiteral("Poslednji ulaz")};
+    static const QStringList dates{QStringLiteral("Datum ulaza"), QStringLiteral("Poslednji ulaz"),
+                                   QStringLiteral("Poslednji izlaz"), QStringLiteral("Rok trajanja")};
     if (numbers.contains(header)) {
         return ColumnKind::Number;
     }

@@ -1,6 +1,7 @@
 #include "core/reports/aging_table_texts.h"
 
 #include "core/base/formatting.h"
+#include "core/reports/expiry.h"
 
 namespace tarvo {
 
@@ -34,7 +35,13 @@ QStringList aging_summary_cells(const AgingSummaryRow& row)
     } else if (percents.isEmpty()) {
         percent = format_percent(0);
     }
-    return {row.key + QStringLiteral(" dana"), format_quantity(row.qty),
+    // Quantities are totalled within one unit only.
+    QStringList quantities;
+    for (const auto& [unit, qty] : row.qty) {
+        quantities << (unit.isEmpty() ? format_quantity(qty) : format_quantity(qty) + QLatin1Char(' ') + unit);
+    }
+    return {row.key + QStringLiteral(" dana"),
+            quantities.isEmpty() ? format_quantity(0) : quantities.join(CURRENCY_SEPARATOR),
             values.isEmpty() ? format_money(0) : values.join(CURRENCY_SEPARATOR), percent};
 }
 
@@ -44,7 +51,7 @@ const QStringList& aging_detail_headers()
         QStringLiteral("Artikal"),    QStringLiteral("Skladište"), QStringLiteral("Lokacija"),
         QStringLiteral("Lot"),        QStringLiteral("Količina"),  QStringLiteral("Cena"),
         QStringLiteral("Valuta"),     QStringLiteral("Vrednost"),  QStringLiteral("Datum ulaza"),
-        QStringLiteral("Dana staro"),
+        QStringLiteral("Dana staro"), QStringLiteral("Rok trajanja"),
     };
     return names;
 }
@@ -72,6 +79,8 @@ QString aging_detail_cell(const AgingDetailRow& row, int column)
         return row.date_in.left(10);
     case 9:
         return QString::number(row.days);
+    case 10:
+        return expiry_day(row.expiry_date);
     default:
         return QString();
     }
@@ -82,7 +91,7 @@ const QStringList& dead_stock_headers()
     static const QStringList names{
         QStringLiteral("Artikal"),           QStringLiteral("Skladište"), QStringLiteral("Lokacija"),
         QStringLiteral("Količina"),          QStringLiteral("Vrednost"),  QStringLiteral("Poslednji ulaz"),
-        QStringLiteral("Dana bez kretanja"),
+        QStringLiteral("Poslednji izlaz"),   QStringLiteral("Dana bez kretanja"),
     };
     return names;
 }
@@ -103,6 +112,8 @@ QString dead_stock_cell(const DeadStockRow& row, int column)
     case 5:
         return row.last_date_in.left(10);
     case 6:
+        return row.last_issue.left(10);
+    case 7:
         return QString::number(row.whole_days_idle());
     default:
         return QString();

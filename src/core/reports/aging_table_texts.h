@@ -15,11 +15,12 @@ namespace tarvo {
 const QStringList& aging_summary_headers();
 QStringList aging_summary_cells(const AgingSummaryRow& row);
 
-// The ten columns of the layer list, from "Artikal" to "Dana staro".
+// The eleven columns of the layer list, from "Artikal" to "Dana staro" and "Rok trajanja".
 const QStringList& aging_detail_headers();
 QString aging_detail_cell(const AgingDetailRow& row, int column);
 
-// The seven data columns of the dead-stock list, from "Artikal" to "Dana bez kretanja".
+// The eight data columns of the dead-stock list, from "Artikal" to "Dana bez kretanja"; the last
+// receipt and the last issue are those of the item in the warehouse.
 const QStringList& dead_stock_headers();
 QString dead_stock_cell(const DeadStockRow& row, int column);
 

@@ -3,6 +3,7 @@
 #include "core/db/database.h"
 #include "core/ledger/currency_split.h"
 #include "core/ledger/stock_queries.h"
+#include "core/reports/expiry.h"
 #include "core/valuation/stock_value.h"
 
 #include <algorithm>
@@ -61,7 +62,7 @@ PlaceQuery place_query(const StockFilter& filter, const std::optional<QString>& 
         "sl.lot, " TARVO_REMAINING_SUM("sl") ", " TARVO_STOCK_VALUE(
             "sl") ", sl.currency, MIN(sl.date_in), MAX(sl.date_in), "
                   "julianday('now') - julianday(MIN(sl.date_in)) AS age, " TARVO_CURRENCY_RANGE(
-                      "sl") " "
+                      "sl") ", MIN(sl.expiry_date) AS expiry "
                             "FROM items i "
                             "CROSS JOIN stock_layers sl ON sl.item_id = i.id AND " TARVO_OPEN_LAYER("sl"));
     if (filter.wh_id != 0) {
@@ -94,9 +95,13 @@ PlaceQuery place_query(const StockFilter& filter, const std::optional<QString>& 
     if (filter.bulk_only) {
         q.sql += QStringLiteral(" AND i.bulk_flag = 1");
     }
-    q.sql += QStringLiteral(" GROUP BY i.code, sl.wh_id, sl.loc_id, sl.lot");
+    q.sql += QStringLiteral(" GROUP BY i.code, sl.wh_id, sl.loc_id, sl.lot HAVING 1");
+    if (!filter.expiry_class.isEmpty()) {
+        // A place is judged by its earliest expiry: what goes first.
+        q.sql += QStringLiteral(" AND ") + expiry_condition(QStringLiteral("expiry"), filter.expiry_class, q.params);
+    }
     if (const AgeClass* age = find_age_class(filter.age_class)) {
-        q.sql += QStringLiteral(" HAVING (cur_lo <> cur_hi OR (age IS NOT NULL");
+        q.sql += QStringLiteral(" AND (cur_lo <> cur_hi OR (age IS NOT NULL");
         if (age->above != -ANY_AGE) {
             q.sql += QStringLiteral(" AND age > ?");
             q.params << age->above;
@@ -143,6 +148,7 @@ void read_places(Database& db, const PlaceQuery& query, PlaceRead& out)
         if (!r.is_null(14)) {
             row.days_old = r.real(14);
         }
+        row.expiry_date = r.text(17);
         if (may_mix_currencies(r.text(15), r.text(16))) {
             out.mixed.push_back({out.rows.size(), PlaceKey{row.item_id, row.wh_id, r.value(2), r.value(8)}});
         }

@@ -21,6 +21,8 @@ struct StockFilter {
     bool pallet_only = false;
     bool bulk_only = false;
     QString age_class;  // empty = every age
+    // Expiry classes by their data texts (expiry.h): "expired", "30", "90"; empty = every place.
+    QString expiry_class;
 };
 
 struct StockRow {
@@ -38,6 +40,7 @@ struct StockRow {
     QString currency;  // of one of the group's layers; empty when it has none
     QString first_date_in;
     QString last_date_in;
+    QString expiry_date;  // the earliest expiry of the group's layers, as stored; empty for none
     // Fractional days since the earliest receipt (SQLite's clock); none when the date is unreadable.
     std::optional<double> days_old;
 

@@ -17,7 +17,20 @@ class Localization;
 class AgingDetailModel : public PagedTableModel<tarvo::AgingDetailRow, tarvo::AgingDetailStart> {
     Q_OBJECT
 public:
-    enum Column { Item, Warehouse, Location, Lot, Quantity, Cost, Currency, Value, DateIn, DaysOld, ColumnCount };
+    enum Column {
+        Item,
+        Warehouse,
+        Location,
+        Lot,
+        Quantity,
+        Cost,
+        Currency,
+        Value,
+        DateIn,
+        DaysOld,
+        Expiry,
+        ColumnCount
+    };
 
     // `l10n` must outlive the model.
     explicit AgingDetailModel(const tarvo::Localization& l10n, QObject* parent = nullptr);
@@ -48,7 +61,7 @@ private:
 class DeadStockModel : public PagedTableModel<tarvo::DeadStockRow, int> {
     Q_OBJECT
 public:
-    enum Column { Item, Warehouse, Location, Quantity, Value, LastReceipt, DaysIdle, Action, ColumnCount };
+    enum Column { Item, Warehouse, Location, Quantity, Value, LastReceipt, LastIssue, DaysIdle, Action, ColumnCount };
 
     // `l10n` must outlive the model.
     explicit DeadStockModel(const tarvo::Localization& l10n, QObject* parent = nullptr);

@@ -12,6 +12,7 @@
 #include "ui/widgets/column_fit.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/prompts.h"
+#include "ui/widgets/row_buttons_delegate.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -49,23 +50,6 @@ QStringList summary_headers(const tarvo::Localization& l10n)
     return {l10n.get(QStringLiteral("aging")), l10n.get(QStringLiteral("quantity")), l10n.get(QStringLiteral("value")),
             l10n.get(QStringLiteral("report_percent"))};
 }
-
-// Paints the cell as a push button showing the cell's text; the button has no action.
-class ButtonDelegate final : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        QStyleOptionButton button;
-        button.rect = option.rect.adjusted(2, 2, -2, -2);
-        button.text = index.data().toString();
-        button.state = QStyle::State_Enabled | QStyle::State_Raised;
-        const QWidget* widget = option.widget;
-        QStyle* style = widget != nullptr ? widget->style() : QApplication::style();
-        style->drawControl(QStyle::CE_PushButton, &button, painter, widget);
-    }
-};
 
 // Warehouse names give way before the item column does.
 constexpr int REPORT_COLUMN_WIDTH_CAP = 140;
@@ -174,7 +158,7 @@ void AgingAnalysisWidget::init_ui()
     connect(dead_stock_model_, &DeadStockModel::fetch_failed, this, report_fetch_failure);
     dead_stock_table_ = make_table_view(dead_stock_model_, dead_group_);
     stretch_first_column(dead_stock_table_);
-    dead_stock_table_->setItemDelegateForColumn(DeadStockModel::Action, new ButtonDelegate(dead_stock_table_));
+    set_up_dead_stock_buttons();
     dead_layout->addWidget(dead_stock_table_);
     layout->addWidget(dead_group_, 2);
     retranslate_ui();
@@ -208,6 +192,60 @@ void AgingAnalysisWidget::retranslate_ui()
     relabel_summary_buckets();
     detail_model_->retranslate();
     dead_stock_model_->retranslate();
+    set_up_dead_stock_buttons();
+}
+
+void AgingAnalysisWidget::set_up_dead_stock_buttons()
+{
+    // Drawn, not built per row: the list may hold thousands of places.
+    QVector<RowButtonsDelegate::Button> buttons{{l10n_.get(QStringLiteral("report_open_exit")), QString(), false, 110}};
+    if (history_available_) {
+        buttons.push_back({l10n_.get(QStringLiteral("report_open_history")), QString(), false, 120});
+    }
+    if (dead_stock_buttons_ != nullptr) {
+        dead_stock_buttons_->set_buttons(std::move(buttons));
+        return;
+    }
+    dead_stock_buttons_ = new RowButtonsDelegate(std::move(buttons), 0, dead_stock_table_);
+    dead_stock_buttons_->attach(dead_stock_table_, DeadStockModel::Action);
+    connect(dead_stock_buttons_, &RowButtonsDelegate::clicked, this, &AgingAnalysisWidget::run_dead_stock_action);
+}
+
+void AgingAnalysisWidget::set_item_history_available(bool available)
+{
+    history_available_ = available;
+    set_up_dead_stock_buttons();
+    dead_stock_table_->viewport()->update();
+}
+
+std::optional<posting_form::Preset> AgingAnalysisWidget::preset_for_dead_stock_row(int row) const
+{
+    const std::vector<tarvo::DeadStockRow>& rows = dead_stock_model_->rows();
+    if (row < 0 || row >= static_cast<int>(rows.size())) {
+        return std::nullopt;
+    }
+    const tarvo::DeadStockRow& place = rows[static_cast<std::size_t>(row)];
+    posting_form::Preset preset;
+    preset.wh_id = place.wh_id;
+    preset.loc_id = place.loc_id;
+    preset.item_id = place.item_id;
+    preset.item_text = place.item_code + QStringLiteral(" - ") + place.item_name;
+    preset.lot = place.lot;
+    preset.qty = place.qty;
+    return preset;
+}
+
+void AgingAnalysisWidget::run_dead_stock_action(int row, int button)
+{
+    const std::optional<posting_form::Preset> preset = preset_for_dead_stock_row(row);
+    if (!preset) {
+        return;
+    }
+    if (button == 0) {
+        emit exit_requested(*preset);
+    } else if (history_available_) {
+        emit item_history_requested(preset->item_id, preset->wh_id);
+    }
 }
 
 QString AgingAnalysisWidget::bucket_label(int bucket_index) const
@@ -347,8 +385,9 @@ void AgingAnalysisWidget::load_dead_stock(qint64 wh_id)
             return tarvo::get_dead_stock_page(db, wh_id, bucket, offset.value_or(0), REPORT_PAGE_SIZE);
         });
         fit_other_columns(dead_stock_table_, REPORT_COLUMN_WIDTH_CAP, {DeadStockModel::Warehouse});
-        dead_stock_table_->setColumnWidth(DeadStockModel::Action,
-                                          std::max(dead_stock_table_->columnWidth(DeadStockModel::Action), 90));
+        dead_stock_table_->setColumnWidth(
+            DeadStockModel::Action,
+            std::max(dead_stock_table_->columnWidth(DeadStockModel::Action), history_available_ ? 240 : 120));
     } catch (const DatabaseError& error) {
         tarvo::console_line(QStringLiteral("Error loading dead stock: ") + error.message());
     }

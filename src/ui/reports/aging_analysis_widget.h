@@ -3,8 +3,11 @@
 // dead-stock list, for all warehouses or one; exported as a three-sheet workbook.
 // Its captions follow the language; the workbook keeps its fixed column names.
 
+#include "ui/documents/posting_form.h"
+
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 class QComboBox;
 class QGroupBox;
@@ -14,6 +17,7 @@ class QTableView;
 class QTableWidget;
 class AgingDetailModel;
 class DeadStockModel;
+class RowButtonsDelegate;
 
 namespace tarvo {
 class Database;
@@ -41,6 +45,22 @@ public:
 
     bool is_loading() const { return loading_; }
 
+    // What the exit of a dead-stock row starts with: its place, item, lot and quantity.
+    std::optional<posting_form::Preset> preset_for_dead_stock_row(int row) const;
+    // The buttons of a dead-stock row: "Otvori izlaz", and "Istorija artikla" once whoever
+    // shows an item's history says so.
+    void set_item_history_available(bool available);
+    bool item_history_available() const { return history_available_; }
+    RowButtonsDelegate* dead_stock_buttons() const { return dead_stock_buttons_; }
+
+signals:
+    // A dead-stock row asks for an exit of its place; whoever opens it reloads afterwards.
+    void exit_requested(const posting_form::Preset& preset);
+    // A dead-stock row asks for the history of its item in its warehouse.
+    void item_history_requested(qint64 item_id, qint64 wh_id);
+
+public:
+
     QComboBox* warehouse_filter() const { return warehouse_combo_; }
     QComboBox* group_filter() const { return group_combo_; }
     QTableWidget* summary_table() const { return summary_table_; }
@@ -62,11 +82,15 @@ private:
     QString bucket_label(int bucket_index) const;
     // The first cell of each summary row names its bucket.
     void relabel_summary_buckets();
+    void set_up_dead_stock_buttons();
+    void run_dead_stock_action(int row, int button);
 
     std::unique_ptr<tarvo::Database> own_db_;
     tarvo::Database& db_;
     const tarvo::Localization& l10n_;
     bool loading_ = false;
+    bool history_available_ = false;
+    RowButtonsDelegate* dead_stock_buttons_ = nullptr;
 
     QLabel* title_label_ = nullptr;
     QLabel* warehouse_caption_ = nullptr;

@@ -380,6 +380,12 @@ void MainWindow::connect_views()
                 }
             });
     connect(stock_view_, &StockView::labels_requested, this, &MainWindow::open_label_dialog);
+    connect(reports_view_, &AgingAnalysisWidget::exit_requested, this, [this](const posting_form::Preset& preset) {
+        if (open_posting_form(QStringLiteral("EXIT"), &preset)) {
+            load_stock_data();
+            reports_view_->load_data();
+        }
+    });
     connect(documents_view_, &DocumentsView::stock_changed, this, &MainWindow::load_stock_data);
     connect(master_data_view_, &MasterDataView::stock_changed, this, &MainWindow::load_stock_data);
     connect(master_data_view_, &MasterDataView::warehouses_changed, this, [this] {

@@ -2,6 +2,7 @@
 
 #include "core/base/formatting.h"
 #include "core/base/localization.h"
+#include "core/reports/expiry.h"
 
 #include <cmath>
 
@@ -44,6 +45,8 @@ QVariant StockTableModel::sort_key(const tarvo::StockRow& row, int column) const
         return row.days_old ? QVariant(*row.days_old) : QVariant();
     case LastMovement:
         return row.last_date_in;
+    case Expiry:
+        return tarvo::expiry_day(row.expiry_date);
     default:
         return text(row, column);
     }
@@ -53,7 +56,8 @@ void StockTableModel::retranslate_headers()
 {
     QStringList headers;
     for (const char* key :
-         {"item", "type", "warehouse", "location", "stock_lot", "quantity", "value", "aging", "last_movement"}) {
+         {"item", "type", "warehouse", "location", "stock_lot", "quantity", "value", "aging", "last_movement",
+                             "expiry_date"}) {
         headers << l10n_.get(QLatin1String(key));
     }
     set_headers(headers);
@@ -100,6 +104,8 @@ QString StockTableModel::text(const tarvo::StockRow& row, int column) const
                             : QString();
     case LastMovement:
         return row.last_date_in.left(10);
+    case Expiry:
+        return tarvo::expiry_day(row.expiry_date);
     default:
         return QString();
     }

@@ -16,7 +16,7 @@ class Localization;
 class StockTableModel : public PagedTableModel<tarvo::StockRow, QString> {
     Q_OBJECT
 public:
-    enum Column { Item, Type, Warehouse, Location, Lot, Quantity, Value, Age, LastMovement, ColumnCount };
+    enum Column { Item, Type, Warehouse, Location, Lot, Quantity, Value, Age, LastMovement, Expiry, ColumnCount };
     // Column 0 carries the row record under this role: [item id, warehouse id, location id or null].
     static constexpr int RecordRole = Qt::UserRole;
     // The raw value a column sorts by (numbers as numbers, dates as ISO texts).

@@ -13,9 +13,11 @@
 #include "core/reports/stock_kpis.h"
 #include "core/reports/stock_table.h"
 #include "ui/documents/posting_form.h"
+#include "ui/widgets/click_filter.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/prompts.h"
 #include "ui/stock/stock_table_model.h"
+#include "ui/reports/reorder_dialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -34,6 +36,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -42,6 +45,10 @@ const std::pair<const char*, const char*> AGE_ENTRIES[] = {
     {"all_ages", nullptr},    {"age_0_30", "0-30"},       {"age_31_90", "31-90"},
     {"age_91_180", "91-180"}, {"age_181_365", "181-365"}, {"age_365_plus", "365+"},
 };
+
+// Expiry filter entries: text key and the entry's data.
+const std::pair<const char*, const char*> EXPIRY_ENTRIES[] = {
+    {"expiry_all", nullptr}, {"expiry_expired", "expired"}, {"expiry_within_30", "30"}, {"expiry_within_90", "90"}};
 
 // A search reloads once the typing pauses this long, not on every keystroke.
 constexpr int SEARCH_DELAY_MS = 150;
@@ -119,18 +126,22 @@ StockView::StockView(tarvo::Database& db, tarvo::Localization& l10n, QWidget* pa
 
 QWidget* StockView::create_filter_row()
 {
-    // Two groups: search, warehouse and type; then the flags, the age and the refresh button.
+    // Three groups: search, warehouse and type; the flags and the age; the expiry and the refresh button.
     // In a narrow window the second group continues on the next line.
     auto* row = new QWidget(this);
     auto* rows = new FlowLayout(row, 12);
     auto* filter_group_first_ = new QWidget(row);
     auto* filter_group_second_ = new QWidget(row);
+    auto* filter_group_third = new QWidget(row);
     rows->addWidget(filter_group_first_);
     rows->addWidget(filter_group_second_);
+    rows->addWidget(filter_group_third);
     auto* first = new QHBoxLayout(filter_group_first_);
     first->setContentsMargins(0, 0, 0, 0);
     auto* second = new QHBoxLayout(filter_group_second_);
     second->setContentsMargins(0, 0, 0, 0);
+    auto* third = new QHBoxLayout(filter_group_third);
+    third->setContentsMargins(0, 0, 0, 0);
 
     search_label_ = new QLabel(row);
     first->addWidget(search_label_);
@@ -169,14 +180,23 @@ QWidget* StockView::create_filter_row()
     }
     second->addWidget(age_filter_);
 
+    expiry_label_ = new QLabel(row);
+    third->addWidget(expiry_label_);
+    expiry_filter_ = new QComboBox(row);
+    for (const auto& entry : EXPIRY_ENTRIES) {
+        expiry_filter_->addItem(QString(),
+                                entry.second != nullptr ? QVariant(QString::fromLatin1(entry.second)) : QVariant());
+    }
+    third->addWidget(expiry_filter_);
+
     // Long warehouse and type names must not widen the window; the first entries ("every
     // warehouse", ...) are sized in retranslate_ui so that they always show whole.
-    for (QComboBox* combo : {warehouse_filter_, type_filter_, age_filter_}) {
+    for (QComboBox* combo : {warehouse_filter_, type_filter_, age_filter_, expiry_filter_}) {
         combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     }
-    second->addSpacing(12);
+    third->addSpacing(12);
     refresh_button_ = new QPushButton(row);
-    second->addWidget(refresh_button_);
+    third->addWidget(refresh_button_);
 
     // Every change of a filter reloads: the search once the typing pauses (the timer starts
     // again with each keystroke and reads the field when it fires, so the last one counts),
@@ -186,7 +206,7 @@ QWidget* StockView::create_filter_row()
     search_timer_->setInterval(SEARCH_DELAY_MS);
     connect(search_timer_, &QTimer::timeout, this, [this] { load_stock_data(); });
     connect(search_input_, &QLineEdit::textChanged, this, &StockView::schedule_search);
-    for (QComboBox* combo : {warehouse_filter_, type_filter_, age_filter_}) {
+    for (QComboBox* combo : {warehouse_filter_, type_filter_, age_filter_, expiry_filter_}) {
         connect(combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this] { load_stock_data(); });
     }
     for (QCheckBox* check : {pallet_check_, bulk_check_}) {
@@ -211,8 +231,12 @@ QWidget* StockView::create_card_row()
     dead_stock_card_ = create_kpi_card(l10n_.get(QStringLiteral("dead_stock")), QStringLiteral("0"), currency, row);
     below_min_card_ = create_kpi_card(l10n_.get(QStringLiteral("below_min")), QStringLiteral("0"),
                                       l10n_.get(QStringLiteral("artikala")), row);
+    expiring_card_ =
+        create_kpi_card(l10n_.get(QStringLiteral("expiring_soon")), QStringLiteral("0"), currency, row);
+    below_min_card_->setCursor(Qt::PointingHandCursor);
+    below_min_card_->installEventFilter(new ClickFilter(below_min_card_, [this] { open_reorder_list(); }));
     int column = 0;
-    for (QWidget* card : {total_value_card_, dead_stock_card_, below_min_card_}) {
+    for (QWidget* card : {total_value_card_, dead_stock_card_, below_min_card_, expiring_card_}) {
         grid->addWidget(card, 0, column);
         grid->setColumnStretch(column, 1);
         ++column;
@@ -480,7 +504,7 @@ QWidget* StockView::create_table_area()
     QHeaderView* header_view = stock_table_->horizontalHeader();
     header_view->setStretchLastSection(false);
     header_view->setMinimumSectionSize(40);
-    const int widths[] = {0, 90, 110, 75, 75, 80, 120, 70, 90};
+    const int widths[StockTableModel::ColumnCount] = {0, 90, 110, 75, 75, 80, 120, 70, 90, 90};
     for (int column = 1; column < StockTableModel::ColumnCount; ++column) {
         stock_table_->setColumnWidth(column, widths[column]);
     }
@@ -552,6 +576,13 @@ void StockView::retranslate_ui()
     card_label(total_value_card_, "kpiTitle")->setText(text("total_value"));
     card_label(dead_stock_card_, "kpiTitle")->setText(text("dead_stock"));
     card_label(below_min_card_, "kpiTitle")->setText(text("below_min"));
+    card_label(expiring_card_, "kpiTitle")->setText(text("expiring_soon"));
+    below_min_card_->setToolTip(text("reorder_open_hint"));
+    expiry_label_->setText(text("expiry_date") + QLatin1Char(':'));
+    for (int i = 0; i < expiry_filter_->count(); ++i) {
+        expiry_filter_->setItemText(i, l10n_.get(QLatin1String(EXPIRY_ENTRIES[i].first)));
+    }
+    fit_combo(expiry_filter_, 10);
     details_box_->setTitle(QStringLiteral("📊 ") + text("realtime_overview"));
     // A shown age stays; only the "nothing selected" text follows the language.
     if (details_age_label_->text().isEmpty() || details_age_label_->text().contains(QStringLiteral(": -"))) {
@@ -612,6 +643,7 @@ void StockView::load_stock_kpis()
         set_money_card(total_value_card_, kpis.total_value);
         set_money_card(dead_stock_card_, kpis.dead_stock_value);
         set_kpi_card(below_min_card_, QString::number(kpis.below_min_count), l10n_.get(QStringLiteral("artikala")));
+        set_money_card(expiring_card_, kpis.expiring_soon_value);
     } catch (const tarvo::DatabaseError& error) {
         tarvo::console_line(QStringLiteral("Error loading stock KPIs: ") + error.message());
     }
@@ -635,6 +667,7 @@ void StockView::load_stock_data()
     filter.pallet_only = pallet_check_->isChecked();
     filter.bulk_only = bulk_check_->isChecked();
     filter.age_class = age_filter_->currentData().toString();
+    filter.expiry_class = expiry_filter_->currentData().toString();
     try {
         const bool had_selection = stock_table_->selectionModel()->hasSelection();
         tarvo::Database& db = db_;
@@ -772,4 +805,10 @@ void StockView::export_stock_table_to_excel()
 void StockView::export_locations_to_excel()
 {
     ::export_locations_to_excel(this, locations_table_->model(), l10n_);
+}
+
+void StockView::open_reorder_list()
+{
+    ReorderDialog dialog(db_, l10n_, this);
+    dialog.exec();
 }

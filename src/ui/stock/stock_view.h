@@ -72,6 +72,8 @@ public:
     // and quantity; none without a selection.
     std::optional<posting_form::Preset> preset_for_selection() const;
     void export_stock_table_to_excel();
+    // The reorder list (a click on the below-minimum card opens it).
+    void open_reorder_list();
     void export_locations_to_excel();
 
     // Texts built from text keys, in the current language.
@@ -91,6 +93,10 @@ public:
     QWidget* total_value_card() const { return total_value_card_; }
     QWidget* dead_stock_card() const { return dead_stock_card_; }
     QWidget* below_min_card() const { return below_min_card_; }
+    // The value of the stock that expires within 30 days, per currency.
+    QWidget* expiring_card() const { return expiring_card_; }
+    // Expired, within 30 days, within 90 days.
+    QComboBox* expiry_filter() const { return expiry_filter_; }
     QGroupBox* details_box() const { return details_box_; }
     // What unchecking the details box hides.
     QWidget* details_content() const { return details_content_; }
@@ -154,11 +160,14 @@ private:
     QCheckBox* bulk_check_ = nullptr;
     QLabel* aging_label_ = nullptr;
     QComboBox* age_filter_ = nullptr;
+    QLabel* expiry_label_ = nullptr;
+    QComboBox* expiry_filter_ = nullptr;
     QPushButton* refresh_button_ = nullptr;
 
     QWidget* total_value_card_ = nullptr;
     QWidget* dead_stock_card_ = nullptr;
     QWidget* below_min_card_ = nullptr;
+    QWidget* expiring_card_ = nullptr;
 
     QWidget* welcome_panel_ = nullptr;
     QLabel* welcome_title_ = nullptr;

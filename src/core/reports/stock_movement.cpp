@@ -1,0 +1,194 @@
+#include "core/reports/stock_movement.h"
+
+#include "core/base/config.h"
+#include "core/db/database.h"
+#include "core/ledger/stock_queries.h"
+
+#include <QDateTime>
+#include <algorithm>
+#include <cmath>
+
+namespace tarvo {
+
+namespace {
+
+// The later of two moments as SQL over the kept record's columns; NULL when neither is known.
+#define TARVO_LATEST_MOVE(alias)                                                                                       \
+    "CASE WHEN " alias ".issue_jd IS NULL OR " alias ".receipt_jd >= " alias ".issue_jd THEN " alias                  \
+    ".receipt_jd ELSE " alias ".issue_jd END"
+
+// A pair's moments straight from its layers and their consumption records.
+const QString RECKON = QStringLiteral(
+    "SELECT (SELECT MAX(julianday(b.date_in)) FROM stock_layers b WHERE b.item_id = ?1 AND b.wh_id = ?2), "
+    "(SELECT MAX(julianday(d.date)) FROM stock_layers b CROSS JOIN stock_consumptions c ON c.layer_id = b.id "
+    "CROSS JOIN doc_lines dl ON dl.id = c.line_id CROSS JOIN documents d ON d.id = dl.doc_id "
+    "WHERE b.item_id = ?1 AND b.wh_id = ?2)");
+
+const QString KEPT = QStringLiteral(
+    "SELECT m.receipt_jd, m.issue_jd, m.stale FROM stock_pair_moves m WHERE m.item_id = ? AND m.wh_id = ?");
+
+struct Moments {
+    std::optional<double> receipt;
+    std::optional<double> issue;
+};
+
+std::optional<double> moment(const RowView& r, int column)
+{
+    return r.is_null(column) ? std::nullopt : std::optional<double>(r.real(column));
+}
+
+Moments reckon(Database& db, const ItemWarehouse& pair)
+{
+    Moments m;
+    db.for_each_row_view(RECKON, {pair.first, pair.second}, [&m](const RowView& r) {
+        m.receipt = moment(r, 0);
+        m.issue = moment(r, 1);
+    });
+    return m;
+}
+
+std::optional<double> latest(const Moments& m)
+{
+    if (m.receipt && m.issue) {
+        return std::max(*m.receipt, *m.issue);
+    }
+    return m.receipt ? m.receipt : m.issue;
+}
+
+double now_jd(Database& db)
+{
+    double now = 0;
+    db.for_each_row_view(QStringLiteral("SELECT julianday('now')"), {}, [&now](const RowView& r) { now = r.real(0); });
+    return now;
+}
+
+// The day of a moment, as SQLite writes it.
+QString day_of(double jd)
+{
+    // Julian day 2440587.5 is 1970-01-01 00:00 UTC.
+    const auto msecs = static_cast<qint64>(std::llround((jd - 2440587.5) * 86400000.0));
+    return QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC).date().toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+PairMovement movement_of(const Moments& m, double now)
+{
+    PairMovement movement;
+    if (m.receipt) {
+        movement.last_receipt = day_of(*m.receipt);
+    }
+    if (m.issue) {
+        movement.last_issue = day_of(*m.issue);
+    }
+    if (const std::optional<double> last = latest(m)) {
+        movement.days_idle = now - *last;
+    }
+    return movement;
+}
+
+}  // namespace
+
+std::vector<IdlePair> load_idle_pairs(Database& db, qint64 wh_id, std::optional<int> bucket_index)
+{
+    const double now = now_jd(db);
+    std::optional<AgingBucket> bucket;
+    if (bucket_index) {
+        bucket = AGING_BUCKETS.at(static_cast<std::size_t>(*bucket_index));
+    }
+    // One condition, in SQL for the kept record and in C++ for a stale pair reckoned again.
+    const auto listed = [&bucket](double days) {
+        if (!bucket) {
+            return days > DEAD_STOCK_THRESHOLD;
+        }
+        const auto whole = static_cast<long long>(std::trunc(days));
+        return whole >= bucket->from && (bucket->to == NO_UPPER_BOUND || whole <= bucket->to);
+    };
+    QString sql = QStringLiteral("SELECT m.item_id, m.wh_id, m.stale, ?1 - (" TARVO_LATEST_MOVE(
+        "m") ") AS days FROM stock_pair_moves m WHERE (m.stale = 1 OR (days IS NOT NULL AND ");
+    Params params{now};
+    if (!bucket) {
+        sql += QStringLiteral("days > ?2))");
+        params << DEAD_STOCK_THRESHOLD;
+    } else {
+        // CAST truncates toward zero, as whole days do.
+        sql += QStringLiteral("CAST(days AS INTEGER) >= ?2");
+        params << bucket->from;
+        if (bucket->to != NO_UPPER_BOUND) {
+            sql += QStringLiteral(" AND CAST(days AS INTEGER) <= ?3");
+            params << bucket->to;
+        }
+        sql += QStringLiteral("))");
+    }
+    if (wh_id != 0) {
+        sql += QStringLiteral(" AND m.wh_id = ?%1").arg(params.size() + 1);
+        params << wh_id;
+    }
+    // Holding stock: one probe of the partial index of the open layers.
+    sql += QStringLiteral(" AND EXISTS (SELECT 1 FROM stock_layers sl WHERE sl.item_id = m.item_id AND sl.wh_id = "
+                          "m.wh_id AND " TARVO_OPEN_LAYER("sl") ") ORDER BY m.item_id, m.wh_id");
+    std::vector<IdlePair> pairs;
+    std::vector<std::size_t> stale;
+    db.for_each_row_view(sql, params, [&pairs, &stale](const RowView& r) {
+        if (r.integer(2) != 0) {
+            stale.push_back(pairs.size());
+        }
+        pairs.push_back({{r.integer(0), r.integer(1)}, r.is_null(3) ? 0.0 : r.real(3)});
+    });
+    if (stale.empty()) {
+        return pairs;
+    }
+    // A stale pair (its stock was given back or deleted since) is reckoned from its layers.
+    std::vector<IdlePair> kept;
+    kept.reserve(pairs.size());
+    auto next_stale = stale.cbegin();
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        if (next_stale != stale.cend() && *next_stale == i) {
+            ++next_stale;
+            const std::optional<double> last = latest(reckon(db, pairs[i].pair));
+            const double days = last ? now - *last : 0.0;
+            if (!last || !listed(days)) {
+                continue;
+            }
+            pairs[i].days_idle = days;
+        }
+        kept.push_back(pairs[i]);
+    }
+    return kept;
+}
+
+std::vector<ItemWarehouse> find_idle_pairs(Database& db, qint64 wh_id)
+{
+    std::vector<ItemWarehouse> pairs;
+    for (const IdlePair& idle : load_idle_pairs(db, wh_id)) {
+        pairs.push_back(idle.pair);
+    }
+    return pairs;
+}
+
+QHash<ItemWarehouse, PairMovement> load_pair_movements(Database& db, const std::vector<ItemWarehouse>& pairs)
+{
+    QHash<ItemWarehouse, PairMovement> movements;
+    if (pairs.empty()) {
+        return movements;
+    }
+    const double now = now_jd(db);
+    for (const ItemWarehouse& pair : pairs) {
+        if (movements.contains(pair)) {
+            continue;
+        }
+        std::optional<Moments> kept;
+        db.for_each_row_view(KEPT, {pair.first, pair.second}, [&kept](const RowView& r) {
+            if (r.integer(2) == 0) {
+                kept = Moments{moment(r, 0), moment(r, 1)};
+            }
+        });
+        movements.insert(pair, movement_of(kept ? *kept : reckon(db, pair), now));
+    }
+    return movements;
+}
+
+PairMovement reckon_pair_movement(Database& db, const ItemWarehouse& pair)
+{
+    return movement_of(reckon(db, pair), now_jd(db));
+}
+
+}  // namespace tarvo
