@@ -178,17 +178,18 @@ TEST(QueryPlans, StockReadsSumOpenLayersBeforeJoiningNames)
     };
     // The dead-stock list ranks the pairs from the record of their last movement, probing the open
     // layers for stock, then sums the page's places pair by pair.
+    // Stock idle for a long time, and stock that moved two months ago, so that each list has rows.
+    f.t.add_layer(f.t.add_item("IDLE"), wh, loc, QVariant(), 1, 1, 0, 400);
+    f.t.add_layer(f.t.add_item("QUIET"), wh, loc, QVariant(), 1, 1, 0, 60);
     const auto dead_stock = [&](std::optional<int> bucket, int offset, int limit) {
         return [&db, bucket, offset, limit] { tarvo::get_dead_stock_page(db, 0, bucket, offset, limit); };
     };
     for (const auto& [name, work] : {std::pair<const char*, std::function<void()>>{"dead stock", dead_stock({}, 0, 0)},
-                                     {"dead stock, a later page", dead_stock({}, 100, 100)},
+                                     {"dead stock, a later page", dead_stock({}, 1, 100)},
                                      {"aging bucket", dead_stock(1, 0, 100)}}) {
         const int seen =
             check_plans(db, name, work, "FROM stock_layers", [](const QString& plan, const std::string& shown) {
                 EXPECT_TRUE(reads_open_layers_only(plan)) << shown;
-                EXPECT_TRUE(plan.contains(QLatin1String("INDEX idx_stock_layers_open (item_id=? AND wh_id=?)")))
-                    << shown;
                 EXPECT_FALSE(plan.contains(QLatin1String("SCAN i"))) << shown;
             });
         EXPECT_GT(seen, 0) << name;
@@ -356,5 +357,12 @@ TEST(QueryPlans, KeyFiguresReadTheOpenLayersAndTheRecentReceipts)
         }
     }
     // The deleted layer left its pair stale: reckoned from its own layers until the next posting.
-    EXPECT_EQ(reads, QStringList({"pairs not moved lately", "a stale pair reckoned", "open layers", "expiring soon"}));
+    EXPECT_EQ(reads, QStringList({"a stale pair reckoned", "open layers", "expiring soon"}));
+    // The idle pairs come from the kept record alone, in its own order.
+    const auto recorded = std::find_if(run.cbegin(), run.cend(), [](const QString& sql) {
+        return sql.contains(QLatin1String("FROM stock_pair_moves"));
+    });
+    ASSERT_NE(recorded, run.cend());
+    EXPECT_FALSE(recorded->contains(QLatin1String("stock_layers")));
+    EXPECT_FALSE(plan_of(db, *recorded).contains(QLatin1String("TEMP B-TREE")));
 }

@@ -5,6 +5,9 @@
 #include "core/ledger/document_queries.h"
 #include "core/base/formatting.h"
 #include "core/formats/pdf_canvas.h"
+#include "core/reports/expiry.h"
+
+#include <QHash>
 
 #include <algorithm>
 
@@ -71,6 +74,53 @@ PdfTable header_box(const DocumentPdfData& d, const QString& doc_type)
     return table;
 }
 
+// The lot, and under it the expiry of the line's stock when it has one.
+QString lot_text(const DocumentPdfLine& line)
+{
+    if (line.expiry.isEmpty()) {
+        return line.lot;
+    }
+    const QString expiry = QStringLiteral("rok ") + line.expiry;
+    return line.lot.isEmpty() ? expiry : line.lot + QLatin1Char('\n') + expiry;
+}
+
+// The expiry of each line's stock: the layers it took (exits, transfers) and those it made
+// (entries, transfers in, count surpluses). A layer made by a line and consumed since names that
+// line in its first consumption record.
+QHash<qint64, QString> line_expiries(Database& db, qint64 doc_id)
+{
+    QHash<qint64, QString> expiries;
+    const auto keep = [&expiries](const RowView& r) {
+        const QString day = expiry_day(r.text(1));
+        const qint64 line = r.integer(0);
+        if (!day.isEmpty() && (!expiries.contains(line) || day < expiries.value(line))) {
+            expiries.insert(line, day);
+        }
+    };
+    db.for_each_row_view(QStringLiteral("SELECT c.line_id, sl.expiry_date FROM doc_lines dl "
+                                        "CROSS JOIN stock_consumptions c ON c.line_id = dl.id "
+                                        "CROSS JOIN stock_layers sl ON sl.id = c.layer_id "
+                                        "WHERE dl.doc_id = ? AND sl.expiry_date IS NOT NULL"),
+                         {doc_id}, keep);
+    QHash<qint64, QString> made;
+    db.for_each_row_view(
+        QStringLiteral("SELECT COALESCE((SELECT c.previous_line_id FROM stock_consumptions c WHERE c.layer_id = sl.id "
+                       "ORDER BY c.id LIMIT 1), sl.source_line_id), sl.expiry_date FROM stock_layers sl "
+                       "WHERE sl.source_doc_id = ? AND sl.expiry_date IS NOT NULL"),
+        {doc_id}, [&](const RowView& r) {
+            if (!r.is_null(0) && !expiries.contains(r.integer(0))) {
+                const QString day = expiry_day(r.text(1));
+                if (!day.isEmpty() && (!made.contains(r.integer(0)) || day < made.value(r.integer(0)))) {
+                    made.insert(r.integer(0), day);
+                }
+            }
+        });
+    for (auto it = made.cbegin(); it != made.cend(); ++it) {
+        expiries.insert(it.key(), it.value());
+    }
+    return expiries;
+}
+
 PdfTable lines_table(const DocumentPdfData& d)
 {
     CellStyle header;
@@ -125,7 +175,7 @@ PdfTable lines_table(const DocumentPdfData& d)
                                {line.item_name, name},
                                {line.uom, body},
                                {line.location_code, body},
-                               {line.lot, body},
+                               {lot_text(line), body},
                                {format_quantity(line.qty), figure},
                                {format_quantity(line.unit_price), figure},
                                {format_quantity(value), figure}},
@@ -189,6 +239,7 @@ std::optional<DocumentPdfData> read_document_pdf_data(Database& db, qint64 doc_i
     d.wh_to_code = r->text(QStringLiteral("wh_to_code"));
     d.wh_to_name = r->text(QStringLiteral("wh_to_name"));
 
+    const QHash<qint64, QString> expiries = line_expiries(db, doc_id);
     for (const Row& line : get_document_lines(db, doc_id)) {
         const QString location = line.is_null(QStringLiteral("loc_to_code"))
                                      ? line.text(QStringLiteral("loc_from_code"))
@@ -196,7 +247,7 @@ std::optional<DocumentPdfData> read_document_pdf_data(Database& db, qint64 doc_i
         d.lines.push_back({line.text(QStringLiteral("item_code")), line.text(QStringLiteral("item_name")),
                            line.text(QStringLiteral("item_uom")), location, line.text(QStringLiteral("lot")),
                            line.real(QStringLiteral("qty")), line.real(QStringLiteral("unit_price")),
-                           line.text(QStringLiteral("currency"))});
+                           line.text(QStringLiteral("currency")), expiries.value(line.integer(QStringLiteral("id")))});
     }
     d.company_name = get_setting(db, SETTING_COMPANY_NAME).value_or(QString()).trimmed();
     d.company_address = get_setting(db, SETTING_COMPANY_ADDRESS).value_or(QString()).trimmed();

@@ -21,6 +21,7 @@ struct DocumentPdfLine {
     double qty = 0;
     double unit_price = 0;
     QString currency;
+    QString expiry;  // the day the line's stock expires (the earliest of its layers); empty when none
 };
 
 struct DocumentPdfData {

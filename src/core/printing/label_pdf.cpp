@@ -1,5 +1,7 @@
 #include "core/printing/label_pdf.h"
 
+#include "core/reports/expiry.h"
+
 #include "core/base/formatting.h"
 #include "core/formats/pdf_canvas.h"
 #include "core/formats/qr_code.h"
@@ -52,22 +54,26 @@ ItemLines fit_item_lines(PdfCanvas& pdf, const QString& text, double width)
 LabelLine label_line_from_item(const LabelItem& item)
 {
     return {item.code + QStringLiteral(" - ") + item.name, item.warehouse, item.location, item.lot,
-            format_quantity(item.quantity)};
+            format_quantity(item.quantity), item.expiry};
 }
 
 LabelItem label_item_from_stock_row(const Row& row)
 {
     return {row.text(QStringLiteral("item_code")), row.text(QStringLiteral("item_name")),
             row.text(QStringLiteral("wh_name")),   row.text(QStringLiteral("loc_code")),
-            row.text(QStringLiteral("lot")),       row.real(QStringLiteral("qty"))};
+            row.text(QStringLiteral("lot")),       row.real(QStringLiteral("qty")),
+            expiry_day(row.text(QStringLiteral("expiry_date")))};
 }
 
 QString generate_label_data(const LabelLine& line)
 {
-    return QStringList{QStringLiteral("ITEM"), line.item,     QStringLiteral("WH"),  line.warehouse,
+    QStringList fields{QStringLiteral("ITEM"), line.item,     QStringLiteral("WH"),  line.warehouse,
                        QStringLiteral("LOC"),  line.location, QStringLiteral("LOT"), line.lot,
-                       QStringLiteral("QTY"),  line.quantity}
-        .join(QLatin1Char('|'));
+                       QStringLiteral("QTY"),  line.quantity};
+    if (!line.expiry.isEmpty()) {
+        fields << QStringLiteral("EXP") << line.expiry;
+    }
+    return fields.join(QLatin1Char('|'));
 }
 
 QByteArray generate_labels_pdf(const std::vector<LabelLine>& lines, const QString& kind_text, int copies,
@@ -125,7 +131,8 @@ QByteArray generate_labels_pdf(const std::vector<LabelLine>& lines, const QStrin
             const QString texts[] = {
                 QStringLiteral("Skladište: ") + line->warehouse,
                 QStringLiteral("Lokacija: ") + line->location,
-                QStringLiteral("Lot: ") + line->lot,
+                QStringLiteral("Lot: ") + line->lot
+                    + (line->expiry.isEmpty() ? QString() : QStringLiteral("    Rok trajanja: ") + line->expiry),
                 QStringLiteral("Količina: ") + line->quantity,
             };
             for (int i = 0; i < 4; ++i) {

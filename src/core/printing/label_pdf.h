@@ -19,6 +19,7 @@ struct LabelItem {
     QString location;  // empty when none
     QString lot;       // empty when none
     double quantity = 0;
+    QString expiry = QString();  // the day the stock expires ("2026-05-01"); empty when none
 };
 
 // The five texts a label prints and encodes, used exactly as they stand.
@@ -28,6 +29,7 @@ struct LabelLine {
     QString location;
     QString lot;
     QString quantity;  // two decimals, decimal point
+    QString expiry = QString();  // printed beside the lot, encoded after the quantity; empty when none
 };
 
 LabelLine label_line_from_item(const LabelItem& item);
@@ -35,7 +37,8 @@ LabelLine label_line_from_item(const LabelItem& item);
 // The label item of one current-stock group (a row of get_current_stock).
 LabelItem label_item_from_stock_row(const Row& row);
 
-// ITEM|<item>|WH|<warehouse>|LOC|<location>|LOT|<lot>|QTY|<quantity>; values are not escaped.
+// ITEM|<item>|WH|<warehouse>|LOC|<location>|LOT|<lot>|QTY|<quantity>, and |EXP|<expiry> when the
+// stock has an expiry date; values are not escaped.
 QString generate_label_data(const LabelLine& line);
 
 // Reports labels done out of the total; returning false cancels the whole PDF.

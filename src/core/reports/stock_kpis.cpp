@@ -27,7 +27,8 @@ StockKpis load_stock_kpis(Database& db)
     StockKpis kpis{MoneyByCurrency(system_currency), MoneyByCurrency(system_currency), 0,
                    MoneyByCurrency(system_currency)};
 
-    const std::vector<ItemWarehouse> idle = find_idle_pairs(db);
+    // Idle pairs without stock never meet an open layer below.
+    const std::vector<ItemWarehouse> idle = find_idle_pairs_unfiltered(db);
     // The items with a minimum, each with what all warehouses hold of it.
     QHash<qint64, double> minimum = items_with_minimum(db);
     QHash<qint64, double> on_hand;

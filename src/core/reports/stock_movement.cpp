@@ -87,7 +87,11 @@ PairMovement movement_of(const Moments& m, double now)
 
 }  // namespace
 
-std::vector<IdlePair> load_idle_pairs(Database& db, qint64 wh_id, std::optional<int> bucket_index)
+namespace {
+
+// The pairs of the kept record whose idle days the bucket (none: the threshold) admits, in pair
+// order, stale ones reckoned again. Pairs that no longer hold stock are among them.
+std::vector<IdlePair> recorded_idle_pairs(Database& db, qint64 wh_id, std::optional<int> bucket_index)
 {
     const double now = now_jd(db);
     std::optional<AgingBucket> bucket;
@@ -122,9 +126,7 @@ std::vector<IdlePair> load_idle_pairs(Database& db, qint64 wh_id, std::optional<
         sql += QStringLiteral(" AND m.wh_id = ?%1").arg(params.size() + 1);
         params << wh_id;
     }
-    // Holding stock: one probe of the partial index of the open layers.
-    sql += QStringLiteral(" AND EXISTS (SELECT 1 FROM stock_layers sl WHERE sl.item_id = m.item_id AND sl.wh_id = "
-                          "m.wh_id AND " TARVO_OPEN_LAYER("sl") ") ORDER BY m.item_id, m.wh_id");
+    sql += QStringLiteral(" ORDER BY m.item_id, m.wh_id");
     std::vector<IdlePair> pairs;
     std::vector<std::size_t> stale;
     db.for_each_row_view(sql, params, [&pairs, &stale](const RowView& r) {
@@ -153,6 +155,46 @@ std::vector<IdlePair> load_idle_pairs(Database& db, qint64 wh_id, std::optional<
         kept.push_back(pairs[i]);
     }
     return kept;
+}
+
+}  // namespace
+
+std::vector<IdlePair> load_idle_pairs(Database& db, qint64 wh_id, std::optional<int> bucket_index)
+{
+    const std::vector<IdlePair> recorded = recorded_idle_pairs(db, wh_id, bucket_index);
+    if (recorded.empty()) {
+        return recorded;
+    }
+    // Only those holding stock: the pairs of the open layers, read in the same order from their
+    // partial index and walked side by side (cheaper than a probe per pair).
+    QString sql = QStringLiteral("SELECT sl.item_id, sl.wh_id FROM stock_layers sl WHERE " TARVO_OPEN_LAYER("sl"));
+    Params params;
+    if (wh_id != 0) {
+        sql += QStringLiteral(" AND +sl.wh_id = ?");
+        params << wh_id;
+    }
+    sql += QStringLiteral(" GROUP BY sl.item_id, sl.wh_id ORDER BY sl.item_id, sl.wh_id");
+    std::vector<IdlePair> holding;
+    auto next = recorded.cbegin();
+    db.for_each_row_view(sql, params, [&](const RowView& r) {
+        const ItemWarehouse pair{r.integer(0), r.integer(1)};
+        while (next != recorded.cend() && next->pair < pair) {
+            ++next;
+        }
+        if (next != recorded.cend() && next->pair == pair) {
+            holding.push_back(*next);
+        }
+    });
+    return holding;
+}
+
+std::vector<ItemWarehouse> find_idle_pairs_unfiltered(Database& db)
+{
+    std::vector<ItemWarehouse> pairs;
+    for (const IdlePair& idle : recorded_idle_pairs(db, 0, std::nullopt)) {
+        pairs.push_back(idle.pair);
+    }
+    return pairs;
 }
 
 std::vector<ItemWarehouse> find_idle_pairs(Database& db, qint64 wh_id)

@@ -38,6 +38,10 @@ std::vector<IdlePair> load_idle_pairs(Database& db, qint64 wh_id = 0, std::optio
 // The pairs of load_idle_pairs without a bucket: dead stock. Throws DatabaseError.
 std::vector<ItemWarehouse> find_idle_pairs(Database& db, qint64 wh_id = 0);
 
+// The same idle pairs of every warehouse, and also those idle ones that hold no stock any more,
+// in pair order: for a reader that walks the open layers in pair order anyway. Throws DatabaseError.
+std::vector<ItemWarehouse> find_idle_pairs_unfiltered(Database& db);
+
 // The movement of each pair given. Throws DatabaseError.
 QHash<ItemWarehouse, PairMovement> load_pair_movements(Database& db, const std::vector<ItemWarehouse>& pairs);
 

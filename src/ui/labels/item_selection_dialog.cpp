@@ -14,6 +14,8 @@
 
 namespace {
 enum Column { ITEM, WAREHOUSE, LOCATION, LOT, QUANTITY, ACTION, COLUMN_COUNT };
+// The lot cell keeps the stock's expiry day under this role: it goes on the label, not in the table.
+constexpr int EXPIRY_ROLE = Qt::UserRole + 1;
 }
 
 ItemSelectionDialog::ItemSelectionDialog(QWidget* parent, tarvo::Database& db, tarvo::Localization& l10n)
@@ -66,6 +68,7 @@ void ItemSelectionDialog::load_stock()
         for (int c = 0; c < 5; ++c) {
             table_->setItem(r, c, new QTableWidgetItem(texts[c]));
         }
+        table_->item(r, LOT)->setData(EXPIRY_ROLE, line.expiry);
         ++r;
     }
 }
@@ -98,6 +101,7 @@ void ItemSelectionDialog::select_item()
     item.location = cell(LOCATION);
     item.lot = cell(LOT);
     item.quantity = quantity;
+    item.expiry = table_->item(row, LOT) != nullptr ? table_->item(row, LOT)->data(EXPIRY_ROLE).toString() : QString();
     selected_ = item;
     accept();
 }

@@ -29,6 +29,8 @@ constexpr int PREVIEW_MODULE_PX = 10;
 constexpr int PREVIEW_QUIET_MODULES = 4;
 constexpr int PREVIEW_SIZE = 200;
 enum Column { ITEM, WAREHOUSE, LOCATION, LOT, QUANTITY, ACTIONS, COLUMN_COUNT };
+// The lot cell keeps the expiry day under this role (shown as its tooltip); it goes on the label.
+constexpr int EXPIRY_ROLE = Qt::UserRole + 1;
 }  // namespace
 
 LabelPrinterWidget::LabelPrinterWidget(tarvo::Database& db, tarvo::Localization* l10n, QWidget* parent)
@@ -120,7 +122,10 @@ void LabelPrinterWidget::add_line(const tarvo::LabelItem& item)
     table_->setItem(row, ITEM, new QTableWidgetItem(line.item));
     table_->setItem(row, WAREHOUSE, new QTableWidgetItem(line.warehouse));
     table_->setItem(row, LOCATION, new QTableWidgetItem(line.location));
-    table_->setItem(row, LOT, new QTableWidgetItem(line.lot));
+    auto* lot = new QTableWidgetItem(line.lot);
+    lot->setData(EXPIRY_ROLE, line.expiry);
+    lot->setToolTip(line.expiry);
+    table_->setItem(row, LOT, lot);
     table_->setItem(row, QUANTITY, new QTableWidgetItem(line.quantity));
     auto* remove = new QPushButton(text("delete", "Obriši"), table_);
     connect(remove, &QPushButton::clicked, this, [this, remove] { remove_line(remove); });
@@ -143,7 +148,9 @@ tarvo::LabelLine LabelPrinterWidget::line_at(int row) const
         const QTableWidgetItem* item = table_->item(row, column);
         return item != nullptr ? item->text() : QString();
     };
-    return {cell(ITEM), cell(WAREHOUSE), cell(LOCATION), cell(LOT), cell(QUANTITY)};
+    const QTableWidgetItem* lot = table_->item(row, LOT);
+    return {cell(ITEM),     cell(WAREHOUSE), cell(LOCATION), cell(LOT),
+            cell(QUANTITY), lot != nullptr ? lot->data(EXPIRY_ROLE).toString() : QString()};
 }
 
 std::vector<tarvo::LabelLine> LabelPrinterWidget::all_lines() const

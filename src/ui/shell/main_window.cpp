@@ -511,8 +511,8 @@ bool MainWindow::open_posting_form(const QString& doc_type, const posting_form::
 
 void MainWindow::open_label_dialog(const StockLabelChoice& choice)
 {
-    const tarvo::LabelItem item{choice.code,     choice.name, choice.warehouse,
-                                choice.location, choice.lot,  choice.quantity};
+    const tarvo::LabelItem item{choice.code, choice.name,     choice.warehouse, choice.location,
+                                choice.lot,  choice.quantity, choice.expiry};
     LabelPrinterDialog dialog(this, *database_, item, &localization_);
     run_dialog(dialog);
 }

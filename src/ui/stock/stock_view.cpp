@@ -791,6 +791,7 @@ std::optional<StockLabelChoice> StockView::label_choice_for_selection() const
     choice.warehouse = shown(StockTableModel::Warehouse);
     choice.location = shown(StockTableModel::Location);
     choice.lot = shown(StockTableModel::Lot);
+    choice.expiry = shown(StockTableModel::Expiry);
     QString quantity = shown(StockTableModel::Quantity);
     quantity.replace(QLatin1Char(','), QLatin1Char('.'));
     choice.quantity = quantity.isEmpty() ? 0.0 : quantity.toDouble();

@@ -35,6 +35,7 @@ struct StockLabelChoice {
     QString location;
     QString lot;
     double quantity = 0;
+    QString expiry;  // empty when none
 };
 
 class StockView : public QWidget {
