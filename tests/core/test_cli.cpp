@@ -768,3 +768,28 @@ TEST_F(CliTest, DemoFillsOnlyAnEmptyDatabase)
     Database demo(fresh);
     EXPECT_GT(demo.execute_query("SELECT COUNT(*) AS n FROM documents").front().integer("n"), 50);
 }
+
+// The stock command shows the expiry of each place; reorder lists the items below their minimum
+// with what to order, and writes the list to a workbook and a PDF.
+TEST_F(CliTest, ExpiryInTheStockCommandAndTheReorderList)
+{
+    ok({"post", "entry", "--warehouse", "W1", "--date", "2025-03-01", "--line", "A,4,2,RSD,L1,2025-09-30"});
+    const QStringList lines = ok({"stock"}).trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].endsWith("\tlast_date_in\texpiry_date"));
+    EXPECT_TRUE(lines[1].endsWith("\tL1\t4\t2\tRSD\t2025-03-01T00:00:00\t2025-03-01T00:00:00\t2025-09-30T00:00:00"))
+        << lines[1].toStdString();
+
+    t.db().execute_query("UPDATE items SET min_qty = 10, max_qty = 20, standard_packaging = '3' WHERE code = 'A'");
+    t.db().execute_query("UPDATE items SET min_qty = 1 WHERE code = 'B'");
+    EXPECT_EQ(ok({"reorder"}),
+              "item_code\titem_name\tuom\ton_hand\tper_warehouse\tmin_qty\tmax_qty\tpackaging\tsuggested_qty\n"
+              "A\tArtikal A\tkom\t4\tW1:4\t10\t20\t3\t18\n"
+              "B\tArtikal B\tkom\t0\t\t1\t\t\t1\n");
+    const QString xlsx = t.file("reorder.xlsx");
+    const QString pdf = t.file("reorder.pdf");
+    EXPECT_EQ(ok({"reorder", "--xlsx", xlsx, "--pdf", pdf}), xlsx + "\n" + pdf + "\n");
+    EXPECT_TRUE(QFile::exists(xlsx));
+    EXPECT_TRUE(QFile(pdf).size() > 0);
+    EXPECT_EQ(cli({"reorder", "extra"}).status, 2);
+}

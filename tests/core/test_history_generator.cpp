@@ -4,6 +4,7 @@
 
 #include "core/db/integrity.h"
 #include "core/ledger/reversal.h"
+#include "core/reports/stock_movement.h"
 #include "history_generator.h"
 #include "temp_database.h"
 
@@ -206,4 +207,28 @@ TEST_F(HistoryGeneratorTest, RandomDocumentsReverseExactly)
     EXPECT_TRUE(file_ok) << file_message.toStdString();
     const auto [keys_ok, key_messages] = check_foreign_keys(db);
     EXPECT_TRUE(keys_ok) << key_messages.join('\n').toStdString();
+}
+
+// The record of each pair's last receipt and issue that the database keeps agrees with the one
+// reckoned from the layers and consumption records, also after the deletions above.
+TEST_F(HistoryGeneratorTest, KeptMovementAgreesWithTheLedger)
+{
+    Database& db = file->db();
+    std::vector<ItemWarehouse> pairs;
+    db.for_each_row(QStringLiteral("SELECT DISTINCT item_id, wh_id FROM stock_layers"), {}, [&](const Row& row) {
+        pairs.emplace_back(row.integer(QStringLiteral("item_id")), row.integer(QStringLiteral("wh_id")));
+    });
+    ASSERT_GT(pairs.size(), 1000u);
+    EXPECT_EQ(number("SELECT COUNT(*) FROM stock_pair_moves"), static_cast<qint64>(pairs.size()));
+    const QHash<ItemWarehouse, PairMovement> kept = load_pair_movements(db, pairs);
+    int issued = 0;
+    for (const ItemWarehouse& pair : pairs) {
+        const PairMovement reckoned = reckon_pair_movement(db, pair);
+        const PairMovement& recorded = kept[pair];
+        EXPECT_EQ(recorded.last_receipt, reckoned.last_receipt) << pair.first << "/" << pair.second;
+        EXPECT_EQ(recorded.last_issue, reckoned.last_issue) << pair.first << "/" << pair.second;
+        EXPECT_NEAR(recorded.days_idle, reckoned.days_idle, 1e-3) << pair.first << "/" << pair.second;
+        issued += reckoned.last_issue.isEmpty() ? 0 : 1;
+    }
+    EXPECT_GT(issued, 1000);
 }

@@ -36,7 +36,7 @@ PdfTable reorder_table(const std::vector<ReorderRow>& rows)
 
     PdfTable table;
     // 495 points: the page between its margins.
-    table.column_widths = {58, 112, 24, 48, 85, 42, 42, 36, 48};
+    table.column_widths = {55, 96, 22, 48, 80, 44, 48, 48, 54};
     table.header_rows = 1;
     table.min_row_height = 15;
     table.padding_x = 3;
