@@ -8,6 +8,7 @@
 #include "temp_database.h"
 #include "ui/reports/aging_analysis_models.h"
 #include "ui/reports/aging_analysis_widget.h"
+#include "ui/widgets/row_buttons_delegate.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -19,6 +20,7 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QCoreApplication>
+#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -366,4 +368,49 @@ TEST(AgingAnalysisWidget, LongListsComePageByPageAndExportWhole)
     EXPECT_EQ(prompts.last().title, "Uspeh") << prompts.last().text.toStdString();
     EXPECT_EQ(openpyxl::read_sheet(path, "Detaljna analiza").size(), 1101u);
     EXPECT_EQ(openpyxl::read_sheet(path, "Dead Stock").size(), 1101u);
+}
+
+// A dead-stock row's button asks for an exit of that place, filled with its item, lot and
+// quantity; the item's history is offered only once something shows it.
+TEST(AgingAnalysisWidget, DeadStockRowsOpenAnExitOfTheirPlace)
+{
+    TempDatabase t;
+    const qint64 wh = t.add_warehouse("W1", "Glavno");
+    const qint64 loc = t.add_location(wh, "A-01");
+    const qint64 item = t.add_item("OLD", "Staro");
+    t.add_layer(item, wh, loc, "L9", 7, 2, 0, 300);
+    AgingAnalysisWidget w(&t.db());
+    w.resize(1200, 800);
+    w.show();
+    w.load_data();
+    ASSERT_EQ(w.dead_stock_model()->rowCount(), 1);
+    RowButtonsDelegate* buttons = w.dead_stock_buttons();
+    ASSERT_NE(buttons, nullptr);
+    ASSERT_EQ(buttons->buttons().size(), 1);
+    EXPECT_EQ(buttons->buttons()[0].text, "Otvori izlaz");
+
+    std::vector<posting_form::Preset> asked;
+    QObject::connect(&w, &AgingAnalysisWidget::exit_requested,
+                     [&asked](const posting_form::Preset& preset) { asked.push_back(preset); });
+    QSignalSpy history(&w, &AgingAnalysisWidget::item_history_requested);
+    QTableView* table = w.dead_stock_table();
+    const QRect cell = table->visualRect(w.dead_stock_model()->index(0, DeadStockModel::Action));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, buttons->button_rect(cell, 0).center());
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].item_id, item);
+    EXPECT_EQ(asked[0].wh_id, wh);
+    EXPECT_EQ(asked[0].loc_id, std::optional<qint64>(loc));
+    EXPECT_EQ(asked[0].lot, "L9");
+    EXPECT_DOUBLE_EQ(asked[0].qty, 7);
+    EXPECT_EQ(asked[0].item_text, "OLD - Staro");
+    EXPECT_EQ(history.count(), 0);
+
+    w.set_item_history_available(true);
+    ASSERT_EQ(buttons->buttons().size(), 2);
+    EXPECT_EQ(buttons->buttons()[1].text, "Istorija artikla");
+    const QRect wider = table->visualRect(w.dead_stock_model()->index(0, DeadStockModel::Action));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, buttons->button_rect(wider, 1).center());
+    ASSERT_EQ(history.count(), 1);
+    EXPECT_EQ(history.at(0).at(0).toLongLong(), item);
+    EXPECT_EQ(history.at(0).at(1).toLongLong(), wh);
 }

@@ -10,6 +10,11 @@
 #include "ui/shell/main_window.h"
 #include "ui/stock/stock_table_model.h"
 #include "ui/stock/stock_view.h"
+#include "ui/reports/reorder_dialog.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QFile>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -598,4 +603,79 @@ TEST_F(StockViewTest, LargeStockComesPageByPageAndWhollyWhenSorted)
     view->load_stock_data();
     EXPECT_EQ(model->rowCount(), 1200);
     EXPECT_DOUBLE_EQ(model->row_at(0).qty, 97);
+}
+
+// A click on the below-minimum card opens the reorder list: the items sold out below their
+// minimum, with the quantity to order; it exports to a workbook and prints to a PDF.
+TEST_F(StockViewTest, BelowMinimumCardOpensTheReorderList)
+{
+    const qint64 wh = t.add_warehouse("W");
+    const qint64 gone = t.add_item("GONE", "Rasprodato");
+    const qint64 plenty = t.add_item("PLENTY", "Dovoljno");
+    t.db().execute_query("UPDATE items SET min_qty = 10, max_qty = 25, standard_packaging = '4' WHERE id = ?", {gone});
+    t.db().execute_query("UPDATE items SET min_qty = 10 WHERE id = ?", {plenty});
+    t.add_layer(gone, wh, {}, {}, 8, 1, 8, 5);
+    t.add_layer(plenty, wh, {}, {}, 50, 1, 0, 5);
+    open();
+    view->show();
+    EXPECT_EQ(card(view->below_min_card()), "1 artikala");
+
+    ScriptedPrompts prompts;
+    const QString xlsx = t.file("lista.xlsx");
+    const QString pdf = t.file("lista.pdf");
+    prompts.files = {xlsx, pdf};
+    QStringList shown;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<ReorderDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowTitle(), "Lista za naručivanje");
+        EXPECT_EQ(dialog->count_label()->text(), "Artikala ispod minimuma: 1");
+        for (int r = 0; r < dialog->table()->rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < dialog->table()->columnCount(); ++c) {
+                cells << dialog->table()->item(r, c)->text();
+            }
+            shown << cells.join(" | ");
+        }
+        dialog->export_button()->click();
+        dialog->print_button()->click();
+        dialog->accept();
+    });
+    QTest::mouseClick(view->below_min_card(), Qt::LeftButton);
+    // Up to the maximum of 25 in packages of 4: seven packages.
+    EXPECT_EQ(shown, QStringList({"GONE | Rasprodato | kom | 0.00 |  | 10.00 | 25.00 | 4.00 | 28.00"}));
+    ASSERT_EQ(prompts.count(prompts::Kind::Information), 2u) << prompts.texts().join('\n').toStdString();
+    EXPECT_TRUE(QFile::exists(xlsx));
+    EXPECT_GT(QFile(pdf).size(), 0);
+}
+
+// The fourth card: what expires within 30 days; the expiry column and filter of the table.
+TEST_F(StockViewTest, ExpiryCardColumnAndFilter)
+{
+    const qint64 wh = t.add_warehouse("W");
+    const qint64 milk = t.add_item("MLEKO", "Mleko");
+    const QString soon = QDate::currentDate().addDays(10).toString(Qt::ISODate);
+    const QString gone = QDate::currentDate().addDays(-1).toString(Qt::ISODate);
+    const qint64 a = t.add_layer(milk, wh, {}, "S", 3, 2, 0, 5, "RSD");
+    const qint64 b = t.add_layer(milk, wh, {}, "G", 1, 7, 0, 5, "RSD");
+    t.add_layer(milk, wh, {}, "N", 1, 7, 0, 5, "RSD");
+    t.db().execute_query("UPDATE stock_layers SET expiry_date = ? WHERE id = ?", {soon, a});
+    t.db().execute_query("UPDATE stock_layers SET expiry_date = ? WHERE id = ?", {gone, b});
+    open();
+    EXPECT_EQ(card_text(view->expiring_card(), "kpiTitle"), "Ističe u narednih 30 dana");
+    EXPECT_EQ(card(view->expiring_card()), "6 Srpski dinar");
+    EXPECT_EQ(view->stock_model()->headerData(StockTableModel::Expiry, Qt::Horizontal).toString(), "Rok trajanja");
+    EXPECT_EQ(view->stock_model()->rowCount(), 3);
+
+    QComboBox* filter = view->expiry_filter();
+    ASSERT_EQ(filter->count(), 4);
+    EXPECT_EQ(filter->itemText(0), "Svi rokovi");
+    filter->setCurrentIndex(1);  // expired
+    EXPECT_EQ(rows(), QStringList({"MLEKO - Mleko | Materijal | W |  | G | 1.00 | 7.00 RSD | 5 dana | "
+                                   + QDate::currentDate().addDays(-5).toString(Qt::ISODate) + " | " + gone}));
+    filter->setCurrentIndex(2);  // within 30 days
+    ASSERT_EQ(view->stock_model()->rowCount(), 1);
+    EXPECT_EQ(view->stock_model()->index(0, StockTableModel::Expiry).data().toString(), soon);
+    filter->setCurrentIndex(0);
+    EXPECT_EQ(view->stock_model()->rowCount(), 3);
 }

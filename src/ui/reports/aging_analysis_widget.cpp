@@ -215,6 +215,10 @@ void AgingAnalysisWidget::set_item_history_available(bool available)
 {
     history_available_ = available;
     set_up_dead_stock_buttons();
+    if (available) {
+        dead_stock_table_->setColumnWidth(DeadStockModel::Action,
+                                          std::max(dead_stock_table_->columnWidth(DeadStockModel::Action), 240));
+    }
     dead_stock_table_->viewport()->update();
 }
 
