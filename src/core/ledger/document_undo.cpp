@@ -382,11 +382,12 @@ std::vector<CostChange> undo_document(Database& db, qint64 doc_id)
         if (take_again(db, group)) {
             continue;
         }
+        const bool follows_a_short_transfer = short_places.count(group.first().source()) > 0;
+        if (uncovered.isEmpty() || (!follows_a_short_transfer && !uncovered.contains(group.first().doc_no))) {
+            uncovered << group.first().doc_no;
+        }
         if (group.first().transfer()) {
             short_places.insert(group.first().destination());
-        }
-        if (short_places.count(group.first().source()) == 0 && !uncovered.contains(group.first().doc_no)) {
-            uncovered << group.first().doc_no;
         }
     }
     if (!uncovered.isEmpty()) {

@@ -61,7 +61,9 @@ IssueLineResult post_issue_line(Database& db, const IssueDocument& document, int
     }
     const QVariant lot = normalize_lot(line.lot);
     const std::optional<qint64> loc_from = line.place ? line.place->loc_id : document.loc_from;
-    const std::vector<OpenLayer> layers = select_fifo_layers(db, line.item_id, document.wh_from, loc_from, lot);
+    // Taken again after a deletion, a line sees only what was there when it was first posted.
+    const std::vector<OpenLayer> layers =
+        select_fifo_layers(db, line.item_id, document.wh_from, loc_from, lot, document.doc_id);
     const double available = available_quantity(layers);
     if (!line.uncovered && line.qty > available + QTY_EPSILON) {
         throw StockShortageError(row, available, line.qty);

@@ -1,5 +1,6 @@
 #include "core/ledger/posting.h"
 
+#include "core/db/ledger_upgrade.h"
 #include "core/ledger/document_numbers.h"
 #include "core/ledger/issue_posting.h"
 #include "core/ledger/lot.h"
@@ -38,7 +39,8 @@ void insert_document(Database& db, const QString& doc_type, const DocumentHead& 
     posted.doc_id = db.execute_insert(
         QStringLiteral("INSERT INTO documents (doc_type, doc_no, date, wh_from, wh_to, note, source_count_id, "
                        "created_by, cost_method) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        {doc_type, posted.doc_no, head.date, wh_from, wh_to, head.note.isNull() ? QStringLiteral("") : head.note,
+        {doc_type, posted.doc_no, canonical_date_text(head.date), wh_from, wh_to,
+         head.note.isNull() ? QStringLiteral("") : head.note,
          head.source_count_id, head.created_by, cost_method});
 }
 
@@ -86,7 +88,8 @@ PostedDocument post_entry(Database& db, const EntryRequest& request)
             QStringLiteral(
                 "INSERT INTO stock_layers (item_id, wh_id, loc_id, lot, qty_in, unit_cost, currency, date_in, "
                 "expiry_date, source_doc_id, source_line_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            {item_id, request.wh_to, loc_to, lot, line.qty, line.unit_price, line.currency, request.head.date,
+            {item_id, request.wh_to, loc_to, lot, line.qty, line.unit_price, line.currency,
+             canonical_date_text(request.head.date),
              line.expiry_date, posted.doc_id, line_id});
         posted.line_ids.push_back(line_id);
         posted.unfilled.push_back(0);

@@ -29,7 +29,7 @@ QVariant existing_line_or_null(Database& db, const QVariant& line_id)
 }  // namespace
 
 std::vector<OpenLayer> select_fifo_layers(Database& db, qint64 item_id, qint64 wh_id, std::optional<qint64> loc_id,
-                                          const QVariant& lot)
+                                          const QVariant& lot, std::optional<qint64> posted_before)
 {
     QString sql = QStringLiteral(
         "SELECT sl.id, sl.qty_in, sl.qty_out, sl.unit_cost, sl.currency, sl.expiry_date, sl.date_in, "
@@ -47,6 +47,10 @@ std::vector<OpenLayer> select_fifo_layers(Database& db, qint64 item_id, qint64 w
     } else {
         sql += QStringLiteral(" AND " TARVO_LOT_KEY("sl") " = ?");
         params << wanted_lot;
+    }
+    if (posted_before) {
+        sql += QStringLiteral(" AND IFNULL(sl.source_doc_id, 0) < ?");
+        params << *posted_before;
     }
     sql += QStringLiteral(" ORDER BY " TARVO_FIFO_ORDER("sl"));
 

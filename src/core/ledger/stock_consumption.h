@@ -62,9 +62,11 @@ struct ConsumptionPlan {
 
 // The strict first-in first-out candidates: open layers of the item in the warehouse at exactly
 // that location (nullopt: only layers without location) with exactly that lot (normalised
-// here; no lot: only layers stored without one), in first-in first-out order.
+// here; no lot: only layers stored without one), in first-in first-out order. With
+// `posted_before`, only layers that documents posted before that one brought in (and layers
+// that name no document): what a line of that document could see when it was posted.
 std::vector<OpenLayer> select_fifo_layers(Database& db, qint64 item_id, qint64 wh_id, std::optional<qint64> loc_id,
-                                          const QVariant& lot);
+                                          const QVariant& lot, std::optional<qint64> posted_before = std::nullopt);
 
 double available_quantity(const std::vector<OpenLayer>& layers);
 
