@@ -21,6 +21,27 @@ using namespace tarvo;
 
 namespace {
 
+EntryLine entry_line(qint64 item, double qty, double price, const QVariant& lot, const QVariant& expiry)
+{
+    EntryLine line;
+    line.item_id = item;
+    line.qty = qty;
+    line.unit_price = price;
+    line.currency = QStringLiteral("RSD");
+    line.lot = lot;
+    line.expiry_date = expiry;
+    return line;
+}
+
+IssueLine issue_line(qint64 item, double qty, const QVariant& lot)
+{
+    IssueLine line;
+    line.item_id = item;
+    line.qty = qty;
+    line.lot = lot;
+    return line;
+}
+
 QString in_days(int days)
 {
     return QDate::currentDate().addDays(days).toString(Qt::ISODate);
@@ -127,15 +148,15 @@ TEST(Expiry, DeliveryNoteAndLabel)
     entry.head.doc_no = QStringLiteral("UL-1");
     entry.head.date = QStringLiteral("2026-01-10T00:00:00");
     entry.wh_to = wh;
-    entry.lines.push_back({milk, 10, 1.0, QStringLiteral("RSD"), QStringLiteral("L-7"), QStringLiteral("2027-03-31")});
-    entry.lines.push_back({salt, 5, 1.0, QStringLiteral("RSD"), QVariant(), QVariant()});
+    entry.lines.push_back(entry_line(milk, 10, 1.0, QStringLiteral("L-7"), QStringLiteral("2027-03-31")));
+    entry.lines.push_back(entry_line(salt, 5, 1.0, QVariant(), QVariant()));
     const PostedDocument received = post_entry(t.db(), entry);
     ExitRequest exit;
     exit.head.doc_no = QStringLiteral("IZ-1");
     exit.head.date = QStringLiteral("2026-01-11T00:00:00");
     exit.wh_from = wh;
-    exit.lines.push_back({milk, 4, QStringLiteral("L-7")});
-    exit.lines.push_back({salt, 1, QVariant()});
+    exit.lines.push_back(issue_line(milk, 4, QStringLiteral("L-7")));
+    exit.lines.push_back(issue_line(salt, 1, QVariant()));
     const PostedDocument issued = post_exit(t.db(), exit);
 
     for (const qint64 doc : {received.doc_id, issued.doc_id}) {

@@ -18,6 +18,27 @@ using namespace tarvo;
 
 namespace {
 
+EntryLine entry_line(qint64 item, double qty, double price, const QVariant& lot, const QVariant& expiry)
+{
+    EntryLine line;
+    line.item_id = item;
+    line.qty = qty;
+    line.unit_price = price;
+    line.currency = QStringLiteral("RSD");
+    line.lot = lot;
+    line.expiry_date = expiry;
+    return line;
+}
+
+IssueLine issue_line(qint64 item, double qty, const QVariant& lot)
+{
+    IssueLine line;
+    line.item_id = item;
+    line.qty = qty;
+    line.lot = lot;
+    return line;
+}
+
 QString days_ago(int days)
 {
     return QDateTime::currentDateTimeUtc().addDays(-days).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
@@ -36,7 +57,7 @@ struct Shop {
         entry.head.doc_no = QStringLiteral("UL-%1").arg(++number);
         entry.head.date = days_ago(days);
         entry.wh_to = wh;
-        entry.lines.push_back({item, qty, 2.0, QStringLiteral("RSD"), lot, QVariant()});
+        entry.lines.push_back(entry_line(item, qty, 2.0, lot, QVariant()));
         return post_entry(t.db(), entry);
     }
     PostedDocument issue(int days, double qty, const QString& lot = QStringLiteral("L1"))
@@ -45,7 +66,7 @@ struct Shop {
         exit.head.doc_no = QStringLiteral("IZ-%1").arg(++number);
         exit.head.date = days_ago(days);
         exit.wh_from = wh;
-        exit.lines.push_back({item, qty, lot});
+        exit.lines.push_back(issue_line(item, qty, lot));
         return post_exit(t.db(), exit);
     }
     PostedDocument transfer(int days, double qty)
@@ -55,7 +76,7 @@ struct Shop {
         transfer.head.date = days_ago(days);
         transfer.wh_from = wh;
         transfer.wh_to = other;
-        transfer.lines.push_back({item, qty, QStringLiteral("L1")});
+        transfer.lines.push_back(issue_line(item, qty, QStringLiteral("L1")));
         return post_transfer(t.db(), transfer);
     }
     double dead_value() { return load_stock_kpis(t.db()).dead_stock_value.amount(QStringLiteral("RSD")); }
@@ -106,7 +127,7 @@ TEST(StockMovement, AnIssueYesterdayIsMovement)
     elsewhere.head.doc_no = QStringLiteral("UL-X");
     elsewhere.head.date = days_ago(0);
     elsewhere.wh_to = s.other;
-    elsewhere.lines.push_back({s.item, 1, 1.0, QStringLiteral("RSD"), QVariant(), QVariant()});
+    elsewhere.lines.push_back(entry_line(s.item, 1, 1.0, QVariant(), QVariant()));
     post_entry(s.t.db(), elsewhere);
     EXPECT_TRUE(s.t.db().execute_query("SELECT 1 FROM stock_pair_moves WHERE stale = 1").empty());
     EXPECT_DOUBLE_EQ(s.dead_value(), 20);
@@ -123,8 +144,11 @@ TEST(StockMovement, DaysFromTheLaterMovementAndTransfersOut)
     EXPECT_EQ(s.dead_rows(), QStringList({"Glavno/L1/" + day(400) + "/" + day(250) + "/250"}));
     EXPECT_DOUBLE_EQ(s.dead_value(), 16);
 
+    // The transfer out is movement of W1's stock; the piece it brought to W2 keeps its receipt of 400
+    // days ago and has not moved there since: that piece is dead stock of W2.
     s.transfer(10, 1);
-    EXPECT_DOUBLE_EQ(s.dead_value(), 0);
+    EXPECT_DOUBLE_EQ(s.dead_value(), 2);
+    EXPECT_EQ(s.dead_rows(), QStringList({"Drugo/L1/" + day(400) + "//400"}));
     const std::vector<DeadStockRow> quiet = get_dead_stock(s.t.db(), s.wh, 0);
     ASSERT_EQ(quiet.size(), 1u);
     EXPECT_EQ(quiet[0].last_issue, day(10));
