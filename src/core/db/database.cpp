@@ -2,6 +2,7 @@
 
 #include "core/db/database_schema.h"
 #include "core/db/ledger_upgrade.h"
+#include "core/db/stock_moves_schema.h"
 
 #include <QDir>
 #include <QFile>
@@ -183,6 +184,8 @@ void Database::ensure_schema()
     create_schema(*this);
     if (mend) {
         mend_ledger(*this);
+        // Mending moved receipt dates: the record of each pair's last movement is made again.
+        refill_stock_moves(*this);
     } else {
         mark_ledger_current(*this);  // a new file, or one whose ledger is empty
     }
