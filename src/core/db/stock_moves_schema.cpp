@@ -52,8 +52,10 @@ WHEN OLD.layer_id IS NOT NULL BEGIN
 END;
 )SQL";
 
-// A pair's two moments reckoned again from its layers and consumption records. The next document
-// posted does it for every stale pair, inside its own transaction (nothing is written at reading).
+// A pair's two moments reckoned again from its layers and consumption records. Each document
+// posted does it for a few stale pairs, inside its own transaction (nothing is written at
+// reading): a posting pays a small bounded price, and the stale pairs that deletions leave are
+// settled over the next postings.
 #define TARVO_SETTLE_STALE                                                                                             \
     "UPDATE stock_pair_moves SET "                                                                                     \
     "receipt_jd = (SELECT MAX(julianday(b.date_in)) FROM stock_layers b "                                             \
@@ -62,7 +64,7 @@ END;
     "CROSS JOIN stock_consumptions c ON c.layer_id = b.id "                                                           \
     "CROSS JOIN doc_lines dl ON dl.id = c.line_id CROSS JOIN documents d ON d.id = dl.doc_id "                       \
     "WHERE b.item_id = stock_pair_moves.item_id AND b.wh_id = stock_pair_moves.wh_id), "                              \
-    "stale = 0 WHERE stale = 1"
+    "stale = 0 WHERE rowid IN (SELECT rowid FROM stock_pair_moves WHERE stale = 1 LIMIT 16)"
 
 const char* const CREATE_SETTLE_TRIGGER =
     "CREATE TRIGGER IF NOT EXISTS trg_stock_moves_settle AFTER INSERT ON documents BEGIN " TARVO_SETTLE_STALE "; END;";

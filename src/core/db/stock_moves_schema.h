@@ -7,7 +7,7 @@
 //     of the consuming line's document);
 //   - a deleted layer or consumption record, or a layer whose date or pair changes, only marks its
 //     pair stale (cheap, also for deletions of whole lists); readers reckon a stale pair from its
-//     layers and consumption records, and the next document posted settles the stale pairs.
+//     layers and consumption records, and each document posted settles a few of them.
 
 namespace tarvo {
 
