@@ -4,6 +4,9 @@
 
 #include "core/db/integrity.h"
 #include "core/ledger/reversal.h"
+#include "core/db/settings.h"
+#include "core/reports/dead_stock.h"
+#include "core/reports/stock_kpis.h"
 #include "core/reports/stock_movement.h"
 #include "history_generator.h"
 #include "temp_database.h"
@@ -203,4 +206,20 @@ TEST_F(HistoryGeneratorTest, KeptMovementAgreesWithTheLedger)
         issued += reckoned.last_issue.isEmpty() ? 0 : 1;
     }
     EXPECT_GT(issued, 1000);
+
+    // The key figure holds exactly the stock the dead-stock list shows.
+    MoneyByCurrency listed(get_system_currency(db));
+    const std::vector<DeadStockRow> dead = get_dead_stock(db);
+    ASSERT_FALSE(dead.empty());
+    for (const DeadStockRow& row : dead) {
+        EXPECT_GT(row.days_idle, 180);
+        listed.add(row.currency, row.value);
+    }
+    const auto figure = load_stock_kpis(db).dead_stock_value.entries();
+    const auto sums = listed.entries();
+    ASSERT_EQ(figure.size(), sums.size());
+    for (std::size_t i = 0; i < figure.size(); ++i) {
+        EXPECT_EQ(figure[i].first, sums[i].first);
+        EXPECT_NEAR(figure[i].second, sums[i].second, 1e-6 * std::max(1.0, sums[i].second));
+    }
 }
