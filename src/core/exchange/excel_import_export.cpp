@@ -1,5 +1,7 @@
 #include "core/exchange/excel_import_export.h"
 
+#include "core/ledger/lot.h"
+
 #include "core/base/formatting.h"
 #include "core/db/database.h"
 #include "core/ledger/master_data.h"
@@ -33,7 +35,7 @@ const QStringList EXCEL_TABLES = {
     QStringLiteral("inventory_lines"),
 };
 
-enum class Conversion { AsRead, Real, SignedReal, Flag, Integer, DayDate, Timestamp };
+enum class Conversion { AsRead, Real, SignedReal, Flag, Integer, DayDate, Timestamp, Lot };
 
 Conversion conversion_for(const QString& column)
 {
@@ -73,6 +75,9 @@ Conversion conversion_for(const QString& column)
     }
     if (timestamps.contains(column)) {
         return Conversion::Timestamp;
+    }
+    if (column == QLatin1String("lot")) {
+        return Conversion::Lot;  // "no lot" is stored one way, whatever the sheet says
     }
     return Conversion::AsRead;
 }
@@ -281,6 +286,8 @@ QVariant convert(const Mapping& m, const QVariant& value, int row)
     case Conversion::DayDate:
     case Conversion::Timestamp:
         return stored_date_text(value, m.conversion == Conversion::DayDate);
+    case Conversion::Lot:
+        return normalize_lot(value);
     case Conversion::AsRead:
         break;
     }
