@@ -1,5 +1,7 @@
 #include "core/counts/count_correction.h"
 
+#include "core/audit/audit_records.h"
+#include "core/base/user_name.h"
 #include "core/db/database.h"
 #include "core/ledger/document_numbers.h"
 #include "core/counts/count_costs.h"
@@ -106,9 +108,9 @@ qint64 insert_count_document(Database& db, const QString& doc_type, const QStrin
     return db.execute_insert(
         QStringLiteral(
             "INSERT INTO documents (doc_type, doc_no, date, wh_from, wh_to, note, source_count_id, created_by) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, 'SYSTEM')"),
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
         {doc_type, doc_no, date, entry ? QVariant() : QVariant(wh_id), entry ? QVariant(wh_id) : QVariant(), note,
-         count_id});
+         count_id, current_user_name()});
 }
 
 }  // namespace
@@ -225,6 +227,7 @@ CountCorrectionResult post_count_correction(Database& db, qint64 count_id, bool 
                          {posted_value_at_place(db, count_id, *place), place->first_line});
     }
 
+    for (const CountDocument& document : result.documents) record_posting(db, document.id);
     transaction.commit();
     result.outcome = result.documents.empty() ? CountCorrectionResult::Outcome::NothingPosted
                                               : CountCorrectionResult::Outcome::Posted;
@@ -234,6 +237,7 @@ CountCorrectionResult post_count_correction(Database& db, qint64 count_id, bool 
 void delete_count(Database& db, qint64 count_id)
 {
     TransactionGuard transaction(db);
+    record_count_deleted(db, count_id);
     std::vector<CountDocument> documents;
     db.for_each_row(
         QStringLiteral("SELECT id, doc_type, doc_no FROM documents WHERE source_count_id = ? ORDER BY id DESC"),

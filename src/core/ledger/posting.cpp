@@ -1,5 +1,6 @@
 #include "core/ledger/posting.h"
 
+#include "core/audit/audit_records.h"
 #include "core/ledger/document_numbers.h"
 #include "core/ledger/lot.h"
 #include "core/ledger/posting_checks.h"
@@ -91,6 +92,7 @@ PostedDocument post_entry(Database& db, const EntryRequest& request)
              line.expiry_date, posted.doc_id, line_id});
         posted.line_ids.push_back(line_id);
     }
+    record_posting(db, posted.doc_id);
     transaction.commit();
     return posted;
 }
@@ -132,6 +134,7 @@ PostedDocument post_exit(Database& db, const ExitRequest& request)
         apply_consumption(db, line_id, plan);
         posted.line_ids.push_back(line_id);
     }
+    record_posting(db, posted.doc_id);
     transaction.commit();
     return posted;
 }
@@ -174,6 +177,7 @@ PostedDocument post_transfer(Database& db, const TransferRequest& request)
         }
         posted.line_ids.push_back(line_id);
     }
+    record_posting(db, posted.doc_id);
     transaction.commit();
     return posted;
 }

@@ -1,5 +1,6 @@
 #include "core/ledger/reversal.h"
 
+#include "core/audit/audit_records.h"
 #include "core/base/console.h"
 #include "core/db/database.h"
 #include "core/ledger/stock_consumption.h"
@@ -179,6 +180,7 @@ ReversalResult reverse_document(Database& db, qint64 doc_id)
             }
         }
 
+        record_document_deletion(db, doc_id);
         db.execute_query(QStringLiteral("DELETE FROM doc_lines WHERE doc_id = ?"), {doc_id});
         db.execute_query(QStringLiteral("DELETE FROM documents WHERE id = ?"), {doc_id});
         return {true, QStringLiteral("Document %1 reversed successfully").arg(doc_id)};
