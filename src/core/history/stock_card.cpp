@@ -38,7 +38,8 @@ QString layer_conditions(const StockCardFilter& filter, Params& params)
     }
     if (filter.lot) {
         sql += QStringLiteral(" AND (" TARVO_CARD_LOT("sl") ") = ?");
-        params << filter.lot->trimmed();
+        // Bound as text even when empty: a null text would bind as NULL and match nothing.
+        params << (filter.lot->trimmed().isEmpty() ? QString(QLatin1String("")) : filter.lot->trimmed());
     }
     return sql;
 }
