@@ -203,6 +203,7 @@ TEST(ChangeLog, ADeletedDocumentCanStillBeOpenedAndPrinted)
     pdf_tools::write_file(pdf, generate_document_pdf(document->data, document->doc_type, QDateTime::currentDateTime()));
     const QString text = pdf_tools::text(pdf);
     EXPECT_TRUE(text.contains("UL-7")) << text.toStdString();
+    EXPECT_TRUE(text.contains("OBRISAN DOKUMENT"));
     EXPECT_TRUE(text.contains("Vijak"));
     EXPECT_TRUE(text.contains(QStringLiteral("Dokument kreiran od: ") + current_user_name()));
     // Other entries keep no document.

@@ -57,6 +57,7 @@ std::optional<LoggedDocument> logged_document(const ChangeLogEntry& entry)
     logged.doc_type = document.value(QStringLiteral("doc_type")).toString();
     logged.deleted = entry.kind == change_kind::DOCUMENT_DELETED;
     DocumentPdfData& data = logged.data;
+    data.deleted = logged.deleted;
     data.doc_no = document.value(QStringLiteral("doc_no")).toString();
     data.date = document.value(QStringLiteral("date")).toString();
     data.note = document.value(QStringLiteral("note")).toString();
