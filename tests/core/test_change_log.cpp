@@ -9,6 +9,7 @@
 #include "core/counts/count_closing.h"
 #include "core/counts/count_correction.h"
 #include "core/counts/inventory_count.h"
+#include "core/db/backup_restore.h"
 #include "core/db/bulk_delete.h"
 #include "core/exchange/excel_import_export.h"
 #include "core/ledger/master_data.h"
@@ -138,6 +139,24 @@ TEST(ChangeLog, ImportAndBulkDeleteAreRecorded)
     EXPECT_EQ(entries[3].what, "items items.xlsx");
     EXPECT_TRUE(entries[3].snapshot.contains("\"added\":2")) << entries[3].snapshot.toStdString();
     EXPECT_TRUE(check_change_log(t.db()).empty());
+}
+
+TEST(ChangeLog, ARestoredBackupKeepsItsLogAndSaysWhoRestoredIt)
+{
+    qputenv("USER", "ana");
+    Fixture f;
+    f.entry(QStringLiteral("UL-1"), 10);
+    BackupRestoreManager manager(f.t.path(), &f.t.db());
+    const QString backup = manager.create_backup(f.t.file(QStringLiteral("copy.db")));
+    f.entry(QStringLiteral("UL-2"), 5);  // not in the backup
+    ASSERT_TRUE(manager.restore_backup(backup));
+    const std::vector<ChangeLogEntry> entries = all_entries(f.t.db());
+    ASSERT_GE(entries.size(), 2u);
+    EXPECT_EQ(entries[entries.size() - 2].doc_no, "UL-1");
+    EXPECT_EQ(entries.back().kind, change_kind::RESTORE);
+    EXPECT_EQ(entries.back().who, "ana");
+    EXPECT_EQ(entries.back().what, "copy.db");
+    EXPECT_TRUE(check_change_log(f.t.db()).empty());
 }
 
 TEST(ChangeLog, AFailedChangeLeavesNoEntry)
