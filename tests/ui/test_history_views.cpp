@@ -189,6 +189,13 @@ TEST_F(HistoryViews, TheStockViewShowsTheStockAtTheEndOfAChosenDay)
     }
     view.day_filter()->check()->click();
     EXPECT_EQ(quantities(), QStringList({"3.00"}));
+    // Chosen in one call, as a script or a later view may.
+    view.day_filter()->set_day("2023-04-15");
+    EXPECT_EQ(quantities(), QStringList({"15.00"}));
+    view.day_filter()->set_day("2023-03-15");
+    EXPECT_EQ(quantities(), QStringList({"10.00"}));
+    view.day_filter()->set_day(QString());
+    EXPECT_EQ(quantities(), QStringList({"3.00"}));
 }
 
 TEST_F(HistoryViews, TheChangeLogOpensAndPrintsADeletedDocumentAndChecksItsChain)

@@ -35,11 +35,13 @@ const char* const FORWARD_SQL =
     "FROM stock_layers sl WHERE sl.source_doc_id IS NULL AND julianday(sl.date_in) < julianday(?)";
 
 // Few documents after the day: start from what the layers hold now and give back what the
-// later documents' lines took; layers the later documents made are left out.
+// later documents' lines took; layers the later documents made are left out. The later lines
+// are reached from the range of the documents' date index (CROSS JOIN keeps that order), not
+// by walking every consumption record.
 const char* const BACKWARD_SQL =
     "WITH later AS (SELECT c.layer_id AS layer_id, SUM(c.qty) AS qty FROM documents d "
-    "JOIN doc_lines dl ON dl.doc_id = d.id JOIN stock_consumptions c ON c.line_id = dl.id "
-    "WHERE d.date >= ? AND julianday(d.date) >= julianday(?) AND c.layer_id IS NOT NULL GROUP BY c.layer_id), "
+    "CROSS JOIN doc_lines dl ON dl.doc_id = d.id CROSS JOIN stock_consumptions c ON c.line_id = dl.id "
+    "WHERE d.date >= ? AND julianday(d.date) >= julianday(?) AND +c.layer_id IS NOT NULL GROUP BY c.layer_id), "
     "candidates AS (SELECT sl.id AS id FROM stock_layers sl WHERE sl.qty_out < sl.qty_in "
     "UNION SELECT layer_id FROM later) "
     "SELECT %1, (sl.qty_in - sl.qty_out) + IFNULL(later.qty, 0) "

@@ -37,13 +37,21 @@ QString StockDayFilter::day() const
 
 void StockDayFilter::set_day(const QString& day)
 {
+    // One change signal however many of the two parts change.
+    const QString before = this->day();
     const QDate date = QDate::fromString(day, Qt::ISODate);
+    const bool blocked_date = date_edit_->blockSignals(true);
+    const bool blocked_check = check_->blockSignals(true);
     if (date.isValid()) {
-        const bool blocked = date_edit_->blockSignals(true);
         date_edit_->setDate(date);
-        date_edit_->blockSignals(blocked);
     }
     check_->setChecked(date.isValid());
+    date_edit_->setEnabled(date.isValid());
+    date_edit_->blockSignals(blocked_date);
+    check_->blockSignals(blocked_check);
+    if (this->day() != before) {
+        emit changed();
+    }
 }
 
 void StockDayFilter::retranslate_ui()
