@@ -167,7 +167,7 @@ TEST(ChangeLog, AFailedChangeLeavesNoEntry)
     exit.head.doc_no = QStringLiteral("IZ-1");
     exit.head.date = QStringLiteral("2024-05-02T00:00:00");
     exit.wh_from = f.wh;
-    exit.lines.push_back({f.item, 5, QVariant()});
+    exit.lines.push_back({f.item, 5, QVariant(), std::nullopt, std::nullopt});
     EXPECT_THROW(post_exit(f.t.db(), exit), StockShortageError);
     EXPECT_EQ(all_entries(f.t.db()).size(), before);
 }

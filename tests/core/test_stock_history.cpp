@@ -158,11 +158,16 @@ protected:
             history.push_back({request, day.toString(Qt::ISODate)});
             ids.push_back(posted.doc_id);
             if (random() % 12 == 0) {
-                // The newest document deleted again: the ledger is as if it was never posted.
-                const DocumentDeletion deletion = delete_document(t.db(), ids.back(), doc_type_of(request));
-                ASSERT_EQ(deletion.status, DocumentDeletion::Status::Deleted) << deletion.message.toStdString();
-                history.pop_back();
-                ids.pop_back();
+                // Any document deleted again: the ledger is as if it was never posted (the later
+                // issues take their stock again); one whose stock cannot be taken again stays.
+                const std::size_t victim = random() % ids.size();
+                const DocumentDeletion deletion =
+                    delete_document(t.db(), ids[victim], doc_type_of(history[victim].request));
+                if (deletion.status == DocumentDeletion::Status::Deleted) {
+                    history.erase(history.begin() + static_cast<std::ptrdiff_t>(victim));
+                    ids.erase(ids.begin() + static_cast<std::ptrdiff_t>(victim));
+                    ++deleted;
+                }
             }
         }
     }
@@ -185,12 +190,14 @@ protected:
     Places places;
     std::vector<Posted> history;
     std::vector<qint64> ids;
+    int deleted = 0;
 };
 
 TEST_F(History, StockAtTheEndOfADayIsWhatPostingTheDocumentsUpToItLeaves)
 {
     post_history(160, 29);
     ASSERT_GT(history.size(), 100u);
+    EXPECT_GT(deleted, 3);
     // Before anything, a day that has documents (one in each date form), days between them,
     // and a day after the last.
     std::vector<QString> days{QStringLiteral("2020-12-31"), history[10].day, history[41].day,

@@ -50,7 +50,7 @@ protected:
         exit.head.date = "2023-05-01T00:00:00";
         exit.wh_from = wh;
         exit.loc_from = loc;
-        exit.lines.push_back({item, 12, QVariant()});
+        exit.lines.push_back({item, 12, QVariant(), std::nullopt, std::nullopt});
         post_exit(t.db(), exit);
     }
 
