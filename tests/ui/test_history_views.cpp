@@ -20,7 +20,9 @@
 #include "ui/stock/stock_table_model.h"
 #include "ui/stock/stock_view.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QTimer>
 #include <QDateEdit>
 #include <QCheckBox>
 #include <QLabel>
@@ -115,6 +117,52 @@ TEST_F(HistoryViews, EnterOnAStockRowOpensItsCardEndingOnTheRowsFigures)
     EXPECT_EQ(balance, "3.00");
     EXPECT_EQ(value, "9.00 RSD");
     EXPECT_TRUE(view->stock_model()->index(0, StockTableModel::Value).data().toString().startsWith("9.00"));
+}
+
+TEST_F(HistoryViews, TheWindowsSlotNarrowsTheCardToWhatItIsGiven)
+{
+    entry("UL-3", "2023-06-01T00:00:00", 7, 1);  // at the same location
+    t.db().execute_query("UPDATE doc_lines SET loc_to = NULL, lot = 'P9' WHERE doc_id = "
+                         "(SELECT id FROM documents WHERE doc_no = 'UL-3')");
+    t.db().execute_query("UPDATE stock_layers SET loc_id = NULL, lot = 'P9' WHERE source_doc_id = "
+                         "(SELECT id FROM documents WHERE doc_no = 'UL-3')");
+    MainWindow window(t.path());
+    QStringList documents;
+    window.set_dialog_runner([&](QDialog& dialog) {
+        documents = column(dynamic_cast<StockCardDialog&>(dialog).model(), StockCardModel::Document);
+        return int(QDialog::Accepted);
+    });
+    struct Case {
+        qint64 wh;
+        QVariant loc, lot;
+        QStringList shown;
+    };
+    const Case cases[] = {
+        {0, QVariant(), QVariant(), {"UL-1", "UL-2", "IZ-1", "IZ-1", "UL-3"}},
+        {wh, QVariant(qint64(0)), QVariant(), {"UL-3"}},            // stock without a location
+        {wh, QVariant(loc), QVariant(), {"UL-1", "UL-2", "IZ-1", "IZ-1"}},
+        {0, QVariant(), QVariant(QString("")), {"UL-1", "UL-2", "IZ-1", "IZ-1"}},  // without a lot
+        {0, QVariant(), QVariant(QString("P9")), {"UL-3"}},
+    };
+    for (const Case& c : cases) {
+        window.open_stock_card(item, c.wh, c.loc, c.lot);
+        EXPECT_EQ(documents, c.shown) << c.loc.toString().toStdString() << "/" << c.lot.toString().toStdString();
+    }
+}
+
+TEST_F(HistoryViews, ADoubleClickOnADocumentsLineOpensTheItemsCard)
+{
+    const qint64 doc = t.db().execute_query("SELECT id FROM documents WHERE doc_no = 'UL-2'").front().integer("id");
+    DocumentViewDialog viewer(nullptr, t.db(), doc, "ENTRY");
+    QStringList documents;
+    QTimer::singleShot(0, [&] {
+        if (auto* card = qobject_cast<StockCardDialog*>(QApplication::activeModalWidget())) {
+            documents = column(card->model(), StockCardModel::Document);
+            card->reject();
+        }
+    });
+    viewer.open_stock_card(0);
+    EXPECT_EQ(documents, QStringList({"UL-1", "UL-2", "IZ-1", "IZ-1"}));
 }
 
 TEST_F(HistoryViews, TheCardReadsATypedRangeAndGoesOutToAWorkbookAndAPdf)
