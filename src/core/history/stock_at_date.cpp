@@ -6,6 +6,8 @@
 #include "core/ledger/stock_consumption.h"
 
 #include <QDate>
+#include <QDateTime>
+#include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 #include <algorithm>
@@ -159,6 +161,7 @@ struct DayCache {
     QString path;
     QString day;
     DataVersion version;
+    QDateTime modified;  // of the file: a restore writes it under the same connection
     std::shared_ptr<const DayStock> stock;
 };
 
@@ -169,8 +172,10 @@ std::shared_ptr<const DayStock> day_stock(Database& db, const QString& day)
     }
     static DayCache cache;
     const DataVersion version = current_data_version(db);
+    const QDateTime modified = QFileInfo(db.path()).lastModified();
     std::lock_guard<std::mutex> lock(cache.mutex);
-    if (cache.stock && cache.db == &db && cache.path == db.path() && cache.day == day && cache.version == version) {
+    if (cache.stock && cache.db == &db && cache.path == db.path() && cache.day == day && cache.version == version
+        && cache.modified == modified) {
         return cache.stock;
     }
     const QString next = QDate::fromString(day, Qt::ISODate).addDays(1).toString(Qt::ISODate);
@@ -179,6 +184,7 @@ std::shared_ptr<const DayStock> day_stock(Database& db, const QString& day)
     cache.path = db.path();
     cache.day = day;
     cache.version = current_data_version(db);
+    cache.modified = QFileInfo(db.path()).lastModified();
     cache.stock = stock;
     return stock;
 }
