@@ -3,6 +3,7 @@
 #include "core/audit/audit_records.h"
 #include "core/base/formatting.h"
 #include "core/db/database.h"
+#include "core/ledger/lot.h"
 #include "core/ledger/master_data.h"
 #include "core/ledger/stock_queries.h"
 #include "core/formats/xlsx_cells.h"
@@ -38,7 +39,7 @@ const QStringList EXCEL_TABLES = {
 // break its chain of hashes.
 const QString CHANGE_LOG_TABLE = QStringLiteral("change_log");
 
-enum class Conversion { AsRead, Real, SignedReal, Flag, Integer, DayDate, Timestamp };
+enum class Conversion { AsRead, Real, SignedReal, Flag, Integer, DayDate, Timestamp, Lot };
 
 Conversion conversion_for(const QString& column)
 {
@@ -78,6 +79,9 @@ Conversion conversion_for(const QString& column)
     }
     if (timestamps.contains(column)) {
         return Conversion::Timestamp;
+    }
+    if (column == QLatin1String("lot")) {
+        return Conversion::Lot;  // "no lot" is stored one way, whatever the sheet says
     }
     return Conversion::AsRead;
 }
@@ -286,6 +290,8 @@ QVariant convert(const Mapping& m, const QVariant& value, int row)
     case Conversion::DayDate:
     case Conversion::Timestamp:
         return stored_date_text(value, m.conversion == Conversion::DayDate);
+    case Conversion::Lot:
+        return normalize_lot(value);
     case Conversion::AsRead:
         break;
     }
