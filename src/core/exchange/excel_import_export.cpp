@@ -1,9 +1,9 @@
 #include "core/exchange/excel_import_export.h"
 
-#include "core/ledger/lot.h"
-
+#include "core/audit/audit_records.h"
 #include "core/base/formatting.h"
 #include "core/db/database.h"
+#include "core/ledger/lot.h"
 #include "core/ledger/master_data.h"
 #include "core/ledger/stock_queries.h"
 #include "core/formats/xlsx_cells.h"
@@ -32,8 +32,12 @@ constexpr int PROGRESS_EVERY = 200;
 const QStringList EXCEL_TABLES = {
     QStringLiteral("items"),           QStringLiteral("warehouses"), QStringLiteral("locations"),
     QStringLiteral("documents"),       QStringLiteral("doc_lines"),  QStringLiteral("inventory_counts"),
-    QStringLiteral("inventory_lines"),
+    QStringLiteral("inventory_lines"), QStringLiteral("change_log"),
 };
+
+// The change log goes out to a workbook but never comes back in: rows written by hand would
+// break its chain of hashes.
+const QString CHANGE_LOG_TABLE = QStringLiteral("change_log");
 
 enum class Conversion { AsRead, Real, SignedReal, Flag, Integer, DayDate, Timestamp, Lot };
 
@@ -469,6 +473,9 @@ ImportResult ExcelImportExport::import_from_excel(const QString& table, const QS
     if (!spreadsheet_support().available) {
         fail(IMPORT_FAILED, spreadsheet_support().reason);
     }
+    if (table == CHANGE_LOG_TABLE) {
+        fail(IMPORT_FAILED, QStringLiteral("Dnevnik izmena se ne može uvoziti"));
+    }
     XlsxTable sheet;
     QStringList columns;
     try {
@@ -626,6 +633,7 @@ ImportResult ExcelImportExport::import_from_excel(const QString& table, const QS
             throw DatabaseError(QStringLiteral("All rows failed to import. Transaction rolled back.")
                                 + common_cause(result.errors));
         }
+        record_import(db_, table, path, result.added, result.updated, static_cast<int>(result.errors.size()));
         transaction.commit();
     } catch (const DatabaseError& e) {
         fail(TRANSACTION_FAILED, e.message());
