@@ -62,7 +62,7 @@ QStringList column_texts(tarvo::Database& db, const QString& sql)
 TEST(ExcelImportExport, OfferedTablesAndRequiredColumns)
 {
     EXPECT_EQ(tarvo::excel_tables(), QStringList({"items", "warehouses", "locations", "documents", "doc_lines",
-                                                  "inventory_counts", "inventory_lines"}));
+                                                  "inventory_counts", "inventory_lines", "change_log"}));
     EXPECT_EQ(ExcelImportExport::required_columns({"id", "code", "name", "address", "created_at"}),
               QStringList({"code", "name", "address"}));
     EXPECT_EQ(ExcelImportExport::required_columns({"id", "key", "value", "updated_at", "my_created_at_copy"}),
@@ -450,6 +450,29 @@ TEST(ExcelImportExport, ImportedDocumentsPostNothing)
     EXPECT_EQ(column_texts(t.db(), "SELECT doc_no, date, wh_to FROM documents ORDER BY id"),
               QStringList({QString("UL-9|2024-03-14T00:00:00|%1").arg(wh), "IZ-9|2024-03-14T12:00:00|NULL"}));
     EXPECT_EQ(column_texts(t.db(), "SELECT COUNT(*), SUM(qty_in - qty_out) FROM stock_layers"), QStringList({"1|10"}));
+}
+
+// Imported lines follow the one rule of "no lot": blanks and "None" in any case are stored as
+// NULL, other lots trimmed.
+TEST(ExcelImportExport, ImportedLotsAreNormalised)
+{
+    TempDatabase t;
+    ExcelImportExport engine(t.db());
+    const qint64 item = t.add_item("I1");
+    const qint64 doc =
+        t.db().execute_insert("INSERT INTO documents (doc_type, doc_no, date) VALUES ('ENTRY', 'UL-1', '2025-01-01')");
+    const QString path = t.file("doc_lines.xlsx");
+    {
+        tarvo::XlsxWriter writer(path);
+        writer.add_sheet(tarvo::DEFAULT_SHEET_NAME, {"doc_id", "item_id", "loc_from", "loc_to", "lot", "qty", "unit_price",
+                                              "currency"});
+        for (const char* lot : {"none", " NONE ", "  ", " K-1 "}) {
+            writer.add_row(QVariantList{doc, item, QVariant(), QVariant(), QString::fromLatin1(lot), 1, 1, "USD"});
+        }
+        writer.finish();
+    }
+    EXPECT_EQ(engine.import_from_excel("doc_lines", path, false).added, 4);
+    EXPECT_EQ(column_texts(t.db(), "SELECT lot FROM doc_lines ORDER BY id"), QStringList({"NULL", "NULL", "NULL", "K-1"}));
 }
 
 TEST(ExcelImportExport, StockExportWritesTheCurrentStockUnfiltered)

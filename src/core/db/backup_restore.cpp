@@ -1,5 +1,6 @@
 #include "core/db/backup_restore.h"
 
+#include "core/audit/audit_records.h"
 #include "core/base/file_targets.h"
 #include "core/db/database.h"
 
@@ -377,6 +378,8 @@ bool BackupRestoreManager::restore_backup(const QString& backup_path, const Copy
     try {
         target->forget_statements();
         target->ensure_schema();
+        // The restored log goes on from where the backup left it, saying who brought it back.
+        record_restore(*target, source.path, pre_restore);
     } catch (const DatabaseError& e) {
         // The restored content cannot be worked on: put the previous content back.
         QString reason = e.message();

@@ -1,7 +1,9 @@
 #include "core/exchange/excel_import_export.h"
 
+#include "core/audit/audit_records.h"
 #include "core/base/formatting.h"
 #include "core/db/database.h"
+#include "core/ledger/lot.h"
 #include "core/ledger/master_data.h"
 #include "core/ledger/stock_queries.h"
 #include "core/formats/xlsx_cells.h"
@@ -30,10 +32,14 @@ constexpr int PROGRESS_EVERY = 200;
 const QStringList EXCEL_TABLES = {
     QStringLiteral("items"),           QStringLiteral("warehouses"), QStringLiteral("locations"),
     QStringLiteral("documents"),       QStringLiteral("doc_lines"),  QStringLiteral("inventory_counts"),
-    QStringLiteral("inventory_lines"),
+    QStringLiteral("inventory_lines"), QStringLiteral("change_log"),
 };
 
-enum class Conversion { AsRead, Real, SignedReal, Flag, Integer, DayDate, Timestamp };
+// The change log goes out to a workbook but never comes back in: rows written by hand would
+// break its chain of hashes.
+const QString CHANGE_LOG_TABLE = QStringLiteral("change_log");
+
+enum class Conversion { AsRead, Real, SignedReal, Flag, Integer, DayDate, Timestamp, Lot };
 
 Conversion conversion_for(const QString& column)
 {
@@ -73,6 +79,9 @@ Conversion conversion_for(const QString& column)
     }
     if (timestamps.contains(column)) {
         return Conversion::Timestamp;
+    }
+    if (column == QLatin1String("lot")) {
+        return Conversion::Lot;  // "no lot" is stored one way, whatever the sheet says
     }
     return Conversion::AsRead;
 }
@@ -281,6 +290,8 @@ QVariant convert(const Mapping& m, const QVariant& value, int row)
     case Conversion::DayDate:
     case Conversion::Timestamp:
         return stored_date_text(value, m.conversion == Conversion::DayDate);
+    case Conversion::Lot:
+        return normalize_lot(value);
     case Conversion::AsRead:
         break;
     }
@@ -462,6 +473,9 @@ ImportResult ExcelImportExport::import_from_excel(const QString& table, const QS
     if (!spreadsheet_support().available) {
         fail(IMPORT_FAILED, spreadsheet_support().reason);
     }
+    if (table == CHANGE_LOG_TABLE) {
+        fail(IMPORT_FAILED, QStringLiteral("Dnevnik izmena se ne može uvoziti"));
+    }
     XlsxTable sheet;
     QStringList columns;
     try {
@@ -619,6 +633,7 @@ ImportResult ExcelImportExport::import_from_excel(const QString& table, const QS
             throw DatabaseError(QStringLiteral("All rows failed to import. Transaction rolled back.")
                                 + common_cause(result.errors));
         }
+        record_import(db_, table, path, result.added, result.updated, static_cast<int>(result.errors.size()));
         transaction.commit();
     } catch (const DatabaseError& e) {
         fail(TRANSACTION_FAILED, e.message());

@@ -21,7 +21,7 @@ struct DocumentPdfLine {
     double qty = 0;
     double unit_price = 0;
     QString currency;
-    QString expiry;  // the day the line's stock expires (the earliest of its layers); empty when none
+    QString expiry = QString();  // the day the line's stock expires (earliest of its layers); empty for none
 };
 
 struct DocumentPdfData {
@@ -36,6 +36,8 @@ struct DocumentPdfData {
     QString wh_to_code;
     QString wh_to_name;
     std::vector<DocumentPdfLine> lines;  // ascending line id
+    // A document printed from the change log after its deletion says so under its title.
+    bool deleted = false;
     // From the settings; an empty text prints nothing.
     QString company_name;
     QString company_address;
