@@ -28,6 +28,7 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTableWidget>
 #include <QTextEdit>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -326,4 +327,41 @@ TEST(StartUp, DatabaseThatCannotBeOpenedIsReportedOnce)
     ScriptedPrompts prompts;
     EXPECT_NE(open_main_window(dir.filePath("fresh/tarvo_ims.db")), nullptr);
     EXPECT_TRUE(prompts.seen.empty());
+}
+
+// A dead-stock row of the reports view opens an exit of its place, filled, and its item's stock
+// card in its warehouse.
+TEST_F(MainWindowTest, DeadStockRowsOpenAnExitAndTheStockCard)
+{
+    tarvo::Database& db = window->database();
+    const qint64 wh = db.execute_insert("INSERT INTO warehouses (code, name) VALUES ('W1', 'Glavno')");
+    const qint64 loc = db.execute_insert("INSERT INTO locations (wh_id, code) VALUES (?, 'A-01')", {wh});
+    const qint64 item = db.execute_insert("INSERT INTO items (code, name, type, uom) VALUES ('OLD', 'Staro', 'MAT', 'kom')");
+    db.execute_insert("INSERT INTO stock_layers (item_id, wh_id, loc_id, lot, qty_in, unit_cost, date_in) "
+                      "VALUES (?, ?, ?, 'L9', 7, 2, datetime('now', '-300 days'))",
+                      {item, wh, loc});
+    AgingAnalysisWidget* reports = window->reports_view();
+    reports->load_data();
+    EXPECT_TRUE(reports->item_history_available());
+    const std::optional<posting_form::Preset> preset = reports->preset_for_dead_stock_row(0);
+    ASSERT_TRUE(preset);
+
+    QStringList opened;
+    const auto record = [&](QDialog& dialog) {
+        if (auto* exit = qobject_cast<ExitDialog*>(&dialog)) {
+            opened << "exit " + exit->warehouse_combo()->currentText() + " / " + exit->location_combo()->currentText()
+                          + " / " + exit->items_table()->item(0, 0)->text();
+        } else {
+            opened << QString::fromLatin1(dialog.metaObject()->className());
+        }
+        return int(QDialog::Rejected);
+    };
+    window->documents_view()->set_dialog_runner(record);
+    window->set_dialog_runner(record);
+    emit reports->exit_requested(*preset);
+    emit reports->item_history_requested(item, wh);
+    ASSERT_EQ(opened.size(), 2) << opened.join(" | ").toStdString();
+    EXPECT_TRUE(opened[0].startsWith("exit W1 - Glavno / A-01")) << opened[0].toStdString();
+    EXPECT_TRUE(opened[0].contains("OLD")) << opened[0].toStdString();
+    EXPECT_EQ(opened[1], "StockCardDialog");
 }

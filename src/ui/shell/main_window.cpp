@@ -380,6 +380,10 @@ void MainWindow::connect_views()
                 }
             });
     connect(stock_view_, &StockView::labels_requested, this, &MainWindow::open_label_dialog);
+    // A dead-stock row opens its item's stock card in its warehouse.
+    reports_view_->set_item_history_available(true);
+    connect(reports_view_, &AgingAnalysisWidget::item_history_requested, this,
+            [this](qint64 item_id, qint64 wh_id) { open_stock_card(item_id, wh_id); });
     connect(reports_view_, &AgingAnalysisWidget::exit_requested, this, [this](const posting_form::Preset& preset) {
         if (open_posting_form(QStringLiteral("EXIT"), &preset)) {
             load_stock_data();
