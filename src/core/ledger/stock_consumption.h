@@ -91,4 +91,13 @@ bool has_consumption_records(Database& db, qint64 line_id);
 // the records. Returns the quantity given back to layers.
 double give_back_recorded_consumption(Database& db, qint64 line_id);
 
+// The same for several lines at once, in a few statements, as if each were given back newest
+// first. Only where that is plain: every line has records, and no consumer outside the lines
+// took over a link from one of them. Returns false, changing nothing, otherwise (the caller
+// gives them back one by one then).
+bool give_back_recorded_consumption_of(Database& db, const std::vector<qint64>& line_ids);
+
+// A JSON array of ids, to bind as one value: "... IN (SELECT value FROM json_each(?))".
+QString id_list(const std::vector<qint64>& ids);
+
 }  // namespace tarvo
