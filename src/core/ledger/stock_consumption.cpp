@@ -58,20 +58,23 @@ std::vector<OpenLayer> select_fifo_layers(Database& db, qint64 item_id, qint64 w
     sql += QStringLiteral(" ORDER BY " TARVO_FIFO_ORDER("sl"));
 
     std::vector<OpenLayer> layers;
-    db.for_each_row(sql, params, [&](const Row& row) {
-        OpenLayer layer;
-        layer.id = row.integer(QStringLiteral("id"));
-        layer.qty_in = row.real(QStringLiteral("qty_in"));
-        layer.qty_out = row.real(QStringLiteral("qty_out"));
-        layer.remaining = layer.qty_in - layer.qty_out;
-        layer.unit_cost = row.real(QStringLiteral("unit_cost"));
-        layer.currency = row.value(QStringLiteral("currency"));
-        layer.expiry_date = row.value(QStringLiteral("expiry_date"));
-        layer.date_in = row.value(QStringLiteral("date_in"));
-        layer.source_line_id = row.value(QStringLiteral("source_line_id"));
-        layers.push_back(layer);
-    });
+    db.for_each_row(sql, params, [&](const Row& row) { layers.push_back(open_layer(row)); });
     return layers;
+}
+
+OpenLayer open_layer(const Row& row)
+{
+    OpenLayer layer;
+    layer.id = row.integer(QStringLiteral("id"));
+    layer.qty_in = row.real(QStringLiteral("qty_in"));
+    layer.qty_out = row.real(QStringLiteral("qty_out"));
+    layer.remaining = layer.qty_in - layer.qty_out;
+    layer.unit_cost = row.real(QStringLiteral("unit_cost"));
+    layer.currency = row.value(QStringLiteral("currency"));
+    layer.expiry_date = row.value(QStringLiteral("expiry_date"));
+    layer.date_in = row.value(QStringLiteral("date_in"));
+    layer.source_line_id = row.value(QStringLiteral("source_line_id"));
+    return layer;
 }
 
 double available_quantity(const std::vector<OpenLayer>& layers)

@@ -14,6 +14,8 @@
 // them, then of their ids. A posting made afresh and one taken again after a deletion
 // therefore pick the same layers.
 
+#include "core/db/row.h"
+
 #include <QString>
 #include <QVariant>
 #include <optional>
@@ -67,6 +69,10 @@ struct ConsumptionPlan {
 // that name no document): what a line of that document could see when it was posted.
 std::vector<OpenLayer> select_fifo_layers(Database& db, qint64 item_id, qint64 wh_id, std::optional<qint64> loc_id,
                                           const QVariant& lot, std::optional<qint64> posted_before = std::nullopt);
+
+// A layer read with the columns id, qty_in, qty_out, unit_cost, currency, expiry_date, date_in
+// and source_line_id.
+OpenLayer open_layer(const Row& row);
 
 double available_quantity(const std::vector<OpenLayer>& layers);
 
