@@ -8,6 +8,7 @@
 #include "core/reports/stock_movement.h"
 #include "core/valuation/stock_value.h"
 
+#include <QStringList>
 #include <algorithm>
 
 namespace tarvo {
@@ -33,15 +34,28 @@ std::vector<IdlePair> ranked_pairs(Database& db, qint64 wh_id, std::optional<int
     return ranked;
 }
 
-// The places of one pair with their names, by location code and lot; the currency is that of the
-// layer with the latest receipt.
-const QString PAIR_PLACES = QStringLiteral(
-    "SELECT i.code, i.name, w.name, l.code, sl.loc_id, sl.lot, " TARVO_REMAINING_SUM("sl") ", " TARVO_STOCK_VALUE(
-        "sl") ", sl.currency, MAX(sl.date_in), " TARVO_CURRENCY_RANGE("sl") " FROM stock_layers sl "
-              "CROSS JOIN items i ON i.id = sl.item_id CROSS JOIN warehouses w ON w.id = sl.wh_id "
-              "LEFT JOIN locations l ON l.id = sl.loc_id "
-              "WHERE sl.item_id = ? AND sl.wh_id = ? AND " TARVO_OPEN_LAYER("sl") " "
-              "GROUP BY sl.loc_id, sl.lot ORDER BY l.code, sl.lot");
+// The places of a run of ranked pairs with their names, in rank order and by location code and lot
+// within a pair; the currency is that of the layer with the latest receipt. One statement per
+// run of pairs, not one per pair.
+QString page_places_sql(int pairs)
+{
+    QStringList tuples;
+    for (int i = 0; i < pairs; ++i) {
+        tuples << QStringLiteral("(?, ?, ?)");
+    }
+    return QStringLiteral("WITH page(rank, item_id, wh_id) AS (VALUES %1) "
+                          "SELECT page.rank, i.code, i.name, w.name, l.code, sl.loc_id, sl.lot, " TARVO_REMAINING_SUM(
+                              "sl") ", " TARVO_STOCK_VALUE("sl") ", sl.currency, MAX(sl.date_in), " TARVO_CURRENCY_RANGE(
+                              "sl") " FROM page CROSS JOIN stock_layers sl ON sl.item_id = page.item_id AND sl.wh_id = "
+                                    "page.wh_id AND " TARVO_OPEN_LAYER(
+                                        "sl") " CROSS JOIN items i ON i.id = sl.item_id CROSS JOIN warehouses w ON "
+                                              "w.id = sl.wh_id LEFT JOIN locations l ON l.id = sl.loc_id "
+                                              "GROUP BY page.rank, sl.loc_id, sl.lot ORDER BY page.rank, l.code, sl.lot")
+        .arg(tuples.join(QStringLiteral(", ")));
+}
+
+// Pairs per statement: three parameters each, well within SQLite's limit.
+constexpr std::size_t PAIRS_PER_STATEMENT = 250;
 
 }  // namespace
 
@@ -50,9 +64,27 @@ std::vector<DeadStockRow> get_dead_stock(Database& db, qint64 wh_id, std::option
     return get_dead_stock_page(db, wh_id, bucket_index, 0, 0).rows;
 }
 
+DeadStockRanking rank_dead_stock(Database& db, qint64 wh_id, std::optional<int> bucket_index)
+{
+    DeadStockRanking ranking;
+    for (const IdlePair& pair : ranked_pairs(db, wh_id, bucket_index)) {
+        ranking.pairs.emplace_back(pair.pair, pair.days_idle);
+    }
+    return ranking;
+}
+
 DeadStockPage get_dead_stock_page(Database& db, qint64 wh_id, std::optional<int> bucket_index, int offset, int limit)
 {
-    const std::vector<IdlePair> ranked = ranked_pairs(db, wh_id, bucket_index);
+    return get_dead_stock_page(db, rank_dead_stock(db, wh_id, bucket_index), offset, limit);
+}
+
+DeadStockPage get_dead_stock_page(Database& db, const DeadStockRanking& ranking, int offset, int limit)
+{
+    std::vector<IdlePair> ranked;
+    ranked.reserve(ranking.pairs.size());
+    for (const auto& [pair, days] : ranking.pairs) {
+        ranked.push_back({pair, days});
+    }
     offset = std::max(offset, 0);
     const std::size_t first = std::min(static_cast<std::size_t>(offset), ranked.size());
     const std::size_t end =
@@ -67,30 +99,36 @@ DeadStockPage get_dead_stock_page(Database& db, qint64 wh_id, std::optional<int>
 
     std::vector<DeadStockRow> result;
     std::vector<MixedRow> mixed;  // rows to split by currency
-    for (std::size_t i = first; i < end; ++i) {
-        const ItemWarehouse& pair = ranked[i].pair;
-        const PairMovement movement = movements.value(pair);
-        db.for_each_row_view(PAIR_PLACES, {pair.first, pair.second}, [&](const RowView& row) {
+    for (std::size_t run = first; run < end; run += PAIRS_PER_STATEMENT) {
+        const std::size_t run_end = std::min(run + PAIRS_PER_STATEMENT, end);
+        Params params;
+        for (std::size_t i = run; i < run_end; ++i) {
+            params << static_cast<qint64>(i) << ranked[i].pair.first << ranked[i].pair.second;
+        }
+        db.for_each_row_view(page_places_sql(static_cast<int>(run_end - run)), params, [&](const RowView& row) {
+            const IdlePair& ranked_pair = ranked[static_cast<std::size_t>(row.integer(0))];
+            const ItemWarehouse& pair = ranked_pair.pair;
+            const PairMovement movement = movements.value(pair);
             DeadStockRow r;
             r.item_id = pair.first;
             r.wh_id = pair.second;
-            r.item_code = row.text(0);
-            r.item_name = row.text(1);
-            r.wh_name = row.text(2);
-            r.loc_code = row.text(3);
-            if (!row.is_null(4)) {
-                r.loc_id = row.integer(4);
+            r.item_code = row.text(1);
+            r.item_name = row.text(2);
+            r.wh_name = row.text(3);
+            r.loc_code = row.text(4);
+            if (!row.is_null(5)) {
+                r.loc_id = row.integer(5);
             }
-            r.stored_lot = row.value(5);
-            r.lot = row.text(5);
-            r.qty = row.real(6);
-            r.value = row.real(7);
-            r.currency = row.text(8);
+            r.stored_lot = row.value(6);
+            r.lot = row.text(6);
+            r.qty = row.real(7);
+            r.value = row.real(8);
+            r.currency = row.text(9);
             r.last_date_in = movement.last_receipt;
             r.last_issue = movement.last_issue;
-            r.days_idle = ranked[i].days_idle;
-            if (may_mix_currencies(row.text(10), row.text(11))) {
-                mixed.push_back({result.size(), PlaceKey{pair.first, pair.second, row.value(4), row.value(5)}});
+            r.days_idle = ranked_pair.days_idle;
+            if (may_mix_currencies(row.text(11), row.text(12))) {
+                mixed.push_back({result.size(), PlaceKey{pair.first, pair.second, row.value(5), row.value(6)}});
             }
             result.push_back(std::move(r));
         });

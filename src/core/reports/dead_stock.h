@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariant>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace tarvo {
@@ -47,5 +48,13 @@ std::vector<DeadStockRow> get_dead_stock(Database& db, qint64 wh_id = 0,
 // next page starts at the next position. Only the page's places are read. Throws DatabaseError.
 using DeadStockPage = Page<DeadStockRow, int>;
 DeadStockPage get_dead_stock_page(Database& db, qint64 wh_id, std::optional<int> bucket_index, int offset, int limit);
+
+// The order of the list (the items in warehouses to list, longest idle first), read once so that
+// a list read page by page ranks only once; its pages as above. Throws DatabaseError.
+struct DeadStockRanking {
+    std::vector<std::pair<std::pair<qint64, qint64>, double>> pairs;  // (item, warehouse), idle days
+};
+DeadStockRanking rank_dead_stock(Database& db, qint64 wh_id, std::optional<int> bucket_index);
+DeadStockPage get_dead_stock_page(Database& db, const DeadStockRanking& ranking, int offset, int limit);
 
 }  // namespace tarvo

@@ -34,6 +34,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 
 using tarvo::Database;
 using tarvo::DatabaseError;
@@ -385,8 +386,11 @@ void AgingAnalysisWidget::load_dead_stock(qint64 wh_id)
     }
     try {
         tarvo::Database& db = db_;
-        dead_stock_model_->set_source([&db, wh_id, bucket](const std::optional<int>& offset) {
-            return tarvo::get_dead_stock_page(db, wh_id, bucket, offset.value_or(0), REPORT_PAGE_SIZE);
+        // Ranked once: every page of this list is a slice of the same order.
+        const auto ranking =
+            std::make_shared<const tarvo::DeadStockRanking>(tarvo::rank_dead_stock(db, wh_id, bucket));
+        dead_stock_model_->set_source([&db, ranking](const std::optional<int>& offset) {
+            return tarvo::get_dead_stock_page(db, *ranking, offset.value_or(0), REPORT_PAGE_SIZE);
         });
         fit_other_columns(dead_stock_table_, REPORT_COLUMN_WIDTH_CAP, {DeadStockModel::Warehouse});
         dead_stock_table_->setColumnWidth(
