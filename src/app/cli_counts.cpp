@@ -230,7 +230,7 @@ int run_count_show(const CliContext& context)
                   + QLatin1Char('\t') + format_quantity(line.system_qty) + QLatin1Char('\t')
                   + (counted ? format_quantity(*line.counted_qty) : QString()) + QLatin1Char('\t')
                   + (counted ? format_quantity(line.variance_qty) : QString()) + QLatin1Char('\t')
-                  + (counted ? QString::number(line.variance_value, 'f', 2) : QString()) + QLatin1Char('\t')
+                  + (counted ? format_quantity(line.variance_value) : QString()) + QLatin1Char('\t')
                   + (line.outdated ? QStringLiteral("1") : QStringLiteral("0")));
     }
     return 0;

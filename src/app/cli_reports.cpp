@@ -4,6 +4,7 @@
 #include "cli_command.h"
 #include "cli_lookup.h"
 #include "core/reports/aging_export.h"
+#include "core/base/formatting.h"
 #include "core/db/database.h"
 #include "core/exchange/excel_import_export.h"
 #include "core/ledger/stock_queries.h"
@@ -18,7 +19,7 @@ namespace {
 // the sums of two-decimal quantities read as typed (3, not 2.9999999999999996).
 QString plain_number(double value)
 {
-    QString text = QString::number(value, 'f', 6);
+    QString text = decimal_text(value, 6);
     while (text.endsWith(QLatin1Char('0'))) {
         text.chop(1);
     }

@@ -1,6 +1,7 @@
 #include "core/counts/inventory_count.h"
 
 #include "core/base/console.h"
+#include "core/base/formatting.h"
 #include "core/counts/count_costs.h"
 #include "core/db/database.h"
 #include "core/ledger/lot.h"
@@ -112,8 +113,7 @@ double quantity_at(const std::map<PlaceKey, double>& quantities, const PlaceKey&
 
 double round_count_qty(double qty)
 {
-    // Dividing the whole hundredths gives the double nearest the decimal; multiplying would not.
-    const double rounded = std::round(qty * 100.0) / 100.0;
+    const double rounded = round_decimal(qty, 2);
     return rounded == 0.0 ? 0.0 : rounded;  // no -0.00
 }
 

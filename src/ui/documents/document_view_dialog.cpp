@@ -1,6 +1,7 @@
 #include "ui/documents/document_view_dialog.h"
 
 #include "core/db/database.h"
+#include "core/base/formatting.h"
 #include "core/ledger/document_queries.h"
 #include "core/base/localization.h"
 #include "ui/documents/posting_form.h"
@@ -105,8 +106,8 @@ void DocumentViewDialog::load_document()
                 line.text(QStringLiteral("item_uom")),
                 location,
                 line.text(QStringLiteral("lot")),
-                QString::number(line.real(QStringLiteral("qty")), 'f', 2),
-                QString::number(line.real(QStringLiteral("unit_price")), 'f', 2),
+                tarvo::format_quantity(line.real(QStringLiteral("qty"))),
+                tarvo::format_quantity(line.real(QStringLiteral("unit_price"))),
             };
             for (int column = 0; column < 7; ++column) {
                 lines_table_->setItem(row, column, new QTableWidgetItem(cells[column]));
