@@ -448,7 +448,7 @@ TEST(ExcelImportExport, ImportedDocumentsPostNothing)
     write_zip(path, minimal_workbook(header + data, QByteArray(), "<xf numFmtId=\"22\"/>"));
     EXPECT_EQ(engine.import_from_excel("documents", path, false).added, 2);
     EXPECT_EQ(column_texts(t.db(), "SELECT doc_no, date, wh_to FROM documents ORDER BY id"),
-              QStringList({QString("UL-9|2024-03-14T00:00:00|%1").arg(wh), "IZ-9|2024-03-14T12:00:00|NULL"}));
+              QStringList({QString("UL-9|2024-03-14T00:00:00|%1").arg(wh), "IZ-9|2024-03-14 12:00:00|NULL"}));
     EXPECT_EQ(column_texts(t.db(), "SELECT COUNT(*), SUM(qty_in - qty_out) FROM stock_layers"), QStringList({"1|10"}));
 }
 

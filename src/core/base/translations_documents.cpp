@@ -46,6 +46,10 @@ const TextRows& documents_text_rows()
          "El precio es 0 en la fila %1. ¿Guardar de todos modos?", "Der Preis ist 0 in Zeile %1. Trotzdem speichern?",
          "第 %1 行的价格为 0。仍要保存吗？"},
         // The checks before posting
+        {"doc_text_too_long", "Polje \"%1\" može imati najviše %2 znakova (uneto: %3).",
+         "The field \"%1\" can hold at most %2 characters (entered: %3).",
+         "El campo \"%1\" admite como máximo %2 caracteres (introducidos: %3).",
+         "Das Feld \"%1\" darf höchstens %2 Zeichen enthalten (eingegeben: %3).", "字段“%1”最多 %2 个字符（已输入 %3 个）。"},
         {"doc_number_required", "Broj dokumenta je obavezan!", "The document number is required!",
          "¡El número de documento es obligatorio!", "Die Dokumentnummer ist erforderlich!", "单据编号为必填项！"},
         {"doc_add_a_line", "Dodajte bar jednu stavku!", "Add at least one line!", "¡Añada al menos una línea!",

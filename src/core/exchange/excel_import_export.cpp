@@ -187,24 +187,39 @@ struct Mapping {
     Conversion conversion;
 };
 
-// A date read from a sheet (a date cell reads as "YYYY-MM-DD" or "YYYY-MM-DD HH:MM:SS") in the
-// stored form of its column; any other value is kept as read.
+// A date read from a sheet. A date with its time ("YYYY-MM-DD", "T" or a blank, "HH:MM:SS") is kept
+// exactly as it stands, so that an export comes back unchanged; a day alone (a date cell of
+// another program at midnight) or typed as "3.12.2026." (a time may follow) is written in the
+// stored form of its column. Anything else is not a date: an invalid QVariant.
 QVariant stored_date_text(const QVariant& value, bool day_form)
 {
     if (value.type() != QVariant::String) {
-        return value;
+        return QVariant();
     }
     const QString text = value.toString().trimmed();
-    // Read without a time zone, so that no daylight-saving gap can reject a valid moment.
-    const QDate day = fixed_layout_date(text.left(10), "yyyy-MM-dd");
-    QTime time(0, 0);
-    if (text.size() == 19 && (text.at(10) == QLatin1Char(' ') || text.at(10) == QLatin1Char('T'))) {
-        time = fixed_layout_time(text.mid(11), "HH:mm:ss");
-    } else if (text.size() != 10) {
-        return value;
+    static const QRegularExpression stored(
+        QStringLiteral("^(\\d{4}-\\d{2}-\\d{2})(?:[T ](\\d{2}:\\d{2}:\\d{2})(\\.\\d{1,6})?)?$"));
+    const QRegularExpressionMatch iso = stored.match(text);
+    if (iso.hasMatch()) {
+        const QDate day = fixed_layout_date(iso.captured(1), "yyyy-MM-dd");
+        if (!day.isValid() || (!iso.captured(2).isEmpty() && !fixed_layout_time(iso.captured(2), "HH:mm:ss").isValid())) {
+            return QVariant();
+        }
+        if (!iso.captured(2).isEmpty()) {
+            return text;
+        }
+        return day.toString(Qt::ISODate) + (day_form ? QStringLiteral("T00:00:00") : QStringLiteral(" 00:00:00"));
     }
+    static const QRegularExpression typed(
+        QStringLiteral("^(\\d{1,2})\\.(\\d{1,2})\\.(\\d{4})\\.?(?:\\s+(\\d{1,2}):(\\d{2})(?::(\\d{2}))?)?$"));
+    const QRegularExpressionMatch local = typed.match(text);
+    if (!local.hasMatch()) {
+        return QVariant();
+    }
+    const QDate day(local.captured(3).toInt(), local.captured(2).toInt(), local.captured(1).toInt());
+    const QTime time(local.captured(4).toInt(), local.captured(5).toInt(), local.captured(6).toInt());
     if (!day.isValid() || !time.isValid()) {
-        return value;
+        return QVariant();
     }
     return day.toString(Qt::ISODate) + (day_form ? QLatin1Char('T') : QLatin1Char(' ')) + time.toString(Qt::ISODate);
 }
@@ -279,8 +294,13 @@ QVariant convert(const Mapping& m, const QVariant& value, int row)
     case Conversion::Flag:
         return to_flag(value);
     case Conversion::DayDate:
-    case Conversion::Timestamp:
-        return stored_date_text(value, m.conversion == Conversion::DayDate);
+    case Conversion::Timestamp: {
+        const QVariant date = stored_date_text(value, m.conversion == Conversion::DayDate);
+        if (!date.isValid()) {
+            reject("date", shown(value));
+        }
+        return date;
+    }
     case Conversion::AsRead:
         break;
     }
@@ -413,6 +433,8 @@ QString ExcelImportExport::export_to_excel(const QString& table, const QString& 
         db_.for_each_row(
             QStringLiteral("SELECT %1 FROM %2 ORDER BY id").arg(select.join(QStringLiteral(", ")), quoted(table)), {},
             [&](const Row& row) {
+                // Dates as date cells in the shape of their stored text, which the import reads
+                // back as the same text.
                 QVector<QVariant> values = row.values();
                 for (int c = 0; c < values.size() && c < static_cast<int>(dates.size()); ++c) {
                     if (dates[static_cast<std::size_t>(c)]) {

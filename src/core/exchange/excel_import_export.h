@@ -41,7 +41,8 @@ class ExcelImportExport {
 public:
     explicit ExcelImportExport(Database& db);
 
-    // Writes every row (ascending id) and column of the table, dates as date cells. An empty
+    // Writes every row (ascending id) and column of the table, each value as stored (dates as their
+    // texts, numbers to the last digit, an empty text apart from a missing one). An empty
     // table gives its header row alone, a template to fill for an import. Returns the path
     // written; rows_written, when given, receives the number of data rows. Throws DatabaseError
     // "Export failed: <reason>".
