@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
 #include <gtest/gtest.h>
 
 using namespace tarvo;
@@ -767,4 +769,24 @@ TEST_F(CliTest, DemoFillsOnlyAnEmptyDatabase)
         << filled.out.toStdString();
     Database demo(fresh);
     EXPECT_GT(demo.execute_query("SELECT COUNT(*) AS n FROM documents").front().integer("n"), 50);
+}
+
+// Numbers of counts: POP- and the date and time as the window proposes them; a proposal that is
+// taken moves on to a free number, a number given with --number is refused in the program's words.
+TEST_F(CliTest, CountNumbersMoveOnWhenTaken)
+{
+    const QRegularExpression proposal(QStringLiteral("^POP-\\d{8}-\\d{6}$"));
+    QStringList numbers;
+    for (int i = 0; i < 3; ++i) {
+        numbers << ok({"count", "new", "--warehouse", "W1", "--empty"}).trimmed();
+    }
+    EXPECT_TRUE(proposal.match(numbers[0]).hasMatch()) << numbers[0].toStdString();
+    EXPECT_EQ(QSet<QString>(numbers.begin(), numbers.end()).size(), 3) << numbers.join(' ').toStdString();
+    for (const QString& number : numbers) {
+        EXPECT_TRUE(number.startsWith("POP-")) << number.toStdString();
+    }
+    const CliResult taken = cli({"count", "new", "--warehouse", "W1", "--number", numbers[0]});
+    EXPECT_EQ(taken.status, 1);
+    EXPECT_EQ(taken.err, "Popis sa brojem " + numbers[0] + " već postoji!\n");
+    EXPECT_EQ(count("inventory_counts"), 3);
 }
