@@ -790,3 +790,50 @@ TEST_F(CliTest, CountNumbersMoveOnWhenTaken)
     EXPECT_EQ(taken.err, "Popis sa brojem " + numbers[0] + " već postoji!\n");
     EXPECT_EQ(count("inventory_counts"), 3);
 }
+
+// A mistyped --db: commands that only read refuse it and leave no folder or file behind.
+TEST(CliMissingDatabase, ReadingCommandsRefuseAFileThatDoesNotExist)
+{
+    QTemporaryDir dir;
+    const QString missing = dir.filePath("typo/tarvo_ims.db");
+    const QList<QStringList> commands{{"check"},
+                                      {"stock"},
+                                      {"stock", "--xlsx", dir.filePath("s.xlsx")},
+                                      {"aging", "--xlsx", dir.filePath("a.xlsx")},
+                                      {"export", "items", dir.filePath("i.xlsx")},
+                                      {"pdf", "UL-1", dir.filePath("d.pdf")},
+                                      {"labels", dir.filePath("l.pdf")},
+                                      {"count", "show", "POP-1"},
+                                      {"count", "export", "POP-1", dir.filePath("c.xlsx")},
+                                      {"delete-document", "UL-1"}};
+    for (const QStringList& command : commands) {
+        const CliResult result = run_cli(QStringList{"--db", missing} + command);
+        EXPECT_EQ(result.status, 1) << command.join(' ').toStdString();
+        EXPECT_EQ(result.err, "Baza podataka ne postoji: " + missing + "\nProverite putanju date opcijom --db.\n")
+            << command.join(' ').toStdString();
+        EXPECT_EQ(result.out, "");
+    }
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("typo")));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+}
+
+// "COMMAND --help" works for the groups of commands too; a group alone is a usage error.
+TEST(CliHelp, GroupsDescribeTheirCommands)
+{
+    for (const QString& group : {QStringLiteral("count"), QStringLiteral("post")}) {
+        const CliResult help = run_cli({group, "--help"});
+        EXPECT_EQ(help.status, 0) << group.toStdString() << help.err.toStdString();
+        EXPECT_TRUE(help.out.startsWith("Usage: tarvo-ims-cli [--db PATH] " + group + " SUBCOMMAND [ARGUMENTS]\n\n"
+                                        "  tarvo-ims-cli [--db PATH] " + group + " "))
+            << help.out.toStdString();
+        EXPECT_TRUE(help.out.contains("Run \"tarvo-ims-cli " + group + " SUBCOMMAND --help\"")) << help.out.toStdString();
+        const CliResult bare = run_cli({group});
+        EXPECT_EQ(bare.status, 2);
+        EXPECT_TRUE(bare.err.startsWith("tarvo-ims-cli: \"" + group + "\" needs a subcommand\n")) << bare.err.toStdString();
+    }
+    EXPECT_TRUE(run_cli({"count", "--help"}).out.contains("  count close       post the differences and close a count\n"));
+    EXPECT_TRUE(run_cli({"post", "--help"}).out.contains("  post transfer     "));
+    const CliResult unknown = run_cli({"count", "frobnicate"});
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_TRUE(unknown.err.startsWith("tarvo-ims-cli: unknown command \"count frobnicate\"\n")) << unknown.err.toStdString();
+}
