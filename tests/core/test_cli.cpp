@@ -837,3 +837,27 @@ TEST(CliHelp, GroupsDescribeTheirCommands)
     EXPECT_EQ(unknown.status, 2);
     EXPECT_TRUE(unknown.err.startsWith("tarvo-ims-cli: unknown command \"count frobnicate\"\n")) << unknown.err.toStdString();
 }
+
+// A label whose data no QR code can hold is named, the status is 1, and a file is written only
+// when it holds at least one label.
+TEST_F(CliTest, LabelsLeftOutAreNamed)
+{
+    const QString code = QString(3000, QLatin1Char('X'));
+    t.add_item(code, "Predugo");
+    ok({"post", "entry", "--warehouse", "W1", "--line", code + ",1,1"});
+    const QString alone = t.file("alone.pdf");
+    const CliResult only = cli({"labels", alone, "--item", code});
+    EXPECT_EQ(only.status, 1);
+    EXPECT_EQ(only.out, "");
+    EXPECT_EQ(only.err, "Izostavljene etikete (podaci su predugi za QR kod): 1\n" + code + " - Predugo\tGlavno\t\t\n"
+                            "Nijedna etiketa nije napravljena; datoteka " + alone + " nije zapisana.\n");
+    EXPECT_FALSE(QFile::exists(alone));
+
+    ok({"post", "entry", "--warehouse", "W1", "--line", "A,2,1"});
+    const QString both = t.file("both.pdf");
+    const CliResult some = cli({"labels", both, "--copies", "2"});
+    EXPECT_EQ(some.status, 1);
+    EXPECT_EQ(some.out, both + "\n");
+    EXPECT_EQ(some.err, "Izostavljene etikete (podaci su predugi za QR kod): 1\n" + code + " - Predugo\tGlavno\t\t\n");
+    EXPECT_GT(QFileInfo(both).size(), 0);
+}
