@@ -413,9 +413,9 @@ TEST_F(CliTest, ImportPrintsTheDialogsSummaryAndKeepsTheGoodRows)
     const QString items = test_data("openpyxl_items_import.xlsx");
     const CliResult added = cli({"import", "items", items});
     EXPECT_EQ(added.status, 1);
-    EXPECT_EQ(added.out, "Uvoz završen!\nDodato: 2 zapisa\nAžurirano: 0 zapisa\n\nGreške (3):\n"
-                         "Row 3: UNIQUE constraint failed: items.code\n"
-                         "Row 4: Invalid numeric value in min_qty (mnogo)\nRow 4: Invalid numeric value in min_qty\n");
+    EXPECT_EQ(added.out, "Uvoz završen!\nDodato: 2 zapisa\nAžurirano: 0 zapisa\n\nGreške (2):\n"
+                         "Red 3, kolona code, vrednost \"A\": već postoji\n"
+                         "Red 4, kolona min_qty, vrednost \"mnogo\": nije broj\n");
     EXPECT_EQ(added.err, "");
     const auto item = [this](const QString& code) {
         const Rows rows = t.db().execute_query("SELECT name, uom, pallet_flag, bulk_flag, barcode, min_qty, max_qty, "
@@ -439,8 +439,8 @@ TEST_F(CliTest, ImportPrintsTheDialogsSummaryAndKeepsTheGoodRows)
     const CliResult updated = cli({"import", "items", items, "--update"});
     EXPECT_EQ(updated.status, 1);
     EXPECT_EQ(updated.out,
-              "Uvoz završen!\nDodato: 0 zapisa\nAžurirano: 3 zapisa\n\nGreške (2):\n"
-              "Row 4: Invalid numeric value in min_qty (mnogo)\nRow 4: Invalid numeric value in min_qty\n");
+              "Uvoz završen!\nDodato: 0 zapisa\nAžurirano: 3 zapisa\n\nGreške (1):\n"
+              "Red 4, kolona min_qty, vrednost \"mnogo\": nije broj\n");
     EXPECT_EQ(item("A"), "Artikal A novo|kom|1|0||1.5|0|");
     EXPECT_EQ(count("items"), 4);
 
@@ -464,7 +464,8 @@ TEST_F(CliTest, FailedImportChangesNothing)
         // Every code exists now and the last row is refused: the whole transaction goes back.
         {{"import", "items", test_data("openpyxl_items_import.xlsx")},
          "Greška pri uvozu:\nImport failed: Import transaction failed: All rows failed to import. Transaction rolled "
-         "back."},
+         "back.\nRed 2, kolona code, vrednost \"C-1\": već postoji\nRed 3, kolona code, vrednost \"A\": već postoji\n"
+         "Red 4, kolona min_qty, vrednost \"mnogo\": nije broj\nRed 5, kolona code, vrednost \"E-5\": već postoji"},
         {{"import", "items", test_data("openpyxl_sheet_order.xlsx")},
          "Greška pri uvozu:\nImport failed: Missing required columns: type, uom, pallet_flag, bulk_flag, group_id, "
          "barcode, "

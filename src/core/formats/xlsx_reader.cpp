@@ -696,6 +696,7 @@ private:
         bool has_value = false;
         QString inline_text;
         bool has_inline = false;
+        bool has_formula = false;
     };
 
     QVariant cell_value(const Cell& cell) const
@@ -719,6 +720,9 @@ private:
             return kept_text(cell.has_inline ? decode_escapes(cell.inline_text) : cell.value);
         }
         if (!cell.has_value || cell.value.isEmpty()) {
+            if (cell.has_formula && !cell.has_value) {
+                return QVariant::fromValue(XlsxFormulaWithoutResult{});
+            }
             return QVariant();
         }
         if (t == QLatin1String("str")) {
@@ -831,6 +835,10 @@ private:
                     } else if (xml.at_start("is")) {
                         cell.inline_text = xml.string_item();
                         cell.has_inline = true;
+                    } else if (xml.at_start("f")) {
+                        // Its text is not kept: a formula may be longer than any cell text.
+                        xml.skip_element();
+                        cell.has_formula = true;
                     } else {
                         xml.skip_element();  // formulas and extensions
                     }
