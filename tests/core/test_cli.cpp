@@ -546,7 +546,7 @@ TEST_F(CliTest, RefusedBackupsAndRestoresChangeNothing)
         QStringList args;
         QString message;
     } cases[] = {
-        {{"restore", text_file}, "Greška pri učitavanju backup-a:\nRestore failed: file is not a database"},
+        {{"restore", text_file}, "Greška pri učitavanju backup-a:\nRestore failed: Izabrana datoteka nije baza ovog programa"},
         {{"restore", t.file("gone.db")},
          "Greška pri učitavanju backup-a:\nRestore failed: Backup file not found: " + t.file("gone.db")},
         {{"backup", t.file("missing/dir/x.db")},
