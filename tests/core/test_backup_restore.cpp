@@ -3,9 +3,12 @@
 
 #include "core/db/auto_backup.h"
 #include "core/db/backup_restore.h"
+#include "core/db/leftovers.h"
 #include "damaged_files.h"
 #include "temp_database.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -393,4 +396,50 @@ TEST(BackupRestore, EachDatabaseFileHasItsOwnBackups)
     EXPECT_TRUE(QFileInfo(other_manager.last_pre_restore_path()).fileName().startsWith("stock_pre_restore_"));
     EXPECT_EQ(tarvo::auto_backup_file_prefix(other_path), "stock_backup_auto_");
     EXPECT_EQ(tarvo::auto_backup_file_prefix(t.path()), tarvo::AUTO_BACKUP_FILE_PREFIX);
+}
+
+// What killed copies left behind goes at the next run: hidden partial copies of this database's
+// backups once nothing has written to them for a while, and check folders of processes that are
+// gone. Fresh partial copies, other databases' copies and live processes' folders stay.
+TEST(BackupRestore, LeftoversOfInterruptedCopiesAreRemoved)
+{
+    TempDatabase t;
+    const QString dir = QDir(t.dir_path()).filePath(tarvo::BACKUP_FOLDER_NAME);
+    ASSERT_TRUE(QDir().mkpath(dir));
+    const auto make = [&](const QString& name, qint64 age_secs) {
+        const QString path = QDir(dir).filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("partial");
+        file.flush();
+        file.setFileTime(QDateTime::currentDateTime().addSecs(-age_secs), QFileDevice::FileModificationTime);
+        return path;
+    };
+    const QString old_restore = make(".tarvo_ims_pre_restore_20260101_000000.db.AbC123", 3600);
+    const QString old_journal = make(".tarvo_ims_backup_20260101_000000.db.AbC123-journal", 3600);
+    const QString old_auto = make(".tarvo_ims_backup_auto_20260101_000000.db.XyZ789", 3600);
+    const QString fresh = make(".tarvo_ims_pre_restore_20260101_000001.db.QqQ111", 10);
+    const QString other_db = make(".stock_pre_restore_20260101_000000.db.AbC123", 3600);
+    const QString finished = make("tarvo_ims_backup_20260101_000000.db", 3600);
+    tarvo::BackupRestoreManager manager(t.path(), &t.db());
+    for (const QString& gone : {old_restore, old_journal, old_auto}) {
+        EXPECT_FALSE(QFileInfo::exists(gone)) << gone.toStdString();
+    }
+    for (const QString& kept : {fresh, other_db, finished}) {
+        EXPECT_TRUE(QFileInfo::exists(kept)) << kept.toStdString();
+    }
+
+    // A process id no process has (above the kernel's limit) and ours.
+    const QString dead = QDir(QDir::tempPath()).filePath("tarvo-ims-check-99999999-aB3dE5");
+    const QString alive =
+        QDir(QDir::tempPath()).filePath(QString("tarvo-ims-check-%1-aB3dE5").arg(QCoreApplication::applicationPid()));
+    for (const QString& path : {dead, alive}) {
+        ASSERT_TRUE(QDir().mkpath(path));
+        QFile copy(QDir(path).filePath("check.db"));
+        ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+    }
+    EXPECT_GE(tarvo::remove_stale_check_copies(), 1);
+    EXPECT_FALSE(QFileInfo::exists(dead));
+    EXPECT_TRUE(QFileInfo::exists(alive));
+    QDir(alive).removeRecursively();
 }

@@ -2,6 +2,7 @@
 
 #include "core/base/file_targets.h"
 #include "core/db/database.h"
+#include "core/db/leftovers.h"
 
 #include <QDir>
 #include <QFile>
@@ -283,6 +284,7 @@ BackupRestoreManager::BackupRestoreManager(const QString& db_path, Database* con
       backup_dir_(QFileInfo(db_path).absoluteDir().filePath(BACKUP_FOLDER_NAME)), connection_(connection)
 {
     QDir().mkpath(backup_dir_);  // a failure shows when a backup is made
+    remove_partial_copies(backup_dir_, db_path_);
 }
 
 QString BackupRestoreManager::backup_file_name(const QDateTime& moment, const QString& prefix)
