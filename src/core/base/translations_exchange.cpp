@@ -1,4 +1,5 @@
-// The refusals of a spreadsheet import: where (row, column, value) and why, in words.
+// The refusals of a spreadsheet import: where (row, column, value) and why, in words; and the
+// words for failures of the file and the machine that SQLite reports in its own terms.
 
 #include "core/base/translation_rows.h"
 
@@ -40,6 +41,56 @@ const TextRows& exchange_text_rows()
         {"xlsx_import_refused_title", "Uvoz završen uz odbijene redove", "Import finished with refused rows",
          "Importación terminada con filas rechazadas", "Import mit abgelehnten Zeilen abgeschlossen",
          "导入完成，但有被拒绝的行"},
+
+        // Failures of the file and the machine (failure_words)
+        {"failure_busy",
+         "Baza je zauzeta: drugi program upravo čuva izmene i nije završio ni posle 5 sekundi. Ništa nije sačuvano; "
+         "pokušajte ponovo za nekoliko trenutaka.",
+         "The database is busy: another program is saving changes and had not finished after 5 seconds. Nothing was "
+         "saved; try again in a few moments.",
+         "La base de datos está ocupada: otro programa está guardando cambios y no terminó en 5 segundos. No se guardó "
+         "nada; inténtelo de nuevo en unos momentos.",
+         "Die Datenbank ist belegt: Ein anderes Programm speichert gerade und war nach 5 Sekunden nicht fertig. Nichts "
+         "wurde gespeichert; versuchen Sie es in einigen Augenblicken erneut.",
+         "数据库正忙：另一个程序正在保存更改，5 秒后仍未完成。未保存任何内容；请稍后重试。"},
+        {"failure_disk_full", "Na disku nema dovoljno mesta. Ništa nije sačuvano; oslobodite prostor i pokušajte ponovo.",
+         "The disk is full. Nothing was saved; free some space and try again.",
+         "El disco está lleno. No se guardó nada; libere espacio e inténtelo de nuevo.",
+         "Der Datenträger ist voll. Nichts wurde gespeichert; geben Sie Speicherplatz frei und versuchen Sie es erneut.",
+         "磁盘已满。未保存任何内容；请释放空间后重试。"},
+        {"failure_read_only",
+         "Baza se ne može menjati: datoteka ili njen folder su samo za čitanje. Ništa nije sačuvano; proverite dozvole "
+         "ili otvorite bazu sa mesta gde se može pisati.",
+         "The database cannot be changed: the file or its folder is read-only. Nothing was saved; check the "
+         "permissions or open the database from a place that can be written to.",
+         "No se puede modificar la base de datos: el archivo o su carpeta son de solo lectura. No se guardó nada; "
+         "revise los permisos o abra la base desde un lugar con escritura.",
+         "Die Datenbank kann nicht geändert werden: Die Datei oder ihr Ordner ist schreibgeschützt. Nichts wurde "
+         "gespeichert; prüfen Sie die Berechtigungen oder öffnen Sie die Datenbank an einem beschreibbaren Ort.",
+         "无法修改数据库：文件或其文件夹为只读。未保存任何内容；请检查权限，或从可写入的位置打开数据库。"},
+        {"failure_cannot_open",
+         "Datoteka baze se ne može otvoriti: folder ne postoji ili nemate dozvolu za pristup. Proverite putanju i "
+         "dozvole.",
+         "The database file cannot be opened: its folder does not exist or you have no permission to use it. Check "
+         "the path and the permissions.",
+         "No se puede abrir el archivo de la base de datos: su carpeta no existe o no tiene permiso. Revise la ruta y "
+         "los permisos.",
+         "Die Datenbankdatei kann nicht geöffnet werden: Ihr Ordner existiert nicht oder Sie haben keine "
+         "Berechtigung. Prüfen Sie Pfad und Berechtigungen.",
+         "无法打开数据库文件：其文件夹不存在或您没有访问权限。请检查路径和权限。"},
+        {"failure_permission", "Nemate dozvolu za pristup datoteci baze. Ništa nije sačuvano; proverite dozvole.",
+         "You have no permission to use the database file. Nothing was saved; check the permissions.",
+         "No tiene permiso para usar el archivo de la base de datos. No se guardó nada; revise los permisos.",
+         "Sie haben keine Berechtigung für die Datenbankdatei. Nichts wurde gespeichert; prüfen Sie die "
+         "Berechtigungen.",
+         "您没有使用数据库文件的权限。未保存任何内容；请检查权限。"},
+        {"failure_io",
+         "Greška pri čitanju ili pisanju diska. Ništa nije sačuvano; proverite disk i pokušajte ponovo.",
+         "The disk could not be read or written. Nothing was saved; check the disk and try again.",
+         "No se pudo leer o escribir el disco. No se guardó nada; revise el disco e inténtelo de nuevo.",
+         "Der Datenträger konnte nicht gelesen oder beschrieben werden. Nichts wurde gespeichert; prüfen Sie den "
+         "Datenträger und versuchen Sie es erneut.",
+         "无法读取或写入磁盘。未保存任何内容；请检查磁盘后重试。"},
     };
     return rows;
 }

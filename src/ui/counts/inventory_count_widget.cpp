@@ -1,5 +1,6 @@
 #include "ui/counts/inventory_count_widget.h"
 
+#include "core/base/failure_words.h"
 #include "core/base/console.h"
 #include "core/counts/count_closing.h"
 #include "core/db/database.h"
@@ -422,7 +423,8 @@ void InventoryCountWidget::save_counted_qty_from_table(int row, qint64 line_id)
         refresh_details_if_shown();
     } catch (const tarvo::DatabaseError& error) {
         prompts::warning(this, l10n_.get(QStringLiteral("error")),
-                         l10n_.get(QStringLiteral("count_error_saving_qty")).arg(error.message()));
+                         l10n_.get(QStringLiteral("count_error_saving_qty"))
+                             .arg(tarvo::failure_words(error.message(), l10n_)));
     }
 }
 
