@@ -108,8 +108,8 @@ TEST_F(CliTest, ScriptedDocumentsLeaveTheFifoStockWorkedOutByHand)
               HEADER + "1\tA\tArtikal A\t2\tDrugo\t1\tL1\t\t4\t20\tUSD\t2025-01-15T00:00:00\t2025-01-15T00:00:00\n");
 
     // Deleting the lot issue gives B back; deleting the transfer brings the 4 back to W1.
-    EXPECT_EQ(ok({"delete-document", exit_b}), "Izlaz je Uspešno obrisano!\n");
-    EXPECT_EQ(ok({"delete-document", "TR-1"}), "Transfer je Uspešno obrisano!\n");
+    EXPECT_EQ(ok({"delete-document", exit_b}), "Izlaz je uspešno obrisan!\n");
+    EXPECT_EQ(ok({"delete-document", "TR-1"}), "Transfer je uspešno obrisan!\n");
     const QString after_deletions =
         HEADER
         + "1\tA\tArtikal A\t1\tGlavno\t\t\t\t13\t24.615385\tUSD\t2025-01-10T00:00:00\t2025-02-01T00:00:00\n"

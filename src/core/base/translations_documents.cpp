@@ -23,13 +23,13 @@ const TextRows& documents_text_rows()
         {"doc_word_entry", "ulaz", "entry", "la entrada", "Eingang", "入库单"},
         {"doc_word_exit", "izlaz", "exit", "la salida", "Ausgang", "出库单"},
         {"doc_word_transfer", "transfer", "transfer", "la transferencia", "Transfer", "转移单"},
-        {"doc_word_correction", "korekcija", "correction", "la corrección", "Korrektur", "更正单"},
+        {"doc_word_correction", "korekcioni dokument", "correction", "la corrección", "Korrektur", "更正单"},
         {"doc_word_document", "dokument", "document", "el documento", "Dokument", "单据"},
-        {"doc_deleted_message", "%1 je Uspešno obrisano!", "%1 deleted successfully!", "¡%1 se eliminó correctamente!",
+        {"doc_deleted_message", "%1 je uspešno obrisan!", "%1 deleted successfully!", "¡%1 se eliminó correctamente!",
          "%1 erfolgreich gelöscht!", "%1已成功删除！"},
 
         // Posting forms (%1 of doc_saved_message is the form's "entry", "exit" or "transfer")
-        {"doc_saved_message", "%1 je Uspešno sačuvano!", "%1 saved successfully!", "¡%1 guardada correctamente!",
+        {"doc_saved_message", "%1 je uspešno sačuvan!", "%1 saved successfully!", "¡%1 guardada correctamente!",
          "%1 erfolgreich gespeichert!", "%1已成功保存！"},
         {"doc_lines", "Stavke", "Lines", "Líneas", "Positionen", "明细"},
         {"doc_lot", "Lot", "Lot", "Lote", "Charge", "批次"},

@@ -484,7 +484,7 @@ void InventoryCountWidget::delete_count_line(qint64 line_id)
                              + count_failure_text(error, l10n_));
         return;
     }
-    prompts::information(this, l10n_.get(QStringLiteral("success")), l10n_.get(QStringLiteral("deleted_successfully")));
+    prompts::information(this, l10n_.get(QStringLiteral("success")), l10n_.get(QStringLiteral("count_line_deleted")));
     load_count_lines();
 }
 
@@ -838,7 +838,9 @@ void InventoryCountWidget::delete_count()
         QString question = l10n_.get(QStringLiteral("confirm_delete")) + QStringLiteral(":\n\n")
                            + l10n_.get(QStringLiteral("document_no")) + QStringLiteral(": ") + header->doc_no
                            + QLatin1Char('\n') + l10n_.get(QStringLiteral("status")) + QStringLiteral(": ")
-                           + header->status + QStringLiteral("\n\n") + l10n_.get(QStringLiteral("count_will_delete"))
+                           + l10n_.get(header->status == tarvo::COUNT_OPEN ? QStringLiteral("open")
+                                                                            : QStringLiteral("closed"))
+                           + QStringLiteral("\n\n") + l10n_.get(QStringLiteral("count_will_delete"))
                            + QStringLiteral("\n• ") + l10n_.get(QStringLiteral("inventory_count"))
                            + QStringLiteral("\n• ") + l10n_.get(QStringLiteral("count_all_lines"));
         QStringList documents;

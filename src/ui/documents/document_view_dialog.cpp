@@ -4,6 +4,7 @@
 #include "core/base/formatting.h"
 #include "core/ledger/document_queries.h"
 #include "core/base/localization.h"
+#include "ui/documents/documents_model.h"
 #include "ui/documents/posting_form.h"
 #include "ui/widgets/prompts.h"
 
@@ -71,13 +72,13 @@ void DocumentViewDialog::load_document()
             prompts::warning(this, l10n_.get(QStringLiteral("error")), l10n_.get(QStringLiteral("doc_not_found")));
             return;
         }
-        // One "caption: value" line per field; the type stays the stored code.
+        // One "caption: value" line per field; the type by its name in the window's language.
         const auto field = [this](const char* key, const QString& value) {
             return l10n_.get(QString::fromLatin1(key)) + QStringLiteral(": ") + value + QLatin1Char('\n');
         };
         QString text = QStringLiteral("\n");
         text += field("document_no", doc->text(QStringLiteral("doc_no")));
-        text += field("type", doc_type_);
+        text += field("type", DocumentsModel::type_name(doc_type_, l10n_));
         text += field("date", doc->text(QStringLiteral("date")).left(10));
         if (!doc->is_null(QStringLiteral("wh_from_code"))) {
             text += field("doc_from_warehouse", doc->text(QStringLiteral("wh_from_code")) + QStringLiteral(" - ")
