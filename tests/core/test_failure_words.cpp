@@ -41,6 +41,12 @@ TEST(FailureWords, EngineTextsBecomeWordsInEveryLanguage)
             EXPECT_FALSE(text.contains(QString::fromUtf8(c.engine))) << language;
         }
     }
-    const QString own = QString::fromUtf8("Nedovoljno zaliha za artikal u redu 1. Dostupno: 4.00, Traženo: 4.50");
-    EXPECT_EQ(tarvo::failure_words(own), own);
+    const QString shortage = QString::fromUtf8("Nedovoljno zaliha za artikal u redu 1. Dostupno: 4.00, Traženo: 4.50");
+    EXPECT_EQ(tarvo::failure_words(shortage), shortage);
+    EXPECT_EQ(tarvo::failure_words(shortage, Localization("en")),
+              "Not enough stock for the item in line 1. Available: 4.00, requested: 4.50");
+    EXPECT_EQ(tarvo::failure_words(shortage, Localization("de")),
+              QString::fromUtf8("Nicht genügend Bestand für den Artikel in Zeile 1. Verfügbar: 4.00, angefordert: 4.50"));
+    const QString own = QString::fromUtf8("Izaberite skladište!");
+    EXPECT_EQ(tarvo::failure_words(own, Localization("en")), own);
 }

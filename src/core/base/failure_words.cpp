@@ -1,5 +1,7 @@
 #include "core/base/failure_words.h"
 
+#include <QRegularExpression>
+
 namespace tarvo {
 
 QString failure_words(const QString& message, const Localization& l10n)
@@ -22,6 +24,14 @@ QString failure_words(const QString& message, const Localization& l10n)
         if (message.contains(QLatin1String(entry.engine))) {
             return l10n.get(QLatin1String(entry.key));
         }
+    }
+    // The posting's refusal of a line without enough stock, said in the window's language.
+    static const QRegularExpression shortage(QStringLiteral(
+        "^Nedovoljno zaliha za artikal u redu (\\d+)\\. Dostupno: ([-0-9.]+), Traženo: ([-0-9.]+)$"));
+    const QRegularExpressionMatch match = shortage.match(message);
+    if (match.hasMatch()) {
+        return l10n.get(QStringLiteral("doc_insufficient_stock"))
+            .arg(match.captured(1), match.captured(2), match.captured(3));
     }
     return message;
 }

@@ -42,7 +42,12 @@ const TextRows& exchange_text_rows()
          "Importación terminada con filas rechazadas", "Import mit abgelehnten Zeilen abgeschlossen",
          "导入完成，但有被拒绝的行"},
 
-        // Failures of the file and the machine (failure_words)
+        // Failures of the file and the machine, and the posting's shortage (failure_words)
+        {"doc_insufficient_stock", "Nedovoljno zaliha za artikal u redu %1. Dostupno: %2, Traženo: %3",
+         "Not enough stock for the item in line %1. Available: %2, requested: %3",
+         "No hay existencias suficientes del artículo de la línea %1. Disponible: %2, solicitado: %3",
+         "Nicht genügend Bestand für den Artikel in Zeile %1. Verfügbar: %2, angefordert: %3",
+         "第 %1 行的物料库存不足。可用：%2，需求：%3"},
         {"failure_busy",
          "Baza je zauzeta: drugi program upravo čuva izmene i nije završio ni posle 5 sekundi. Ništa nije sačuvano; "
          "pokušajte ponovo za nekoliko trenutaka.",
