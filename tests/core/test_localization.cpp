@@ -300,7 +300,7 @@ TEST(TextTable, NavigationTypeAndStatusTextsInFiveLanguages)
          "TARVO IMS - 库存管理系统"},
         {"stock", "Zalihe", "Stock", "Inventario", "Bestand", "库存"},
         {"documents", "Dokumenti", "Documents", "Documentos", "Dokumente", "文档"},
-        {"inventory_count", "Popis", "Inventory Count", "Recuento de inventario", "Inventur", "盘点"},
+        {"inventory_count", "Popis", "Inventory Count", "Recuento", "Inventur", "盘点"},
         {"reports", "Izveštaji", "Reports", "Informes", "Berichte", "报告"},
         {"master_data", "Šifrarnici", "Master Data", "Datos Maestros", "Stammdaten", "主数据"},
         {"settings", "Podešavanja", "Settings", "Configuración", "Einstellungen", "设置"},

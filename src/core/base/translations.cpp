@@ -21,7 +21,7 @@ const TextRows& common_text_rows()
         {"entry", "Ulaz", "Entry", "Entrada", "Eingang", "入库"},
         {"exit", "Izlaz", "Exit", "Salida", "Ausgang", "出库"},
         {"transfer", "Transfer", "Transfer", "Transferencia", "Transfer", "转移"},
-        {"inventory_count", "Popis", "Inventory Count", "Recuento de inventario", "Inventur", "盘点"},
+        {"inventory_count", "Popis", "Inventory Count", "Recuento", "Inventur", "盘点"},
         {"reports", "Izveštaji", "Reports", "Informes", "Berichte", "报告"},
         {"labels", "Etikete", "Labels", "Etiquetas", "Etiketten", "标签"},
         {"settings", "Podešavanja", "Settings", "Configuración", "Einstellungen", "设置"},
