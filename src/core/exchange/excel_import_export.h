@@ -62,7 +62,8 @@ public:
                                    const ExcelProgress& progress = {},
                                    const Localization& l10n = serbian_localization());
 
-    // Columns a sheet must have to be imported into a table with these columns: all but id and
+    // Columns a sheet must have to be imported into a table with these columns: all but id, the
+    // ledger columns newer than some workbooks (request_row, cost_method) and
     // the created_at / updated_at stamps, in table order.
     static QStringList required_columns(const QStringList& table_columns);
 
