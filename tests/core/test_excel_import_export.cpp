@@ -514,6 +514,29 @@ TEST(ExcelImportExport, ImportedDocumentsPostNothing)
     EXPECT_EQ(column_texts(t.db(), "SELECT COUNT(*), SUM(qty_in - qty_out) FROM stock_layers"), QStringList({"1|10"}));
 }
 
+// Imported lines follow the one rule of "no lot": blanks and "None" in any case are stored as
+// NULL, other lots trimmed.
+TEST(ExcelImportExport, ImportedLotsAreNormalised)
+{
+    TempDatabase t;
+    ExcelImportExport engine(t.db());
+    const qint64 item = t.add_item("I1");
+    const qint64 doc =
+        t.db().execute_insert("INSERT INTO documents (doc_type, doc_no, date) VALUES ('ENTRY', 'UL-1', '2025-01-01')");
+    const QString path = t.file("doc_lines.xlsx");
+    {
+        tarvo::XlsxWriter writer(path);
+        writer.add_sheet(tarvo::DEFAULT_SHEET_NAME, {"doc_id", "item_id", "loc_from", "loc_to", "lot", "qty", "unit_price",
+                                              "currency"});
+        for (const char* lot : {"none", " NONE ", "  ", " K-1 "}) {
+            writer.add_row(QVariantList{doc, item, QVariant(), QVariant(), QString::fromLatin1(lot), 1, 1, "USD"});
+        }
+        writer.finish();
+    }
+    EXPECT_EQ(engine.import_from_excel("doc_lines", path, false).added, 4);
+    EXPECT_EQ(column_texts(t.db(), "SELECT lot FROM doc_lines ORDER BY id"), QStringList({"NULL", "NULL", "NULL", "K-1"}));
+}
+
 TEST(ExcelImportExport, StockExportWritesTheCurrentStockUnfiltered)
 {
     TempDatabase t;

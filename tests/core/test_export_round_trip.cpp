@@ -50,8 +50,10 @@ TEST(ExportRoundTrip, EveryStoredValueComesBackExactly)
                             QStringLiteral("locations"),  QStringLiteral("inventory_counts"),
                             QStringLiteral("documents"),  QStringLiteral("doc_lines"),
                             QStringLiteral("inventory_lines")};
-    ASSERT_EQ(QSet<QString>(order.begin(), order.end()),
-              QSet<QString>(tarvo::excel_tables().begin(), tarvo::excel_tables().end()));
+    // Every table that can come back in (the change log only goes out).
+    QSet<QString> importable(tarvo::excel_tables().begin(), tarvo::excel_tables().end());
+    importable.remove(QStringLiteral("change_log"));
+    ASSERT_EQ(QSet<QString>(order.begin(), order.end()), importable);
     TempDatabase target;
     ExcelImportExport out(source.db());
     ExcelImportExport in(target.db());

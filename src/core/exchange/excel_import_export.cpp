@@ -1,8 +1,5 @@
 #include "core/exchange/excel_import_export.h"
 
-#include "core/exchange/import_constraints.h"
-#include "core/exchange/import_values.h"
-
 #include "core/base/formatting.h"
 #include "core/db/database.h"
 #include "core/ledger/master_data.h"
@@ -10,6 +7,8 @@
 #include "core/formats/xlsx_cells.h"
 #include "core/formats/xlsx_reader.h"
 #include "core/formats/xlsx_writer.h"
+#include "core/exchange/import_constraints.h"
+#include "core/exchange/import_values.h"
 
 #include <QLocale>
 #include <QRegularExpression>

@@ -4,6 +4,7 @@
 #include "core/base/formatting.h"
 #include "core/exchange/excel_import_export.h"
 #include "core/formats/xlsx_reader.h"
+#include "core/ledger/lot.h"
 
 #include <QDate>
 #include <QRegularExpression>
@@ -214,6 +215,9 @@ Conversion conversion_for(const QString& column)
     if (timestamps.contains(column)) {
         return Conversion::Timestamp;
     }
+    if (column == QLatin1String("lot")) {
+        return Conversion::Lot;  // "no lot" is stored one way, whatever the sheet says
+    }
     return Conversion::AsRead;
 }
 
@@ -291,6 +295,8 @@ QVariant convert_cell(const Mapping& m, const QString& table, const QVariant& va
         }
         return date;
     }
+    case Conversion::Lot:
+        return normalize_lot(value);
     case Conversion::AsRead:
         break;
     }

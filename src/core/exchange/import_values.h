@@ -10,7 +10,7 @@
 
 namespace tarvo {
 
-enum class Conversion { AsRead, Real, SignedReal, Flag, Integer, DayDate, Timestamp };
+enum class Conversion { AsRead, Real, SignedReal, Flag, Integer, DayDate, Timestamp, Lot };
 
 Conversion conversion_for(const QString& column);
 

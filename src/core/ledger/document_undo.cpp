@@ -284,7 +284,7 @@ bool take_again(Database& db, const LineGroup& group)
         stored.push_back(part.id);
     }
     try {
-        const IssueLineResult result = post_issue_line(db, document, group.row, line, stored);
+        const IssueLineResult result = post_issue_lines(db, document, {IssueRow{group.row, line, stored}}).front();
         // Parts of currencies the line no longer takes from go.
         for (std::size_t i = result.line_ids.size(); i < stored.size(); ++i) {
             db.execute_query(QStringLiteral("DELETE FROM doc_lines WHERE id = ?"), {stored[i]});
