@@ -20,11 +20,15 @@
 #include "core/ledger/master_data.h"
 #include "core/ledger/posting.h"
 #include "core/ledger/reversal.h"
+#include "core/history/stock_card.h"
 #include "core/reports/stock_table.h"
 #include "core/formats/xlsx_writer.h"
 #include "ui/reports/aging_analysis_widget.h"
 #include "ui/documents/documents_view.h"
 #include "ui/documents/documents_model.h"
+#include "ui/history/stock_card_dialog.h"
+#include "ui/history/stock_card_model.h"
+#include "ui/history/stock_day_filter.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/startup.h"
 #include "ui/shell/startup_check.h"
@@ -246,6 +250,41 @@ public:
             StockView* view = views.front().get();
             read(QStringLiteral("stock details of one item"), db, raw, [&] { view->load_stock_details(item, wh); });
         }
+    }
+
+    // The stock view at a past day (ten years back, and a year back, which reads the other way,
+    // from the stock now) and the stock card of the busiest item, each to its first page shown.
+    // Each run asks for another day (or the card again), so no run finds the last one's read.
+    void history()
+    {
+        StockView view(db_, l10n_);
+        view.resize(1400, 900);
+        view.show();
+        process_events_for(200);
+        const QDate today = QDate::currentDate();
+        int turn = 0;
+        const auto at_day = [&](int years) {
+            return [&view, &turn, today, years] {
+                view.day_filter()->set_day(today.addYears(-years).addDays(turn++ % 2).toString(Qt::ISODate));
+                QCoreApplication::processEvents();
+            };
+        };
+        const tarvo::Rows busiest = db_.execute_query(
+            QStringLiteral("SELECT item_id FROM stock_layers GROUP BY item_id ORDER BY COUNT(*) DESC LIMIT 1"));
+        tarvo::StockCardFilter filter;
+        filter.item_id = busiest.empty() ? 0 : busiest.front().integer(QStringLiteral("item_id"));
+        StockCardDialog card(nullptr, db_, l10n_, filter);
+        card.show();
+        process_events_for(100);
+        const QString goal = QStringLiteral("goal <= 300 ms");
+        read_cases({{QStringLiteral("stock at a day ten years back, first page shown"), &db_, raw_, at_day(10), goal},
+                    {QStringLiteral("stock at a day a year back, first page shown"), &db_, raw_, at_day(1), QString()},
+                    {QStringLiteral("stock card of the busiest item, first page shown"), &db_, raw_,
+                     [&card] {
+                         card.apply_range();
+                         QCoreApplication::processEvents();
+                     },
+                     goal + QStringLiteral("; %1 movements on the first page").arg(card.model()->rowCount())}});
     }
 
     // The documents list from nothing to its first rows on screen, and the aging view loaded,
@@ -667,6 +706,9 @@ int main(int argc, char** argv)
         }
         if (options.wanted("stock")) {
             runner.stock_view(db, raw, doubled.get(), doubled_raw);
+        }
+        if (options.wanted("history")) {
+            runner.history();
         }
         if (options.wanted("lists")) {
             runner.documents_and_aging();

@@ -384,7 +384,8 @@ TEST_F(CliTest, CheckReportsTheStartupChecks)
 {
     const CliResult healthy = cli({"check"});
     EXPECT_EQ(healthy.status, 0);
-    EXPECT_EQ(healthy.out, "Database integrity check passed\nForeign key check passed\n");
+    EXPECT_EQ(healthy.out,
+              "Database integrity check passed\nForeign key check passed\nChange log chain check passed\n");
 
     const qint64 gone = t.add_item("GONE");
     t.add_layer(gone, 1, QVariant(), QVariant(), 1, 1);
@@ -393,7 +394,7 @@ TEST_F(CliTest, CheckReportsTheStartupChecks)
     t.db().execute_query("PRAGMA foreign_keys = ON");
     const CliResult orphans = cli({"check"});
     EXPECT_EQ(orphans.status, 1);
-    EXPECT_EQ(orphans.out, "Database integrity check passed\n");
+    EXPECT_EQ(orphans.out, "Database integrity check passed\nChange log chain check passed\n");
     EXPECT_EQ(orphans.err, "Pronađeni su problemi sa stranim ključevima!\nFound 1 orphan stock_layers records\n\n"
                            "Preporučuje se kreiranje backup-a i provera podataka.\n");
 
@@ -526,7 +527,8 @@ TEST_F(CliTest, RestoringAnOlderBackupBringsItsStateBack)
     // The exit is gone with its stock effect; the copy taken aside still has it.
     EXPECT_EQ(ok({"stock"}), stock_at_backup);
     EXPECT_EQ(count("documents"), 1);
-    EXPECT_EQ(ok({"check"}), "Database integrity check passed\nForeign key check passed\n");
+    EXPECT_EQ(ok({"check"}),
+              "Database integrity check passed\nForeign key check passed\nChange log chain check passed\n");
     Database aside(written.at(0));
     EXPECT_EQ(aside.execute_query("SELECT COUNT(*) AS n FROM documents WHERE doc_no = 'IZ-1'").front().integer("n"), 1);
 }

@@ -63,7 +63,7 @@ QStringList column_texts(tarvo::Database& db, const QString& sql)
 TEST(ExcelImportExport, OfferedTablesAndRequiredColumns)
 {
     EXPECT_EQ(tarvo::excel_tables(), QStringList({"items", "warehouses", "locations", "documents", "doc_lines",
-                                                  "inventory_counts", "inventory_lines"}));
+                                                  "inventory_counts", "inventory_lines", "change_log"}));
     EXPECT_EQ(ExcelImportExport::required_columns({"id", "code", "name", "address", "created_at"}),
               QStringList({"code", "name", "address"}));
     EXPECT_EQ(ExcelImportExport::required_columns({"id", "key", "value", "updated_at", "my_created_at_copy"}),

@@ -320,7 +320,7 @@ TEST_F(MasterDataTest, ItemsTabAddsEditsAndDeletes)
         return int(QDialog::Rejected);
     });
     click_row_button(items, 1, 0);
-    EXPECT_EQ(menu_entries, QStringList({"Uredi", "Obriši"}));
+    EXPECT_EQ(menu_entries, QStringList({"Uredi", "Obriši", "Kartica artikla"}));
     EXPECT_EQ(titles.last(), "Izmena artikla SPARE");
     // A double click edits too.
     const QRect cell = items->table()->visualRect(items->model()->index(2, 1));

@@ -1,7 +1,9 @@
 #include "core/counts/inventory_count.h"
 
+#include "core/audit/audit_records.h"
 #include "core/base/console.h"
 #include "core/base/formatting.h"
+#include "core/base/user_name.h"
 #include "core/counts/count_costs.h"
 #include "core/db/database.h"
 #include "core/ledger/lot.h"
@@ -244,8 +246,8 @@ CreatedCount create_numbered_count(Database& db, const NewCountRequest& request)
     const QString date_start = request.date.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("T00:00:00");
     const qint64 count_id = db.execute_insert(
         QStringLiteral("INSERT INTO inventory_counts (doc_no, wh_id, date_start, mode_blind, status, created_by) "
-                       "VALUES (?, ?, ?, ?, 'OPEN', 'SYSTEM')"),
-        {created.doc_no, request.wh_id, date_start, request.blind ? 1 : 0});
+                       "VALUES (?, ?, ?, ?, 'OPEN', ?)"),
+        {created.doc_no, request.wh_id, date_start, request.blind ? 1 : 0, current_user_name()});
     created.id = count_id;
     if (request.load_stock) {
         // One line per item, location and lot as stored. In a visible count the counted
@@ -264,6 +266,7 @@ CreatedCount create_numbered_count(Database& db, const NewCountRequest& request)
                                      "WHERE qty > 0 ORDER BY item_id, loc_id, lot"),
             {count_id, request.blind ? 1 : 0, request.wh_id});
     }
+    record_count_created(db, count_id);
     transaction.commit();
     return created;
 }
@@ -487,8 +490,11 @@ void mark_count_closed(Database& db, qint64 count_id)
 
 void reopen_count(Database& db, qint64 count_id)
 {
+    TransactionGuard transaction(db);
     db.execute_query(QStringLiteral("UPDATE inventory_counts SET status = 'OPEN', date_close = NULL WHERE id = ?"),
                      {count_id});
+    record_count_unlocked(db, count_id);
+    transaction.commit();
 }
 
 QString count_location_text(const QString& code, const QVariant& zone, const QVariant& row, const QVariant& level,

@@ -1,5 +1,6 @@
 #include "core/db/backup_restore.h"
 
+#include "core/audit/audit_records.h"
 #include "core/base/file_targets.h"
 #include "core/db/database.h"
 #include "core/db/leftovers.h"
@@ -464,6 +465,8 @@ bool BackupRestoreManager::restore_backup(const QString& backup_path, const Copy
         // set again, or later backups of the file would miss what sits in a write-ahead log.
         target->execute_script(QStringLiteral("PRAGMA journal_mode = DELETE"));
         target->ensure_schema();
+        // The restored log goes on from where the backup left it, saying who brought it back.
+        record_restore(*target, source.path, pre_restore);
     } catch (const DatabaseError& e) {
         // The restored content cannot be worked on: put the previous content back.
         Q_UNUSED(e);

@@ -1,7 +1,9 @@
 #include "core/exchange/excel_import_export.h"
 
+#include "core/audit/audit_records.h"
 #include "core/base/formatting.h"
 #include "core/db/database.h"
+#include "core/ledger/lot.h"
 #include "core/ledger/master_data.h"
 #include "core/ledger/stock_queries.h"
 #include "core/formats/xlsx_cells.h"
@@ -32,8 +34,12 @@ constexpr int PROGRESS_EVERY = 200;
 const QStringList EXCEL_TABLES = {
     QStringLiteral("items"),           QStringLiteral("warehouses"), QStringLiteral("locations"),
     QStringLiteral("documents"),       QStringLiteral("doc_lines"),  QStringLiteral("inventory_counts"),
-    QStringLiteral("inventory_lines"),
+    QStringLiteral("inventory_lines"), QStringLiteral("change_log"),
 };
+
+// The change log goes out to a workbook but never comes back in: rows written by hand would
+// break its chain of hashes.
+const QString CHANGE_LOG_TABLE = QStringLiteral("change_log");
 
 QString quoted(const QString& name)
 {
@@ -233,6 +239,9 @@ ImportResult ExcelImportExport::import_from_excel(const QString& table, const QS
     if (!spreadsheet_support().available) {
         fail(IMPORT_FAILED, spreadsheet_support().reason);
     }
+    if (table == CHANGE_LOG_TABLE) {
+        fail(IMPORT_FAILED, QStringLiteral("Dnevnik izmena se ne može uvoziti"));
+    }
     XlsxTable sheet;
     QStringList columns;
     try {
@@ -405,6 +414,7 @@ ImportResult ExcelImportExport::import_from_excel(const QString& table, const QS
             throw DatabaseError(QStringLiteral("All rows failed to import. Transaction rolled back.")
                                 + refusals_text(result.errors, l10n));
         }
+        record_import(db_, table, path, result.added, result.updated, static_cast<int>(result.errors.size()));
         transaction.commit();
     } catch (const DatabaseError& e) {
         fail(TRANSACTION_FAILED, e.message());

@@ -1,5 +1,6 @@
 #include "core/ledger/posting.h"
 
+#include "core/audit/audit_records.h"
 #include "core/db/ledger_upgrade.h"
 #include "core/ledger/document_numbers.h"
 #include "core/ledger/issue_posting.h"
@@ -96,6 +97,7 @@ PostedDocument post_entry(Database& db, const EntryRequest& request)
         posted.line_ids.push_back(line_id);
         posted.unfilled.push_back(0);
     }
+    record_posting(db, posted.doc_id);
     transaction.commit();
     return posted;
 }
@@ -112,6 +114,7 @@ PostedDocument post_exit(Database& db, const ExitRequest& request)
     document.loc_from = request.loc_from;
     document.cost_method = request.cost_method;
     write_issue_lines(db, document, request.lines, posted);
+    record_posting(db, posted.doc_id);
     transaction.commit();
     return posted;
 }
@@ -129,6 +132,7 @@ PostedDocument post_transfer(Database& db, const TransferRequest& request)
     document.wh_to = request.wh_to;
     document.loc_to = request.loc_to;
     write_issue_lines(db, document, request.lines, posted);
+    record_posting(db, posted.doc_id);
     transaction.commit();
     return posted;
 }

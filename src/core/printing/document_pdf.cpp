@@ -254,6 +254,11 @@ QByteArray generate_document_pdf(const DocumentPdfData& data, const QString& doc
     y -= 25;
     pdf.draw_text(MARGIN_X, y, document_pdf_title(doc_type), PdfFont::HelveticaBold, 14);
     y -= 30;
+    if (data.deleted) {
+        pdf.draw_text(MARGIN_X, y + 10, QStringLiteral("OBRISAN DOKUMENT (iz dnevnika izmena)"), PdfFont::HelveticaBold,
+                      11);
+        y -= 14;
+    }
 
     y = pdf.draw_table(header_box(data, doc_type), MARGIN_X, y, {TABLE_BOTTOM, top, false});
     y -= 40;

@@ -128,6 +128,7 @@ void DocumentsView::init_ui()
         {"new_entry", "", &DocumentsView::create_entry},           {"new_exit", "", &DocumentsView::create_exit},
         {"new_transfer", "", &DocumentsView::create_transfer},     {"export", "", &DocumentsView::open_excel_dialog},
         {"doc_refresh", "🔄 ", &DocumentsView::load_all_documents},
+        {"hist_change_log", "📜 ", &DocumentsView::request_change_log},
     };
     for (const auto& b : buttons) {
         auto* button = new QPushButton(this);

@@ -84,6 +84,10 @@ void StartupCheck::report(const tarvo::IntegrityReport& result)
                          l10n_.get(QStringLiteral("shell_foreign_keys_problem")),
                          result.keys.second.join(QLatin1Char('\n')) + advice);
     }
+    if (!result.log.first) {
+        prompts::warning(nullptr, l10n_.get(QStringLiteral("hist_change_log")),
+                         l10n_.get(QStringLiteral("hist_chain_broken")), result.log.second.join(QLatin1Char('\n')) + advice);
+    }
     if (!result.passed()) {
         return;
     }

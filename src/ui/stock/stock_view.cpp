@@ -1,6 +1,8 @@
 #include "ui/stock/stock_view.h"
 #include "ui/stock/stock_excel_export.h"
 
+#include "core/history/stock_at_date.h"
+#include "ui/history/stock_day_filter.h"
 #include "core/base/config.h"
 #include "core/base/console.h"
 #include "core/db/database.h"
@@ -119,7 +121,7 @@ StockView::StockView(tarvo::Database& db, tarvo::Localization& l10n, QWidget* pa
 
 QWidget* StockView::create_filter_row()
 {
-    // Two groups: search, warehouse and type; then the flags, the age and the refresh button.
+    // Groups: search, warehouse and type; then the flags, the age and the refresh button.
     // In a narrow window the second group continues on the next line.
     auto* row = new QWidget(this);
     auto* rows = new FlowLayout(row, 12);
@@ -127,6 +129,10 @@ QWidget* StockView::create_filter_row()
     auto* filter_group_second_ = new QWidget(row);
     rows->addWidget(filter_group_first_);
     rows->addWidget(filter_group_second_);
+    // A third group, the day the stock is shown at, wraps on its own as well.
+    day_filter_ = new StockDayFilter(l10n_, row);
+    rows->addWidget(day_filter_);
+    connect(day_filter_, &StockDayFilter::changed, this, [this] { load_stock_data(); });
     auto* first = new QHBoxLayout(filter_group_first_);
     first->setContentsMargins(0, 0, 0, 0);
     auto* second = new QHBoxLayout(filter_group_second_);
@@ -523,6 +529,11 @@ QWidget* StockView::create_table_area()
         details_box_->setChecked(true);
         on_stock_row_selected();
     });
+    // Activation (Enter, or a double click) opens the row's stock card.
+    connect(stock_table_, &QTableView::activated, this, [this](const QModelIndex& index) {
+        const tarvo::StockRow& row = stock_model_->row_at(index.row());
+        emit stock_card_requested(row.item_id, row.wh_id, QVariant(row.loc_id.value_or(0)), QVariant(row.lot));
+    });
     return area;
 }
 
@@ -556,6 +567,7 @@ void StockView::retranslate_ui()
 {
     const auto text = [this](const char* key) { return l10n_.get(QLatin1String(key)); };
     search_label_->setText(text("search") + QLatin1Char(':'));
+    day_filter_->retranslate_ui();
     search_input_->setPlaceholderText(text("search") + QStringLiteral("..."));
     warehouse_label_->setText(text("warehouse") + QLatin1Char(':'));
     warehouse_filter_->setItemText(0, text("all_warehouses"));
@@ -663,8 +675,10 @@ void StockView::load_stock_data()
     try {
         const bool had_selection = stock_table_->selectionModel()->hasSelection();
         tarvo::Database& db = db_;
-        stock_model_->set_source([&db, filter](const std::optional<QString>& after) {
-            return tarvo::load_stock_page(db, filter, after, STOCK_PAGE_SIZE);
+        const QString day = day_filter_->day();
+        stock_model_->set_source([&db, filter, day](const std::optional<QString>& after) {
+            return day.isEmpty() ? tarvo::load_stock_page(db, filter, after, STOCK_PAGE_SIZE)
+                                 : tarvo::load_stock_page_at(db, filter, day, after, STOCK_PAGE_SIZE);
         });
         fit_columns_once();
         if (had_selection) {
@@ -791,7 +805,7 @@ std::optional<StockLabelChoice> StockView::label_choice_for_selection() const
 
 void StockView::export_stock_table_to_excel()
 {
-    ::export_stock_table_to_excel(this, db_, l10n_);
+    ::export_stock_table_to_excel(this, db_, l10n_, day_filter_->day());
 }
 
 void StockView::export_locations_to_excel()
