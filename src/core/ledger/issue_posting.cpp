@@ -87,16 +87,7 @@ std::map<Place, std::vector<OpenLayer>> candidate_layers(Database& db, const Iss
                            "AND IFNULL(sl.source_doc_id, 0) < ? ORDER BY w.place, " TARVO_FIFO_ORDER("sl"))
                 .arg(values),
             params, [&](const Row& row) {
-                OpenLayer layer;
-                layer.id = row.integer(QStringLiteral("id"));
-                layer.qty_in = row.real(QStringLiteral("qty_in"));
-                layer.qty_out = row.real(QStringLiteral("qty_out"));
-                layer.remaining = layer.qty_in - layer.qty_out;
-                layer.unit_cost = row.real(QStringLiteral("unit_cost"));
-                layer.currency = row.value(QStringLiteral("currency"));
-                layer.expiry_date = row.value(QStringLiteral("expiry_date"));
-                layer.date_in = row.value(QStringLiteral("date_in"));
-                layer.source_line_id = row.value(QStringLiteral("source_line_id"));
+                const OpenLayer layer = open_layer(row);
                 found[places[static_cast<std::size_t>(row.integer(QStringLiteral("place")))]].push_back(layer);
             });
     }
