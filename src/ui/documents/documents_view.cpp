@@ -418,7 +418,7 @@ void DocumentsView::print_document_pdf(qint64 doc_id, const QString& doc_type)
 void DocumentsView::open_excel_dialog()
 {
     // The spreadsheet dialog with "documents" chosen; an import may have added documents.
-    ExcelImportExportDialog dialog(this, db_, QStringLiteral("documents"));
+    ExcelImportExportDialog dialog(this, db_, QStringLiteral("documents"), &l10n_);
     run_dialog(dialog);
     load_all_documents();
 }
