@@ -1,8 +1,10 @@
 #include "cli_fields.h"
 
+#include "core/base/formatting.h"
+
 QString plain_number(double value)
 {
-    QString text = QString::number(value, 'f', 6);
+    QString text = tarvo::decimal_text(value, 6);
     while (text.endsWith(QLatin1Char('0'))) {
         text.chop(1);
     }

@@ -87,7 +87,7 @@ int run_restore(const CliContext& context)
 {
     context.args.expect_positional(1, 1);
     const QString backup = context.args.positional().constFirst();
-    const std::unique_ptr<Database> db = open_database(context.db_path);
+    const std::unique_ptr<Database> db = open_database(context.db_path, MissingDatabase::Create);
     BackupRestoreManager manager(db->path(), db.get());
     try {
         manager.restore_backup(backup);
@@ -105,7 +105,7 @@ int run_restore(const CliContext& context)
 int run_demo(const CliContext& context)
 {
     context.args.expect_positional(0, 0);
-    const std::unique_ptr<Database> db = open_database(context.db_path);
+    const std::unique_ptr<Database> db = open_database(context.db_path, MissingDatabase::Create);
     const DemoSummary summary = load_demo_data(*db);
     print_out(
         QStringLiteral("Primer podataka učitan: %1 skladišta, %2 lokacija, %3 artikala, %4 dokumenata, %5 popisa.")

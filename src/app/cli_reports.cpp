@@ -6,6 +6,7 @@
 #include "cli_fields.h"
 #include "cli_lookup.h"
 #include "core/reports/aging_export.h"
+#include "core/base/formatting.h"
 #include "core/db/database.h"
 #include "core/exchange/excel_import_export.h"
 #include "core/history/stock_at_date.h"

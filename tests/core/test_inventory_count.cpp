@@ -93,12 +93,21 @@ TEST_F(CountFixture, DuplicateNumberIsRefusedAndNothingStays)
     try {
         new_count(true, "POP-X");
         FAIL() << "a second count with the same number was stored";
-    } catch (const DatabaseError& error) {
-        EXPECT_EQ(error.message(), "UNIQUE constraint failed: inventory_counts.doc_no");
+    } catch (const CountNumberTakenError& error) {
+        EXPECT_EQ(error.message(), "Popis sa brojem POP-X već postoji!");
+        EXPECT_EQ(error.doc_no(), "POP-X");
     }
     EXPECT_EQ(t.db().execute_query("SELECT COUNT(*) FROM inventory_counts").front().value(0).toInt(), 1);
     EXPECT_EQ(t.db().execute_query("SELECT COUNT(*) FROM inventory_lines").front().value(0).toInt(), 1);
     EXPECT_EQ(t.db().transaction_depth(), 0);
+
+    // Asked to move on, it takes the first free number after the taken ones.
+    NewCountRequest request{QStringLiteral("POP-X"), wh, QDate::currentDate(), false, false};
+    request.new_number_if_taken = true;
+    EXPECT_EQ(create_numbered_count(t.db(), request).doc_no, "POP-X-2");
+    EXPECT_EQ(create_numbered_count(t.db(), request).doc_no, "POP-X-3");
+    request.doc_no = QStringLiteral("POP-Y");
+    EXPECT_EQ(create_numbered_count(t.db(), request).doc_no, "POP-Y");
 }
 
 TEST_F(CountFixture, NewLineTakesTheStrictSnapshotAndAnEditTakesTheNewPlace)

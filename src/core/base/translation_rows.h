@@ -25,6 +25,7 @@ const TextRows& documents_text_rows();    // documents list, posting forms, docu
 const TextRows& counts_text_rows();       // inventory counts and the aging report
 const TextRows& master_data_text_rows();  // items, warehouses, locations; refused deletes
 const TextRows& reports_text_rows();      // expiry, the reorder list, dead-stock actions
+const TextRows& exchange_text_rows();     // the refusals of a spreadsheet import
 const TextRows& history_text_rows();      // stock card, stock at a date, change log
 
 }  // namespace tarvo

@@ -169,9 +169,15 @@ QString used_later_text(const QStringList& numbers)
     if (numbers.isEmpty()) {
         return QStringLiteral("the stock of this document was used by later documents");
     }
+    // A long list names the first ten, in their order, and how many more there are.
+    constexpr int SHOWN = 10;
+    QString named = numbers.mid(0, SHOWN).join(QStringLiteral(", "));
+    if (numbers.size() > SHOWN) {
+        named += QStringLiteral(" and %1 more").arg(numbers.size() - SHOWN);
+    }
     return QStringLiteral("the stock of this document was used by %1: %2 (delete %3 first)")
-        .arg(numbers.size() == 1 ? QStringLiteral("a later document") : QStringLiteral("later documents"),
-             numbers.join(QStringLiteral(", ")), numbers.size() == 1 ? QStringLiteral("it") : QStringLiteral("them"));
+        .arg(numbers.size() == 1 ? QStringLiteral("a later document") : QStringLiteral("later documents"), named,
+             numbers.size() == 1 ? QStringLiteral("it") : QStringLiteral("them"));
 }
 
 // The layers that lines brought in (`line_filter`: a transfer line's, or the whole entry's) go;

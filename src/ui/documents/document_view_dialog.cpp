@@ -2,8 +2,10 @@
 
 #include "core/audit/logged_document.h"
 #include "core/db/database.h"
+#include "core/base/formatting.h"
 #include "core/ledger/document_queries.h"
 #include "core/base/localization.h"
+#include "ui/documents/documents_model.h"
 #include "ui/documents/posting_form.h"
 #include "ui/history/stock_card_dialog.h"
 #include "ui/widgets/prompts.h"
@@ -137,13 +139,13 @@ void DocumentViewDialog::load_document()
             prompts::warning(this, l10n_.get(QStringLiteral("error")), l10n_.get(QStringLiteral("doc_not_found")));
             return;
         }
-        // One "caption: value" line per field; the type stays the stored code.
+        // One "caption: value" line per field; the type by its name in the window's language.
         const auto field = [this](const char* key, const QString& value) {
             return l10n_.get(QString::fromLatin1(key)) + QStringLiteral(": ") + value + QLatin1Char('\n');
         };
         QString text = QStringLiteral("\n");
         text += field("document_no", doc->text(QStringLiteral("doc_no")));
-        text += field("type", doc_type_);
+        text += field("type", DocumentsModel::type_name(doc_type_, l10n_));
         text += field("date", doc->text(QStringLiteral("date")).left(10));
         if (!doc->is_null(QStringLiteral("wh_from_code"))) {
             text += field("doc_from_warehouse", doc->text(QStringLiteral("wh_from_code")) + QStringLiteral(" - ")
@@ -173,8 +175,8 @@ void DocumentViewDialog::load_document()
                 line.text(QStringLiteral("item_uom")),
                 location,
                 line.text(QStringLiteral("lot")),
-                QString::number(line.real(QStringLiteral("qty")), 'f', 2),
-                QString::number(line.real(QStringLiteral("unit_price")), 'f', 2),
+                tarvo::format_quantity(line.real(QStringLiteral("qty"))),
+                tarvo::format_quantity(line.real(QStringLiteral("unit_price"))),
             };
             for (int column = 0; column < 7; ++column) {
                 lines_table_->setItem(row, column, new QTableWidgetItem(cells[column]));

@@ -384,14 +384,36 @@ void StockView::make_room_for_item_column()
         others += header->sectionSize(column);
     }
     int missing = ITEM_COLUMN_MIN_WIDTH - (stock_table_->viewport()->width() - others);
+    const QFontMetrics metrics(header->font());
     for (int column : {int(StockTableModel::Warehouse), int(StockTableModel::Type)}) {
-        const int spare = header->sectionSize(column) - NARROW_COLUMN_WIDTH;
+        // Never narrower than the longest word of its title, which cannot wrap.
+        int narrowest = NARROW_COLUMN_WIDTH;
+        for (const QString& word : stock_model_->headerData(column, Qt::Horizontal, Qt::DisplayRole)
+                                       .toString()
+                                       .split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            narrowest = std::max(narrowest, metrics.horizontalAdvance(word) + 12);
+        }
+        const int spare = header->sectionSize(column) - narrowest;
         if (missing > 0 && spare > 0) {
             const int taken = std::min(spare, missing);
             header->resizeSection(column, header->sectionSize(column) - taken);
             missing -= taken;
         }
     }
+    fit_header_height();
+}
+
+void StockView::fit_header_height()
+{
+    // Two lines when a title is wider than its column, so that the wrapped title shows whole.
+    QHeaderView* header = stock_table_->horizontalHeader();
+    const QFontMetrics metrics(header->font());
+    bool wrapped = false;
+    for (int column = 0; column < StockTableModel::ColumnCount; ++column) {
+        const QString title = stock_model_->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+        wrapped = wrapped || metrics.horizontalAdvance(title) + 12 > header->sectionSize(column);
+    }
+    header->setFixedHeight(metrics.height() * (wrapped ? 2 : 1) + 10);
 }
 
 void StockView::resizeEvent(QResizeEvent* event)
@@ -509,6 +531,9 @@ QWidget* StockView::create_table_area()
     QHeaderView* header_view = stock_table_->horizontalHeader();
     header_view->setStretchLastSection(false);
     header_view->setMinimumSectionSize(40);
+    // A title longer than its column (some languages' words are long) wraps onto a second line
+    // instead of being cut.
+    header_view->setDefaultAlignment(Qt::AlignCenter | Qt::Alignment(Qt::TextWordWrap));
     const int widths[StockTableModel::ColumnCount] = {0, 90, 110, 75, 75, 80, 120, 70, 90, 90};
     for (int column = 1; column < StockTableModel::ColumnCount; ++column) {
         stock_table_->setColumnWidth(column, widths[column]);

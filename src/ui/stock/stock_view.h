@@ -143,6 +143,7 @@ private:
     QWidget* create_filter_row();
     void fit_columns_once();
     void make_room_for_item_column();
+    void fit_header_height();
     QWidget* create_card_row();
     QGroupBox* create_details_box();
     QWidget* create_table_area();
