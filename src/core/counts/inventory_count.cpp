@@ -11,6 +11,8 @@
 #include <map>
 #include <tuple>
 
+#include <QStringList>
+
 namespace tarvo {
 
 namespace {
@@ -58,42 +60,49 @@ PlaceKey place_key(qint64 item_id, const std::optional<qint64>& loc_id, const QS
 // this count: the open stock, less the layers its ENTRY corrections brought in, plus what its
 // EXIT corrections took from layers. Without the stock, the negative of what the count's
 // corrections did at each place.
+//
+// Each part starts from what stays small however long the history grows: the partial index of
+// the open layers (the unary + keeps the warehouse's index, which holds every layer it ever
+// had, out of it) and the count's own documents (CROSS JOIN keeps them the outer loop), so
+// neither the consumed layers nor other documents are read.
 std::map<PlaceKey, double> count_place_quantities(Database& db, qint64 count_id, qint64 wh_id,
                                                   std::optional<qint64> item_id, bool with_stock = true)
 {
     const QString item_filter = item_id ? QStringLiteral(" AND sl.item_id = ?") : QString();
-    QString sql =
-        QStringLiteral("SELECT item_id, loc_id, lot_key, SUM(qty) AS qty FROM ("
-                       " SELECT sl.item_id, sl.loc_id, " TARVO_LOT_KEY(
-                           "sl") " AS lot_key,"
-                                 "  sl.qty_in - sl.qty_out AS qty FROM stock_layers sl"
-                                 "  WHERE ? AND sl.wh_id = ? AND " TARVO_OPEN_LAYER("sl"))
-        + item_filter
-        + QStringLiteral(" UNION ALL"
-                         " SELECT sl.item_id, sl.loc_id, " TARVO_LOT_KEY(
-                             "sl") ", -sl.qty_in"
-                                   "  FROM stock_layers sl JOIN documents d ON d.id = sl.source_doc_id"
-                                   "  WHERE d.source_count_id = ? AND d.doc_type = 'ENTRY' AND sl.wh_id = ?")
-        + item_filter
-        + QStringLiteral(" UNION ALL"
-                         " SELECT sl.item_id, sl.loc_id, " TARVO_LOT_KEY(
-                             "sl") ", sc.qty"
-                                   "  FROM stock_consumptions sc JOIN doc_lines dl ON dl.id = sc.line_id"
-                                   "  JOIN documents d ON d.id = dl.doc_id JOIN stock_layers sl ON sl.id = sc.layer_id"
-                                   "  WHERE d.source_count_id = ? AND d.doc_type = 'EXIT' AND sl.wh_id = ?")
-        + item_filter + QStringLiteral(") GROUP BY item_id, loc_id, lot_key");
-    Params params{with_stock ? 1 : 0, wh_id};
-    if (item_id) {
-        params << *item_id;
+    Params params;
+    const auto place_params = [&] {
+        params << wh_id;
+        if (item_id) {
+            params << *item_id;
+        }
+    };
+    QStringList parts;
+    if (with_stock) {
+        parts << QStringLiteral("SELECT sl.item_id, sl.loc_id, " TARVO_LOT_KEY(
+                     "sl") " AS lot_key, sl.qty_in - sl.qty_out AS qty FROM stock_layers sl"
+                           " WHERE +sl.wh_id = ? AND " TARVO_OPEN_LAYER("sl"))
+                     + item_filter;
+        place_params();
     }
-    params << count_id << wh_id;
-    if (item_id) {
-        params << *item_id;
-    }
-    params << count_id << wh_id;
-    if (item_id) {
-        params << *item_id;
-    }
+    parts << QStringLiteral("SELECT sl.item_id, sl.loc_id, " TARVO_LOT_KEY(
+                 "sl") " AS lot_key, -sl.qty_in AS qty"
+                       " FROM documents d CROSS JOIN stock_layers sl ON sl.source_doc_id = d.id"
+                       " WHERE d.source_count_id = ? AND d.doc_type = 'ENTRY' AND +sl.wh_id = ?")
+                 + item_filter;
+    params << count_id;
+    place_params();
+    parts << QStringLiteral("SELECT sl.item_id, sl.loc_id, " TARVO_LOT_KEY(
+                 "sl") ", sc.qty"
+                       " FROM documents d CROSS JOIN doc_lines dl ON dl.doc_id = d.id"
+                       " CROSS JOIN stock_consumptions sc ON sc.line_id = dl.id"
+                       " CROSS JOIN stock_layers sl ON sl.id = sc.layer_id"
+                       " WHERE d.source_count_id = ? AND d.doc_type = 'EXIT' AND +sl.wh_id = ?")
+                 + item_filter;
+    params << count_id;
+    place_params();
+    const QString sql = QStringLiteral("SELECT item_id, loc_id, lot_key, SUM(qty) AS qty FROM (")
+                        + parts.join(QStringLiteral(" UNION ALL "))
+                        + QStringLiteral(") GROUP BY item_id, loc_id, lot_key");
     std::map<PlaceKey, double> quantities;
     db.for_each_row(sql, params, [&quantities](const Row& row) {
         quantities[place_key(row.integer(QStringLiteral("item_id")), optional_id(row.value(QStringLiteral("loc_id"))),
