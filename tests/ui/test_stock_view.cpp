@@ -10,6 +10,7 @@
 #include "ui/shell/main_window.h"
 #include "ui/stock/stock_table_model.h"
 #include "ui/stock/stock_view.h"
+#include "ui/widgets/search_pacer.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -483,13 +484,36 @@ TEST_F(StockViewTest, LabelButtonAsksForLabelsOnlyWithASelection)
     EXPECT_DOUBLE_EQ(asked[0].quantity, 12.5);
 }
 
-TEST_F(StockViewTest, SearchWaitsForAPauseInTheTypingAndKeepsTheLastKeystroke)
+// While the table reads quickly every keystroke reloads at once, so what was typed is on screen
+// without a wait.
+TEST_F(StockViewTest, QuickSearchReloadsAtEveryKeystroke)
 {
     const qint64 wh = t.add_warehouse("W");
     for (const char* code : {"BOLT", "PIN", "PIPE"}) {
         t.add_layer(t.add_item(code), wh, {}, {}, 1, 1);
     }
     open();
+    QSignalSpy reloads(view->stock_model(), &QAbstractItemModel::modelReset);
+
+    QTest::keyClick(view->search_field(), Qt::Key_P);
+    EXPECT_FALSE(view->search_timer()->isActive());
+    EXPECT_EQ(reloads.count(), 1);
+    EXPECT_EQ(items_shown(), QStringList({"PIN", "PIPE"}));
+    QTest::keyClicks(view->search_field(), "ip");
+    EXPECT_EQ(reloads.count(), 3);
+    EXPECT_EQ(items_shown(), QStringList({"PIPE"}));
+}
+
+// Once a read took longer than the pause is worth, a search waits for the typing to pause and
+// then reads the text as it is, so the last keystroke counts and a quick typist waits once.
+TEST_F(StockViewTest, SlowSearchWaitsForAPauseInTheTypingAndKeepsTheLastKeystroke)
+{
+    const qint64 wh = t.add_warehouse("W");
+    for (const char* code : {"BOLT", "PIN", "PIPE"}) {
+        t.add_layer(t.add_item(code), wh, {}, {}, 1, 1);
+    }
+    open();
+    view->search_pacer()->set_quick_read_ms(0);  // every read counts as slow
     QSignalSpy reloads(view->stock_model(), &QAbstractItemModel::modelReset);
 
     QTest::keyClicks(view->search_field(), "pi");

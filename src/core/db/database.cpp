@@ -199,9 +199,30 @@ void Database::close()
         return;
     }
     finalize_statements();
+    // The count goes on across connections; one more, so that nothing read before the file was
+    // closed (and perhaps replaced) passes for current.
+    earlier_changes_ = data_changes() + 1;
+    bookkeeping_changes_ = 0;
     sqlite3_close_v2(db_);
     db_ = nullptr;
     transaction_depth_ = 0;
+}
+
+qint64 Database::data_changes() const
+{
+    return earlier_changes_ + (db_ == nullptr ? 0 : sqlite3_total_changes64(db_) - bookkeeping_changes_);
+}
+
+BookkeepingWrites::BookkeepingWrites(Database& db) : db_(db)
+{
+    before_ = sqlite3_total_changes64(db_.connect());
+}
+
+BookkeepingWrites::~BookkeepingWrites()
+{
+    if (db_.db_ != nullptr) {
+        db_.bookkeeping_changes_ += sqlite3_total_changes64(db_.db_) - before_;
+    }
 }
 
 int Database::changes() const
@@ -250,6 +271,7 @@ sqlite3_stmt* Database::prepare(const QString& sql)
 
 void Database::run(const QString& sql, const Params& params, const std::function<void(sqlite3_stmt*)>& on_row)
 {
+    ++statements_run_;
     try {
         connect();
         sqlite3_stmt* stmt = prepare(sql);
@@ -397,6 +419,7 @@ qint64 Database::execute_insert(const QString& sql, const Params& params)
 
 void Database::execute_script(const QString& sql)
 {
+    ++statements_run_;
     connect();
     char* error = nullptr;
     const QByteArray utf8 = sql.toUtf8();
