@@ -383,6 +383,14 @@ public:
             for (const tarvo::CountLineRow& line : tarvo::load_count_lines(db_, count_id)) {
                 counted.push_back({line.id, std::max(0.0, line.system_qty + (i++ % 3) - 1)});
             }
+            if (options_.show_sql && r == 0) {
+                for (const bench::StatementCost& cost :
+                     bench::profile(db_, [&] { tarvo::close_count(db_, count_id, counted); })) {
+                    std::printf("%8.1f ms %6d x %s\n", cost.total_ms, cost.runs, cost.sql.substr(0, 300).c_str());
+                }
+                tarvo::delete_count(db_, count_id);
+                continue;
+            }
             close_ms.push_back(time_ms([&] { tarvo::close_count(db_, count_id, counted); }));
             tarvo::delete_count(db_, count_id);
         }
