@@ -8,6 +8,7 @@
 // program started again with --probe-startup), so that the other scenarios' memory does not
 // count.
 
+#include "bench_scenarios.h"
 #include "bench_support.h"
 
 #include "core/counts/count_closing.h"
@@ -349,54 +350,9 @@ public:
         return true;
     }
 
-    // Creating a count loaded from the largest warehouse; closing a count of 5,000 lines
-    // (the lines' counted quantities stored, the differences posted, the count closed).
-    void counts()
+    void add_all(const std::vector<Result>& results)
     {
-        const tarvo::Rows largest =
-            db_.execute_query(QStringLiteral("SELECT wh_id, COUNT(*) AS n FROM stock_layers WHERE qty_out < qty_in "
-                                             "GROUP BY wh_id ORDER BY n DESC LIMIT 1"));
-        if (largest.empty()) {
-            return;
-        }
-        const qint64 wh = largest.front().integer(QStringLiteral("wh_id"));
-        const int runs = std::max(1, std::min(options_.runs, 3));
-        std::vector<double> create_ms;
-        std::vector<double> close_ms;
-        int loaded_lines = 0;
-        for (int r = 0; r < runs; ++r) {
-            tarvo::NewCountRequest request;
-            request.doc_no = QStringLiteral("BENCH-POPIS-%1").arg(r + 1);
-            request.wh_id = wh;
-            request.date = QDate::currentDate();
-            qint64 count_id = 0;
-            create_ms.push_back(time_ms([&] { count_id = tarvo::create_count(db_, request); }));
-            loaded_lines = tarvo::count_line_total(db_, count_id);
-
-            // Down to 5,000 lines, counted one below, at, or one above the system quantity.
-            db_.execute_query(
-                QStringLiteral("DELETE FROM inventory_lines WHERE count_id = ? AND id NOT IN "
-                               "(SELECT id FROM inventory_lines WHERE count_id = ? ORDER BY id LIMIT 5000)"),
-                {count_id, count_id});
-            std::vector<tarvo::CountedLine> counted;
-            int i = 0;
-            for (const tarvo::CountLineRow& line : tarvo::load_count_lines(db_, count_id)) {
-                counted.push_back({line.id, std::max(0.0, line.system_qty + (i++ % 3) - 1)});
-            }
-            if (options_.show_sql && r == 0) {
-                for (const bench::StatementCost& cost :
-                     bench::profile(db_, [&] { tarvo::close_count(db_, count_id, counted); })) {
-                    std::printf("%8.1f ms %6d x %s\n", cost.total_ms, cost.runs, cost.sql.substr(0, 300).c_str());
-                }
-                tarvo::delete_count(db_, count_id);
-                continue;
-            }
-            close_ms.push_back(time_ms([&] { tarvo::close_count(db_, count_id, counted); }));
-            tarvo::delete_count(db_, count_id);
-        }
-        add(QStringLiteral("create count with loading, largest warehouse"), create_ms,
-            QStringLiteral("%1 lines").arg(loaded_lines));
-        add(QStringLiteral("close count of 5,000 lines"), close_ms);
+        results_.insert(results_.end(), results.begin(), results.end());
     }
 
     // 100,000 item rows from a workbook into the items table, then the table out again.
@@ -615,7 +571,10 @@ int main(int argc, char** argv)
             return 1;
         }
         if (options.wanted("counts")) {
-            runner.counts();
+            runner.add_all(bench::counts(db, doubled.get(), options.runs, options.show_sql));
+        }
+        if (options.wanted("labels")) {
+            runner.add_all(bench::labels(db, options.runs));
         }
         if (options.wanted("pdf")) {
             runner.delivery_note(dir.path());
