@@ -581,9 +581,8 @@ TEST_F(StockViewTest, CardsAreKeptUntilTheDataChange)
 }
 
 // A large stock is read a page at a time: the table shows the first places at once and reads
-// on as it is scrolled to the bottom; sorted by a column, it reads them all, so the order covers
-// every row.
-TEST_F(StockViewTest, LargeStockComesPageByPageAndWhollyWhenSorted)
+// on as it is scrolled to the bottom, also when it is sorted by a column.
+TEST_F(StockViewTest, LargeStockComesPageByPageAlsoWhenSorted)
 {
     const qint64 wh = t.add_warehouse("W");
     t.db().execute_script(
@@ -611,14 +610,26 @@ TEST_F(StockViewTest, LargeStockComesPageByPageAndWhollyWhenSorted)
     EXPECT_EQ(model->index(first, StockTableModel::Item).data().toString(),
               QStringLiteral("ART%1 - Vijak %2").arg(first + 1, 4, 10, QLatin1Char('0')).arg(first + 1));
 
+    // Sorted, the database orders the rows and the table still reads a page at a time; the pages
+    // read on in the same order, ties in the usual order.
     view->stock_table()->sortByColumn(StockTableModel::Quantity, Qt::DescendingOrder);
-    EXPECT_EQ(model->rowCount(), 1200);
-    EXPECT_TRUE(model->complete());
+    EXPECT_LT(model->rowCount(), 1200);
+    EXPECT_FALSE(model->complete());
     EXPECT_DOUBLE_EQ(model->row_at(0).qty, 97);
+    EXPECT_EQ(model->row_at(0).item_code, "ART0096");
+    while (model->canFetchMore(QModelIndex())) {
+        model->fetchMore(QModelIndex());
+    }
+    ASSERT_EQ(model->rowCount(), 1200);
+    for (int row = 1; row < 1200; ++row) {
+        const tarvo::StockRow& a = model->row_at(row - 1);
+        const tarvo::StockRow& b = model->row_at(row);
+        ASSERT_TRUE(a.qty > b.qty || (a.qty == b.qty && a.item_code < b.item_code)) << row;
+    }
     EXPECT_DOUBLE_EQ(model->row_at(1199).qty, 1);
 
-    // A reload while sorted reads every row again.
+    // A reload while sorted reads the first page again, in the same order.
     view->load_stock_data();
-    EXPECT_EQ(model->rowCount(), 1200);
+    EXPECT_LT(model->rowCount(), 1200);
     EXPECT_DOUBLE_EQ(model->row_at(0).qty, 97);
 }

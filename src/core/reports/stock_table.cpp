@@ -47,13 +47,45 @@ struct PlaceQuery {
     Params params;
 };
 
+// The value a sorted page orders the places by.
+QString sort_key(const StockSort& sort, Params& params)
+{
+    switch (sort.column) {
+    case StockOrder::Item:
+        break;
+    case StockOrder::Type: {
+        QString key = QStringLiteral("CASE i.type");
+        for (int rank = 0; rank < sort.type_order.size(); ++rank) {
+            key += QStringLiteral(" WHEN ? THEN %1").arg(rank);
+            params << sort.type_order.at(rank);
+        }
+        return key + QStringLiteral(" ELSE %1 END").arg(sort.type_order.size());
+    }
+    case StockOrder::Warehouse:
+        return QStringLiteral("w.name COLLATE NOCASE");
+    case StockOrder::Location:
+        return QStringLiteral("NULLIF(l.code, '') COLLATE NOCASE");
+    case StockOrder::Lot:
+        return QStringLiteral("NULLIF(sl.lot, '') COLLATE NOCASE");
+    case StockOrder::Quantity:
+        return QStringLiteral(TARVO_REMAINING_SUM("sl"));
+    case StockOrder::Value:
+        return QStringLiteral(TARVO_STOCK_VALUE("sl"));
+    case StockOrder::Age:
+        return QStringLiteral("age");
+    case StockOrder::LastMovement:
+        return QStringLiteral("MAX(sl.date_in)");
+    }
+    return QStringLiteral("i.code");
+}
+
 // The items in code order (after `after`, or the one item `only`), each with its open layers
 // summed per place: the partial index hands an item's open layers in place order, so nothing is
 // sorted and a LIMIT stops the walk. Names are looked up per place (CROSS JOIN keeps the items
 // as the outer loop whatever the planner guesses). The age filter is applied here to places of
 // one currency; a place to be split is filtered by the age of each of its parts afterwards.
 PlaceQuery place_query(const StockFilter& filter, const std::optional<QString>& after,
-                       const std::optional<QString>& only, int limit)
+                       const std::optional<QString>& only, int limit, const StockSort* sort = nullptr, int offset = 0)
 {
     PlaceQuery q;
     q.sql = QStringLiteral(
@@ -107,10 +139,17 @@ PlaceQuery place_query(const StockFilter& filter, const std::optional<QString>& 
         }
         q.sql += QStringLiteral("))");
     }
-    q.sql += QStringLiteral(" ORDER BY i.code, sl.wh_id, sl.loc_id, sl.lot");
+    if (sort == nullptr) {
+        q.sql += QStringLiteral(" ORDER BY i.code, sl.wh_id, sl.loc_id, sl.lot");
+    } else {
+        const QString direction = sort->descending ? QStringLiteral(" DESC") : QString();
+        q.sql +=
+            QStringLiteral(" ORDER BY ") + sort_key(*sort, q.params) + direction
+            + QStringLiteral(", i.code, w.name COLLATE NOCASE, l.code COLLATE NOCASE, sl.lot, sl.wh_id, sl.loc_id");
+    }
     if (limit > 0) {
-        q.sql += QStringLiteral(" LIMIT ?");
-        q.params << limit;
+        q.sql += QStringLiteral(" LIMIT ? OFFSET ?");
+        q.params << limit << offset;
     }
     return q;
 }
@@ -153,7 +192,7 @@ void read_places(Database& db, const PlaceQuery& query, PlaceRead& out)
 // Splits the places bought in several currencies (rare) into one row per currency, each with
 // the age of its own layers, and orders each item's places by warehouse name, location code
 // (no location first) and lot.
-std::vector<StockRow> finish_rows(Database& db, PlaceRead read, const StockFilter& filter)
+std::vector<StockRow> finish_rows(Database& db, PlaceRead read, const StockFilter& filter, bool sorted = false)
 {
     std::vector<StockRow> rows = split_rows_by_currency(db, std::move(read.rows), read.mixed,
                                                         [&filter](const StockRow& whole, const CurrencyPart& part) {
@@ -169,6 +208,9 @@ std::vector<StockRow> finish_rows(Database& db, PlaceRead read, const StockFilte
                                                             }
                                                             return row;
                                                         });
+    if (sorted) {
+        return rows;  // the database put them in order
+    }
     const auto by_place = [](const StockRow& a, const StockRow& b) {
         if (const int c = a.wh_name.compare(b.wh_name)) {
             return c < 0;
@@ -240,6 +282,24 @@ StockPage load_stock_page(Database& db, const StockFilter& filter, const std::op
         }
     }
     page.rows = finish_rows(db, std::move(read), filter);
+    return page;
+}
+
+SortedStockPage load_sorted_stock_page(Database& db, const StockFilter& filter, const StockSort& sort, int offset,
+                                       int size)
+{
+    size = std::max(size, 1);
+    offset = std::max(offset, 0);
+    if (!holds_any_stock(db)) {
+        return {};
+    }
+    PlaceRead read;
+    read_places(db, place_query(filter, std::nullopt, std::nullopt, size, &sort, offset), read);
+    SortedStockPage page;
+    if (static_cast<int>(read.rows.size()) == size) {
+        page.next = offset + size;
+    }
+    page.rows = finish_rows(db, std::move(read), filter, true);
     return page;
 }
 

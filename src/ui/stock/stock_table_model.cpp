@@ -1,7 +1,12 @@
 #include "ui/stock/stock_table_model.h"
 
 #include "core/base/formatting.h"
+#include "core/base/config.h"
 #include "core/base/localization.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 #include <cmath>
 
@@ -13,24 +18,47 @@ StockTableModel::StockTableModel(const tarvo::Localization& l10n, QObject* paren
 
 void StockTableModel::sort(int column, Qt::SortOrder order)
 {
-    QString failure;
-    if (column >= 0) {
-        failure = read_all();
+    static const tarvo::StockOrder ORDERS[ColumnCount] = {
+        tarvo::StockOrder::Item,     tarvo::StockOrder::Type, tarvo::StockOrder::Warehouse,
+        tarvo::StockOrder::Location, tarvo::StockOrder::Lot,  tarvo::StockOrder::Quantity,
+        tarvo::StockOrder::Value,    tarvo::StockOrder::Age,  tarvo::StockOrder::LastMovement,
+    };
+    if (column < 0 || column >= ColumnCount) {
+        sort_.reset();
+    } else {
+        tarvo::StockSort sort;
+        sort.column = ORDERS[column];
+        sort.descending = order == Qt::DescendingOrder;
+        if (sort.column == tarvo::StockOrder::Type) {
+            // By the names shown, in the current language.
+            std::vector<std::pair<QString, QString>> types;
+            for (const tarvo::CodeName& type : tarvo::ITEM_TYPES) {
+                const QString code = QString::fromLatin1(type.code);
+                types.emplace_back(l10n_.get_item_type(code), code);
+            }
+            std::stable_sort(types.begin(), types.end(), [](const auto& a, const auto& b) {
+                return a.first.compare(b.first, Qt::CaseInsensitive) < 0;
+            });
+            for (const auto& type : types) {
+                sort.type_order << type.second;
+            }
+        }
+        sort_ = sort;
     }
-    beginResetModel();
-    order_.set_sort(column, order);
-    rows_changed();
-    endResetModel();
-    if (!failure.isEmpty()) {
-        emit fetch_failed(failure);
+    if (!source_for_) {
+        return;  // the first load reads in this order
+    }
+    try {
+        set_source(source_for_(sort_));
+    } catch (const tarvo::DatabaseError& error) {
+        emit fetch_failed(error.message());
     }
 }
 
-void StockTableModel::rows_changed()
+void StockTableModel::set_source_for(SourceFor source_for)
 {
-    order_.rebuild(static_cast<int>(rows_.size()), nullptr, [this](int row, int column) {
-        return sort_key(rows_.rows()[static_cast<std::size_t>(row)], column);
-    });
+    set_source(source_for(sort_));
+    source_for_ = std::move(source_for);
 }
 
 QVariant StockTableModel::sort_key(const tarvo::StockRow& row, int column) const
@@ -67,7 +95,7 @@ void StockTableModel::set_headers(const QStringList& headers)
 
 int StockTableModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : order_.shown_count();
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
 }
 
 int StockTableModel::columnCount(const QModelIndex& parent) const
