@@ -31,6 +31,8 @@
 #include "ui/shell/startup_check.h"
 #include "ui/stock/stock_table_model.h"
 #include "ui/stock/stock_view.h"
+#include "ui/widgets/view_state.h"
+#include "core/db/settings.h"
 
 #include <QApplication>
 #include <QDate>
@@ -42,11 +44,13 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <memory>
 #include <cstdlib>
 #include <cstring>
 
@@ -222,6 +226,37 @@ public:
             add_view(QStringLiteral("stock view load with the cards computed, history doubled"), *doubled, doubled_raw,
                      QString(), true, QString());
         }
+        // Sorted by quantity: a header click (the order turned each time), then a keystroke and a
+        // reload of the sorted table.
+        const auto add_sorted = [&](const QString& name, const QString& search, bool click, const QString& goal) {
+            auto view = std::make_unique<StockView>(db, l10n_);
+            view->resize(1400, 900);
+            view->show();
+            process_events_for(200);
+            view->search_field()->setText(search);
+            view->search_timer()->stop();
+            view->stock_table()->sortByColumn(StockTableModel::Quantity, Qt::DescendingOrder);
+            StockView* shown = view.get();
+            auto descending = std::make_shared<bool>(true);
+            cases.push_back({name, &db, raw,
+                             [shown, click, descending] {
+                                 if (click) {
+                                     *descending = !*descending;
+                                     shown->stock_table()->sortByColumn(StockTableModel::Quantity,
+                                                                        *descending ? Qt::DescendingOrder
+                                                                                    : Qt::AscendingOrder);
+                                 } else {
+                                     shown->load_stock_data();
+                                 }
+                                 QCoreApplication::processEvents();
+                             },
+                             goal});
+            views.push_back(std::move(view));
+        };
+        add_sorted(QStringLiteral("stock view sorted by quantity (header click)"), QString(), true,
+                   QStringLiteral("goal <= 300 ms"));
+        add_sorted(QStringLiteral("stock view reload, sorted by quantity"), QString(), false, reload_goal);
+        add_sorted(QStringLiteral("stock view keystroke \"bo\", sorted by quantity"), search, false, key_goal);
         const std::vector<Result> done = read_cases(cases);
         // The table shows a first page; the search matches more places than that.
         tarvo::StockFilter searched;
@@ -232,7 +267,7 @@ public:
                                                                 .arg(matching);
         if (doubled != nullptr) {
             for (size_t i = 0; i < 3; ++i) {
-                QString& note = results_[results_.size() - 3 + i].note;
+                QString& note = results_[results_.size() - done.size() + 3 + i].note;
                 note = change_text(done[i].median_ms, done[i + 3].median_ms) + QStringLiteral("; goal < 10 %; ") + note;
             }
         }
@@ -451,12 +486,9 @@ public:
 
     // Fresh processes: start-up to the first shown window beside SQLite's own integrity check
     // (which no longer runs on that path), and the peak memory after every view was visited.
-    void startup()
+    // Fresh processes opening the main window; false when a probe failed.
+    bool probe_startups(int runs, std::vector<double>& shown, std::vector<double>& loaded, long& peak)
     {
-        std::vector<double> shown;
-        std::vector<double> loaded;
-        long peak = 0;
-        const int runs = std::max(1, std::min(options_.runs, 5));
         for (int r = 0; r < runs; ++r) {
             QProcess probe;
             probe.start(
@@ -464,7 +496,7 @@ public:
                 {QStringLiteral("--probe-startup"), QStringLiteral("1"), QStringLiteral("--db"), options_.db_path});
             if (!probe.waitForFinished(600000) || probe.exitCode() != 0) {
                 std::fprintf(stderr, "start-up probe failed: %s\n", probe.readAllStandardError().constData());
-                return;
+                return false;
             }
             const QList<QByteArray> figures = probe.readAllStandardOutput().trimmed().split(' ');
             if (figures.size() == 3) {
@@ -472,6 +504,36 @@ public:
                 loaded.push_back(figures[1].toDouble());
                 peak = std::max(peak, figures[2].toLong());
             }
+        }
+        return true;
+    }
+
+    void startup()
+    {
+        std::vector<double> shown;
+        std::vector<double> loaded;
+        long peak = 0;
+        const int runs = std::max(1, std::min(options_.runs, 5));
+        if (!probe_startups(runs, shown, loaded, peak)) {
+            return;
+        }
+        // The same with the stock table's sort remembered (by quantity, largest first): the
+        // layout of a window sorted and closed, the probes, then the layout as it was.
+        const QString key = view_state::columns_key(QStringLiteral("stock_table"));
+        const std::optional<QString> layout_before = tarvo::get_setting(db_, key);
+        {
+            std::unique_ptr<MainWindow> window = open_main_window(options_.db_path);
+            window->stock_view()->stock_table()->sortByColumn(StockTableModel::Quantity, Qt::DescendingOrder);
+            view_state::save(db_, window.get());
+        }
+        std::vector<double> sorted_shown;
+        std::vector<double> sorted_loaded;
+        long sorted_peak = 0;
+        const bool sorted_ok = probe_startups(runs, sorted_shown, sorted_loaded, sorted_peak);
+        if (layout_before) {
+            tarvo::set_setting(db_, key, *layout_before);
+        } else {
+            db_.execute_query(QStringLiteral("DELETE FROM settings WHERE key = ?"), {key});
         }
         std::vector<double> check;
         for (int r = 0; r < runs; ++r) {
@@ -483,6 +545,14 @@ public:
                                            "goal <= 1500 ms")});
         results_.push_back({QStringLiteral("program after visiting every view (peak memory)"), bench::median(loaded),
                             std::nullopt, peak, QStringLiteral("goal <= 200 MB")});
+        if (sorted_ok) {
+            results_.push_back({QStringLiteral("start-up with the stock table's sort remembered"),
+                                bench::median(sorted_shown), std::nullopt, sorted_peak,
+                                QStringLiteral("first window %1 ms, stock table loaded and sorted at %2 ms; "
+                                               "goal <= 1500 ms")
+                                    .arg(bench::median(sorted_shown), 0, 'f', 0)
+                                    .arg(bench::median(sorted_loaded), 0, 'f', 0)});
+        }
     }
 
 private:

@@ -23,9 +23,8 @@ void StockTableModel::sort(int column, Qt::SortOrder order)
         tarvo::StockOrder::Location, tarvo::StockOrder::Lot,  tarvo::StockOrder::Quantity,
         tarvo::StockOrder::Value,    tarvo::StockOrder::Age,  tarvo::StockOrder::LastMovement,
     };
-    if (column < 0 || column >= ColumnCount) {
-        sort_.reset();
-    } else {
+    std::optional<tarvo::StockSort> wanted;
+    if (column >= 0 && column < ColumnCount) {
         tarvo::StockSort sort;
         sort.column = ORDERS[column];
         sort.descending = order == Qt::DescendingOrder;
@@ -43,9 +42,15 @@ void StockTableModel::sort(int column, Qt::SortOrder order)
                 sort.type_order << type.second;
             }
         }
-        sort_ = sort;
+        wanted = sort;
     }
-    if (!source_for_) {
+    // The table view asks twice for one sortByColumn(): the rows are in that order already.
+    const bool same = wanted.has_value() == sort_.has_value()
+                      && (!wanted
+                          || (wanted->column == sort_->column && wanted->descending == sort_->descending
+                              && wanted->type_order == sort_->type_order));
+    sort_ = wanted;
+    if (!source_for_ || same) {
         return;  // the first load reads in this order
     }
     try {
