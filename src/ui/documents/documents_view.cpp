@@ -264,15 +264,9 @@ void DocumentsView::load_all_documents()
     QElapsedTimer took;
     took.start();
     try {
-        model_->set_source(
-            [&db, query](const std::optional<tarvo::DocumentPageStart>& after, int limit) {
-                std::vector<DocumentsModel::DocumentRow> rows;
-                for (tarvo::DocumentListEntry& document : tarvo::list_documents_page(db, query, after, limit)) {
-                    rows.push_back(DocumentsModel::from_list_entry(std::move(document)));
-                }
-                return rows;
-            },
-            page_size_);
+        model_->set_source([&db, query](const std::optional<tarvo::DocumentPageStart>& after,
+                                        int limit) { return tarvo::list_documents_page(db, query, after, limit); },
+                           page_size_);
         search_pacer_->read_took(took.elapsed());
     } catch (const tarvo::DatabaseError& error) {
         prompts::warning(this, l10n_.get(QStringLiteral("error")),
