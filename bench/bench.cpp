@@ -49,11 +49,15 @@
 #include <QTimer>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <cstdlib>
 #include <cstring>
 
+using bench::probe_lists;
+using bench::probe_startup;
+using bench::process_events_for;
 using bench::Result;
 using bench::time_ms;
 
@@ -65,52 +69,12 @@ struct Options {
     QString json_path = QStringLiteral("bench-results.json");
     int runs = 7;
     bool probe_startup = false;
+    bool probe_lists = false;
     bool show_sql = false;  // each read's statements with their bare time
     QString only;           // run only the groups whose name contains this (startup, stock, lists, ...)
 
     bool wanted(const char* group) const { return only.isEmpty() || QLatin1String(group).contains(only); }
 };
-
-void process_events_for(int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-}
-
-// In a fresh process: the main window opened and shown, then the loads it starts by itself;
-// prints the milliseconds to the first shown window, to the loaded stock view, and the peak
-// memory in kB after every view was shown once and the background checks ended.
-int probe_startup(const QString& path, bench::Clock::time_point process_start)
-{
-    std::unique_ptr<MainWindow> window = open_main_window(path);
-    if (!window) {
-        return 1;
-    }
-    window->show();
-    QCoreApplication::processEvents();
-    const double shown_ms = bench::elapsed_ms(process_start);
-    // The stock view and the reports load 100 ms after they are built.
-    QElapsedTimer waited;
-    waited.start();
-    while (window->stock_view()->stock_model()->rowCount() == 0 && waited.elapsed() < 5000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    const double loaded_ms = bench::elapsed_ms(process_start);
-    process_events_for(300);
-    for (const auto& view : MainWindow::view_indices()) {
-        window->show_view(view.first);
-        process_events_for(300);
-    }
-    window->show_view(QStringLiteral("stock"));
-    while (window->startup_check()->running() && waited.elapsed() < 600000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    std::printf("%.3f %.3f %ld\n", shown_ms, loaded_ms, bench::peak_rss_kb());
-    return 0;
-}
 
 QString change_text(double before, double after)
 {
@@ -162,8 +126,10 @@ public:
         std::vector<Result> done;
         for (size_t i = 0; i < cases.size(); ++i) {
             const QString& goal = cases[i].note;
-            done.push_back({cases[i].name, bench::median(ours[i].wall), bench::median(bare[i]), bench::peak_rss_kb(),
-                            goal.isEmpty() ? ours[i].cpu_note() : goal + QStringLiteral("; ") + ours[i].cpu_note()});
+            const QString counted = QStringLiteral("%1 statements; ").arg(statements[i].size());
+            done.push_back(
+                {cases[i].name, bench::median(ours[i].wall), bench::median(bare[i]), bench::peak_rss_kb(),
+                 counted + (goal.isEmpty() ? ours[i].cpu_note() : goal + QStringLiteral("; ") + ours[i].cpu_note())});
             results_.push_back(done.back());
         }
         return done;
@@ -368,20 +334,28 @@ public:
         }
         bench::Timings post_ms;
         bench::Timings delete_ms;
+        quint64 post_statements = 0;
+        quint64 delete_statements = 0;
         for (int r = 0; r < options_.runs; ++r) {
             exit.head.doc_no = QStringLiteral("BENCH-%1").arg(r + 1);
             tarvo::PostedDocument posted;
+            const quint64 before_post = db_.statements_run();
             post_ms.time([&] { posted = tarvo::post_exit(db_, exit); });
+            post_statements = db_.statements_run() - before_post;
             tarvo::DocumentDeletion deletion;
+            const quint64 before_delete = db_.statements_run();
             delete_ms.time([&] { deletion = tarvo::delete_document(db_, posted.doc_id, QStringLiteral("EXIT")); });
+            delete_statements = db_.statements_run() - before_delete;
             if (deletion.status != tarvo::DocumentDeletion::Status::Deleted) {
                 std::fprintf(stderr, "deleting the exit failed: %s\n", deletion.message.toLocal8Bit().constData());
                 return false;
             }
         }
         const QString lines = QString::number(exit.lines.size());
-        add(QStringLiteral("post exit, %1 lines").arg(lines), post_ms, QStringLiteral("goal <= 20 ms"));
-        add(QStringLiteral("delete exit, %1 lines").arg(lines), delete_ms, QStringLiteral("goal <= 20 ms"));
+        add(QStringLiteral("post exit, %1 lines").arg(lines), post_ms,
+            QStringLiteral("%1 statements; goal <= 20 ms, <= 30 statements").arg(post_statements));
+        add(QStringLiteral("delete exit, %1 lines").arg(lines), delete_ms,
+            QStringLiteral("%1 statements; goal <= 20 ms, <= 30 statements").arg(delete_statements));
         return true;
     }
 
@@ -508,6 +482,33 @@ public:
         return true;
     }
 
+    // A fresh process scrolling the documents list and the stock table to their ends.
+    void lists_to_the_end()
+    {
+        QProcess probe;
+        probe.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--probe-lists"), QStringLiteral("1"), QStringLiteral("--db"), options_.db_path});
+        if (!probe.waitForFinished(600000) || probe.exitCode() != 0) {
+            std::fprintf(stderr, "list probe failed: %s\n", probe.readAllStandardError().constData());
+            return;
+        }
+        const QList<QByteArray> f = probe.readAllStandardOutput().trimmed().split(' ');
+        if (f.size() != 7) {
+            return;
+        }
+        const long peak = f[6].toLong();
+        results_.push_back({QStringLiteral("documents list scrolled to its end, each page"), f[0].toDouble(),
+                            std::nullopt, peak,
+                            QStringLiteral("%1 rows; slowest page %2 ms; goal <= 50 ms a page")
+                                .arg(QString::fromLatin1(f[2]), QString::fromLatin1(f[1]))});
+        results_.push_back({QStringLiteral("stock table scrolled to its end, each page"), f[3].toDouble(), std::nullopt,
+                            peak,
+                            QStringLiteral("%1 rows; slowest page %2 ms; goal <= 50 ms a page")
+                                .arg(QString::fromLatin1(f[5]), QString::fromLatin1(f[4]))});
+        results_.push_back({QStringLiteral("program with both lists scrolled to their ends (peak memory)"), 0,
+                            std::nullopt, peak, QStringLiteral("goal <= 200 MB for the whole program")});
+    }
+
     void startup()
     {
         std::vector<double> shown;
@@ -600,6 +601,8 @@ int main(int argc, char** argv)
             options.show_sql = true;
         } else if (std::strcmp(argv[i], "--probe-startup") == 0) {
             options.probe_startup = true;
+        } else if (std::strcmp(argv[i], "--probe-lists") == 0) {
+            options.probe_lists = true;
         }
     }
     if (options.db_path.isEmpty()) {
@@ -609,6 +612,9 @@ int main(int argc, char** argv)
     }
     if (options.probe_startup) {
         return probe_startup(options.db_path, process_start);
+    }
+    if (options.probe_lists) {
+        return probe_lists(options.db_path);
     }
 
     try {
@@ -633,6 +639,7 @@ int main(int argc, char** argv)
         }
         if (options.wanted("lists")) {
             runner.documents_and_aging();
+            runner.lists_to_the_end();
         }
         if (options.wanted("delete")) {
             runner.master_data_deletion();
