@@ -414,39 +414,79 @@ void delete_count_line(Database& db, qint64 line_id)
     db.execute_query(QStringLiteral("DELETE FROM inventory_lines WHERE id = ?"), {line_id});
 }
 
+namespace {
+
+// What recalculating a line reads of it.
+struct LineToValue {
+    qint64 item_id = 0;
+    qint64 wh_id = 0;
+    std::optional<qint64> loc_id;
+    QVariant lot;
+    double system_qty = 0;
+    std::optional<double> counted_qty;
+};
+
+#define TARVO_LINE_TO_VALUE                                                                                            \
+    "SELECT il.id, il.item_id, il.loc_id, il.lot, il.system_qty, il.counted_qty, ic.wh_id "                            \
+    "FROM inventory_lines il JOIN inventory_counts ic ON ic.id = il.count_id "
+
+LineToValue line_to_value(const Row& row)
+{
+    LineToValue line;
+    line.item_id = row.integer(QStringLiteral("item_id"));
+    line.wh_id = row.integer(QStringLiteral("wh_id"));
+    line.loc_id = optional_id(row.value(QStringLiteral("loc_id")));
+    line.lot = row.value(QStringLiteral("lot"));
+    line.system_qty = row.real(QStringLiteral("system_qty"));
+    line.counted_qty = optional_real(row.value(QStringLiteral("counted_qty")));
+    return line;
+}
+
+LineVariance recalc_line(Database& db, qint64 line_id, const LineToValue& line, std::optional<double> counted_qty)
+{
+    const std::optional<double> counted =
+        counted_qty ? std::optional<double>(round_count_qty(*counted_qty)) : line.counted_qty;
+    LineVariance result;
+    if (counted) {
+        result.counted = true;
+        result.variance = round_count_qty(*counted - line.system_qty);
+        result.value = count_variance_value(db, line.item_id, line.wh_id, line.loc_id, lot_param(lot_text(line.lot)),
+                                            result.variance)
+                           .value;
+    }
+    db.execute_query(
+        QStringLiteral("UPDATE inventory_lines SET counted_qty = ?, variance_qty = ?, variance_value = ? WHERE id = ?"),
+        {counted ? QVariant(*counted) : QVariant(), result.variance, result.value, line_id});
+    return result;
+}
+
+}  // namespace
+
 LineVariance recalc_count_line(Database& db, qint64 line_id, std::optional<double> counted_qty)
 {
     try {
-        const Rows rows = db.execute_query(
-            QStringLiteral("SELECT il.item_id, il.loc_id, il.lot, il.system_qty, il.counted_qty, ic.wh_id "
-                           "FROM inventory_lines il JOIN inventory_counts ic ON ic.id = il.count_id WHERE il.id = ?"),
-            {line_id});
+        const Rows rows = db.execute_query(QStringLiteral(TARVO_LINE_TO_VALUE "WHERE il.id = ?"), {line_id});
         if (rows.empty()) {
             console_line(QStringLiteral("Warning: count line %1 not found").arg(line_id));
             return {};
         }
-        const Row& line = rows.front();
-        const std::optional<double> counted = counted_qty ? std::optional<double>(round_count_qty(*counted_qty))
-                                                          : optional_real(line.value(QStringLiteral("counted_qty")));
-        LineVariance result;
-        if (counted) {
-            const QString lot = lot_text(line.value(QStringLiteral("lot")));
-            result.counted = true;
-            result.variance = round_count_qty(*counted - line.real(QStringLiteral("system_qty")));
-            result.value =
-                count_variance_value(db, line.integer(QStringLiteral("item_id")), line.integer(QStringLiteral("wh_id")),
-                                     optional_id(line.value(QStringLiteral("loc_id"))), lot_param(lot), result.variance)
-                    .value;
-        }
-        db.execute_query(
-            QStringLiteral(
-                "UPDATE inventory_lines SET counted_qty = ?, variance_qty = ?, variance_value = ? WHERE id = ?"),
-            {counted ? QVariant(*counted) : QVariant(), result.variance, result.value, line_id});
-        return result;
+        return recalc_line(db, line_id, line_to_value(rows.front()), counted_qty);
     } catch (const DatabaseError& error) {
         console_line(QStringLiteral("Error recalculating count line %1: %2").arg(line_id).arg(error.message()));
         return {};
     }
+}
+
+void store_counted_quantities(Database& db, const std::vector<CountedLine>& lines)
+{
+    TransactionGuard transaction(db);
+    for (const CountedLine& line : lines) {
+        if (line.counted_qty) {
+            db.execute_query(QStringLiteral("UPDATE inventory_lines SET counted_qty = ? WHERE id = ?"),
+                             {round_count_qty(*line.counted_qty), line.line_id});
+        }
+    }
+    transaction.commit();
 }
 
 std::vector<LineVariance> recalc_count_lines(Database& db, const std::vector<CountedLine>& lines)
@@ -454,8 +494,35 @@ std::vector<LineVariance> recalc_count_lines(Database& db, const std::vector<Cou
     std::vector<LineVariance> results;
     results.reserve(lines.size());
     TransactionGuard transaction(db);
+    // The lines of a whole count are read at once, not one statement per line.
+    std::map<qint64, LineToValue> known;
+    if (lines.size() > 1) {
+        try {
+            db.for_each_row(QStringLiteral(TARVO_LINE_TO_VALUE
+                                           "WHERE il.count_id = (SELECT count_id FROM inventory_lines WHERE id = ?)"),
+                            {lines.front().line_id}, [&known](const Row& row) {
+                                known.emplace(row.integer(QStringLiteral("id")), line_to_value(row));
+                            });
+        } catch (const DatabaseError&) {
+            known.clear();  // each line is then read by itself, and reports its own failure
+        }
+    }
     for (const CountedLine& line : lines) {
-        results.push_back(recalc_count_line(db, line.line_id, line.counted_qty));
+        const auto found = known.find(line.line_id);
+        if (found == known.end()) {
+            results.push_back(recalc_count_line(db, line.line_id, line.counted_qty));
+            continue;
+        }
+        try {
+            results.push_back(recalc_line(db, line.line_id, found->second, line.counted_qty));
+            if (line.counted_qty) {
+                found->second.counted_qty = round_count_qty(*line.counted_qty);  // as stored now
+            }
+        } catch (const DatabaseError& error) {
+            console_line(
+                QStringLiteral("Error recalculating count line %1: %2").arg(line.line_id).arg(error.message()));
+            results.push_back({});
+        }
     }
     transaction.commit();
     return results;
