@@ -52,10 +52,6 @@ PlaceKey place_key(qint64 item_id, const std::optional<qint64>& loc_id, const QS
     return {item_id, loc_id.value_or(0), lot};
 }
 
-// How layers name "no lot" (as the strict stock lookup reads them).
-#define TARVO_LOT_KEY(alias)                                                                                           \
-    "CASE WHEN " alias ".lot IS NULL OR " alias ".lot = '' OR " alias ".lot = 'None' THEN '' ELSE " alias ".lot END"
-
 // The system quantity of every place of the warehouse (of one item when item_id is given) for
 // this count: the open stock, less the layers its ENTRY corrections brought in, plus what its
 // EXIT corrections took from layers. Without the stock, the negative of what the count's
@@ -472,8 +468,10 @@ LineVariance recalc_count_line(Database& db, qint64 line_id, std::optional<doubl
         }
         return recalc_line(db, line_id, line_to_value(rows.front()), counted_qty);
     } catch (const DatabaseError& error) {
+        // Inside a transaction the failure must end it: carrying on would let the statements
+        // that follow commit without this one.
         console_line(QStringLiteral("Error recalculating count line %1: %2").arg(line_id).arg(error.message()));
-        return {};
+        throw;
     }
 }
 
@@ -503,8 +501,9 @@ std::vector<LineVariance> recalc_count_lines(Database& db, const std::vector<Cou
                             {lines.front().line_id}, [&known](const Row& row) {
                                 known.emplace(row.integer(QStringLiteral("id")), line_to_value(row));
                             });
-        } catch (const DatabaseError&) {
-            known.clear();  // each line is then read by itself, and reports its own failure
+        } catch (const DatabaseError& error) {
+            console_line(QStringLiteral("Error reading count lines: %1").arg(error.message()));
+            throw;
         }
     }
     for (const CountedLine& line : lines) {
@@ -519,9 +518,10 @@ std::vector<LineVariance> recalc_count_lines(Database& db, const std::vector<Cou
                 found->second.counted_qty = round_count_qty(*line.counted_qty);  // as stored now
             }
         } catch (const DatabaseError& error) {
+            // As for one line: the failure ends the transaction.
             console_line(
                 QStringLiteral("Error recalculating count line %1: %2").arg(line.line_id).arg(error.message()));
-            results.push_back({});
+            throw;
         }
     }
     transaction.commit();
