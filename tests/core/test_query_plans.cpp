@@ -402,3 +402,31 @@ TEST(QueryPlans, CountQuantitiesStartFromOpenLayersAndTheCountsDocuments)
         EXPECT_GT(seen, 0) << read.name;
     }
 }
+
+// A sorted page of the stock table sums the open layers through their partial index alone, with
+// every filter, and reads the page's places back from it: nothing of the history.
+TEST(QueryPlans, SortedStockPagesReadOpenLayersOnly)
+{
+    OneItemInStock f;
+    tarvo::Database& db = f.t.db();
+    tarvo::StockFilter narrowed;
+    narrowed.wh_id = f.wh;
+    narrowed.search = QStringLiteral("bo");
+    narrowed.item_type = QStringLiteral("MAT");
+    narrowed.pallet_only = true;
+    narrowed.age_class = QStringLiteral("31-90");
+    for (const tarvo::StockOrder column :
+         {tarvo::StockOrder::Quantity, tarvo::StockOrder::Warehouse, tarvo::StockOrder::Age, tarvo::StockOrder::Type}) {
+        tarvo::StockSort sort;
+        sort.column = column;
+        for (const tarvo::StockFilter& filter : {tarvo::StockFilter{}, narrowed}) {
+            const int seen = check_plans(
+                db, "sorted page", [&] { tarvo::load_sorted_stock_page(db, filter, sort, 10, 100); }, " AS k,",
+                [](const QString& plan, const std::string& shown) {
+                    EXPECT_TRUE(reads_open_layers_only(plan)) << shown;
+                    EXPECT_EQ(plan.count(QLatin1String("INDEX idx_stock_layers_open")), 2) << shown;
+                });
+            EXPECT_GT(seen, 0);
+        }
+    }
+}
