@@ -60,6 +60,32 @@ void StockTableModel::sort(int column, Qt::SortOrder order)
     }
 }
 
+StockTableModel::SourceFor StockTableModel::pages_of(tarvo::Database& db, const tarvo::StockFilter& filter,
+                                                     int page_size)
+{
+    return [&db, filter, page_size](const std::optional<tarvo::StockSort>& sort) -> Source {
+        return [&db, filter, sort, page_size](const std::optional<StockTableStart>& start) {
+            Page page;
+            if (sort) {
+                tarvo::SortedStockPage sorted =
+                    tarvo::load_sorted_stock_page(db, filter, *sort, start ? start->offset : 0, page_size);
+                page.rows = std::move(sorted.rows);
+                if (sorted.next) {
+                    page.next = StockTableStart{QString(), *sorted.next};
+                }
+            } else {
+                tarvo::StockPage usual = tarvo::load_stock_page(
+                    db, filter, start ? std::optional<QString>(start->after_code) : std::nullopt, page_size);
+                page.rows = std::move(usual.rows);
+                if (usual.next) {
+                    page.next = StockTableStart{*usual.next, 0};
+                }
+            }
+            return page;
+        };
+    };
+}
+
 void StockTableModel::set_source_for(SourceFor source_for)
 {
     set_source(source_for(sort_));

@@ -37,6 +37,10 @@ public:
     // a click on a header reads the first page again in the new order.
     using SourceFor = std::function<Source(const std::optional<tarvo::StockSort>& sort)>;
 
+    // The pages of the stock with this filter, `page_size` places each, in the usual order or
+    // the one asked for.
+    static SourceFor pages_of(tarvo::Database& db, const tarvo::StockFilter& filter, int page_size);
+
     // A shown row.
     const tarvo::StockRow& row_at(int row) const { return rows_.rows().at(static_cast<std::size_t>(row)); }
     // Reads the first page from the source for the current order. Throws what the source throws;

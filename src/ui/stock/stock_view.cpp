@@ -638,32 +638,11 @@ void StockView::load_stock_data()
     filter.age_class = age_filter_->currentData().toString();
     try {
         const bool had_selection = stock_table_->selectionModel()->hasSelection();
-        tarvo::Database& db = db_;
         // The cards are kept while the user types; the table's read decides how the next
         // keystroke waits.
         QElapsedTimer took;
         took.start();
-        stock_model_->set_source_for([&db, filter](const std::optional<tarvo::StockSort>& sort) {
-            return [&db, filter, sort](const std::optional<StockTableStart>& start) {
-                tarvo::Page<tarvo::StockRow, StockTableStart> page;
-                if (sort) {
-                    tarvo::SortedStockPage sorted =
-                        tarvo::load_sorted_stock_page(db, filter, *sort, start ? start->offset : 0, STOCK_PAGE_SIZE);
-                    page.rows = std::move(sorted.rows);
-                    if (sorted.next) {
-                        page.next = StockTableStart{QString(), *sorted.next};
-                    }
-                } else {
-                    tarvo::StockPage usual = tarvo::load_stock_page(
-                        db, filter, start ? std::optional<QString>(start->after_code) : std::nullopt, STOCK_PAGE_SIZE);
-                    page.rows = std::move(usual.rows);
-                    if (usual.next) {
-                        page.next = StockTableStart{*usual.next, 0};
-                    }
-                }
-                return page;
-            };
-        });
+        stock_model_->set_source_for(StockTableModel::pages_of(db_, filter, STOCK_PAGE_SIZE));
         search_pacer_->read_took(took.elapsed());
         fit_columns_once();
         if (had_selection) {
