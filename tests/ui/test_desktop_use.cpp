@@ -392,7 +392,7 @@ TEST_F(DesktopUseTest, FormKeysSaveAndAskBeforeDroppingLines)
     QTest::keyClick(typed.items_table(), Qt::Key_Return);
     EXPECT_EQ(prompts.seen.size(), 1u);
     QTest::keyClick(&typed, Qt::Key_S, Qt::ControlModifier);
-    EXPECT_EQ(prompts.last().text, "Izlaz je Uspešno sačuvano!") << prompts.texts().join(" | ").toStdString();
+    EXPECT_EQ(prompts.last().text, "Izlaz je uspešno sačuvan!") << prompts.texts().join(" | ").toStdString();
     EXPECT_EQ(t.db().execute_query("SELECT COUNT(*) AS n FROM documents").front().integer("n"), 1);
 }
 

@@ -237,7 +237,7 @@ TEST_F(MasterDataTest, ItemFormSavesAndReports)
     dialog.save_button()->click();
     EXPECT_EQ(prompts.last().kind, prompts::Kind::Information);
     EXPECT_EQ(prompts.last().title, "Uspeh");
-    EXPECT_EQ(prompts.last().text, "artikl je Uspešno sačuvano!");
+    EXPECT_EQ(prompts.last().text, "Artikal je uspešno sačuvan!");
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     const Row row = t.db().execute_query("SELECT * FROM items WHERE code = 'NEW-1'").front();
     EXPECT_EQ(row.value("name"), QVariant("Name"));
@@ -320,7 +320,7 @@ TEST_F(MasterDataTest, ItemsTabAddsEditsAndDeletes)
         return int(QDialog::Rejected);
     });
     click_row_button(items, 1, 0);
-    EXPECT_EQ(menu_entries, QStringList({"Uredi", "Obriši"}));
+    EXPECT_EQ(menu_entries, QStringList({"Uredi", "Obriši", "Kartica artikla"}));
     EXPECT_EQ(titles.last(), "Izmena artikla SPARE");
     // A double click edits too.
     const QRect cell = items->table()->visualRect(items->model()->index(2, 1));
@@ -341,7 +341,7 @@ TEST_F(MasterDataTest, ItemsTabAddsEditsAndDeletes)
     click_row_button(items, 1, 0);
     EXPECT_EQ(prompts.last().kind, prompts::Kind::Information);
     EXPECT_EQ(prompts.last().title, "Uspeh");
-    EXPECT_EQ(prompts.last().text, "Artikal je Uspešno obrisano!");
+    EXPECT_EQ(prompts.last().text, "Artikal je uspešno obrisan!");
     EXPECT_EQ(model_rows(items->model(), 1), QStringList({"AAA", "USED"}));
     EXPECT_EQ(stock->stock_model()->rowCount(), 1);
 
@@ -391,7 +391,7 @@ TEST_F(MasterDataTest, WarehouseFormAndTab)
     tab->header_button("Novo skladište")->click();
     EXPECT_EQ(prompts.last().kind, prompts::Kind::Information);
     EXPECT_EQ(prompts.last().title, "Uspeh");
-    EXPECT_EQ(prompts.last().text, "Skladište je Uspešno sačuvano!");
+    EXPECT_EQ(prompts.last().text, "Skladište je uspešno sačuvano!");
     EXPECT_EQ(model_rows(tab->model(), 3), QStringList({"BUSY | Busy | ", "W1 | Main |   Street 1\nCity  "}));
     EXPECT_EQ(combo_texts(stock->warehouse_filter()), QStringList({"Sva skladišta", "BUSY - Busy", "W1 - Main"}));
     EXPECT_EQ(stock->warehouse_filter()->currentIndex(), 0);
@@ -425,7 +425,7 @@ TEST_F(MasterDataTest, WarehouseFormAndTab)
     ASSERT_EQ(view->locations_tab()->model()->rowCount(), 2);
     prompts.answers = {true};
     click_row_button(tab, 1, 1);
-    EXPECT_EQ(prompts.last().text, "Skladište je Uspešno obrisano!");
+    EXPECT_EQ(prompts.last().text, "Skladište je uspešno obrisano!");
     EXPECT_EQ(model_rows(tab->model(), 1), QStringList({"BUSY"}));
     EXPECT_EQ(combo_texts(stock->warehouse_filter()), QStringList({"Sva skladišta", "BUSY - Busy"}));
     EXPECT_EQ(view->locations_tab()->model()->rowCount(), 1);
@@ -496,7 +496,7 @@ TEST_F(MasterDataTest, LocationFormAndTab)
     EXPECT_EQ(
         prompts.seen[prompts.seen.size() - 2].text,
         "Da li ste sigurni da želite da obrišete? lokacija?\n\nNapomena: Sve povezane zalihe će takođe biti obrisane!");
-    EXPECT_EQ(prompts.last().text, "Lokacija je Uspešno obrisano!");
+    EXPECT_EQ(prompts.last().text, "Lokacija je uspešno obrisana!");
     EXPECT_EQ(tab->model()->rowCount(), 0);
     EXPECT_EQ(t.db().execute_query("SELECT COUNT(*) AS n FROM stock_layers").front().integer("n"), 0);
 

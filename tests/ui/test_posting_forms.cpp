@@ -214,7 +214,7 @@ TEST(EntryForm, SavesTheLinesIntoThePlaceChosenWhenSaving)
     EXPECT_EQ(prompts.seen[0].text, QString::fromUtf8("Cena je 0 u redu 2, 3. Sačuvati?"));
     EXPECT_EQ(prompts.last().kind, prompts::Kind::Information);
     EXPECT_EQ(prompts.last().title, "Uspeh");
-    EXPECT_EQ(prompts.last().text, QString::fromUtf8("Ulaz je Uspešno sačuvano!"));
+    EXPECT_EQ(prompts.last().text, QString::fromUtf8("Ulaz je uspešno sačuvan!"));
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
 
     const Row doc = f.db.execute_query("SELECT * FROM documents").front();
@@ -321,7 +321,7 @@ TEST(EntryForm, ZeroPriceAsksBeforeSaving)
     cell<QDoubleSpinBox>(dialog.items_table(), 1, EntryDialog::PRICE)->setValue(0.5);
     dialog.save_button()->click();
     EXPECT_EQ(prompts.count(prompts::Kind::Question), 1u);
-    EXPECT_EQ(prompts.last().text, QString::fromUtf8("Ulaz je Uspešno sačuvano!"));
+    EXPECT_EQ(prompts.last().text, QString::fromUtf8("Ulaz je uspešno sačuvan!"));
     EXPECT_EQ(f.count("documents"), 1);
 }
 
@@ -409,7 +409,7 @@ TEST(ExitForm, WorkedExampleThroughTheForm)
 
     EXPECT_EQ(prompts.last().kind, prompts::Kind::Information);
     EXPECT_EQ(prompts.last().title, "Uspeh");
-    EXPECT_EQ(prompts.last().text, QString::fromUtf8("Izlaz je Uspešno sačuvano!"));
+    EXPECT_EQ(prompts.last().text, QString::fromUtf8("Izlaz je uspešno sačuvan!"));
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     const Row line = f.db.execute_query("SELECT * FROM doc_lines").front();
     EXPECT_EQ(line.integer("item_id"), f.item);
@@ -548,7 +548,7 @@ TEST(TransferForm, WorkedExampleBetweenLocationsOfOneWarehouse)
 
     EXPECT_EQ(prompts.last().kind, prompts::Kind::Information);
     EXPECT_EQ(prompts.last().title, "Uspeh");
-    EXPECT_EQ(prompts.last().text, QString::fromUtf8("Transfer je Uspešno sačuvano!"));
+    EXPECT_EQ(prompts.last().text, QString::fromUtf8("Transfer je uspešno sačuvan!"));
     const Row line = f.db.execute_query("SELECT * FROM doc_lines").front();
     EXPECT_DOUBLE_EQ(line.real("unit_price"), (5 * 10.0 + 3 * 20.0) / 8);  // the cost of what it moved
     EXPECT_EQ(line.integer("loc_from"), f.l0);

@@ -1,5 +1,5 @@
 // The entry form meets a file that another process keeps locked for writing: after the busy
-// time-out the form's failure box shows SQLite's "database is locked", nothing is written, the
+// time-out the form's failure box says in words that the database is busy, nothing is written, the
 // form stays open, and saving again once the lock is gone posts the document.
 
 #include "lock_holder.h"
@@ -48,7 +48,9 @@ TEST(PostingLock, EntryFormReportsTheLockAndSavesAfterIt)
     ASSERT_EQ(prompts.seen.size(), 1u) << prompts.texts().join(" | ").toStdString();
     EXPECT_EQ(prompts.last().kind, prompts::Kind::Critical);
     EXPECT_EQ(prompts.last().title, QString::fromUtf8("Greška"));
-    EXPECT_EQ(prompts.last().text, QString::fromUtf8("Greška pri čuvanju: database is locked"));
+    EXPECT_EQ(prompts.last().text,
+              QString::fromUtf8("Greška pri čuvanju: Baza je zauzeta: drugi program upravo čuva izmene i nije završio "
+                                "ni posle 5 sekundi. Ništa nije sačuvano; pokušajte ponovo za nekoliko trenutaka."));
     EXPECT_NE(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(count(t.db(), "documents"), 0);
     EXPECT_EQ(count(t.db(), "doc_lines"), 0);

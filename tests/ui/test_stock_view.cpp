@@ -7,6 +7,7 @@
 #include "query_plan.h"
 #include "scripted_prompts.h"
 #include "temp_database.h"
+#include "ui/history/stock_day_filter.h"
 #include "ui/shell/main_window.h"
 #include "ui/stock/stock_table_model.h"
 #include "ui/stock/stock_view.h"
@@ -91,7 +92,7 @@ protected:
         return result;
     }
 
-    // Lets a typed search run (it waits for a pause in the typing).
+    // Lets a typed search run (after a slow read it waits for a pause in the typing).
     void wait_for_search() const
     {
         for (int waited = 0; view->search_timer()->isActive() && waited < 5000; waited += 10) {
@@ -632,4 +633,23 @@ TEST_F(StockViewTest, LargeStockComesPageByPageAlsoWhenSorted)
     view->load_stock_data();
     EXPECT_LT(model->rowCount(), 1200);
     EXPECT_DOUBLE_EQ(model->row_at(0).qty, 97);
+}
+
+// The stock of a past day sorts too: its rows are read whole and put in the chosen order.
+TEST_F(StockViewTest, TheStockOfAPastDaySortsByAColumn)
+{
+    const qint64 wh = t.add_warehouse("W");
+    t.add_layer(t.add_item("A"), wh, {}, {}, 5, 1, 0, 10);
+    t.add_layer(t.add_item("B"), wh, {}, {}, 40, 1, 0, 10);
+    t.add_layer(t.add_item("C"), wh, {}, {}, 7, 1, 0, 10);
+    open();
+    view->day_filter()->set_day(QDate::currentDate().addDays(-2).toString(Qt::ISODate));
+    EXPECT_EQ(items_shown(), QStringList({"A", "B", "C"}));
+    view->stock_table()->sortByColumn(StockTableModel::Quantity, Qt::DescendingOrder);
+    EXPECT_EQ(items_shown(), QStringList({"B", "C", "A"}));
+    view->stock_table()->sortByColumn(StockTableModel::Quantity, Qt::AscendingOrder);
+    EXPECT_EQ(items_shown(), QStringList({"A", "C", "B"}));
+    // Back to today, the database sorts.
+    view->day_filter()->set_day(QString());
+    EXPECT_EQ(items_shown(), QStringList({"A", "C", "B"}));
 }

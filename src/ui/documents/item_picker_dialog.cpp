@@ -1,6 +1,7 @@
 #include "ui/documents/item_picker_dialog.h"
 #include "ui/widgets/decimal_spin_box.h"
 
+#include "core/base/formatting.h"
 #include "core/base/localization.h"
 
 #include "ui/widgets/searchable_combo.h"
@@ -26,7 +27,7 @@ ItemPickerDialog::ItemPickerDialog(QWidget* parent, const tarvo::Rows& stock, bo
     for (const tarvo::Row& row : stock) {
         item_combo_->addItem(row.text(QStringLiteral("item_code")) + QStringLiteral(" - ")
                                  + row.text(QStringLiteral("item_name")) + available
-                                 + QString::number(row.real(QStringLiteral("qty")), 'f', 2) + QLatin1Char(')'),
+                                 + tarvo::format_quantity(row.real(QStringLiteral("qty"))) + QLatin1Char(')'),
                              row.value(QStringLiteral("item_id")));
     }
     make_searchable(item_combo_);

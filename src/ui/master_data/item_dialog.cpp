@@ -1,5 +1,6 @@
 #include "ui/master_data/item_dialog.h"
 
+#include "core/base/failure_words.h"
 #include "core/base/config.h"
 #include "core/db/database.h"
 #include "core/ledger/master_data.h"
@@ -153,7 +154,8 @@ void ItemDialog::save_item()
         tarvo::save_item(db_, item);
     } catch (const tarvo::DatabaseError& error) {
         prompts::critical(this, l10n_.get(QStringLiteral("error")),
-                          l10n_.get(QStringLiteral("error_saving")) + QStringLiteral(": ") + error.message());
+                          l10n_.get(QStringLiteral("error_saving")) + QStringLiteral(": ")
+                              + tarvo::failure_words(error.message(), l10n_));
         return;
     }
     prompts::information(this, l10n_.get(QStringLiteral("success")), l10n_.get(QStringLiteral("md_item_saved")));

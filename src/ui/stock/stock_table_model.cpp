@@ -3,6 +3,8 @@
 #include "core/base/formatting.h"
 #include "core/base/config.h"
 #include "core/base/localization.h"
+#include "core/history/stock_at_date.h"
+#include "ui/widgets/row_order.h"
 
 #include <algorithm>
 #include <utility>
@@ -61,10 +63,24 @@ void StockTableModel::sort(int column, Qt::SortOrder order)
 }
 
 StockTableModel::SourceFor StockTableModel::pages_of(tarvo::Database& db, const tarvo::StockFilter& filter,
-                                                     int page_size)
+                                                     const QString& day, int page_size) const
 {
-    return [&db, filter, page_size](const std::optional<tarvo::StockSort>& sort) -> Source {
-        return [&db, filter, sort, page_size](const std::optional<StockTableStart>& start) {
+    return [this, &db, filter, day, page_size](const std::optional<tarvo::StockSort>& sort) -> Source {
+        if (!day.isEmpty() && sort) {
+            // The stock of a past day is read whole (it is not kept per place) and sorted here.
+            return [this, &db, filter, day, sort](const std::optional<StockTableStart>&) {
+                Page page;
+                page.rows = tarvo::load_stock_rows_at(db, filter, day);
+                const int column = static_cast<int>(sort->column);
+                std::stable_sort(page.rows.begin(), page.rows.end(),
+                                 [this, column, &sort](const tarvo::StockRow& a, const tarvo::StockRow& b) {
+                                     return sort->descending ? sort_less(sort_key(b, column), sort_key(a, column))
+                                                             : sort_less(sort_key(a, column), sort_key(b, column));
+                                 });
+                return page;
+            };
+        }
+        return [&db, filter, day, sort, page_size](const std::optional<StockTableStart>& start) {
             Page page;
             if (sort) {
                 tarvo::SortedStockPage sorted =
@@ -73,13 +89,14 @@ StockTableModel::SourceFor StockTableModel::pages_of(tarvo::Database& db, const 
                 if (sorted.next) {
                     page.next = StockTableStart{QString(), *sorted.next};
                 }
-            } else {
-                tarvo::StockPage usual = tarvo::load_stock_page(
-                    db, filter, start ? std::optional<QString>(start->after_code) : std::nullopt, page_size);
-                page.rows = std::move(usual.rows);
-                if (usual.next) {
-                    page.next = StockTableStart{*usual.next, 0};
-                }
+                return page;
+            }
+            const std::optional<QString> after = start ? std::optional<QString>(start->after_code) : std::nullopt;
+            tarvo::StockPage usual = day.isEmpty() ? tarvo::load_stock_page(db, filter, after, page_size)
+                                                   : tarvo::load_stock_page_at(db, filter, day, after, page_size);
+            page.rows = std::move(usual.rows);
+            if (usual.next) {
+                page.next = StockTableStart{*usual.next, 0};
             }
             return page;
         };
