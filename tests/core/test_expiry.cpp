@@ -186,3 +186,23 @@ TEST(Expiry, DeliveryNoteAndLabel)
     pdf_tools::write_file(labels, generate_labels_pdf({label}, QStringLiteral("Paleta"), 1));
     EXPECT_TRUE(pdf_tools::text(labels).contains("Rok trajanja: 2027-03-31")) << pdf_tools::text(labels).toStdString();
 }
+
+// Sorted by the database, the table keeps the expiry filter and column, and sorts by expiry too.
+TEST(Expiry, SortedPagesFilterAndSortByIt)
+{
+    Fixture f;
+    StockSort by_expiry;
+    by_expiry.column = StockOrder::Expiry;
+    StockFilter filter;
+    QStringList order;
+    for (const StockRow& row : load_sorted_stock_page(f.t.db(), filter, by_expiry, 0, 100).rows) {
+        order << row.lot;
+    }
+    // No expiry first, then the earliest.
+    EXPECT_EQ(order, QStringList({"NONE", "GONE", "TODAY", "SOON", "LATER", "FAR"}));
+    StockSort by_quantity;
+    by_quantity.column = StockOrder::Quantity;
+    filter.expiry_class = EXPIRY_WITHIN_90;
+    EXPECT_EQ(lots(load_sorted_stock_page(f.t.db(), filter, by_quantity, 0, 100).rows),
+              QStringList({"LATER@" + in_days(60), "SOON@" + in_days(30), "TODAY@" + in_days(0)}));
+}
