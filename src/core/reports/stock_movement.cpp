@@ -5,6 +5,8 @@
 #include "core/ledger/stock_queries.h"
 
 #include <QDateTime>
+#include <QSet>
+#include <QStringList>
 #include <algorithm>
 #include <cmath>
 
@@ -23,9 +25,6 @@ const QString RECKON = QStringLiteral(
     "(SELECT MAX(julianday(d.date)) FROM stock_layers b CROSS JOIN stock_consumptions c ON c.layer_id = b.id "
     "CROSS JOIN doc_lines dl ON dl.id = c.line_id CROSS JOIN documents d ON d.id = dl.doc_id "
     "WHERE b.item_id = ?1 AND b.wh_id = ?2)");
-
-const QString KEPT = QStringLiteral(
-    "SELECT m.receipt_jd, m.issue_jd, m.stale FROM stock_pair_moves m WHERE m.item_id = ? AND m.wh_id = ?");
 
 struct Moments {
     std::optional<double> receipt;
@@ -213,17 +212,32 @@ QHash<ItemWarehouse, PairMovement> load_pair_movements(Database& db, const std::
         return movements;
     }
     const double now = now_jd(db);
-    for (const ItemWarehouse& pair : pairs) {
-        if (movements.contains(pair)) {
-            continue;
+    // The kept record of many pairs in one statement each run (two parameters a pair); a stale or
+    // missing pair is reckoned from its layers.
+    constexpr std::size_t PAIRS_PER_STATEMENT = 400;
+    QSet<ItemWarehouse> kept;
+    for (std::size_t run = 0; run < pairs.size(); run += PAIRS_PER_STATEMENT) {
+        const std::size_t run_end = std::min(run + PAIRS_PER_STATEMENT, pairs.size());
+        QStringList tuples;
+        Params params;
+        for (std::size_t i = run; i < run_end; ++i) {
+            tuples << QStringLiteral("(?, ?)");
+            params << pairs[i].first << pairs[i].second;
         }
-        std::optional<Moments> kept;
-        db.for_each_row_view(KEPT, {pair.first, pair.second}, [&kept](const RowView& r) {
-            if (r.integer(2) == 0) {
-                kept = Moments{moment(r, 0), moment(r, 1)};
-            }
-        });
-        movements.insert(pair, movement_of(kept ? *kept : reckon(db, pair), now));
+        db.for_each_row_view(QStringLiteral("WITH p(item_id, wh_id) AS (VALUES %1) SELECT m.item_id, m.wh_id, "
+                                            "m.receipt_jd, m.issue_jd FROM p CROSS JOIN stock_pair_moves m ON "
+                                            "m.item_id = p.item_id AND m.wh_id = p.wh_id WHERE m.stale = 0")
+                                 .arg(tuples.join(QStringLiteral(", "))),
+                             params, [&](const RowView& r) {
+                                 const ItemWarehouse pair{r.integer(0), r.integer(1)};
+                                 movements.insert(pair, movement_of(Moments{moment(r, 2), moment(r, 3)}, now));
+                                 kept.insert(pair);
+                             });
+    }
+    for (const ItemWarehouse& pair : pairs) {
+        if (!kept.contains(pair) && !movements.contains(pair)) {
+            movements.insert(pair, movement_of(reckon(db, pair), now));
+        }
     }
     return movements;
 }
