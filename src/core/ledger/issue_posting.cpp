@@ -63,7 +63,9 @@ double held_average_cost(const std::vector<OpenLayer>& layers, const QVariant& c
 }
 
 // The open layers of every place the lines ask for, in one statement: the strict first-in
-// first-out candidates of select_fifo_layers, place by place.
+// first-out candidates of select_fifo_layers, place by place. CROSS JOIN keeps the places the
+// outer loop, each a seek in the index of open layers: left to itself, the planner may walk
+// every layer of the warehouse instead.
 std::map<Place, std::vector<OpenLayer>> candidate_layers(Database& db, const IssueDocument& document,
                                                          const std::vector<Place>& places)
 {
@@ -81,7 +83,7 @@ std::map<Place, std::vector<OpenLayer>> candidate_layers(Database& db, const Iss
         db.for_each_row(
             QStringLiteral("WITH wanted(place, item_id, loc_id, lot) AS (VALUES %1) "
                            "SELECT w.place, sl.id, sl.qty_in, sl.qty_out, sl.unit_cost, sl.currency, sl.expiry_date, "
-                           "sl.date_in, sl.source_line_id FROM wanted w JOIN stock_layers sl "
+                           "sl.date_in, sl.source_line_id FROM wanted w CROSS JOIN stock_layers sl "
                            "ON sl.item_id = w.item_id AND sl.wh_id = ? AND sl.loc_id IS w.loc_id "
                            "AND " TARVO_LOT_KEY("sl") " = w.lot AND " TARVO_OPEN_LAYER("sl") " "
                            "AND IFNULL(sl.source_doc_id, 0) < ? ORDER BY w.place, " TARVO_FIFO_ORDER("sl"))
