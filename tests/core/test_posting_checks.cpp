@@ -35,13 +35,68 @@ TEST(PostingChecks, EntryAndExitCheckNumberThenWarehouseThenLines)
         entry.head = head(c.doc_no);
         entry.wh_to = c.wh;
         entry.lines.resize(c.lines);
+        for (EntryLine& line : entry.lines) {
+            line.item_id = 7;
+            line.qty = 1;
+        }
         EXPECT_EQ(entry_form_problem(entry), c.problem);
 
         ExitRequest exit;
         exit.head = head(c.doc_no);
         exit.wh_from = c.wh;
-        exit.lines.resize(c.lines);
+        exit.lines.resize(c.lines, IssueLine{7, 1, QVariant()});
         EXPECT_EQ(exit_form_problem(exit), c.problem);
+    }
+}
+
+// A line without an item or without a quantity is named by its row, the first one found.
+TEST(PostingChecks, EveryLineNeedsAnItemAndAQuantity)
+{
+    const struct {
+        qint64 item;
+        double qty;
+        const char* problem;
+    } cases[] = {
+        {0, 2, "Izaberite artikal u redu 2!"},
+        {7, 0, "Unesite količinu u redu 2!"},
+        {7, -1, "Unesite količinu u redu 2!"},
+        {7, 0.01, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.problem);
+        EntryRequest entry;
+        entry.head = head("UL-1");
+        entry.wh_to = 3;
+        entry.lines.resize(3);
+        for (EntryLine& line : entry.lines) {
+            line.item_id = 7;
+            line.qty = 1;
+        }
+        entry.lines[1].item_id = c.item == 0 ? std::nullopt : std::optional<qint64>(c.item);
+        entry.lines[1].qty = c.qty;
+        entry.lines[2].item_id.reset();  // the later fault waits for the earlier
+        if (c.problem[0] == 0) {
+            entry.lines.pop_back();
+        }
+        EXPECT_EQ(entry_form_problem(entry), QString::fromUtf8(c.problem));
+
+        std::vector<IssueLine> lines(3, IssueLine{7, 1, QVariant()});
+        lines[1] = IssueLine{c.item, c.qty, QVariant()};
+        lines[2].qty = 0;
+        if (c.problem[0] == 0) {
+            lines.pop_back();
+        }
+        ExitRequest exit;
+        exit.head = head("IZ-1");
+        exit.wh_from = 3;
+        exit.lines = lines;
+        EXPECT_EQ(exit_form_problem(exit), QString::fromUtf8(c.problem));
+        TransferRequest transfer;
+        transfer.head = head("TR-1");
+        transfer.wh_from = 3;
+        transfer.wh_to = 4;
+        transfer.lines = lines;
+        EXPECT_EQ(transfer_form_problem(transfer), QString::fromUtf8(c.problem));
     }
 }
 
@@ -98,7 +153,7 @@ TEST(PostingChecks, TransferNeedsTwoWarehousesAndTwoPlaces)
         transfer.loc_from = c.loc_from;
         transfer.wh_to = c.wh_to;
         transfer.loc_to = c.loc_to;
-        transfer.lines.resize(c.lines);
+        transfer.lines.resize(c.lines, IssueLine{7, 1, QVariant()});
         EXPECT_EQ(transfer_form_problem(transfer), c.problem);
     }
 }

@@ -1,29 +1,39 @@
 // The entry, exit and transfer forms driven through their widgets: layout, every validation
-// message, the taken-number question, success and failure boxes, and nothing left behind on
-// failure.
+// message, the taken-number question, success in the status bar and failure boxes, nothing left
+// behind on failure; and the lines typed and scanned key by key as a clerk does.
 
 #include "core/db/database.h"
+#include "core/printing/label_pdf.h"
 #include "qt_printers.h"
 #include "scripted_prompts.h"
+#include "status_notes.h"
 #include "temp_database.h"
+#include "typing.h"
 #include "ui/documents/entry_dialog.h"
 #include "ui/documents/exit_dialog.h"
-#include "ui/documents/item_picker_dialog.h"
+#include "ui/documents/item_cell.h"
 #include "ui/documents/posting_form.h"
 #include "ui/documents/transfer_dialog.h"
+#include "ui/widgets/date_field.h"
+#include "ui/widgets/decimal_spin_box.h"
 
+#include <QCalendarWidget>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDoubleSpinBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableWidget>
+#include <QToolButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
 using namespace tarvo;
+using posting_form::ISSUE_ITEM;
+using posting_form::ISSUE_LOT;
+using posting_form::ISSUE_QUANTITY;
 
 namespace {
 
@@ -40,6 +50,7 @@ struct Fixture {
     qint64 l2 = t.add_location(w2, "L2");
     qint64 item = t.add_item("A-1", "Vijak");
     qint64 item2 = t.add_item("B-2", "Matica");
+    bool barcode = (db.execute_query("UPDATE items SET barcode = '8600123456789' WHERE code = 'B-2'"), true);
     bool committed = (t.db().commit_transaction(), true);
 
     qint64 count(const char* table)
@@ -78,6 +89,11 @@ T* cell(QTableWidget* table, int row, int column)
     return qobject_cast<T*>(table->cellWidget(row, column));
 }
 
+ItemCell* item_cell(QTableWidget* table, int row, int column = 0)
+{
+    return cell<ItemCell>(table, row, column);
+}
+
 QStringList lots_of(QTableWidget* table)
 {
     QStringList lots;
@@ -87,21 +103,46 @@ QStringList lots_of(QTableWidget* table)
     return lots;
 }
 
-// A picker runner that chooses the entry with this text, a quantity and a lot, then OK.
-ExitDialog::DialogRunner pick(const QString& entry_text, double qty, const QString& lot = QString())
+// Fills an issue line without keys: the entry with this text, then a quantity.
+void fill_issue_line(QTableWidget* table, int row, const QString& entry, double qty)
 {
-    return [=](QDialog& dialog) {
-        auto* picker = qobject_cast<ItemPickerDialog*>(&dialog);
-        EXPECT_NE(picker, nullptr);
-        const int index = picker->item_combo()->findText(entry_text);
-        EXPECT_GE(index, 0) << entry_text.toStdString();
-        picker->item_combo()->setCurrentIndex(index);
-        picker->quantity_input()->setValue(qty);
-        if (picker->lot_input() != nullptr) {
-            QTest::keyClicks(picker->lot_input(), lot);
+    ItemCell* item = item_cell(table, row);
+    const int index = item->findText(entry);
+    ASSERT_GE(index, 0) << entry.toStdString() << " among " << combo_texts(item).join(" | ").toStdString();
+    item->setCurrentIndex(index);
+    cell<QDoubleSpinBox>(table, row, ISSUE_QUANTITY)->setValue(qty);
+}
+
+// An entry line without keys: an item, a quantity and a price.
+void fill_entry_line(QTableWidget* table, int row, qint64 item, double qty, double price)
+{
+    ASSERT_TRUE(item_cell(table, row)->choose(item));
+    cell<QDoubleSpinBox>(table, row, EntryDialog::QUANTITY)->setValue(qty);
+    cell<QDoubleSpinBox>(table, row, EntryDialog::PRICE)->setValue(price);
+}
+
+QWidget* focus_cell_widget(QTableWidget* table, int* row, int* column)
+{
+    for (int r = 0; r < table->rowCount(); ++r) {
+        for (int c = 0; c < table->columnCount(); ++c) {
+            QWidget* w = table->cellWidget(r, c);
+            if (w != nullptr && (w == typing::focus() || w->isAncestorOf(typing::focus()))) {
+                *row = r;
+                *column = c;
+                return w;
+            }
         }
-        return int(QDialog::Accepted);
-    };
+    }
+    return nullptr;
+}
+
+// "row:column" of the cell holding the focus, "-" outside the lines.
+QString focus_at(QTableWidget* table)
+{
+    int row = -1;
+    int column = -1;
+    return focus_cell_widget(table, &row, &column) == nullptr ? QStringLiteral("-")
+                                                              : QStringLiteral("%1:%2").arg(row).arg(column);
 }
 
 }  // namespace
@@ -124,21 +165,25 @@ TEST(EntryForm, LayoutAndDefaults)
     EXPECT_EQ(combo_texts(dialog.location_combo()), QStringList({"-- Bez lokacije --", "L2"}));
     EXPECT_EQ(dialog.location_combo()->currentIndex(), 0);
 
-    dialog.add_item_line();
+    // The form opens with one empty line: no item chosen, no quantity.
     QTableWidget* table = dialog.items_table();
-    EXPECT_EQ(combo_texts(cell<QComboBox>(table, 0, EntryDialog::ITEM)), QStringList({"A-1 - Vijak", "B-2 - Matica"}));
+    ASSERT_EQ(table->rowCount(), 1);
+    ItemCell* item = item_cell(table, 0);
+    EXPECT_EQ(combo_texts(item), QStringList({"A-1 - Vijak", "B-2 - Matica"}));
+    EXPECT_FALSE(item->item_id().has_value());
+    EXPECT_EQ(item->currentText(), "");
     auto* qty = cell<QDoubleSpinBox>(table, 0, EntryDialog::QUANTITY);
-    EXPECT_DOUBLE_EQ(qty->value(), 0.01);
-    EXPECT_DOUBLE_EQ(qty->minimum(), 0.01);
+    EXPECT_DOUBLE_EQ(qty->value(), 0);
+    EXPECT_EQ(qty->text().trimmed(), "");
     EXPECT_DOUBLE_EQ(qty->maximum(), 999999);
     EXPECT_DOUBLE_EQ(cell<QDoubleSpinBox>(table, 0, EntryDialog::PRICE)->minimum(), 0);
     auto* currency = cell<QComboBox>(table, 0, EntryDialog::CURRENCY);
     EXPECT_EQ(currency->count(), 11);
     EXPECT_EQ(currency->currentText(), "RSD - Serbian Dinar");  // the system currency
     EXPECT_EQ(currency->itemText(0), "USD - US Dollar");
-    auto* expiry = cell<QDateEdit>(table, 0, EntryDialog::EXPIRY);
-    EXPECT_EQ(expiry->text().trimmed(), "");  // no expiry until one is set
-    EXPECT_EQ(expiry->date(), expiry->minimumDate());
+    auto* expiry = cell<DateField>(table, 0, EntryDialog::EXPIRY);
+    EXPECT_EQ(expiry->line_edit()->text(), "");  // no expiry until one is set
+    EXPECT_FALSE(expiry->date().isValid());
 
     // Another system currency is taken by the next line.
     f.db.execute_query("INSERT INTO settings (key, value) VALUES ('system_currency', 'EUR')");
@@ -152,25 +197,32 @@ TEST(EntryForm, ValidationMessagesWriteNothing)
     const struct {
         bool warehouses;
         const char* number;
-        int lines;
+        bool item;
+        double qty;
         const char* text;
     } cases[] = {
-        {true, "   ", 1, "Broj dokumenta je obavezan!"},
-        {false, "UL-1", 1, "Izaberite skladište!"},
-        {true, "UL-1", 0, "Dodajte bar jednu stavku!"},
+        {true, "   ", true, 1, "Broj dokumenta je obavezan!"},
+        {false, "UL-1", true, 1, "Izaberite skladište!"},
+        // The empty line the form opens with is no line.
+        {true, "UL-1", false, 0, "Dodajte bar jednu stavku!"},
+        {true, "UL-1", false, 2, "Izaberite artikal u redu 1!"},
+        {true, "UL-1", true, 0, "Unesite količinu u redu 1!"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
         TempDatabase t;
-        t.add_item("A-1");
+        const qint64 item = t.add_item("A-1");
         if (c.warehouses) {
             t.add_warehouse("W1");
         }
         ScriptedPrompts prompts;
         EntryDialog dialog(nullptr, t.db());
         dialog.doc_no_input()->setText(c.number);
-        for (int i = 0; i < c.lines; ++i) {
-            dialog.add_item_line();
+        if (c.item) {
+            item_cell(dialog.items_table(), 0)->choose(item);
         }
+        cell<QDoubleSpinBox>(dialog.items_table(), 0, EntryDialog::QUANTITY)->setValue(c.qty);
+        cell<QDoubleSpinBox>(dialog.items_table(), 0, EntryDialog::PRICE)->setValue(c.item || c.qty > 0 ? 1 : 0);
         dialog.save_button()->click();
         ASSERT_EQ(prompts.seen.size(), 1u) << prompts.texts().join('\n').toStdString();
         EXPECT_EQ(prompts.last().kind, prompts::Kind::Warning);
@@ -182,11 +234,12 @@ TEST(EntryForm, ValidationMessagesWriteNothing)
 }
 
 // Lines keep their editors' values until saving; the warehouse and location chosen at that
-// moment are the ones posted.
+// moment are the ones posted. Success is told in the status bar, not in a box.
 TEST(EntryForm, SavesTheLinesIntoThePlaceChosenWhenSaving)
 {
     Fixture f;
     ScriptedPrompts prompts;
+    StatusNotes notes;
     EntryDialog dialog(nullptr, f.db);
     dialog.doc_no_input()->setText("  UL-20240601-100000 ");
     dialog.date_input()->setDate(QDate(2024, 6, 1));
@@ -194,27 +247,27 @@ TEST(EntryForm, SavesTheLinesIntoThePlaceChosenWhenSaving)
     QTableWidget* table = dialog.items_table();
     const char* lots[] = {"  L-7 ", "   ", "None"};
     for (int row = 0; row < 3; ++row) {
-        dialog.add_item_line();
+        if (row > 0) {
+            dialog.add_item_line();
+        }
+        fill_entry_line(table, row, row == 1 ? f.item2 : f.item, row + 1, 0);
         QTest::keyClicks(cell<QLineEdit>(table, row, EntryDialog::LOT), QString::fromLatin1(lots[row]));
     }
-    cell<QComboBox>(table, 1, EntryDialog::ITEM)->setCurrentIndex(1);
     cell<QDoubleSpinBox>(table, 0, EntryDialog::QUANTITY)->setValue(5);
     cell<QDoubleSpinBox>(table, 0, EntryDialog::PRICE)->setValue(12.5);
     cell<QComboBox>(table, 0, EntryDialog::CURRENCY)->setCurrentIndex(10);
-    cell<QDateEdit>(table, 0, EntryDialog::EXPIRY)->setDate(QDate(2026, 3, 31));
+    cell<DateField>(table, 0, EntryDialog::EXPIRY)->setDate(QDate(2026, 3, 31));
     dialog.warehouse_combo()->setCurrentIndex(1);
     select_data(dialog.location_combo(), f.l2);
 
     // Rows 2 and 3 have no price: asked once, naming them.
     prompts.answers = {true};
     dialog.save_button()->click();
-    ASSERT_EQ(prompts.seen.size(), 2u) << prompts.texts().join('\n').toStdString();
+    ASSERT_EQ(prompts.seen.size(), 1u) << prompts.texts().join('\n').toStdString();
     EXPECT_EQ(prompts.seen[0].kind, prompts::Kind::Question);
     EXPECT_EQ(prompts.seen[0].title, "Potvrda");
     EXPECT_EQ(prompts.seen[0].text, QString::fromUtf8("Cena je 0 u redu 2, 3. Sačuvati?"));
-    EXPECT_EQ(prompts.last().kind, prompts::Kind::Information);
-    EXPECT_EQ(prompts.last().title, "Uspeh");
-    EXPECT_EQ(prompts.last().text, QString::fromUtf8("Ulaz je Uspešno sačuvano!"));
+    EXPECT_EQ(notes.last(), QString::fromUtf8("Ulaz je Uspešno sačuvano! (UL-20240601-100000)"));
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
 
     const Row doc = f.db.execute_query("SELECT * FROM documents").front();
@@ -254,8 +307,7 @@ TEST(EntryForm, TakenNumberIsOfferedAgain)
         prompts.answers = {yes};
         EntryDialog dialog(nullptr, f.db);
         dialog.doc_no_input()->setText("UL-20240601-100000");
-        dialog.add_item_line();
-        cell<QDoubleSpinBox>(dialog.items_table(), 0, EntryDialog::PRICE)->setValue(1);
+        fill_entry_line(dialog.items_table(), 0, f.item, 1, 1);
         dialog.save_button()->click();
 
         ASSERT_GE(prompts.seen.size(), 1u);
@@ -268,6 +320,7 @@ TEST(EntryForm, TakenNumberIsOfferedAgain)
                                   "Da li želite da koristite novi broj: \"(UL-20240601-100000-\\d{5}-0001)\"\\?$"))
                 .match(question.text);
         ASSERT_TRUE(m.hasMatch()) << question.text.toStdString();
+        EXPECT_EQ(prompts.seen.size(), 1u);  // no box after the save
         if (yes) {
             EXPECT_EQ(dialog.doc_no_input()->text(), m.captured(1));
             EXPECT_EQ(
@@ -275,7 +328,6 @@ TEST(EntryForm, TakenNumberIsOfferedAgain)
                 m.captured(1));
             EXPECT_EQ(dialog.result(), QDialog::Accepted);
         } else {
-            EXPECT_EQ(prompts.seen.size(), 1u);
             EXPECT_EQ(dialog.doc_no_input()->text(), "UL-20240601-100000");
             EXPECT_EQ(f.count("documents"), 1);
             EXPECT_EQ(f.count("stock_layers"), 0);
@@ -286,19 +338,18 @@ TEST(EntryForm, TakenNumberIsOfferedAgain)
 
 TEST(EntryForm, DatabaseRefusalIsReportedAndRolledBack)
 {
-    TempDatabase t;
-    t.add_warehouse("W1");
+    Fixture f;
     ScriptedPrompts prompts;
-    EntryDialog dialog(nullptr, t.db());
-    dialog.add_item_line();  // no items: the line's selector is empty
-    cell<QDoubleSpinBox>(dialog.items_table(), 0, EntryDialog::PRICE)->setValue(1);
+    EntryDialog dialog(nullptr, f.db);
+    fill_entry_line(dialog.items_table(), 0, f.item, 1, 1);
+    // The item goes away while the form is open.
+    f.db.execute_query("DELETE FROM items WHERE id = ?", {f.item});
     dialog.save_button()->click();
     EXPECT_EQ(prompts.last().kind, prompts::Kind::Critical);
     EXPECT_EQ(prompts.last().title, QString::fromUtf8("Greška"));
-    EXPECT_EQ(prompts.last().text,
-              QString::fromUtf8("Greška pri čuvanju: NOT NULL constraint failed: doc_lines.item_id"));
-    EXPECT_EQ(t.db().transaction_depth(), 0);
-    EXPECT_EQ(t.db().execute_query("SELECT COUNT(*) AS n FROM documents").front().integer("n"), 0);
+    EXPECT_EQ(prompts.last().text, QString::fromUtf8("Greška pri čuvanju: FOREIGN KEY constraint failed"));
+    EXPECT_EQ(f.db.transaction_depth(), 0);
+    EXPECT_EQ(f.count("documents"), 0);
     EXPECT_NE(dialog.result(), QDialog::Accepted);
 }
 
@@ -307,10 +358,11 @@ TEST(EntryForm, ZeroPriceAsksBeforeSaving)
 {
     Fixture f;
     ScriptedPrompts prompts;
+    StatusNotes notes;
     EntryDialog dialog(nullptr, f.db);
     dialog.add_item_line();
-    dialog.add_item_line();
-    cell<QDoubleSpinBox>(dialog.items_table(), 0, EntryDialog::PRICE)->setValue(4);
+    fill_entry_line(dialog.items_table(), 0, f.item, 1, 4);
+    fill_entry_line(dialog.items_table(), 1, f.item2, 1, 0);
     dialog.save_button()->click();
     ASSERT_EQ(prompts.seen.size(), 1u) << prompts.texts().join('\n').toStdString();
     EXPECT_EQ(prompts.last().kind, prompts::Kind::Question);
@@ -320,8 +372,8 @@ TEST(EntryForm, ZeroPriceAsksBeforeSaving)
 
     cell<QDoubleSpinBox>(dialog.items_table(), 1, EntryDialog::PRICE)->setValue(0.5);
     dialog.save_button()->click();
-    EXPECT_EQ(prompts.count(prompts::Kind::Question), 1u);
-    EXPECT_EQ(prompts.last().text, QString::fromUtf8("Ulaz je Uspešno sačuvano!"));
+    EXPECT_EQ(prompts.seen.size(), 1u);
+    EXPECT_TRUE(notes.last().startsWith(QString::fromUtf8("Ulaz je Uspešno sačuvano!")));
     EXPECT_EQ(f.count("documents"), 1);
 }
 
@@ -331,9 +383,12 @@ TEST(EntryForm, RemoveTakesExactlyItsOwnRow)
     EntryDialog dialog(nullptr, f.db);
     QTableWidget* table = dialog.items_table();
     for (const char* lot : {"a", "b", "c", "d"}) {
-        dialog.add_item_line();
+        if (table->item(0, 0) != nullptr || lots_of(table).last() != "") {
+            dialog.add_item_line();
+        }
         QTest::keyClicks(cell<QLineEdit>(table, table->rowCount() - 1, EntryDialog::LOT), lot);
     }
+    ASSERT_EQ(lots_of(table), QStringList({"a", "b", "c", "d"}));
     QPushButton* remove_d = cell<QPushButton>(table, 3, EntryDialog::ACTIONS);
     cell<QPushButton>(table, 1, EntryDialog::ACTIONS)->click();
     EXPECT_EQ(lots_of(table), QStringList({"a", "c", "d"}));
@@ -342,56 +397,245 @@ TEST(EntryForm, RemoveTakesExactlyItsOwnRow)
     EXPECT_EQ(lots_of(table), QStringList({"c"}));
 }
 
-TEST(ExitForm, PickerListsTheStockAndAddsALine)
+// A whole entry by keys alone: the item found by part of its name and by its barcode, numbers
+// typed over what the fields show, Tab through the cells, Enter on the last cell for the next
+// line, the expiry typed as written, Ctrl+S.
+TEST(EntryForm, TypedKeyByKey)
+{
+    Fixture f;
+    ScriptedPrompts prompts;
+    StatusNotes notes;
+    EntryDialog dialog(nullptr, f.db);
+    typing::show_active(&dialog);
+    QTableWidget* table = dialog.items_table();
+    EXPECT_EQ(focus_at(table), "0:0");  // the focus waits in the first item
+
+    typing::keys("vij");
+    typing::key(Qt::Key_Down);
+    typing::key(Qt::Key_Return);
+    EXPECT_EQ(item_cell(table, 0)->item_id(), f.item);
+    EXPECT_EQ(focus_at(table), "0:1");
+    EXPECT_EQ(dialog.stock_hint()->text(), "Na stanju ovde: 0.00");
+    typing::keys("12,5");
+    typing::key(Qt::Key_Tab);
+    EXPECT_EQ(focus_at(table), "0:2");
+    typing::keys("45.9");
+    typing::key(Qt::Key_Tab);  // the currency stays the system's
+    typing::key(Qt::Key_Tab);
+    EXPECT_EQ(focus_at(table), "0:4");
+    typing::keys("K1");
+    typing::key(Qt::Key_Tab);
+    EXPECT_EQ(focus_at(table), "0:5");
+    typing::keys("31.12.2027");
+    typing::key(Qt::Key_Return);  // the last cell: a new line, the focus in its item
+    ASSERT_EQ(table->rowCount(), 2);
+    EXPECT_EQ(focus_at(table), "1:0");
+    EXPECT_EQ(cell<DateField>(table, 0, EntryDialog::EXPIRY)->line_edit()->text(), "31.12.2027");
+
+    typing::scan("8600123456789");
+    EXPECT_EQ(item_cell(table, 1)->item_id(), f.item2);
+    EXPECT_EQ(focus_at(table), "1:1");
+    typing::keys("3");
+    typing::key(Qt::Key_Return);  // Enter inside the lines moves on, it never saves
+    EXPECT_EQ(focus_at(table), "1:2");
+    typing::keys("2");
+    EXPECT_EQ(f.count("documents"), 0);
+    typing::key(Qt::Key_S, Qt::ControlModifier);
+
+    EXPECT_EQ(prompts.seen.size(), 0u) << prompts.texts().join('\n').toStdString();
+    EXPECT_TRUE(notes.last().startsWith(QString::fromUtf8("Ulaz je Uspešno sačuvano! (UL-")));
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    const Rows layers =
+        f.db.execute_query("SELECT item_id, qty_in, unit_cost, lot, expiry_date FROM stock_layers ORDER BY id");
+    ASSERT_EQ(layers.size(), 2u);
+    EXPECT_EQ(layers[0].integer("item_id"), f.item);
+    EXPECT_DOUBLE_EQ(layers[0].real("qty_in"), 12.5);
+    EXPECT_DOUBLE_EQ(layers[0].real("unit_cost"), 45.9);
+    EXPECT_EQ(layers[0].text("lot"), "K1");
+    EXPECT_EQ(layers[0].text("expiry_date"), "2027-12-31T00:00:00");
+    EXPECT_EQ(layers[1].integer("item_id"), f.item2);
+    EXPECT_DOUBLE_EQ(layers[1].real("qty_in"), 3);
+    EXPECT_DOUBLE_EQ(layers[1].real("unit_cost"), 2);
+    EXPECT_TRUE(layers[1].is_null("expiry_date"));
+}
+
+// Tab leaves the lines; Shift+Tab comes back; Ctrl+Delete and Delete on an empty item remove
+// a line; an unknown code says so and changes nothing.
+TEST(EntryForm, LeavingTheLinesRemovingAndUnknownCodes)
+{
+    Fixture f;
+    ScriptedPrompts prompts;
+    StatusNotes notes;
+    EntryDialog dialog(nullptr, f.db);
+    typing::show_active(&dialog);
+    QTableWidget* table = dialog.items_table();
+
+    typing::scan("ZZZ-404");
+    EXPECT_EQ(notes.last(), "Nepoznat kod: ZZZ-404");
+    EXPECT_FALSE(item_cell(table, 0)->item_id().has_value());
+    EXPECT_EQ(item_cell(table, 0)->currentText(), "");
+    EXPECT_EQ(focus_at(table), "0:0");
+    EXPECT_EQ(table->rowCount(), 1);
+
+    typing::keys("A-1");
+    for (int i = 0; i < 5; ++i) {
+        typing::key(Qt::Key_Tab);
+    }
+    EXPECT_EQ(item_cell(table, 0)->item_id(), f.item);  // a whole code taken by Tab as well
+    EXPECT_EQ(focus_at(table), "0:5");
+    typing::key(Qt::Key_Tab);
+    EXPECT_EQ(focus_at(table), "-");
+    EXPECT_EQ(typing::focus()->objectName(), "");
+    EXPECT_NE(qobject_cast<QPushButton*>(typing::focus()), nullptr);  // "Dodaj stavku"
+    typing::key(Qt::Key_Return);  // on "Dodaj stavku": a line, the focus in its item
+    ASSERT_EQ(table->rowCount(), 2);
+    EXPECT_EQ(focus_at(table), "1:0");
+    typing::key(Qt::Key_Delete);  // an empty item: the line goes
+    EXPECT_EQ(table->rowCount(), 1);
+    EXPECT_EQ(focus_at(table), "0:0");
+    typing::key(Qt::Key_Tab);
+    typing::key(Qt::Key_Backtab);
+    EXPECT_EQ(focus_at(table), "0:0");
+    typing::key(Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(table->rowCount(), 0);
+    EXPECT_EQ(prompts.seen.size(), 0u);
+}
+
+// Every number field selects its content when it gets the focus, so typing replaces it.
+TEST(EntryForm, NumbersTypedOverWhatTheyShow)
+{
+    Fixture f;
+    EntryDialog dialog(nullptr, f.db);
+    typing::show_active(&dialog);
+    QTableWidget* table = dialog.items_table();
+    auto* qty = cell<DecimalSpinBox>(table, 0, EntryDialog::QUANTITY);
+    auto* price = cell<DecimalSpinBox>(table, 0, EntryDialog::PRICE);
+    price->setValue(0.01);
+    qty->setValue(0.01);
+    typing::keys("A-1");
+    typing::key(Qt::Key_Tab);
+    typing::keys("12,5");
+    typing::key(Qt::Key_Tab);
+    typing::keys("45.9");
+    typing::key(Qt::Key_Tab);
+    EXPECT_DOUBLE_EQ(qty->value(), 12.5);
+    EXPECT_EQ(qty->text(), "12.50");
+    EXPECT_DOUBLE_EQ(price->value(), 45.9);
+    // A click selects as well; a second separator is refused, never read as grouping.
+    QTest::mouseClick(price->findChild<QLineEdit*>(), Qt::LeftButton);
+    typing::settle();
+    typing::keys("7,5,3");
+    typing::key(Qt::Key_Tab);
+    EXPECT_DOUBLE_EQ(price->value(), 7.53);
+    EXPECT_EQ(price->text(), "7.53");
+}
+
+TEST(EntryForm, DatesTypedAsWrittenAndAnOptionalExpiry)
+{
+    Fixture f;
+    EntryDialog dialog(nullptr, f.db);
+    typing::show_active(&dialog);
+    DateField* date = dialog.date_input();
+    auto* expiry = cell<DateField>(dialog.items_table(), 0, EntryDialog::EXPIRY);
+    const struct {
+        const char* typed;
+        QDate date;
+    } cases[] = {
+        {"31.12.2027", QDate(2027, 12, 31)}, {"1.2.2025", QDate(2025, 2, 1)},  {"05.03.26", QDate(2026, 3, 5)},
+        {"31122027", QDate(2027, 12, 31)},   {"2027-06-30", QDate(2027, 6, 30)}, {"7.8.", QDate(QDate::currentDate().year(), 8, 7)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        for (DateField* field : {date, expiry}) {
+            field->line_edit()->setFocus(Qt::TabFocusReason);
+            typing::settle();
+            typing::keys(QString::fromLatin1(c.typed));  // typed over the selected date
+            field->line_edit()->clearFocus();
+            typing::settle();
+            EXPECT_EQ(field->date(), c.date);
+            EXPECT_EQ(field->line_edit()->text(), c.date.toString("dd.MM.yyyy"));
+        }
+    }
+    // What is no date is refused and the last one shown again.
+    expiry->line_edit()->setFocus(Qt::TabFocusReason);
+    typing::settle();
+    typing::keys("31.02.2027");
+    expiry->line_edit()->clearFocus();
+    typing::settle();
+    EXPECT_EQ(expiry->line_edit()->text(), "07.08." + QString::number(QDate::currentDate().year()));
+    // Delete empties the expiry; the document date cannot be emptied.
+    for (DateField* field : {expiry, date}) {
+        field->line_edit()->setFocus(Qt::TabFocusReason);
+        typing::settle();
+        typing::key(Qt::Key_Delete);
+        field->line_edit()->clearFocus();
+        typing::settle();
+    }
+    EXPECT_FALSE(expiry->date().isValid());
+    EXPECT_EQ(expiry->line_edit()->text(), "");
+    EXPECT_TRUE(date->date().isValid());
+    // The arrows change nothing; the calendar opens at today in the window's language.
+    date->setDate(QDate(2026, 1, 15));
+    date->line_edit()->setFocus(Qt::TabFocusReason);
+    typing::settle();
+    typing::key(Qt::Key_Down);
+    typing::key(Qt::Key_Up);
+    EXPECT_EQ(date->date(), QDate(2026, 1, 15));
+    expiry->calendar_button()->click();
+    ASSERT_NE(expiry->open_calendar(), nullptr);
+    EXPECT_EQ(expiry->open_calendar()->selectedDate(), QDate::currentDate());
+    EXPECT_EQ(expiry->open_calendar()->locale().language(), QLocale::Serbian);
+    expiry->open_calendar()->close();
+}
+
+TEST(ExitForm, OffersOnlyThePlacesAndLotsThatHoldStock)
 {
     Fixture f;
     f.layer_on(f.item, f.w1, QVariant(), QVariant(), 5, 10, "2024-01-01T00:00:00");
     f.layer_on(f.item, f.w1, f.l1, "K1", 10, 20, "2024-01-01T00:00:00");
+    f.layer_on(f.item, f.w1, f.l1, "None", 2, 20, "2024-01-01T00:00:00");
     f.layer_on(f.item2, f.w2, QVariant(), QVariant(), 1, 1, "2024-01-01T00:00:00");
     ScriptedPrompts prompts;
+    StatusNotes notes;
     ExitDialog dialog(nullptr, f.db);
     EXPECT_EQ(dialog.windowTitle(), "Novi izlaz");
     EXPECT_TRUE(QRegularExpression("^IZ-\\d{8}-\\d{6}$").match(dialog.doc_no_input()->text()).hasMatch());
     EXPECT_EQ(combo_texts(dialog.cost_method_combo()),
               QStringList({"FIFO (First In First Out)", QString::fromUtf8("AVG (Prosečna cena)")}));
     EXPECT_EQ(dialog.cost_method_combo()->currentData(), QVariant("FIFO"));
-
-    QStringList offered;
-    dialog.set_dialog_runner([&](QDialog& d) {
-        auto* picker = qobject_cast<ItemPickerDialog*>(&d);
-        EXPECT_EQ(picker->windowTitle(), "Izaberi artikal");
-        offered = combo_texts(picker->item_combo());
-        offered.sort();
-        return pick("A-1 - Vijak (Dostupno: 10.00)", 8, " K1 ")(d);
-    });
-    dialog.add_item_line();  // no location chosen: stock at every location is offered
-    EXPECT_EQ(offered, QStringList({"A-1 - Vijak (Dostupno: 10.00)", "A-1 - Vijak (Dostupno: 5.00)"}));
+    // A0 holds nothing.
+    EXPECT_EQ(combo_texts(dialog.location_combo()), QStringList({"-- Bez lokacije --", "L1 (Z-R1-B3)"}));
     QTableWidget* table = dialog.items_table();
     ASSERT_EQ(table->rowCount(), 1);
-    EXPECT_EQ(table->item(0, posting_form::ISSUE_ITEM)->text(), "A-1 - Vijak");
-    EXPECT_EQ(cell<QDoubleSpinBox>(table, 0, posting_form::ISSUE_QUANTITY)->text(), "8.00");
-    EXPECT_EQ(table->item(0, posting_form::ISSUE_LOT)->text(), "K1");
+    // Without a location: what lies without one, as posting takes it.
+    EXPECT_EQ(combo_texts(item_cell(table, 0)), QStringList({"A-1 - Vijak (Dostupno: 5.00)"}));
+    EXPECT_EQ(cell<QDoubleSpinBox>(table, 0, ISSUE_QUANTITY)->value(), 0);
 
-    dialog.set_dialog_runner([](QDialog&) { return int(QDialog::Rejected); });
-    dialog.add_item_line();
-    EXPECT_EQ(table->rowCount(), 1);
+    select_data(dialog.location_combo(), f.l1);
+    EXPECT_EQ(combo_texts(item_cell(table, 0)),
+              QStringList({"A-1 - Vijak (Dostupno: 2.00)", QString::fromUtf8("A-1 - Vijak · Lot K1 (Dostupno: 10.00)")}));
+    fill_issue_line(table, 0, QString::fromUtf8("A-1 - Vijak · Lot K1 (Dostupno: 10.00)"), 8);
+    EXPECT_EQ(cell<QComboBox>(table, 0, ISSUE_LOT)->currentText(), "K1");
+    dialog.save_exit();
+    EXPECT_EQ(prompts.seen.size(), 0u) << prompts.texts().join('\n').toStdString();
+    EXPECT_TRUE(notes.last().startsWith(QString::fromUtf8("Izlaz je Uspešno sačuvano! (IZ-")));
+    const Row line = f.db.execute_query("SELECT * FROM doc_lines").front();
+    EXPECT_EQ(line.text("lot"), "K1");
+    EXPECT_EQ(line.integer("loc_from"), f.l1);
+    EXPECT_DOUBLE_EQ(line.real("qty"), 8);
 
-    // A location without stock, then no warehouse at all.
-    dialog.warehouse_combo()->setCurrentIndex(1);
-    select_data(dialog.location_combo(), f.l2);
-    dialog.add_item_line();
-    EXPECT_EQ(prompts.last().kind, prompts::Kind::Warning);
-    EXPECT_EQ(prompts.last().title, "Upozorenje");
-    EXPECT_EQ(prompts.last().text, "Nema zaliha na izabranoj lokaciji!");
-    dialog.warehouse_combo()->clear();
-    dialog.add_item_line();
+    // A warehouse with nothing at all offers no item; no warehouse refuses a line.
+    ExitDialog empty(nullptr, f.db);
+    empty.warehouse_combo()->setCurrentIndex(1);
+    EXPECT_EQ(combo_texts(empty.location_combo()), QStringList({"-- Bez lokacije --"}));
+    EXPECT_EQ(combo_texts(item_cell(empty.items_table(), 0)), QStringList({"B-2 - Matica (Dostupno: 1.00)"}));
+    empty.warehouse_combo()->clear();
+    empty.add_item_line();
     EXPECT_EQ(prompts.last().title, QString::fromUtf8("Greška"));
     EXPECT_EQ(prompts.last().text, QString::fromUtf8("Izaberite skladište!"));
-    EXPECT_EQ(table->rowCount(), 1);
 }
 
-// 5 at 10 and 10 at 20: an exit of 8 costs 13.75. The item is fixed once picked; the "Lot"
-// cell is read when saving.
+// 5 at 10 and 10 at 20: an exit of 8 costs 13.75; the lot shown when saving is posted.
 TEST(ExitForm, WorkedExampleThroughTheForm)
 {
     Fixture f;
@@ -399,17 +643,15 @@ TEST(ExitForm, WorkedExampleThroughTheForm)
     const qint64 newer = f.layer_on(f.item, f.w1, QVariant(), QVariant(), 10, 20, "2024-02-01T00:00:00");
     f.layer_on(f.item, f.w1, QVariant(), "K1", 10, 99, "2023-01-01T00:00:00");
     ScriptedPrompts prompts;
+    StatusNotes notes;
     ExitDialog dialog(nullptr, f.db);
-    dialog.set_dialog_runner(pick("A-1 - Vijak (Dostupno: 15.00)", 8, "K1"));
-    dialog.add_item_line();
     QTableWidget* table = dialog.items_table();
-    EXPECT_FALSE(table->item(0, posting_form::ISSUE_ITEM)->flags() & Qt::ItemIsEditable);
-    table->item(0, posting_form::ISSUE_LOT)->setText("  ");
+    fill_issue_line(table, 0, QString::fromUtf8("A-1 - Vijak · Lot K1 (Dostupno: 10.00)"), 8);
+    cell<QComboBox>(table, 0, ISSUE_LOT)->setEditText("  ");
     dialog.save_exit();
 
-    EXPECT_EQ(prompts.last().kind, prompts::Kind::Information);
-    EXPECT_EQ(prompts.last().title, "Uspeh");
-    EXPECT_EQ(prompts.last().text, QString::fromUtf8("Izlaz je Uspešno sačuvano!"));
+    EXPECT_EQ(prompts.seen.size(), 0u) << prompts.texts().join('\n').toStdString();
+    EXPECT_TRUE(notes.last().startsWith(QString::fromUtf8("Izlaz je Uspešno sačuvano!")));
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     const Row line = f.db.execute_query("SELECT * FROM doc_lines").front();
     EXPECT_EQ(line.integer("item_id"), f.item);
@@ -432,9 +674,11 @@ TEST(ExitForm, ShortThirdLineIsReportedAndLeavesNothing)
     const std::pair<const char*, double> lines[] = {{"A-1 - Vijak (Dostupno: 6.00)", 4.0},
                                                     {"B-2 - Matica (Dostupno: 2.00)", 1.0},
                                                     {"A-1 - Vijak (Dostupno: 6.00)", 2.5}};
-    for (const auto& line : lines) {
-        dialog.set_dialog_runner(pick(QString::fromLatin1(line.first), line.second));
-        dialog.add_item_line();
+    for (std::size_t i = 0; i < 3; ++i) {
+        if (i > 0) {
+            dialog.add_item_line();
+        }
+        fill_issue_line(dialog.items_table(), int(i), QString::fromLatin1(lines[i].first), lines[i].second);
     }
     dialog.save_exit();
     EXPECT_EQ(prompts.last().kind, prompts::Kind::Critical);
@@ -455,22 +699,26 @@ TEST(ExitForm, ValidationMessages)
     const struct {
         bool warehouses;
         const char* number;
-        bool line;
+        bool item;
+        double qty;
         const char* text;
     } cases[] = {
-        {true, "", true, "Broj dokumenta je obavezan!"},
-        {false, "IZ-1", true, "Izaberite skladište!"},
-        {true, "IZ-1", false, "Dodajte bar jednu stavku!"},
+        {true, "", true, 1, "Broj dokumenta je obavezan!"},
+        {false, "IZ-1", true, 1, "Izaberite skladište!"},
+        {true, "IZ-1", false, 0, "Dodajte bar jednu stavku!"},
+        {true, "IZ-1", false, 1, "Izaberite artikal u redu 1!"},
+        {true, "IZ-1", true, 0, "Unesite količinu u redu 1!"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
         Fixture f;
         f.layer_on(f.item, f.w1, QVariant(), QVariant(), 5, 10, "2024-01-01T00:00:00");
         ScriptedPrompts prompts;
         ExitDialog dialog(nullptr, f.db);
-        if (c.line) {
-            dialog.set_dialog_runner(pick("A-1 - Vijak (Dostupno: 5.00)", 1));
-            dialog.add_item_line();
+        if (c.item) {
+            item_cell(dialog.items_table(), 0)->choose(f.item);
         }
+        cell<QDoubleSpinBox>(dialog.items_table(), 0, ISSUE_QUANTITY)->setValue(c.qty);
         if (!c.warehouses) {
             dialog.warehouse_combo()->clear();
         }
@@ -481,6 +729,84 @@ TEST(ExitForm, ValidationMessages)
         EXPECT_EQ(prompts.last().title, QString::fromUtf8("Greška"));
         EXPECT_EQ(prompts.last().text, QString::fromUtf8(c.text));
         EXPECT_EQ(f.count("documents"), 0);
+    }
+}
+
+// A label scanned into an item cell brings its place and lot; a label of another place than
+// the lines already typed is refused, and so are unknown codes and items the place lacks.
+TEST(IssueForms, LabelScansFillItemPlaceAndLot)
+{
+    for (const bool transfer : {false, true}) {
+        SCOPED_TRACE(transfer ? "transfer" : "exit");
+        Fixture f;
+        f.layer_on(f.item, f.w1, QVariant(), QVariant(), 4, 10, "2024-01-01T00:00:00");
+        f.layer_on(f.item2, f.w2, f.l2, "K7", 9, 10, "2024-01-01T00:00:00");
+        f.layer_on(f.item, f.w2, f.l2, QVariant(), 3, 10, "2024-01-01T00:00:00");
+        ScriptedPrompts prompts;
+        StatusNotes notes;
+        std::unique_ptr<QDialog> form;
+        QComboBox* warehouses = nullptr;
+        QComboBox* locations = nullptr;
+        QTableWidget* table = nullptr;
+        if (transfer) {
+            auto* move = new TransferDialog(nullptr, f.db);
+            warehouses = move->from_warehouse_combo();
+            locations = move->from_location_combo();
+            table = move->items_table();
+            form.reset(move);
+        } else {
+            auto* exit = new ExitDialog(nullptr, f.db);
+            warehouses = exit->warehouse_combo();
+            locations = exit->location_combo();
+            table = exit->items_table();
+            form.reset(exit);
+        }
+        typing::show_active(form.get());
+        EXPECT_EQ(focus_at(table), "0:0");
+        typing::scan(tarvo::generate_label_data({"B-2 - Matica", "Drugo", "L2", "K7", "9.00"}));
+        EXPECT_EQ(warehouses->currentData().toLongLong(), f.w2);
+        EXPECT_EQ(locations->currentData().toLongLong(), f.l2);
+        EXPECT_EQ(item_cell(table, 0)->item_id(), f.item2);
+        EXPECT_EQ(cell<QComboBox>(table, 0, ISSUE_LOT)->currentText(), "K7");
+        EXPECT_EQ(focus_at(table), "0:1");
+        typing::keys("2");
+        typing::key(Qt::Key_Tab);
+        typing::key(Qt::Key_Return);  // the lot is the last cell: a new line
+        ASSERT_EQ(table->rowCount(), 2);
+        EXPECT_EQ(focus_at(table), "1:0");
+
+        // Another place than the first line's: refused, nothing changes.
+        typing::scan(tarvo::generate_label_data({"A-1 - Vijak", "Glavno", "", "", "4.00"}));
+        EXPECT_EQ(notes.last(), QString::fromUtf8("Etiketa je sa drugog mesta nego stavke dokumenta: ") +
+                                    tarvo::generate_label_data({"A-1 - Vijak", "Glavno", "", "", "4.00"}));
+        EXPECT_EQ(warehouses->currentData().toLongLong(), f.w2);
+        EXPECT_FALSE(item_cell(table, 1)->item_id().has_value());
+        // The same place: the item without lot is taken there.
+        typing::scan(tarvo::generate_label_data({"A-1 - Vijak", "Drugo", "L2", "", "3.00"}));
+        EXPECT_EQ(item_cell(table, 1)->item_id(), f.item);
+        EXPECT_EQ(cell<QComboBox>(table, 1, ISSUE_LOT)->currentText(), "");
+        typing::keys("1");
+        table->cellWidget(1, ISSUE_ITEM)->setFocus();
+        item_cell(table, 1)->lineEdit()->selectAll();
+        typing::scan("NEMA-1");
+        EXPECT_EQ(notes.last(), "Nepoznat kod: NEMA-1");
+        EXPECT_EQ(item_cell(table, 1)->item_id(), f.item);
+        if (transfer) {
+            select_data(static_cast<TransferDialog*>(form.get())->to_warehouse_combo(), f.w1);
+            static_cast<TransferDialog*>(form.get())->save_transfer();
+        } else {
+            static_cast<ExitDialog*>(form.get())->save_exit();
+        }
+        EXPECT_EQ(prompts.seen.size(), 0u) << prompts.texts().join('\n').toStdString();
+        const Rows lines = f.db.execute_query("SELECT item_id, qty, lot, loc_from FROM doc_lines ORDER BY id");
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_EQ(lines[0].integer("item_id"), f.item2);
+        EXPECT_DOUBLE_EQ(lines[0].real("qty"), 2);
+        EXPECT_EQ(lines[0].text("lot"), "K7");
+        EXPECT_EQ(lines[0].integer("loc_from"), f.l2);
+        EXPECT_EQ(lines[1].integer("item_id"), f.item);
+        EXPECT_DOUBLE_EQ(lines[1].real("qty"), 1);
+        EXPECT_TRUE(lines[1].is_null("lot"));
     }
 }
 
@@ -508,8 +834,7 @@ TEST(TransferForm, ValidationMessages)
         EXPECT_EQ(dialog.to_warehouse_combo()->currentText(), "W1 - Glavno");
         EXPECT_EQ(dialog.to_location_combo()->currentText(), "-- Bez lokacije --");
         if (c.line) {
-            dialog.set_dialog_runner(pick("A-1 - Vijak (Dostupno: 5.00)", 1));
-            dialog.add_item_line();
+            fill_issue_line(dialog.items_table(), 0, "A-1 - Vijak (Dostupno: 5.00)", 1);
         }
         if (c.to_warehouse < 0) {
             dialog.to_warehouse_combo()->clear();
@@ -534,21 +859,17 @@ TEST(TransferForm, WorkedExampleBetweenLocationsOfOneWarehouse)
     f.layer_on(f.item, f.w1, f.l0, QVariant(), 5, 10, "2024-01-01T00:00:00");
     f.layer_on(f.item, f.w1, f.l0, QVariant(), 10, 20, "2024-02-01T00:00:00");
     ScriptedPrompts prompts;
+    StatusNotes notes;
     TransferDialog dialog(nullptr, f.db);
     select_data(dialog.from_location_combo(), f.l0);
     select_data(dialog.to_location_combo(), f.l1);
-    dialog.set_dialog_runner([&](QDialog& d) {
-        EXPECT_EQ(qobject_cast<ItemPickerDialog*>(&d)->lot_input(), nullptr);  // no lot asked
-        return pick("A-1 - Vijak (Dostupno: 15.00)", 8)(d);
-    });
-    dialog.add_item_line();
-    EXPECT_EQ(dialog.items_table()->item(0, posting_form::ISSUE_LOT)->text(), "");
+    fill_issue_line(dialog.items_table(), 0, "A-1 - Vijak (Dostupno: 15.00)", 8);
+    EXPECT_EQ(cell<QComboBox>(dialog.items_table(), 0, ISSUE_LOT)->currentText(), "");
     dialog.date_input()->setDate(QDate(2024, 6, 15));
     dialog.save_transfer();
 
-    EXPECT_EQ(prompts.last().kind, prompts::Kind::Information);
-    EXPECT_EQ(prompts.last().title, "Uspeh");
-    EXPECT_EQ(prompts.last().text, QString::fromUtf8("Transfer je Uspešno sačuvano!"));
+    EXPECT_EQ(prompts.seen.size(), 0u) << prompts.texts().join('\n').toStdString();
+    EXPECT_TRUE(notes.last().startsWith(QString::fromUtf8("Transfer je Uspešno sačuvano! (TR-")));
     const Row line = f.db.execute_query("SELECT * FROM doc_lines").front();
     EXPECT_DOUBLE_EQ(line.real("unit_price"), 20);
     EXPECT_EQ(line.integer("loc_from"), f.l0);
@@ -560,11 +881,28 @@ TEST(TransferForm, WorkedExampleBetweenLocationsOfOneWarehouse)
     EXPECT_DOUBLE_EQ(dest[0].real("unit_cost"), 10);
     EXPECT_DOUBLE_EQ(dest[1].real("qty_in"), 3);
     EXPECT_DOUBLE_EQ(dest[1].real("unit_cost"), 20);
-    EXPECT_EQ(dest[1].text("date_in"), "2024-06-15T00:00:00");
 }
 
-// Picking 5 and typing 3 in the quantity cell posts 3; typing more than the line's stock is
-// refused with the available quantity named.
+// Lot stock moves as offered: the lot comes with the chosen entry.
+TEST(TransferForm, LotStockMovesAsOffered)
+{
+    Fixture f;
+    f.layer_on(f.item, f.w1, QVariant(), "K9", 12.5, 10, "2024-01-01T00:00:00");
+    ScriptedPrompts prompts;
+    TransferDialog dialog(nullptr, f.db);
+    dialog.to_warehouse_combo()->setCurrentIndex(1);
+    EXPECT_EQ(combo_texts(item_cell(dialog.items_table(), 0)),
+              QStringList({QString::fromUtf8("A-1 - Vijak · Lot K9 (Dostupno: 12.50)")}));
+    fill_issue_line(dialog.items_table(), 0, QString::fromUtf8("A-1 - Vijak · Lot K9 (Dostupno: 12.50)"), 12.5);
+    dialog.save_transfer();
+    EXPECT_EQ(prompts.seen.size(), 0u) << prompts.texts().join('\n').toStdString();
+    const Row moved = f.db.execute_query("SELECT qty_in, lot FROM stock_layers WHERE wh_id = ?", {f.w2}).front();
+    EXPECT_DOUBLE_EQ(moved.real("qty_in"), 12.5);
+    EXPECT_EQ(moved.text("lot"), "K9");
+}
+
+// Typing 3 over the quantity posts 3; more than the line's stock is refused with the
+// available quantity named.
 TEST(IssueForms, TheQuantityShownIsTheQuantityPosted)
 {
     for (const bool transfer : {false, true}) {
@@ -572,6 +910,7 @@ TEST(IssueForms, TheQuantityShownIsTheQuantityPosted)
         Fixture f;
         f.layer_on(f.item, f.w1, QVariant(), QVariant(), 6, 10, "2024-01-01T00:00:00");
         ScriptedPrompts prompts;
+        StatusNotes notes;
         std::unique_ptr<ExitDialog> exit;
         std::unique_ptr<TransferDialog> move;
         QTableWidget* table = nullptr;
@@ -579,19 +918,15 @@ TEST(IssueForms, TheQuantityShownIsTheQuantityPosted)
         if (transfer) {
             move = std::make_unique<TransferDialog>(nullptr, f.db);
             move->to_warehouse_combo()->setCurrentIndex(1);
-            move->set_dialog_runner(pick("A-1 - Vijak (Dostupno: 6.00)", 5));
-            move->add_item_line();
             table = move->items_table();
             save = [&] { move->save_transfer(); };
         } else {
             exit = std::make_unique<ExitDialog>(nullptr, f.db);
-            exit->set_dialog_runner(pick("A-1 - Vijak (Dostupno: 6.00)", 5));
-            exit->add_item_line();
             table = exit->items_table();
             save = [&] { exit->save_exit(); };
         }
-        auto* quantity = cell<QDoubleSpinBox>(table, 0, posting_form::ISSUE_QUANTITY);
-        ASSERT_NE(quantity, nullptr);
+        fill_issue_line(table, 0, "A-1 - Vijak (Dostupno: 6.00)", 5);
+        auto* quantity = cell<QDoubleSpinBox>(table, 0, ISSUE_QUANTITY);
         EXPECT_EQ(quantity->text(), "5.00");
 
         quantity->findChild<QLineEdit*>()->selectAll();
@@ -605,27 +940,9 @@ TEST(IssueForms, TheQuantityShownIsTheQuantityPosted)
         quantity->findChild<QLineEdit*>()->selectAll();
         QTest::keyClicks(quantity, "3");
         save();
-        EXPECT_EQ(prompts.last().kind, prompts::Kind::Information);
+        EXPECT_EQ(prompts.seen.size(), 1u);
+        EXPECT_FALSE(notes.last().isEmpty());
         EXPECT_DOUBLE_EQ(f.db.execute_query("SELECT qty FROM doc_lines").front().real("qty"), 3);
         EXPECT_DOUBLE_EQ(f.db.execute_query("SELECT SUM(qty_out) AS s FROM stock_layers").front().real("s"), 3);
     }
-}
-
-TEST(TransferForm, ShortageIsReportedAndLeavesNothing)
-{
-    Fixture f;
-    f.layer_on(f.item, f.w1, f.l0, QVariant(), 5, 10, "2024-01-01T00:00:00");
-    ScriptedPrompts prompts;
-    TransferDialog dialog(nullptr, f.db);
-    dialog.to_warehouse_combo()->setCurrentIndex(1);
-    // The picker shows stock at every location, but only stock without location can move.
-    dialog.set_dialog_runner(pick("A-1 - Vijak (Dostupno: 5.00)", 2));
-    dialog.add_item_line();
-    dialog.save_transfer();
-    EXPECT_EQ(prompts.last().kind, prompts::Kind::Critical);
-    EXPECT_EQ(
-        prompts.last().text,
-        QString::fromUtf8("Greška pri čuvanju: Nedovoljno zaliha za artikal u redu 1. Dostupno: 0.00, Traženo: 2.00"));
-    EXPECT_EQ(f.count("documents"), 0);
-    EXPECT_EQ(f.count("stock_layers"), 1);
 }

@@ -24,5 +24,6 @@ const TextRows& shell_text_rows();        // the window frame, stock view, setti
 const TextRows& documents_text_rows();    // documents list, posting forms, document view
 const TextRows& counts_text_rows();       // inventory counts and the aging report
 const TextRows& master_data_text_rows();  // items, warehouses, locations; refused deletes
+const TextRows& keyboard_text_rows();     // form lines, scans, the count's scan field, the help page
 
 }  // namespace tarvo

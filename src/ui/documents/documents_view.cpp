@@ -366,8 +366,7 @@ bool DocumentsView::open_exit_dialog(const posting_form::Preset* preset)
 {
     ExitDialog dialog(window(), db_, &l10n_);
     if (preset != nullptr) {
-        posting_form::apply_issue_preset(dialog.warehouse_combo(), dialog.location_combo(), dialog.items_table(),
-                                         *preset, &l10n_);
+        dialog.apply_preset(*preset);
     }
     return finished_posting(dialog);
 }
@@ -376,8 +375,7 @@ bool DocumentsView::open_transfer_dialog(const posting_form::Preset* preset)
 {
     TransferDialog dialog(window(), db_, &l10n_);
     if (preset != nullptr) {
-        posting_form::apply_issue_preset(dialog.from_warehouse_combo(), dialog.from_location_combo(),
-                                         dialog.items_table(), *preset, &l10n_);
+        dialog.apply_preset(*preset);
     }
     return finished_posting(dialog);
 }

@@ -1,6 +1,10 @@
 #include "ui/widgets/decimal_spin_box.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QRegularExpression>
+#include <QTimer>
 
 namespace {
 
@@ -71,6 +75,39 @@ double DecimalSpinBox::valueFromText(const QString& text) const
 QString DecimalSpinBox::textFromValue(double value) const
 {
     return QString::number(value, 'f', decimals());
+}
+
+void DecimalSpinBox::set_blank_at_minimum(bool blank)
+{
+    setSpecialValueText(blank ? QStringLiteral(" ") : QString());
+}
+
+void DecimalSpinBox::focusInEvent(QFocusEvent* event)
+{
+    QDoubleSpinBox::focusInEvent(event);
+    // After the press that brought the focus has placed the cursor.
+    QTimer::singleShot(0, this, [this] {
+        if (hasFocus()) {
+            selectAll();
+        }
+    });
+}
+
+void DecimalSpinBox::keyPressEvent(QKeyEvent* event)
+{
+    const QString typed = event->text();
+    if (typed == QLatin1String(",") || typed == QLatin1String(".")) {
+        QString kept = lineEdit()->text();
+        if (lineEdit()->hasSelectedText()) {
+            kept.remove(lineEdit()->selectionStart(), lineEdit()->selectedText().size());
+        }
+        if (kept.contains(QLatin1Char(',')) || kept.contains(QLatin1Char('.'))) {
+            QApplication::beep();
+            event->accept();
+            return;
+        }
+    }
+    QDoubleSpinBox::keyPressEvent(event);
 }
 
 void DecimalSpinBox::fixup(QString& input) const

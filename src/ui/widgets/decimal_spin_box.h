@@ -18,7 +18,17 @@ public:
     QString textFromValue(double value) const override;
     void fixup(QString& input) const override;
 
+    // A field that shows nothing at its minimum (a new line's quantity before it is typed).
+    void set_blank_at_minimum(bool blank);
+
     // The typed text read as a number: both separators accepted, at most one of them, no
     // more decimals than given; *ok is false when the text is no such number.
     static double parse(const QString& text, int decimals, bool* ok);
+
+protected:
+    // Whatever brings the focus (Tab, a click, a new line), the value is selected, so typing
+    // replaces it instead of being added to it.
+    void focusInEvent(QFocusEvent* event) override;
+    // A second separator is refused audibly.
+    void keyPressEvent(QKeyEvent* event) override;
 };
