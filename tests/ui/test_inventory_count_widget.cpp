@@ -9,6 +9,7 @@
 #include "openpyxl_sheet.h"
 #include "qt_printers.h"
 #include "scripted_prompts.h"
+#include "status_notes.h"
 #include "temp_database.h"
 #include "ui/counts/count_line_dialog.h"
 #include "ui/counts/count_lines_model.h"
@@ -38,6 +39,7 @@ namespace {
 struct CountView : ::testing::Test {
     TempDatabase t;
     ScriptedPrompts prompts;
+    StatusNotes notes;
     Localization l10n{QStringLiteral("sr")};
     qint64 wh = 0;
     qint64 item = 0;
@@ -383,13 +385,13 @@ TEST_F(CountView, LinesAreAddedEditedAndDeletedThroughTheDialog)
     });
     view->button("add_line")->click();
     EXPECT_EQ(seen_title, "Dodaj stavku");
-    EXPECT_EQ(prompts.last().text, "Stavka je dodata!");
+    EXPECT_EQ(notes.last(), "Stavka je dodata!");
     ASSERT_EQ(model().rowCount(), 2);
     EXPECT_EQ(row_texts(1), QStringList({"B200 - Matica", "A1", "L1", "7.00", "9.00", "+2.00", "+6.00"}));
 
     click_line_button(0, true);
     EXPECT_EQ(seen_title, "Uredi stavku");
-    EXPECT_EQ(prompts.last().text, "Stavka je ažurirana!");
+    EXPECT_EQ(notes.last(), "Stavka je ažurirana!");
     EXPECT_EQ(row_texts(0).mid(3), QStringList({"4.00", "2.00", "-2.00", "0.00"}));
 
     prompts.answers = {false};
@@ -487,7 +489,7 @@ TEST_F(CountView, NewCountIsCreatedAndSelected)
         return dialog.result();
     });
     view->button("new_count")->click();
-    EXPECT_EQ(prompts.last().text, "Popis je kreiran!");
+    EXPECT_EQ(notes.last(), "Popis je kreiran! (POP-NEW)");
     EXPECT_EQ(view->count_list()->count(), 3);
     // The new count is the one shown.
     EXPECT_TRUE(view->count_list()->currentText().startsWith("POP-NEW - Otvoren ("))
