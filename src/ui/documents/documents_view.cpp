@@ -215,6 +215,16 @@ void DocumentsView::delete_selected()
     delete_document(row.id, row.doc_type);
 }
 
+void DocumentsView::print_selected()
+{
+    const QModelIndexList selected = table_->selectionModel()->selectedRows();
+    if (selected.isEmpty()) {
+        return;
+    }
+    const DocumentsModel::DocumentRow& row = model_->row_at(selected.first().row());
+    print_document_pdf(row.id, row.doc_type);
+}
+
 void DocumentsView::refresh_language()
 {
     title_label_->setText(QStringLiteral("📄 ") + l10n_.get(QStringLiteral("documents")));

@@ -64,6 +64,8 @@ public:
     QTimer* search_timer() const { return search_timer_; }
     // The Delete key in the list: delete_document for the selected row.
     void delete_selected();
+    // Ctrl+P: print_document_pdf for the selected row (nothing without one).
+    void print_selected();
     QTableView* table() const { return table_; }
     DocumentsModel* model() const { return model_; }
     QLabel* title_label() const { return title_label_; }
