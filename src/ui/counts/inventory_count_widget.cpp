@@ -8,6 +8,7 @@
 #include "core/formats/xlsx_writer.h"
 #include "ui/counts/count_failure_text.h"
 #include "ui/counts/count_line_dialog.h"
+#include "ui/counts/count_line_tools.h"
 #include "ui/counts/count_lines_model.h"
 #include "ui/counts/inventory_count_dialog.h"
 #include "ui/widgets/column_fit.h"
@@ -141,6 +142,8 @@ void InventoryCountWidget::init_ui()
     splitter->addWidget(lines_view_);
     splitter->addWidget(create_count_details_panel());
     splitter->setSizes({750, 250});
+    tools_ = new CountLineTools(l10n_, this);
+    layout->addWidget(tools_);
     layout->addWidget(splitter, 1);
     layout->addWidget(create_button_row());
     retranslate_ui();
@@ -157,6 +160,7 @@ void InventoryCountWidget::init_ui()
             [this](int row) { edit_count_line(model_->line_id(row)); });
     connect(delegate_, &CountLinesDelegate::delete_clicked, this,
             [this](int row) { delete_count_line(model_->line_id(row)); });
+    connect_line_tools();
     apply_count_locking_ui();
 }
 
@@ -259,6 +263,10 @@ QWidget* InventoryCountWidget::create_button_row()
 void InventoryCountWidget::retranslate_ui()
 {
     const auto text = [this](const char* key) { return l10n_.get(QLatin1String(key)); };
+    if (tools_ != nullptr) {
+        tools_->retranslate();
+        show_count_totals();
+    }
     title_label_->setText(QStringLiteral("📋 ") + text("inventory_count"));
     count_caption_->setText(text("inventory_count") + QLatin1Char(':'));
     {
@@ -365,6 +373,7 @@ void InventoryCountWidget::show_no_count()
     count_closed_ = false;
     current_count_id_.reset();
     apply_count_locking_ui();
+    tools_->show_totals(QString());
     on_count_line_selected();
 }
 
@@ -400,6 +409,8 @@ void InventoryCountWidget::load_count_lines()
         prompts::warning(this, l10n_.get(QStringLiteral("error")),
                          l10n_.get(QStringLiteral("error_loading")) + QStringLiteral(": ") + error.message());
     }
+    apply_line_filter();
+    show_count_totals();
     on_count_line_selected();
 }
 
@@ -725,8 +736,9 @@ void InventoryCountWidget::close_count()
             prompts::warning(this, l10n_.get(QStringLiteral("warning")), l10n_.get(QStringLiteral("count_no_lines")));
             return;
         }
+        // Closing posts documents: the safe answer is the default.
         if (!prompts::question(this, l10n_.get(QStringLiteral("count_finalize_title")),
-                               l10n_.get(QStringLiteral("count_finalize_question")))) {
+                               l10n_.get(QStringLiteral("count_finalize_question")), false)) {
             return;
         }
         if (correction_in_progress_) {
