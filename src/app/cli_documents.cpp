@@ -46,6 +46,10 @@ int run_delete_document(const CliContext& context)
         QString word = document_word(doc_type);
         word[0] = word[0].toUpper();
         print_out(word + QStringLiteral(" je Uspešno obrisano!"));
+        // The later documents that took their stock again, with their old and new values.
+        for (const CostChange& change : deletion.cost_changes) {
+            print_out(cost_change_text(change));
+        }
         return 0;
     }
     case DocumentDeletion::Status::NotFound:

@@ -88,7 +88,7 @@ TEST_F(CliTest, ScriptedDocumentsLeaveTheFifoStockWorkedOutByHand)
     // Issue 8: the whole first layer (5) and 3 of the second; 7 at 20 stay.
     EXPECT_EQ(ok({"post", "exit", "--warehouse", "W1", "--date", "2025-01-12", "--number", "IZ-1", "--line", "A,8"}),
               "IZ-1\n");
-    // Move 4 of the remaining 7 to W2/L1; they keep cost 20 and take the transfer's date.
+    // Move 4 of the remaining 7 to W2/L1; they keep cost 20 and the date they were received.
     EXPECT_EQ(ok({"post", "transfer", "--from-warehouse", "W1", "--to-warehouse", "W2", "--to-location", "L1", "--date",
                   "2025-01-15", "--number", "TR-1", "--line", "A,4"}),
               "TR-1\n");
@@ -100,10 +100,10 @@ TEST_F(CliTest, ScriptedDocumentsLeaveTheFifoStockWorkedOutByHand)
     EXPECT_EQ(ok({"stock"}),
               HEADER
                   + "1\tA\tArtikal A\t1\tGlavno\t\t\t\t9\t26.666667\tUSD\t2025-01-10T00:00:00\t2025-02-01T00:00:00\n"
-                    "1\tA\tArtikal A\t2\tDrugo\t1\tL1\t\t4\t20\tUSD\t2025-01-15T00:00:00\t2025-01-15T00:00:00\n"
+                    "1\tA\tArtikal A\t2\tDrugo\t1\tL1\t\t4\t20\tUSD\t2025-01-10T00:00:00\t2025-01-10T00:00:00\n"
                     "2\tB\tArtikal B\t1\tGlavno\t\t\tLOT1\t2.75\t3.5\tEUR\t2025-01-10T00:00:00\t2025-01-10T00:00:00\n");
     EXPECT_EQ(ok({"stock", "--warehouse", "W2"}),
-              HEADER + "1\tA\tArtikal A\t2\tDrugo\t1\tL1\t\t4\t20\tUSD\t2025-01-15T00:00:00\t2025-01-15T00:00:00\n");
+              HEADER + "1\tA\tArtikal A\t2\tDrugo\t1\tL1\t\t4\t20\tUSD\t2025-01-10T00:00:00\t2025-01-10T00:00:00\n");
 
     // Deleting the lot issue gives B back; deleting the transfer brings the 4 back to W1.
     EXPECT_EQ(ok({"delete-document", exit_b}), "Izlaz je Uspešno obrisano!\n");

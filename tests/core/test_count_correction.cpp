@@ -203,7 +203,7 @@ TEST_F(CorrectionFixture, SurplusesAndShortagesGoIntoOneDocumentEach)
     add_line(10, 12);
     add_line(10, 7, loc, QVariant(), second);
     add_line(10, 11, loc, QVariant(), third);
-    add_line(10, 10.005, loc);  // within 0.01: not posted
+    add_line(10, 10.004, loc);  // rounds to no difference: not posted
 
     const CountCorrectionResult result = post_count_correction(t.db(), count_id);
     ASSERT_EQ(result.documents.size(), 2u);
@@ -214,10 +214,11 @@ TEST_F(CorrectionFixture, SurplusesAndShortagesGoIntoOneDocumentEach)
     EXPECT_NE(result.documents[0].doc_no, result.documents[1].doc_no);
 }
 
-TEST_F(CorrectionFixture, NothingBeyondTheThresholdPostsNothing)
+// Only a difference that rounds to 0.00 posts nothing; 0.01 posts exactly 0.01.
+TEST_F(CorrectionFixture, OnlyADifferenceRoundingToZeroPostsNothing)
 {
     t.add_layer(item, wh, QVariant(), QVariant(), 10, 2);
-    const qint64 line = add_line(10, 10.01);
+    const qint64 line = add_line(10, 10.004);
     EXPECT_EQ(post_count_correction(t.db(), count_id).outcome, Outcome::NothingPosted);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM documents"), 0);
     EXPECT_EQ(t.db().transaction_depth(), 0);
@@ -226,7 +227,19 @@ TEST_F(CorrectionFixture, NothingBeyondTheThresholdPostsNothing)
     query("UPDATE inventory_lines SET variance_qty = 3 WHERE id = ?", {line});
     EXPECT_EQ(post_count_correction(t.db(), count_id).outcome, Outcome::NothingPosted);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM documents"), 0);
-    EXPECT_NEAR(query("SELECT variance_qty FROM inventory_lines").front().real("variance_qty"), 0.01, 1e-9);
+
+    for (const double counted : {9.99, 10.01}) {
+        SCOPED_TRACE(counted);
+        query("DELETE FROM stock_consumptions");
+        query("DELETE FROM stock_layers");
+        query("DELETE FROM doc_lines");
+        query("DELETE FROM documents");
+        t.add_layer(item, wh, QVariant(), QVariant(), 10, 2);
+        recalc_count_line(t.db(), line, counted);
+        EXPECT_EQ(post_count_correction(t.db(), count_id).outcome, Outcome::Posted);
+        EXPECT_NEAR(query("SELECT qty FROM doc_lines").front().real("qty"), 0.01, 1e-12);
+        EXPECT_NEAR(query("SELECT SUM(qty_in - qty_out) AS s FROM stock_layers").front().real("s"), counted, 1e-9);
+    }
 }
 
 // The variance is recomputed from the stored quantities, and the cost from the line's place
@@ -522,7 +535,8 @@ TEST_F(ShelfFixture, UncountedLinesOfABlindCountAreNamedBeforeClosing)
     EXPECT_DOUBLE_EQ(stock(item, loc), 0);
 }
 
-// Differences are decimals of two places: 0.01 is noise, 0.02 is a layer of exactly 0.02.
+// Differences are decimals of two places: what rounds to 0.00 is noise, 0.01 is a layer of
+// exactly 0.01.
 TEST_F(ShelfFixture, QuantitiesAreDecimalsOfTwoPlaces)
 {
     const qint64 id = count_at(10.1);
@@ -531,7 +545,8 @@ TEST_F(ShelfFixture, QuantitiesAreDecimalsOfTwoPlaces)
         double counted;
         double expected_stock;
     };
-    for (const Case& c : std::vector<Case>{{10.11, 10.1}, {10.09, 10.1}, {10.12, 10.12}, {10.3, 10.3}}) {
+    for (const Case& c :
+         std::vector<Case>{{10.104, 10.1}, {10.11, 10.11}, {10.09, 10.09}, {10.12, 10.12}, {10.3, 10.3}}) {
         SCOPED_TRACE(c.counted);
         recalc_count_line(t.db(), line, c.counted);
         post_count_correction(t.db(), id);
@@ -539,7 +554,7 @@ TEST_F(ShelfFixture, QuantitiesAreDecimalsOfTwoPlaces)
     }
     // Stored rounded: no layer carries float noise.
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM stock_layers WHERE source_doc_id IS NOT NULL "
-                     "AND qty_in NOT IN (0.02, 0.18)"),
+                     "AND qty_in NOT IN (0.01, 0.03, 0.18)"),
               0);
     EXPECT_EQ(query("SELECT variance_qty FROM inventory_lines").front().value(0).toString(), "0.2");
 }

@@ -29,8 +29,8 @@ namespace {
 constexpr double TOLERANCE = 1e-6;
 
 struct Reported {
-    qint64 lines = 0;
-    qint64 layers = 0;
+    qint64 lines = 0;  // requested lines (an issue line may be stored once per currency)
+    QString layers;    // quantity of the layers it created, 3 decimals
 };
 
 // What the worker said so far, across all rounds.
@@ -42,7 +42,7 @@ struct Ledger {
     {
         const QStringList parts = line.split(QLatin1Char(' '));
         if (parts.size() == 4 && parts[0] == QLatin1String("POSTED")) {
-            committed[parts[1]] = {parts[2].toLongLong(), parts[3].toLongLong()};
+            committed[parts[1]] = {parts[2].toLongLong(), parts[3]};
         } else if (parts.size() == 2 && parts[0] == QLatin1String("DELETING")) {
             deleting.insert(parts[1]);
         } else if (parts.size() == 2 && parts[0] == QLatin1String("DELETED")) {
@@ -146,8 +146,9 @@ int lost_documents(Database& db, Ledger& ledger, QStringList& details)
     int lost = 0;
     for (auto it = ledger.committed.begin(); it != ledger.committed.end();) {
         const Rows rows =
-            db.execute_query(QStringLiteral("SELECT (SELECT COUNT(*) FROM doc_lines dl WHERE dl.doc_id = d.id), "
-                                            "(SELECT COUNT(*) FROM stock_layers sl WHERE sl.source_doc_id = d.id) "
+            db.execute_query(QStringLiteral("SELECT (SELECT COUNT(DISTINCT COALESCE(dl.request_row, -dl.id)) "
+                                            "FROM doc_lines dl WHERE dl.doc_id = d.id), "
+                                            "(SELECT TOTAL(qty_in) FROM stock_layers sl WHERE sl.source_doc_id = d.id) "
                                             "FROM documents d WHERE d.doc_no = ?"),
                              {it->first});
         const bool was_deleting = ledger.deleting.count(it->first) > 0;
@@ -160,7 +161,7 @@ int lost_documents(Database& db, Ledger& ledger, QStringList& details)
             continue;
         }
         const qint64 lines = rows.front().value(0).toLongLong();
-        const qint64 layers = rows.front().value(1).toLongLong();
+        const QString layers = QString::number(rows.front().value(1).toDouble(), 'f', 3);
         if (lines != it->second.lines || layers != it->second.layers) {
             ++lost;
             details << QStringLiteral("%1 has %2 lines and %3 layers, reported %4 and %5")

@@ -261,15 +261,21 @@ TEST(Transactions, NestedDepthTable)
     EXPECT_EQ(t.db().transaction_depth(), 0);
     EXPECT_EQ(count(), 1);
 
-    // begin, begin, rollback: all undone, depth 0; a later commit does nothing and raises nothing.
+    // begin, begin, rollback: all undone at once; the outer level stays open but lost, so that
+    // neither a statement nor a commit of it can write anything, until it rolls back too.
     t.db().begin_transaction();
     t.db().begin_transaction();
     t.add_warehouse("W2");
     t.db().rollback_transaction();
+    EXPECT_EQ(t.db().transaction_depth(), 1);
+    EXPECT_EQ(count(), 1);
+    EXPECT_THROW(t.add_warehouse("W3"), DatabaseError);
+    EXPECT_THROW(t.db().commit_transaction(), DatabaseError);
+    EXPECT_NO_THROW(t.db().rollback_transaction());
     EXPECT_EQ(t.db().transaction_depth(), 0);
     EXPECT_NO_THROW(t.db().commit_transaction());
-    EXPECT_NO_THROW(t.db().rollback_transaction());
-    EXPECT_EQ(count(), 1);
+    t.add_warehouse("W3");
+    EXPECT_EQ(count(), 2);
 }
 
 TEST(Transactions, GuardRollsBackOnException)

@@ -66,6 +66,51 @@ TEST(Integrity, OrphansAreCountedPerTable)
               std::make_pair(false, QStringList({"Found 1 orphan stock_layers records"})));
 }
 
+// The links a deletion follows back are checked too: each way of breaking them by hand is
+// named.
+TEST(Integrity, BrokenLedgerLinksAreReported)
+{
+    const struct {
+        const char* breakage;
+        const char* message;
+    } cases[] = {
+        {"DELETE FROM documents WHERE doc_type = 'ENTRY'", "Found 1 stock_layers records linked to a missing document"},
+        {"DELETE FROM doc_lines WHERE doc_id = (SELECT id FROM documents WHERE doc_type = 'ENTRY')",
+         "Found 1 stock_layers records linked to a missing document line"},
+        {"DELETE FROM doc_lines WHERE doc_id = (SELECT id FROM documents WHERE doc_type = 'EXIT')",
+         "Found 1 orphan stock_consumptions records"},
+    };
+    for (const auto& c : cases) {
+        TempDatabase t;
+        const qint64 wh = t.add_warehouse("W1");
+        const qint64 item = t.add_item("A");
+        Database& db = t.db();
+        db.execute_query("INSERT INTO documents (doc_type, doc_no, date, wh_to) VALUES ('ENTRY', 'UL-1', '2025-01-01', ?)",
+                         {wh});
+        db.execute_query("INSERT INTO documents (doc_type, doc_no, date, wh_from) VALUES ('EXIT', 'IZ-1', '2025-01-02', ?)",
+                         {wh});
+        const qint64 entry_line = db.execute_insert(
+            "INSERT INTO doc_lines (doc_id, item_id, qty) VALUES ((SELECT id FROM documents WHERE doc_no = 'UL-1'), ?, 2)",
+            {item});
+        const qint64 exit_line = db.execute_insert(
+            "INSERT INTO doc_lines (doc_id, item_id, qty) VALUES ((SELECT id FROM documents WHERE doc_no = 'IZ-1'), ?, 1)",
+            {item});
+        const qint64 layer = db.execute_insert(
+            "INSERT INTO stock_layers (item_id, wh_id, qty_in, qty_out, unit_cost, date_in, source_doc_id, "
+            "source_line_id) VALUES (?, ?, 2, 1, 1, '2025-01-01', (SELECT id FROM documents WHERE doc_no = 'UL-1'), ?)",
+            {item, wh, entry_line});
+        db.execute_insert("INSERT INTO stock_consumptions (layer_id, line_id, qty, previous_line_id) VALUES (?, ?, 1, ?)",
+                          {layer, exit_line, entry_line});
+        EXPECT_EQ(check_foreign_keys(db), std::make_pair(true, QStringList()));
+        db.execute_script("PRAGMA foreign_keys = OFF");
+        db.execute_script(c.breakage);
+        db.execute_script("PRAGMA foreign_keys = ON");
+        const auto [passed, messages] = check_foreign_keys(db);
+        EXPECT_FALSE(passed) << c.breakage;
+        EXPECT_TRUE(messages.contains(c.message)) << messages.join('\n').toStdString();
+    }
+}
+
 TEST(Integrity, FailureToCheckIsAFailedCheck)
 {
     TempDatabase t;

@@ -104,14 +104,14 @@ TEST_F(CountFixture, NewLineTakesTheStrictSnapshotAndAnEditTakesTheNewPlace)
     t.add_layer(item, wh, loc, "L1", 12, 2);
     t.add_layer(item, wh, loc, QVariant(), 4, 2);
     t.add_layer(item, wh, loc, "None", 1, 2);
-    t.add_layer(item, wh, loc, "none", 100, 2);  // lower-case none is a lot of its own
+    t.add_layer(item, wh, loc, "none", 100, 2);  // "none" in any letter case is no lot
     const qint64 count_id = new_count(false);
 
     const auto with_lot = save_count_line(t.db(), {count_id, std::nullopt, item, loc, "L1", 10}).line_id;
     const auto without_lot = save_count_line(t.db(), {count_id, std::nullopt, item, loc, "", 6}).line_id;
     const auto nothing_there = save_count_line(t.db(), {count_id, std::nullopt, item, std::nullopt, "", 3}).line_id;
     EXPECT_DOUBLE_EQ(line_row(with_lot).real("system_qty"), 12);
-    EXPECT_DOUBLE_EQ(line_row(without_lot).real("system_qty"), 5);
+    EXPECT_DOUBLE_EQ(line_row(without_lot).real("system_qty"), 105);
     EXPECT_TRUE(line_row(without_lot).is_null("lot"));
     EXPECT_DOUBLE_EQ(line_row(nothing_there).real("system_qty"), 0);
     EXPECT_DOUBLE_EQ(line_row(nothing_there).real("counted_qty"), 3);
@@ -136,7 +136,7 @@ TEST_F(CountFixture, NewLineTakesTheStrictSnapshotAndAnEditTakesTheNewPlace)
     EXPECT_EQ(merged.outcome, CountLineSave::Outcome::Merged);
     EXPECT_EQ(merged.line_id, without_lot);
     EXPECT_DOUBLE_EQ(line_row(without_lot).real("counted_qty"), 7.5);
-    EXPECT_DOUBLE_EQ(line_row(without_lot).real("variance_qty"), 2.5);
+    EXPECT_DOUBLE_EQ(line_row(without_lot).real("variance_qty"), -97.5);
     const CountLineSave taken = save_count_line(t.db(), {count_id, nothing_there, item, loc, "", 1});
     EXPECT_EQ(taken.outcome, CountLineSave::Outcome::PlaceTaken);
     EXPECT_EQ(taken.line_id, without_lot);

@@ -225,7 +225,7 @@ TEST(ExitPosting, WorkedExampleFifoAndAverage)
     for (const auto& c : cases) {
         Fixture f;
         const qint64 older =
-            add_layer_on(f.t, f.item, f.w1, QVariant(), QVariant(), 5, 10, "2024-01-01T00:00:00", "EUR");
+            add_layer_on(f.t, f.item, f.w1, QVariant(), QVariant(), 5, 10, "2024-01-01T00:00:00", "RSD");
         const qint64 newer =
             add_layer_on(f.t, f.item, f.w1, QVariant(), QVariant(), 10, 20, "2024-02-01T00:00:00", "RSD");
         ExitRequest request;
@@ -237,7 +237,7 @@ TEST(ExitPosting, WorkedExampleFifoAndAverage)
 
         const Row line = f.t.db().execute_query("SELECT * FROM doc_lines WHERE id = ?", {posted.line_ids[0]}).front();
         EXPECT_DOUBLE_EQ(line.real("unit_price"), c.price);
-        EXPECT_EQ(line.text("currency"), "RSD");  // the currency of the last layer taken from
+        EXPECT_EQ(line.text("currency"), "RSD");
         EXPECT_DOUBLE_EQ(line.real("qty"), 8);
         EXPECT_TRUE(line.is_null("loc_from"));
         EXPECT_TRUE(line.is_null("loc_to"));
@@ -350,8 +350,8 @@ TEST(ExitPosting, CandidatesAreExactlyThePlaceAndLot)
         QVariant lot;
         double available;
     } cases[] = {
-        {std::nullopt, QVariant(), 7}, {std::nullopt, "", 7},    {std::nullopt, "None", 7},
-        {std::nullopt, "nOnE", 7},     {std::nullopt, "A1", 16}, {std::nullopt, "a1", 0},
+        {std::nullopt, QVariant(), 15}, {std::nullopt, "", 15},   {std::nullopt, "None", 15},
+        {std::nullopt, "nOnE", 15},    {std::nullopt, "A1", 16}, {std::nullopt, "a1", 0},
         {f.l1, QVariant(), 32},        {f.l1, "A1", 64},         {f.l2, QVariant(), 0},
     };
     for (const auto& c : cases) {
@@ -404,7 +404,8 @@ TEST(ExitPosting, ShortThirdLineLeavesNothing)
     }
 }
 
-// Moving 8 where the source has 5 at 10 (older) and 10 at 20.
+// Moving 8 where the source has 5 at 10 EUR (older) and 10 at 20 CHF: the line is stored once
+// per currency, and the moved stock keeps its receipt dates.
 TEST(TransferPosting, WorkedExampleSplitsIntoOneDestinationLayerPerSourceLayer)
 {
     Fixture f;
@@ -419,13 +420,22 @@ TEST(TransferPosting, WorkedExampleSplitsIntoOneDestinationLayerPerSourceLayer)
     request.loc_to = f.l2;
     request.lines = {issue(f.item, 8)};
     const PostedDocument posted = post_transfer(f.t.db(), request);
-    const qint64 line_id = posted.line_ids[0];
 
-    const Row line = f.t.db().execute_query("SELECT * FROM doc_lines WHERE id = ?", {line_id}).front();
-    EXPECT_DOUBLE_EQ(line.real("unit_price"), 20);  // the newest layer touched
-    EXPECT_EQ(line.text("currency"), "CHF");
-    EXPECT_EQ(line.integer("loc_from"), f.l1);
-    EXPECT_EQ(line.integer("loc_to"), f.l2);
+    const Rows lines = f.t.db().execute_query("SELECT * FROM doc_lines WHERE doc_id = ? ORDER BY id", {posted.doc_id});
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].integer("id"), posted.line_ids[0]);
+    const struct {
+        double qty, price;
+        const char* currency;
+    } line_parts[] = {{5, 10, "EUR"}, {3, 20, "CHF"}};
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_DOUBLE_EQ(lines[i].real("qty"), line_parts[i].qty);
+        EXPECT_DOUBLE_EQ(lines[i].real("unit_price"), line_parts[i].price);
+        EXPECT_EQ(lines[i].text("currency"), line_parts[i].currency);
+        EXPECT_EQ(lines[i].integer("loc_from"), f.l1);
+        EXPECT_EQ(lines[i].integer("loc_to"), f.l2);
+        EXPECT_EQ(lines[i].integer("request_row"), 1);
+    }
     const Row doc = f.t.db().execute_query("SELECT * FROM documents WHERE id = ?", {posted.doc_id}).front();
     EXPECT_EQ(doc.text("doc_type"), "TRANSFER");
     EXPECT_EQ(doc.integer("wh_from"), f.w1);
@@ -433,8 +443,8 @@ TEST(TransferPosting, WorkedExampleSplitsIntoOneDestinationLayerPerSourceLayer)
 
     EXPECT_DOUBLE_EQ(layer(f.t, older).real("qty_out"), 5);
     EXPECT_DOUBLE_EQ(layer(f.t, newer).real("qty_out"), 3);
-    EXPECT_EQ(layer(f.t, older).integer("source_line_id"), line_id);
-    EXPECT_EQ(layer(f.t, newer).integer("source_line_id"), line_id);
+    EXPECT_EQ(layer(f.t, older).integer("source_line_id"), lines[0].integer("id"));
+    EXPECT_EQ(layer(f.t, newer).integer("source_line_id"), lines[1].integer("id"));
     EXPECT_TRUE(layer(f.t, older).is_null("source_doc_id"));
 
     const Rows dest = f.t.db().execute_query("SELECT * FROM stock_layers WHERE wh_id = ? ORDER BY id", {f.w2});
@@ -443,18 +453,20 @@ TEST(TransferPosting, WorkedExampleSplitsIntoOneDestinationLayerPerSourceLayer)
         double qty, cost;
         const char* currency;
         QVariant expiry;
-    } expected[] = {{5, 10, "EUR", "2025-12-31T00:00:00"}, {3, 20, "CHF", QVariant()}};
+        const char* date_in;
+    } expected[] = {{5, 10, "EUR", "2025-12-31T00:00:00", "2024-01-01T00:00:00"},
+                    {3, 20, "CHF", QVariant(), "2024-02-01T00:00:00"}};
     for (int i = 0; i < 2; ++i) {
         EXPECT_DOUBLE_EQ(dest[i].real("qty_in"), expected[i].qty);
         EXPECT_DOUBLE_EQ(dest[i].real("qty_out"), 0);
         EXPECT_DOUBLE_EQ(dest[i].real("unit_cost"), expected[i].cost);
         EXPECT_EQ(dest[i].text("currency"), expected[i].currency);
         EXPECT_EQ(dest[i].value("expiry_date"), expected[i].expiry);
-        EXPECT_EQ(dest[i].text("date_in"), "2024-06-15T00:00:00");
+        EXPECT_EQ(dest[i].text("date_in"), expected[i].date_in);
         EXPECT_EQ(dest[i].integer("loc_id"), f.l2);
-        EXPECT_TRUE(dest[i].is_null("lot"));  // the line's lot, not the source's stored form
+        EXPECT_TRUE(dest[i].is_null("lot"));  // no lot is stored as NULL
         EXPECT_EQ(dest[i].integer("source_doc_id"), posted.doc_id);
-        EXPECT_EQ(dest[i].integer("source_line_id"), line_id);
+        EXPECT_EQ(dest[i].integer("source_line_id"), lines[i].integer("id"));
     }
     EXPECT_EQ(count_of(f.t, "stock_consumptions"), 2);
 }

@@ -17,6 +17,15 @@ DocumentHead head(const QString& doc_no)
 
 }  // namespace
 
+// A line of an issue with an item and a quantity, nothing else set.
+IssueLine issue_line(qint64 item, double qty)
+{
+    IssueLine line;
+    line.item_id = item;
+    line.qty = qty;
+    return line;
+}
+
 TEST(PostingChecks, EntryAndExitCheckNumberThenWarehouseThenLines)
 {
     const struct {
@@ -44,7 +53,7 @@ TEST(PostingChecks, EntryAndExitCheckNumberThenWarehouseThenLines)
         ExitRequest exit;
         exit.head = head(c.doc_no);
         exit.wh_from = c.wh;
-        exit.lines.resize(c.lines, IssueLine{7, 1, QVariant()});
+        exit.lines.resize(c.lines, issue_line(7, 1));
         EXPECT_EQ(exit_form_problem(exit), c.problem);
     }
 }
@@ -80,8 +89,8 @@ TEST(PostingChecks, EveryLineNeedsAnItemAndAQuantity)
         }
         EXPECT_EQ(entry_form_problem(entry), QString::fromUtf8(c.problem));
 
-        std::vector<IssueLine> lines(3, IssueLine{7, 1, QVariant()});
-        lines[1] = IssueLine{c.item, c.qty, QVariant()};
+        std::vector<IssueLine> lines(3, issue_line(7, 1));
+        lines[1] = issue_line(c.item, c.qty);
         lines[2].qty = 0;
         if (c.problem[0] == 0) {
             lines.pop_back();
@@ -153,7 +162,7 @@ TEST(PostingChecks, TransferNeedsTwoWarehousesAndTwoPlaces)
         transfer.loc_from = c.loc_from;
         transfer.wh_to = c.wh_to;
         transfer.loc_to = c.loc_to;
-        transfer.lines.resize(c.lines, IssueLine{7, 1, QVariant()});
+        transfer.lines.resize(c.lines, issue_line(7, 1));
         EXPECT_EQ(transfer_form_problem(transfer), c.problem);
     }
 }

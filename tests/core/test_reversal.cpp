@@ -346,43 +346,35 @@ TEST(Reversal, EveryOrderOfDeletionEndsWithTheLayersAsBefore)
 }
 
 // Lines posted before consumption was recorded: the layers that name the line give the
-// quantity back. Where they cannot give all of it back, the reversal is refused.
-TEST(Reversal, LinesWithoutRecordsFallBackToTheLinks)
+// quantity back when they account for exactly the line's quantity. Where a later consumer's
+// link hides part of it, any split would be a guess: the deletion is refused, changing nothing.
+TEST(Reversal, LinesWithoutRecordsFallBackToTheLinksOnlyWhenExact)
 {
+    {
+        Fixture f;
+        const qint64 a = f.layer_on(f.item, f.w1, QVariant(), 5, 10, "2024-01-01T00:00:00");
+        const qint64 b = f.layer_on(f.item, f.w1, QVariant(), 10, 20, "2024-02-01T00:00:00");
+        const PostedDocument x = f.exit(f.item, f.w1, std::nullopt, {8});
+        f.db.execute_query("DELETE FROM stock_consumptions");  // as an older file has them
+        EXPECT_TRUE(f.reverse(x.doc_id).ok);
+        EXPECT_DOUBLE_EQ(f.layer(a).real("qty_out"), 0);
+        EXPECT_DOUBLE_EQ(f.layer(b).real("qty_out"), 0);
+        EXPECT_TRUE(f.layer(b).is_null("source_line_id"));
+    }
     Fixture f;
-    ConsoleCapture console;
-    const qint64 a = f.layer_on(f.item, f.w1, QVariant(), 5, 10, "2024-01-01T00:00:00");
-    const qint64 b = f.layer_on(f.item, f.w1, QVariant(), 10, 20, "2024-02-01T00:00:00");
+    f.layer_on(f.item, f.w1, QVariant(), 5, 10, "2024-01-01T00:00:00");
+    f.layer_on(f.item, f.w1, QVariant(), 10, 20, "2024-02-01T00:00:00");
     const PostedDocument x = f.exit(f.item, f.w1, std::nullopt, {8});
-    const PostedDocument tr = f.transfer(f.item, f.w1, std::nullopt, f.w2, f.l2, 4);  // 2 from b... and a is empty
-    f.db.execute_query("DELETE FROM stock_consumptions");                             // as an older file has them
-
-    // The exit's link on layer b was overwritten by the transfer: only layer a names it.
+    const PostedDocument tr = f.transfer(f.item, f.w1, std::nullopt, f.w2, f.l2, 4);  // 4 from b, after x's 3
+    f.db.execute_query("DELETE FROM stock_consumptions");
     const QStringList before = f.layers_snapshot();
-    const ReversalResult refused = f.reverse(x.doc_id);
-    EXPECT_FALSE(refused.ok);
-    EXPECT_EQ(refused.message,
-              QStringLiteral("Error reversing document: Could not fully restore 3.00 qty_out for line %1: the stock it "
-                             "issued is no longer linked to it (reverse the later documents on that stock first)")
-                  .arg(x.line_ids[0]));
-    EXPECT_EQ(
-        console.lines,
-        QStringList{QStringLiteral("Warning: Could not fully restore 3.00 qty_out for line %1").arg(x.line_ids[0])});
-    EXPECT_EQ(f.layers_snapshot(), before);
-
-    // The transfer holds the links it needs: the ordinary case works as before.
-    EXPECT_TRUE(f.reverse(tr.doc_id).ok);
-    EXPECT_DOUBLE_EQ(f.layer(b).real("qty_out"), 3);
-    EXPECT_TRUE(f.layer(b).is_null("source_line_id"));
-    EXPECT_EQ(f.count("stock_layers"), 2);
-    // The exit's link on b is gone for good, so it stays refused.
-    EXPECT_FALSE(f.reverse(x.doc_id).ok);
-
-    // A single consumer per layer, without records: given back through the links.
-    f.db.execute_query("UPDATE stock_layers SET source_line_id = ? WHERE id = ?", {x.line_ids[0], b});
-    EXPECT_TRUE(f.reverse(x.doc_id).ok);
-    EXPECT_DOUBLE_EQ(f.layer(a).real("qty_out"), 0);
-    EXPECT_DOUBLE_EQ(f.layer(b).real("qty_out"), 0);
+    for (const qint64 doc : {x.doc_id, tr.doc_id}) {
+        const ReversalResult refused = f.reverse(doc);
+        EXPECT_FALSE(refused.ok);
+        EXPECT_TRUE(refused.stock_used_later);
+        EXPECT_TRUE(refused.message.contains("cannot be given back exactly")) << refused.message.toStdString();
+        EXPECT_EQ(f.layers_snapshot(), before);
+    }
 }
 
 // A count shortage beyond the stock recorded its uncovered part without a layer; reversing it
@@ -411,16 +403,24 @@ TEST(Reversal, UncoveredPartOfAShortageIsNotGivenBack)
     EXPECT_EQ(f.count("stock_consumptions"), 0);
 }
 
-TEST(Reversal, EntryWhoseLayerIsGoneWarnsAndIsDeleted)
+// An entry whose stock can no longer be found through its links (an earlier version wrote it
+// without them) cannot be taken back exactly: refused, not "deleted" with a warning.
+TEST(Reversal, EntryWhoseLayerIsNotLinkedIsRefused)
 {
-    Fixture f;
-    ConsoleCapture console;
-    const PostedDocument e = f.entry(f.item, f.w1, std::nullopt, 5, 2);
-    f.db.execute_query("DELETE FROM stock_layers");
-    EXPECT_TRUE(f.reverse(e.doc_id).ok);
-    EXPECT_EQ(console.lines,
-              QStringList{QStringLiteral("Warning: Could not fully restore 5.00 qty for line %1").arg(e.line_ids[0])});
-    EXPECT_EQ(f.count("documents"), 0);
+    const char* cases[] = {"DELETE FROM stock_layers", "UPDATE stock_layers SET source_doc_id = NULL, "
+                                                       "source_line_id = NULL"};
+    for (const char* unlink : cases) {
+        Fixture f;
+        const PostedDocument e = f.entry(f.item, f.w1, std::nullopt, 5, 2);
+        f.db.execute_query(unlink);
+        const QStringList before = f.layers_snapshot();
+        const DocumentDeletion refused = delete_document(f.db, e.doc_id, "ENTRY");
+        EXPECT_EQ(refused.status, DocumentDeletion::Status::Failed) << unlink;
+        EXPECT_TRUE(refused.refused);
+        EXPECT_TRUE(refused.message.contains("cannot be taken back exactly")) << refused.message.toStdString();
+        EXPECT_EQ(f.count("documents"), 1);
+        EXPECT_EQ(f.layers_snapshot(), before);
+    }
 }
 
 TEST(Reversal, OtherTypesGoWithTheirLinesAndLeaveStock)
@@ -528,12 +528,14 @@ TEST(Reversal, OlderFileGetsTheTableAndKeepsWorking)
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].integer("previous_line_id"), old_line);
 
-    // The new issue goes first and gives the link back; then the old one finds its layer.
-    EXPECT_EQ(delete_document(db, old_exit, "EXIT").status, DocumentDeletion::Status::Failed);
-    EXPECT_EQ(delete_document(db, fresh.doc_id, "EXIT").status, DocumentDeletion::Status::Deleted);
+    // Deleting the old issue gives the new one back first, which restores the old link; the old
+    // issue then gives back exactly its 3 and the new one takes its 2 again.
     EXPECT_EQ(delete_document(db, old_exit, "EXIT").status, DocumentDeletion::Status::Deleted);
-    const Row after =
-        db.execute_query("SELECT qty_out, source_line_id FROM stock_layers WHERE id = ?", {layer}).front();
+    Row after = db.execute_query("SELECT qty_out, source_line_id FROM stock_layers WHERE id = ?", {layer}).front();
+    EXPECT_EQ(after.real("qty_out"), 2.0);
+    EXPECT_EQ(after.integer("source_line_id"), fresh.line_ids[0]);
+    EXPECT_EQ(delete_document(db, fresh.doc_id, "EXIT").status, DocumentDeletion::Status::Deleted);
+    after = db.execute_query("SELECT qty_out, source_line_id FROM stock_layers WHERE id = ?", {layer}).front();
     EXPECT_EQ(after.real("qty_out"), 0.0);
     EXPECT_TRUE(after.is_null("source_line_id"));
 }

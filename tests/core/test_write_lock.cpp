@@ -51,7 +51,7 @@ TEST(WriteLock, PostingWaitsFailsCleanlyAndSucceedsAfterRelease)
     exit_request.head.doc_no = QStringLiteral("IZ-1");
     exit_request.head.date = QStringLiteral("2026-01-02T00:00:00");
     exit_request.wh_from = wh;
-    exit_request.lines.push_back({item, 4, QVariant()});
+    exit_request.lines.push_back({item, 4, QVariant(), std::nullopt, std::nullopt});
     const std::function<void()> postings[] = {
         [&] { post_entry(t.db(), one_line_entry(item, wh, QStringLiteral("UL-1"))); },
         [&] { post_exit(t.db(), exit_request); },

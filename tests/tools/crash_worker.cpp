@@ -3,7 +3,9 @@
 //   crash_worker post <db> <prefix> <seed>
 //       Posts entries, exits and transfers and deletes documents in a loop through the core
 //       functions. After each commit it writes one line to stdout and flushes it:
-//         POSTED <doc_no> <lines> <layers created>
+//         POSTED <doc_no> <requested lines> <quantity of the layers created, 3 decimals>
+//         (a later deletion may take a transfer's stock again from other layers, so the number
+//         of its layers may change; what it moved may not)
 //         DELETING <doc_no>        (before the deletion starts)
 //         DELETED <doc_no>         (after it committed)
 //         KEPT <doc_no> / REFUSED  (a deletion or posting refused and rolled back)
@@ -110,7 +112,19 @@ private:
             request.lines.push_back(line);
         }
         const PostedDocument posted = post_entry(db_, request);
-        report(QStringLiteral("POSTED %1 %2 %3").arg(request.head.doc_no).arg(posted.line_ids.size()).arg(lines));
+        report(QStringLiteral("POSTED %1 %2 %3")
+                   .arg(request.head.doc_no)
+                   .arg(posted.line_ids.size())
+                   .arg(created_quantity(posted.doc_id), 0, 'f', 3));
+    }
+
+    double created_quantity(qint64 doc_id)
+    {
+        return db_.execute_query(QStringLiteral("SELECT TOTAL(qty_in) FROM stock_layers WHERE source_doc_id = ?"),
+                                 {doc_id})
+            .front()
+            .value(0)
+            .toDouble();
     }
 
     // An exit or transfer of part or all of what some open layers hold.
@@ -165,12 +179,10 @@ private:
                 request.loc_to = random_location(request.wh_to);
                 request.lines = lines;
                 const PostedDocument posted = post_transfer(db_, request);
-                const Rows created = db_.execute_query(
-                    QStringLiteral("SELECT COUNT(*) FROM stock_layers WHERE source_doc_id = ?"), {posted.doc_id});
                 report(QStringLiteral("POSTED %1 %2 %3")
                            .arg(request.head.doc_no)
                            .arg(posted.line_ids.size())
-                           .arg(created.front().value(0).toLongLong()));
+                           .arg(created_quantity(posted.doc_id), 0, 'f', 3));
             } else {
                 ExitRequest request;
                 request.head.doc_no = next_number("IZ");
@@ -180,7 +192,7 @@ private:
                 request.cost_method = uniform(0, 1) == 0 ? CostMethod::Fifo : CostMethod::Average;
                 request.lines = lines;
                 const PostedDocument posted = post_exit(db_, request);
-                report(QStringLiteral("POSTED %1 %2 0").arg(request.head.doc_no).arg(posted.line_ids.size()));
+                report(QStringLiteral("POSTED %1 %2 0.000").arg(request.head.doc_no).arg(posted.line_ids.size()));
             }
         } catch (const StockShortageError&) {
             report(QStringLiteral("REFUSED"));

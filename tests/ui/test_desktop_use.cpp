@@ -185,7 +185,7 @@ TEST_F(DesktopUseTest, MasterListsAndDocumentsSearchAndSort)
     entry.head.doc_no = "UL-20261215-101500";
     entry.head.date = "2026-12-15T00:00:00";
     entry.wh_to = 1;
-    entry.lines.push_back({1, 3, 1, "RSD", QVariant(), QVariant()});
+    entry.lines.push_back({1, 3, 1, "RSD", QVariant(), QVariant(), std::nullopt});
     post_entry(t.db(), entry);
     entry.head.doc_no = "UL-20260102-080000";
     entry.head.date = "2026-01-02T00:00:00";
@@ -241,7 +241,7 @@ TEST_F(DesktopUseTest, DeleteQuestionsNameTheObjectAndDefaultToNo)
     exit.head.doc_no = "IZ-20261215-101500";
     exit.head.date = "2026-12-15T00:00:00";
     exit.wh_from = 1;
-    exit.lines.push_back({3, 10, QVariant()});
+    exit.lines.push_back({3, 10, QVariant(), std::nullopt, std::nullopt});
     post_exit(t.db(), exit);
     auto window = open_window();
     window->show();

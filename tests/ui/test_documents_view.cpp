@@ -302,25 +302,25 @@ TEST(DocumentsView, DeletionAsksReportsAndRefreshes)
     Fixture f;
     ScriptedPrompts prompts;
 
-    // No: nothing changes.
+    // An entry whose stock was issued and moved, with nothing else to cover them: refused at
+    // once, naming them, and nothing changes.
     f.click("UL-1", QString::fromUtf8("🗑️"));
+    ASSERT_EQ(prompts.seen.size(), 1u);
+    EXPECT_EQ(prompts.last().kind, prompts::Kind::Warning);
+    EXPECT_EQ(prompts.last().title, QString::fromUtf8("Greška"));
+    EXPECT_EQ(prompts.last().text,
+              QString::fromUtf8("Greška pri brisanju: Failed to reverse ENTRY document: Error reversing document: the "
+                                "stock of this document was used by later documents: TR-1, IZ-1 (delete them first)"));
+    EXPECT_EQ(f.documents(), 5);
+
+    // No: nothing changes. The question names the document and defaults to No.
+    prompts.seen.clear();
+    f.click("IZ-1", QString::fromUtf8("🗑️"));
     ASSERT_EQ(prompts.seen.size(), 1u);
     EXPECT_EQ(prompts.last().kind, prompts::Kind::Question);
     EXPECT_EQ(prompts.last().title, "Potvrda");
-    // The question names the document and defaults to No.
-    EXPECT_EQ(prompts.last().text, QString::fromUtf8("Obrisati ulaz UL-1? Zalihe će biti vraćene."));
+    EXPECT_EQ(prompts.last().text, QString::fromUtf8("Obrisati izlaz IZ-1? Zalihe će biti vraćene."));
     EXPECT_FALSE(prompts.last().default_yes);
-    EXPECT_EQ(f.documents(), 5);
-
-    // Yes on an entry whose stock was issued and moved: refused, nothing changes.
-    prompts.answers = {true};
-    f.click("UL-1", QString::fromUtf8("🗑️"));
-    EXPECT_EQ(prompts.last().kind, prompts::Kind::Warning);
-    EXPECT_EQ(prompts.last().title, QString::fromUtf8("Greška"));
-    EXPECT_TRUE(prompts.last().text.startsWith(
-        QString::fromUtf8("Greška pri brisanju: Failed to reverse ENTRY document: Error reversing document: the "
-                          "stock of this document was used by later documents: ")))
-        << prompts.last().text.toStdString();
     EXPECT_EQ(f.documents(), 5);
 
     // The exit, the transfer and then the entry go, each with its own word.
@@ -360,6 +360,45 @@ TEST(DocumentsView, DeletionAsksReportsAndRefreshes)
 
 // Without a mouse: in the buttons' cell Tab and the arrows choose a button, Enter or Space
 // presses it; another row starts again at its first button.
+// Deleting a receipt that a later exit took from: the question names the exit, and the
+// result gives its old and new value.
+TEST(DocumentsView, DeletionNamesTheLaterDocumentsItCostsAgain)
+{
+    Fixture f;
+    Database& db = f.t.db();
+    EntryRequest cheaper;
+    cheaper.head.doc_no = "UL-0";
+    cheaper.head.date = "2024-05-01T00:00:00";
+    cheaper.wh_to = f.w1;
+    EntryLine line;
+    line.item_id = f.item;
+    line.qty = 1;
+    line.unit_price = 1;
+    line.lot = "K1";
+    cheaper.lines = {line};
+    const qint64 receipt = post_entry(db, cheaper).doc_id;
+    ExitRequest x;
+    x.head.doc_no = "IZ-2";
+    x.head.date = "2024-06-05T00:00:00";
+    x.wh_from = f.w1;
+    IssueLine issued;
+    issued.item_id = f.item;
+    issued.qty = 2;
+    issued.lot = "K1";
+    x.lines = {issued};
+    post_exit(db, x);
+    f.view->load_all_documents();
+
+    ScriptedPrompts prompts;
+    prompts.answers = {true};
+    f.view->delete_document(receipt, "ENTRY");
+    ASSERT_EQ(prompts.seen.size(), 2u) << prompts.texts().join('\n').toStdString();
+    EXPECT_EQ(prompts.seen[0].text, QString::fromUtf8("Obrisati ulaz UL-0? Zalihe će biti vraćene.\nKasniji dokumenti "
+                                                      "dobiće novu nabavnu vrednost: IZ-2."));
+    EXPECT_EQ(prompts.last().text, QString::fromUtf8("Ulaz je Uspešno obrisano!\n\nNove vrednosti kasnijih "
+                                                     "dokumenata:\nIZ-2: 3.50 USD → 5.00 USD"));
+}
+
 TEST(DocumentsView, TheKeyboardReachesEveryRowButton)
 {
     Fixture f;

@@ -288,7 +288,7 @@ TEST(EntryForm, SavesTheLinesIntoThePlaceChosenWhenSaving)
     EXPECT_EQ(layers[1].text("currency"), "RSD");   // the system currency
     EXPECT_EQ(layers[0].value("lot"), QVariant("L-7"));
     EXPECT_EQ(layers[1].value("lot"), QVariant());
-    EXPECT_EQ(layers[2].value("lot"), QVariant("None"));
+    EXPECT_EQ(layers[2].value("lot"), QVariant());  // "None" typed means no lot
     for (const Row& l : layers) {
         EXPECT_EQ(l.integer("wh_id"), f.w2);
         EXPECT_EQ(l.integer("loc_id"), f.l2);
@@ -871,7 +871,7 @@ TEST(TransferForm, WorkedExampleBetweenLocationsOfOneWarehouse)
     EXPECT_EQ(prompts.seen.size(), 0u) << prompts.texts().join('\n').toStdString();
     EXPECT_TRUE(notes.last().startsWith(QString::fromUtf8("Transfer je Uspešno sačuvano! (TR-")));
     const Row line = f.db.execute_query("SELECT * FROM doc_lines").front();
-    EXPECT_DOUBLE_EQ(line.real("unit_price"), 20);
+    EXPECT_DOUBLE_EQ(line.real("unit_price"), (5 * 10.0 + 3 * 20.0) / 8);  // the cost of what it moved
     EXPECT_EQ(line.integer("loc_from"), f.l0);
     EXPECT_EQ(line.integer("loc_to"), f.l1);
     const Rows dest =
@@ -881,6 +881,8 @@ TEST(TransferForm, WorkedExampleBetweenLocationsOfOneWarehouse)
     EXPECT_DOUBLE_EQ(dest[0].real("unit_cost"), 10);
     EXPECT_DOUBLE_EQ(dest[1].real("qty_in"), 3);
     EXPECT_DOUBLE_EQ(dest[1].real("unit_cost"), 20);
+    EXPECT_EQ(dest[0].text("date_in"), "2024-01-01T00:00:00");  // moved stock keeps its age
+    EXPECT_EQ(dest[1].text("date_in"), "2024-02-01T00:00:00");
 }
 
 // Lot stock moves as offered: the lot comes with the chosen entry.

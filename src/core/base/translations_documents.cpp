@@ -27,6 +27,14 @@ const TextRows& documents_text_rows()
         {"doc_word_document", "dokument", "document", "el documento", "Dokument", "单据"},
         {"doc_deleted_message", "%1 je Uspešno obrisano!", "%1 deleted successfully!", "¡%1 se eliminó correctamente!",
          "%1 erfolgreich gelöscht!", "%1已成功删除！"},
+        // Deleting a document takes the later issues of its stock again; the question names
+        // them (%1: their numbers) and the result their old and new values (%1: one per line).
+        {"doc_delete_recosts", "Kasniji dokumenti dobiće novu nabavnu vrednost: %1.",
+         "Later documents will be costed again: %1.", "Los documentos posteriores se valorarán de nuevo: %1.",
+         "Spätere Belege werden neu bewertet: %1.", "以下后续单据将重新计价：%1。"},
+        {"doc_recosted", "Nove vrednosti kasnijih dokumenata:\n%1", "New values of later documents:\n%1",
+         "Nuevos valores de los documentos posteriores:\n%1", "Neue Werte späterer Belege:\n%1",
+         "后续单据的新金额：\n%1"},
 
         // Posting forms (%1 of doc_saved_message is the form's "entry", "exit" or "transfer")
         {"doc_saved_message", "%1 je Uspešno sačuvano!", "%1 saved successfully!", "¡%1 guardada correctamente!",

@@ -5,6 +5,7 @@
 #include "core/counts/count_costs.h"
 #include "core/counts/inventory_count.h"
 #include "core/ledger/lot.h"
+#include "core/ledger/posting.h"
 #include "core/ledger/reversal.h"
 #include "core/ledger/stock_consumption.h"
 #include "core/ledger/stock_queries.h"
@@ -50,10 +51,6 @@ QVariant stored_lot(const QVariant& lot)
     return normalized.isValid() ? normalized : QVariant();
 }
 
-// How layers and lines name "no lot".
-#define TARVO_LOT_OF(alias)                                                                                            \
-    "CASE WHEN " alias ".lot IS NULL OR " alias ".lot = '' OR " alias ".lot = 'None' THEN '' ELSE " alias ".lot END"
-
 // The value the count's documents posted at the place: surpluses positive, shortages negative.
 double posted_value_at_place(Database& db, qint64 count_id, const CountedPlace& place)
 {
@@ -64,7 +61,7 @@ double posted_value_at_place(Database& db, qint64 count_id, const CountedPlace& 
                        " * dl.qty * dl.unit_price), 0) FROM doc_lines dl JOIN documents d ON d.id = dl.doc_id "
                        "WHERE d.source_count_id = ? AND d.doc_type IN ('ENTRY', 'EXIT') AND dl.item_id = ? "
                        "AND (CASE WHEN d.doc_type = 'ENTRY' THEN dl.loc_to ELSE dl.loc_from END) IS ? "
-                       "AND " TARVO_LOT_OF("dl") " = ?"),
+                       "AND " TARVO_LOT_KEY("dl") " = ?"),
         {count_id, place.item_id, id_param(place.loc_id), lot});
     return rows.front().value(0).toDouble();
 }
@@ -97,18 +94,6 @@ std::vector<CountedPlace> counted_places(Database& db, qint64 count_id)
                         places.push_back(place);
                     });
     return places;
-}
-
-qint64 insert_count_document(Database& db, const QString& doc_type, const QString& doc_no, const QString& date,
-                             qint64 wh_id, const QString& note, qint64 count_id)
-{
-    const bool entry = doc_type == QLatin1String("ENTRY");
-    return db.execute_insert(
-        QStringLiteral(
-            "INSERT INTO documents (doc_type, doc_no, date, wh_from, wh_to, note, source_count_id, created_by) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, 'SYSTEM')"),
-        {doc_type, doc_no, date, entry ? QVariant() : QVariant(wh_id), entry ? QVariant(wh_id) : QVariant(), note,
-         count_id});
 }
 
 }  // namespace
@@ -162,61 +147,73 @@ CountCorrectionResult post_count_correction(Database& db, qint64 count_id, bool 
         const double target = round_count_qty(place.counted_qty - place.system_qty);
         const double qty = round_count_qty(
             target - count_correction_effect(db, count_id, place.item_id, place.loc_id, place.lot.toString()));
-        if (std::fabs(qty) <= COUNT_QTY_STEP + QTY_EPSILON) {
+        // Only a difference that rounds to 0.00 posts nothing; 0.01 posts 0.01.
+        if (qty == 0.0) {
             continue;
         }
         (qty > 0 ? surpluses : shortages).push_back({place.item_id, place.item_code, place.loc_id, place.lot, qty});
         posted_places.push_back(&place);
     }
 
-    const QString now =
-        db.execute_query(QStringLiteral("SELECT CURRENT_TIMESTAMP AS now")).front().text(QStringLiteral("now"));
+    // Written in the one form of the program's dates, so that it orders by its moment.
+    const QString now = db.execute_query(QStringLiteral("SELECT strftime('%Y-%m-%dT%H:%M:%S', 'now') AS now"))
+                            .front()
+                            .text(QStringLiteral("now"));
+    const auto head = [&](const QString& doc_type, const QString& note) {
+        DocumentHead document;
+        document.doc_no = generate_unique_document_number(db, doc_type);
+        document.new_number_if_taken = true;
+        document.date = now;
+        document.note = note + count->doc_no;
+        document.source_count_id = count_id;
+        return document;
+    };
 
     if (!surpluses.empty()) {
-        const QString doc_no = generate_unique_document_number(db, QStringLiteral("ENTRY"));
-        const qint64 doc_id = insert_count_document(db, QStringLiteral("ENTRY"), doc_no, now, count->wh_id,
-                                                    QStringLiteral("Ulaz iz popisa ") + count->doc_no, count_id);
+        EntryRequest entry;
+        entry.head = head(QStringLiteral("ENTRY"), QStringLiteral("Ulaz iz popisa "));
+        entry.wh_to = count->wh_id;
         for (const PostingLine& line : surpluses) {
             const CountCost cost = count_surplus_cost(db, line.item_id, count->wh_id, line.loc_id, line.lot);
-            const qint64 line_id = db.execute_insert(
-                QStringLiteral("INSERT INTO doc_lines (doc_id, item_id, loc_to, lot, qty, unit_price, currency) "
-                               "VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                {doc_id, line.item_id, id_param(line.loc_id), line.lot, line.qty, cost.unit_cost, cost.currency});
-            db.execute_insert(
-                QStringLiteral(
-                    "INSERT INTO stock_layers (item_id, wh_id, loc_id, lot, qty_in, qty_out, unit_cost, currency, "
-                    "date_in, expiry_date, source_doc_id, source_line_id) "
-                    "VALUES (?, ?, ?, ?, ?, 0, ?, ?, ?, NULL, ?, ?)"),
-                {line.item_id, count->wh_id, id_param(line.loc_id), line.lot, line.qty, cost.unit_cost, cost.currency,
-                 now, doc_id, line_id});
+            EntryLine entry_line;
+            entry_line.item_id = line.item_id;
+            entry_line.qty = line.qty;
+            entry_line.unit_price = cost.unit_cost;
+            entry_line.currency = cost.currency;
+            entry_line.lot = line.lot;
+            entry_line.place = LinePlace{line.loc_id};
+            entry.lines.push_back(entry_line);
         }
-        result.documents.push_back({doc_id, QStringLiteral("ENTRY"), doc_no});
+        const PostedDocument posted = post_entry(db, entry);
+        result.documents.push_back({posted.doc_id, QStringLiteral("ENTRY"), posted.doc_no});
     }
 
     if (!shortages.empty()) {
-        const QString doc_no = generate_unique_document_number(db, QStringLiteral("EXIT"));
-        const qint64 doc_id = insert_count_document(db, QStringLiteral("EXIT"), doc_no, now, count->wh_id,
-                                                    QStringLiteral("Izlaz iz popisa ") + count->doc_no, count_id);
+        ExitRequest exit;
+        exit.head = head(QStringLiteral("EXIT"), QStringLiteral("Izlaz iz popisa "));
+        exit.wh_from = count->wh_id;
         for (const PostingLine& line : shortages) {
-            const double qty = -line.qty;
-            const ConsumptionPlan plan =
-                plan_fifo_consumption(select_fifo_layers(db, line.item_id, count->wh_id, line.loc_id, line.lot), qty);
-            // Priced like an issue line: the weighted cost of exactly the layers taken, in the
-            // currency of the last of them.
-            const CountValue value =
-                count_variance_value(db, line.item_id, count->wh_id, line.loc_id, line.lot, line.qty);
-            // The line keeps the whole shortage even where the stock does not reach: the
-            // count found less than the books hold, and the books follow the count.
-            const qint64 line_id = db.execute_insert(
-                QStringLiteral("INSERT INTO doc_lines (doc_id, item_id, loc_from, lot, qty, unit_price, currency) "
-                               "VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                {doc_id, line.item_id, id_param(line.loc_id), line.lot, qty, -value.value / qty, value.currency});
-            apply_consumption(db, line_id, plan);
-            if (plan.unfilled > QTY_EPSILON) {
-                result.shortfalls.push_back({plan.unfilled, line.item_id, line.item_code, line.loc_id, line.lot});
+            // The line keeps the whole shortage even where the stock does not reach: the count
+            // found less than the books hold, and the books follow the count. What no layer
+            // covers is valued at the surplus cost.
+            const CountCost cost = count_surplus_cost(db, line.item_id, count->wh_id, line.loc_id, line.lot);
+            IssueLine issue;
+            issue.item_id = line.item_id;
+            issue.qty = -line.qty;
+            issue.lot = line.lot;
+            issue.place = LinePlace{line.loc_id};
+            issue.uncovered = UncoveredPrice{cost.unit_cost, cost.currency};
+            exit.lines.push_back(issue);
+        }
+        const PostedDocument posted = post_exit(db, exit);
+        for (std::size_t i = 0; i < shortages.size(); ++i) {
+            if (posted.unfilled.at(i) > QTY_EPSILON) {
+                const PostingLine& line = shortages.at(i);
+                result.shortfalls.push_back(
+                    {posted.unfilled.at(i), line.item_id, line.item_code, line.loc_id, line.lot});
             }
         }
-        result.documents.push_back({doc_id, QStringLiteral("EXIT"), doc_no});
+        result.documents.push_back({posted.doc_id, QStringLiteral("EXIT"), posted.doc_no});
     }
 
     // After posting, a line's value is what the count's documents posted at its place.

@@ -50,10 +50,6 @@ PlaceKey place_key(qint64 item_id, const std::optional<qint64>& loc_id, const QS
     return {item_id, loc_id.value_or(0), lot};
 }
 
-// How layers name "no lot" (as the strict stock lookup reads them).
-#define TARVO_LOT_KEY(alias)                                                                                           \
-    "CASE WHEN " alias ".lot IS NULL OR " alias ".lot = '' OR " alias ".lot = 'None' THEN '' ELSE " alias ".lot END"
-
 // The system quantity of every place of the warehouse (of one item when item_id is given) for
 // this count: the open stock, less the layers its ENTRY corrections brought in, plus what its
 // EXIT corrections took from layers. Without the stock, the negative of what the count's
@@ -435,8 +431,10 @@ LineVariance recalc_count_line(Database& db, qint64 line_id, std::optional<doubl
             {counted ? QVariant(*counted) : QVariant(), result.variance, result.value, line_id});
         return result;
     } catch (const DatabaseError& error) {
+        // Inside a transaction the failure must end it: carrying on would let the statements
+        // that follow commit without this one.
         console_line(QStringLiteral("Error recalculating count line %1: %2").arg(line_id).arg(error.message()));
-        return {};
+        throw;
     }
 }
 

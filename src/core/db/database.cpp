@@ -1,6 +1,7 @@
 #include "core/db/database.h"
 
 #include "core/db/database_schema.h"
+#include "core/db/ledger_upgrade.h"
 
 #include <QDir>
 #include <QFile>
@@ -170,22 +171,22 @@ void Database::ensure_schema()
 {
     // A file already in the current form is only read: the program starts, and reading
     // commands run, while another process holds a write transaction.
-    if (schema_is_current(*this)) {
+    const bool mend = ledger_needs_mending(*this);
+    if (!mend && schema_is_current(*this)) {
         return;
     }
-    try {
-        // One transaction: a new file is written with one sync instead of one per statement.
-        begin_transaction();
-        create_schema(*this);
-        commit_transaction();
-    } catch (...) {
-        try {
-            rollback_transaction();
-        } catch (...) {
-            // Closing discards the transaction anyway.
-        }
-        throw;
+    if (mend) {
+        upgrade_copy_ = copy_before_upgrade(*this);
     }
+    TransactionGuard transaction(*this);
+    // One transaction: a new file is written with one sync instead of one per statement.
+    create_schema(*this);
+    if (mend) {
+        mend_ledger(*this);
+    } else {
+        mark_ledger_current(*this);  // a new file, or one whose ledger is empty
+    }
+    transaction.commit();
 }
 
 void Database::forget_statements()
@@ -202,6 +203,7 @@ void Database::close()
     sqlite3_close_v2(db_);
     db_ = nullptr;
     transaction_depth_ = 0;
+    transaction_lost_ = false;
 }
 
 int Database::changes() const
@@ -248,8 +250,26 @@ sqlite3_stmt* Database::prepare(const QString& sql)
     return stmt;
 }
 
+void Database::refuse_when_transaction_lost() const
+{
+    if (transaction_lost_) {
+        throw DatabaseError(QStringLiteral("the transaction was rolled back after an earlier failure; nothing of it "
+                                           "was written"));
+    }
+}
+
+void Database::note_failure_inside_transaction()
+{
+    // SQLite ends the whole transaction on its own after some failures (a full disk, an I/O
+    // error); statements that followed would then each commit on their own.
+    if (db_ != nullptr && transaction_depth_ > 0 && sqlite3_get_autocommit(db_) != 0) {
+        transaction_lost_ = true;
+    }
+}
+
 void Database::run(const QString& sql, const Params& params, const std::function<void(sqlite3_stmt*)>& on_row)
 {
+    refuse_when_transaction_lost();
     try {
         connect();
         sqlite3_stmt* stmt = prepare(sql);
@@ -285,6 +305,7 @@ void Database::run(const QString& sql, const Params& params, const std::function
         if (db_ != nullptr && transaction_depth_ == 0 && sqlite3_get_autocommit(db_) == 0) {
             sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         }
+        note_failure_inside_transaction();
         throw;
     }
 }
@@ -397,6 +418,7 @@ qint64 Database::execute_insert(const QString& sql, const Params& params)
 
 void Database::execute_script(const QString& sql)
 {
+    refuse_when_transaction_lost();
     connect();
     char* error = nullptr;
     const QByteArray utf8 = sql.toUtf8();
@@ -406,6 +428,7 @@ void Database::execute_script(const QString& sql)
         if (transaction_depth_ == 0 && sqlite3_get_autocommit(db_) == 0) {
             sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         }
+        note_failure_inside_transaction();
         throw DatabaseError(message);
     }
 }
@@ -414,11 +437,13 @@ void Database::begin_transaction()
 {
     connect();
     if (transaction_depth_ > 0) {
+        refuse_when_transaction_lost();
         ++transaction_depth_;
         return;
     }
     execute_script(QStringLiteral("BEGIN IMMEDIATE"));
     transaction_depth_ = 1;
+    transaction_lost_ = false;
 }
 
 void Database::commit_transaction()
@@ -426,6 +451,9 @@ void Database::commit_transaction()
     if (db_ == nullptr) {
         return;
     }
+    // A transaction that SQLite or an inner rollback already ended commits nothing: say so,
+    // and let the caller's rollback close it.
+    refuse_when_transaction_lost();
     if (transaction_depth_ > 1) {
         --transaction_depth_;
         return;
@@ -442,13 +470,18 @@ void Database::rollback_transaction()
     if (db_ == nullptr) {
         return;
     }
-    if (transaction_depth_ > 0) {
-        transaction_depth_ = 0;
-        if (sqlite3_get_autocommit(db_) == 0) {
-            execute_script(QStringLiteral("ROLLBACK"));
-        }
+    if (transaction_depth_ > 0 && sqlite3_get_autocommit(db_) == 0) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    // An inner rollback undoes the whole transaction; the outer levels stay open but lost, so
+    // that nothing they still run can commit piecemeal, until they roll back too.
+    if (transaction_depth_ > 1) {
+        --transaction_depth_;
+        transaction_lost_ = true;
+        return;
     }
     transaction_depth_ = 0;
+    transaction_lost_ = false;
 }
 
 }  // namespace tarvo

@@ -71,8 +71,10 @@ public:
     // Runs several statements separated by semicolons, without parameters (schema work).
     void execute_script(const QString& sql);
 
-    // Counted transactions: only the outermost begin/commit talk to SQLite; a rollback at
-    // any depth undoes everything and resets the depth to 0.
+    // Counted transactions: only the outermost begin/commit talk to SQLite. A rollback at any
+    // depth undoes everything; below the outermost level the transaction then stays "lost":
+    // every statement and commit is refused until each open level has rolled back. The same
+    // happens when SQLite itself ends the transaction after a failure.
     void begin_transaction();
     void commit_transaction();
     void rollback_transaction();
@@ -81,6 +83,8 @@ public:
     bool is_open() const { return db_ != nullptr; }
     sqlite3* connection() const { return db_; }
     const QString& path() const { return path_; }
+    // The copy taken of the file before this run upgraded its ledger; empty when none was.
+    const QString& upgrade_copy() const { return upgrade_copy_; }
 
     // Per-run counter of generated document numbers (see document_numbers).
     int document_number_counter = 0;
@@ -93,10 +97,14 @@ private:
     void run(const QString& sql, const Params& params, const std::function<void(sqlite3_stmt*)>& on_row);
     void finalize_statements();
     [[noreturn]] void fail(const QString& fallback);
+    void refuse_when_transaction_lost() const;
+    void note_failure_inside_transaction();
 
     QString path_;
+    QString upgrade_copy_;
     sqlite3* db_ = nullptr;
     int transaction_depth_ = 0;
+    bool transaction_lost_ = false;
     std::unordered_map<std::string, sqlite3_stmt*> statements_;
 };
 

@@ -78,6 +78,7 @@ CREATE TABLE IF NOT EXISTS documents (
     source_count_id INTEGER,
     created_by TEXT,
     created_at TIMESTAMP DEFAULT CURRENT_TIMESTAMP,
+    cost_method TEXT,
     FOREIGN KEY (wh_from) REFERENCES warehouses(id),
     FOREIGN KEY (wh_to) REFERENCES warehouses(id),
     FOREIGN KEY (source_count_id) REFERENCES inventory_counts(id)
@@ -93,6 +94,7 @@ CREATE TABLE IF NOT EXISTS doc_lines (
     unit_price REAL,
     currency TEXT DEFAULT 'USD',
     created_at TIMESTAMP DEFAULT CURRENT_TIMESTAMP,
+    request_row INTEGER,
     FOREIGN KEY (doc_id) REFERENCES documents(id),
     FOREIGN KEY (item_id) REFERENCES items(id),
     FOREIGN KEY (loc_from) REFERENCES locations(id),
@@ -349,6 +351,15 @@ void create_schema(Database& db)
             db.execute_script(QStringLiteral("ALTER TABLE documents ADD COLUMN source_count_id INTEGER"));
         }
     });
+
+    // How an exit was priced, and which requested line each stored line belongs to (an issue
+    // line is stored once per currency): what taking a document's lines again needs.
+    if (!table_has_column(db, "documents", "cost_method")) {
+        db.execute_script(QStringLiteral("ALTER TABLE documents ADD COLUMN cost_method TEXT"));
+    }
+    if (!table_has_column(db, "doc_lines", "request_row")) {
+        db.execute_script(QStringLiteral("ALTER TABLE doc_lines ADD COLUMN request_row INTEGER"));
+    }
 
     try_upgrade([&] { db.execute_script(QString::fromUtf8(CREATE_SOURCE_INDEXES)); });
     // One by one: a file of an older version may lack a column; it keeps the others.

@@ -369,8 +369,10 @@ QStringList ExcelImportExport::required_columns(const QStringList& table_columns
 {
     QStringList required;
     for (const QString& column : table_columns) {
+        // Columns of the newer ledger form may be missing from workbooks of earlier versions.
         if (column != QLatin1String("id") && !column.contains(QLatin1String("created_at"))
-            && !column.contains(QLatin1String("updated_at"))) {
+            && !column.contains(QLatin1String("updated_at")) && column != QLatin1String("request_row")
+            && column != QLatin1String("cost_method")) {
             required << column;
         }
     }

@@ -55,7 +55,8 @@ public:
     ImportResult import_from_excel(const QString& table, const QString& path, bool update_existing,
                                    const ExcelProgress& progress = {});
 
-    // Columns a sheet must have to be imported into a table with these columns: all but id and
+    // Columns a sheet must have to be imported into a table with these columns: all but id, the
+    // ledger columns newer than some workbooks (request_row, cost_method) and
     // the created_at / updated_at stamps, in table order.
     static QStringList required_columns(const QStringList& table_columns);
 

@@ -42,6 +42,11 @@ bool document_number_exists(Database& db, const QString& doc_no)
     try {
         return !db.execute_query(QStringLiteral("SELECT 1 FROM documents WHERE doc_no = ? LIMIT 1"), {doc_no}).empty();
     } catch (const DatabaseError&) {
+        // Inside a posting the failure must end it; outside one, the UNIQUE rule on doc_no is the
+        // last guard when the number is written.
+        if (db.transaction_depth() > 0) {
+            throw;
+        }
         return false;
     }
 }

@@ -17,8 +17,8 @@ QString document_number_prefix(const QString& doc_type);
 // YYYYMMDD-HHMMSS (the form prefix is given whole, e.g. "UL-").
 QString form_document_number(const QString& form_prefix, const QDateTime& now = QDateTime::currentDateTime());
 
-// True when a document has exactly this number; a failed lookup counts as "not taken" (the
-// UNIQUE rule on doc_no is the last guard).
+// True when a document has exactly this number. Outside a transaction a failed lookup counts
+// as "not taken" (the UNIQUE rule on doc_no is the last guard); inside one it is rethrown.
 bool document_number_exists(Database& db, const QString& doc_no);
 
 // A base that is free comes back unchanged. Otherwise a new number: prefix of the type, the

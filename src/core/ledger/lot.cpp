@@ -16,4 +16,10 @@ QVariant normalize_lot(const QVariant& lot)
     return QVariant(text);
 }
 
+QString lot_key(const QVariant& lot)
+{
+    const QVariant normalized = normalize_lot(lot);
+    return normalized.isValid() ? normalized.toString() : QStringLiteral("");
+}
+
 }  // namespace tarvo

@@ -23,13 +23,20 @@ struct DocumentHead {
     QVariant source_count_id;  // NULL unless an inventory count posts the document
 };
 
+// A line's own location, where it differs from the document's (the corrections of an inventory
+// count hold lines of every location of the warehouse).
+struct LinePlace {
+    std::optional<qint64> loc_id;  // none: stock without a location
+};
+
 struct EntryLine {
     std::optional<qint64> item_id;  // none: the database refuses the line (NOT NULL)
     double qty = 0;
     double unit_price = 0;
     QString currency = QStringLiteral("USD");
-    QVariant lot;          // written as given: trimmed text or NULL
+    QVariant lot;          // stored normalised: trimmed text, or NULL for no lot
     QVariant expiry_date;  // text or NULL
+    std::optional<LinePlace> place;  // none: the document's location
 };
 
 struct EntryRequest {
@@ -45,10 +52,20 @@ enum class CostMethod {
     Average,  // weighted average cost of all candidate layers of the line
 };
 
+// The price of the part of a shortage that no stock covers (count corrections only: the count
+// found less than the books hold, and the books follow the count).
+struct UncoveredPrice {
+    double unit_cost = 0;
+    QString currency;
+};
+
 struct IssueLine {
     qint64 item_id = 0;
     double qty = 0;
-    QVariant lot;  // as typed, trimmed (NULL when empty); normalised only to select layers
+    QVariant lot;  // stored normalised: trimmed text, or NULL for no lot
+    std::optional<LinePlace> place;  // none: the document's source location
+    // None: a line its layers do not cover is refused (StockShortageError).
+    std::optional<UncoveredPrice> uncovered;
 };
 
 struct ExitRequest {
@@ -70,8 +87,11 @@ struct TransferRequest {
 
 struct PostedDocument {
     qint64 doc_id = 0;
-    QString doc_no;                // as written: the head's, or the free one taken in its place
-    std::vector<qint64> line_ids;  // in the order of the request's lines
+    QString doc_no;  // as written: the head's, or the free one taken in its place
+    // The first stored line of each of the request's lines, in their order. An issue line
+    // whose stock comes in several currencies is stored as one line per currency.
+    std::vector<qint64> line_ids;
+    std::vector<double> unfilled;  // per request line: what no stock covered (UncoveredPrice)
 };
 
 // A line asks for more than its candidate layers hold. The message is the one the user sees:
@@ -105,11 +125,12 @@ private:
 // One ENTRY document; per line a document line and one layer linked to it.
 PostedDocument post_entry(Database& db, const EntryRequest& request);
 // One EXIT document; per line the candidate layers are consumed first in, first out after the
-// shortage check. Line price per cost_method, currency of the last layer taken from.
+// shortage check. A line is stored once per currency of the layers it took from, priced per
+// cost_method within that currency, so that no price mixes currencies.
 PostedDocument post_exit(Database& db, const ExitRequest& request);
 // One TRANSFER document; per source layer taken from, one destination layer with its cost,
-// currency and expiry, dated with the document. Line price and currency of the newest layer
-// taken from.
+// currency, expiry and receipt date (moved stock keeps its age). Lines are stored per currency
+// as for exits, at the average cost of what they moved.
 PostedDocument post_transfer(Database& db, const TransferRequest& request);
 
 }  // namespace tarvo

@@ -1,6 +1,7 @@
 #include "core/ledger/stock_consumption.h"
 
 #include "core/db/database.h"
+#include "core/ledger/lot.h"
 #include "core/ledger/stock_queries.h"
 
 #include <algorithm>
@@ -28,11 +29,11 @@ QVariant existing_line_or_null(Database& db, const QVariant& line_id)
 }  // namespace
 
 std::vector<OpenLayer> select_fifo_layers(Database& db, qint64 item_id, qint64 wh_id, std::optional<qint64> loc_id,
-                                          const QVariant& lot)
+                                          const QVariant& lot, std::optional<qint64> posted_before)
 {
     QString sql = QStringLiteral(
-        "SELECT sl.id, sl.qty_in, sl.qty_out, sl.unit_cost, sl.currency, sl.expiry_date FROM stock_layers sl "
-        "WHERE sl.item_id = ? AND sl.wh_id = ? AND " TARVO_OPEN_LAYER("sl"));
+        "SELECT sl.id, sl.qty_in, sl.qty_out, sl.unit_cost, sl.currency, sl.expiry_date, sl.date_in, "
+        "sl.source_line_id FROM stock_layers sl WHERE sl.item_id = ? AND sl.wh_id = ? AND " TARVO_OPEN_LAYER("sl"));
     Params params{item_id, wh_id};
     if (loc_id) {
         sql += QStringLiteral(" AND sl.loc_id = ?");
@@ -40,23 +41,31 @@ std::vector<OpenLayer> select_fifo_layers(Database& db, qint64 item_id, qint64 w
     } else {
         sql += QStringLiteral(" AND sl.loc_id IS NULL");
     }
-    if (is_sql_null(lot)) {
-        sql += QStringLiteral(" AND (sl.lot IS NULL OR sl.lot = '' OR sl.lot = 'None')");
+    const QVariant wanted_lot = normalize_lot(lot);
+    if (!wanted_lot.isValid()) {
+        sql += QStringLiteral(" AND " TARVO_NO_LOT("sl"));
     } else {
-        sql += QStringLiteral(" AND sl.lot = ?");
-        params << lot;
+        sql += QStringLiteral(" AND " TARVO_LOT_KEY("sl") " = ?");
+        params << wanted_lot;
     }
-    // The unary + keeps the order off the pair index, which holds the consumed layers too.
-    sql += QStringLiteral(" ORDER BY +sl.date_in, sl.id");
+    if (posted_before) {
+        sql += QStringLiteral(" AND IFNULL(sl.source_doc_id, 0) < ?");
+        params << *posted_before;
+    }
+    sql += QStringLiteral(" ORDER BY " TARVO_FIFO_ORDER("sl"));
 
     std::vector<OpenLayer> layers;
     db.for_each_row(sql, params, [&](const Row& row) {
         OpenLayer layer;
         layer.id = row.integer(QStringLiteral("id"));
-        layer.remaining = row.real(QStringLiteral("qty_in")) - row.real(QStringLiteral("qty_out"));
+        layer.qty_in = row.real(QStringLiteral("qty_in"));
+        layer.qty_out = row.real(QStringLiteral("qty_out"));
+        layer.remaining = layer.qty_in - layer.qty_out;
         layer.unit_cost = row.real(QStringLiteral("unit_cost"));
         layer.currency = row.value(QStringLiteral("currency"));
         layer.expiry_date = row.value(QStringLiteral("expiry_date"));
+        layer.date_in = row.value(QStringLiteral("date_in"));
+        layer.source_line_id = row.value(QStringLiteral("source_line_id"));
         layers.push_back(layer);
     });
     return layers;
@@ -83,39 +92,55 @@ ConsumptionPlan plan_fifo_consumption(const std::vector<OpenLayer>& layers, doub
             continue;
         }
         // A want that matches the remainder up to rounding empties the layer exactly.
-        const double take = wanted >= layer.remaining - QTY_EPSILON ? layer.remaining : wanted;
-        plan.takes.push_back({layer.id, take, layer.unit_cost, layer.currency, layer.expiry_date});
-        wanted -= take;
+        const bool empties = wanted >= layer.remaining - QTY_EPSILON;
+        LayerTake take;
+        take.layer_id = layer.id;
+        take.qty = empties ? layer.remaining : wanted;
+        take.unit_cost = layer.unit_cost;
+        take.currency = layer.currency;
+        take.expiry_date = layer.expiry_date;
+        take.date_in = layer.date_in;
+        take.empties_layer = empties;
+        take.layer_qty_in = layer.qty_in;
+        take.layer_qty_out = layer.qty_out;
+        take.previous_line_id = layer.source_line_id;
+        plan.takes.push_back(take);
+        wanted -= take.qty;
     }
     plan.unfilled = snapped(wanted);
     return plan;
 }
 
+void apply_take(Database& db, qint64 line_id, const LayerTake& take)
+{
+    // Emptying a layer writes qty_in itself: qty_out + take could exceed it by a rounding
+    // error and break the layer's CHECK.
+    const double new_out = take.empties_layer ? take.layer_qty_in : take.layer_qty_out + take.qty;
+    db.execute_query(QStringLiteral("UPDATE stock_layers SET qty_out = ?, source_line_id = ? WHERE id = ?"),
+                     {new_out, line_id, take.layer_id});
+    if (db.changes() != 1) {
+        throw DatabaseError(QStringLiteral("Stock layer %1 not found").arg(take.layer_id));
+    }
+    db.execute_insert(QStringLiteral("INSERT INTO stock_consumptions (layer_id, line_id, qty, previous_line_id) "
+                                     "VALUES (?, ?, ?, ?)"),
+                      {take.layer_id, line_id, take.qty, take.previous_line_id});
+}
+
+void record_unfilled(Database& db, qint64 line_id, double qty)
+{
+    if (qty > QTY_EPSILON) {
+        db.execute_insert(QStringLiteral("INSERT INTO stock_consumptions (layer_id, line_id, qty, previous_line_id) "
+                                         "VALUES (NULL, ?, ?, NULL)"),
+                          {line_id, qty});
+    }
+}
+
 void apply_consumption(Database& db, qint64 line_id, const ConsumptionPlan& plan)
 {
     for (const LayerTake& take : plan.takes) {
-        const Rows rows = db.execute_query(
-            QStringLiteral("SELECT qty_in, qty_out, source_line_id FROM stock_layers WHERE id = ?"), {take.layer_id});
-        if (rows.empty()) {
-            throw DatabaseError(QStringLiteral("Stock layer %1 not found").arg(take.layer_id));
-        }
-        const Row& layer = rows.front();
-        const double qty_in = layer.real(QStringLiteral("qty_in"));
-        const double qty_out = layer.real(QStringLiteral("qty_out"));
-        // Emptying a layer writes qty_in itself: qty_out + take could exceed it by a rounding
-        // error and break the layer's CHECK.
-        const double new_out = take.qty >= qty_in - qty_out - QTY_EPSILON ? qty_in : qty_out + take.qty;
-        db.execute_query(QStringLiteral("UPDATE stock_layers SET qty_out = ?, source_line_id = ? WHERE id = ?"),
-                         {new_out, line_id, take.layer_id});
-        db.execute_insert(QStringLiteral("INSERT INTO stock_consumptions (layer_id, line_id, qty, previous_line_id) "
-                                         "VALUES (?, ?, ?, ?)"),
-                          {take.layer_id, line_id, take.qty, layer.value(QStringLiteral("source_line_id"))});
+        apply_take(db, line_id, take);
     }
-    if (plan.unfilled > QTY_EPSILON) {
-        db.execute_insert(QStringLiteral("INSERT INTO stock_consumptions (layer_id, line_id, qty, previous_line_id) "
-                                         "VALUES (NULL, ?, ?, NULL)"),
-                          {line_id, plan.unfilled});
-    }
+    record_unfilled(db, line_id, plan.unfilled);
 }
 
 bool has_consumption_records(Database& db, qint64 line_id)

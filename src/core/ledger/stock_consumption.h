@@ -7,6 +7,12 @@
 // record lets a reversal give back exactly what one line took, in any order of reversals. A
 // record without a layer holds the part of a line that no stock covered (count shortages), so
 // that the records of a line always add up to its quantity.
+//
+// First in, first out means: the layer received at the earliest moment first. Stored dates
+// come in two text forms ("YYYY-MM-DDTHH:MM:SS" and "YYYY-MM-DD HH:MM:SS"); they are compared
+// as the moments they mean, and layers of one moment in the order of the documents that made
+// them, then of their ids. A posting made afresh and one taken again after a deletion
+// therefore pick the same layers.
 
 #include <QString>
 #include <QVariant>
@@ -20,12 +26,20 @@ class Database;
 // Quantities closer than this count as equal; it absorbs the rounding of repeated sums.
 constexpr double QTY_EPSILON = 1e-9;
 
+// SQL: the first-in first-out order of layers (alias = the stock_layers alias).
+#define TARVO_FIFO_ORDER(alias)                                                                                        \
+    "julianday(" alias ".date_in), IFNULL(" alias ".source_doc_id, 0), " alias ".id"
+
 struct OpenLayer {
     qint64 id = 0;
+    double qty_in = 0;
+    double qty_out = 0;
     double remaining = 0;  // qty_in - qty_out
     double unit_cost = 0;
     QVariant currency;     // as stored (may be NULL)
     QVariant expiry_date;  // as stored (may be NULL)
+    QVariant date_in;      // as stored
+    QVariant source_line_id;  // the layer's link before this take
 };
 
 struct LayerTake {
@@ -34,6 +48,11 @@ struct LayerTake {
     double unit_cost = 0;
     QVariant currency;
     QVariant expiry_date;
+    QVariant date_in;
+    bool empties_layer = false;  // the take is all the layer still held
+    double layer_qty_in = 0;
+    double layer_qty_out = 0;    // before the take
+    QVariant previous_line_id;   // the layer's link before the take
 };
 
 struct ConsumptionPlan {
@@ -42,11 +61,12 @@ struct ConsumptionPlan {
 };
 
 // The strict first-in first-out candidates: open layers of the item in the warehouse at exactly
-// that location (nullopt: only layers without location) with exactly that lot (an invalid or
-// NULL lot: only layers stored without lot as NULL, '' or 'None'); oldest date_in first, ties
-// by lower id. The lot is compared as given; callers normalise it first.
+// that location (nullopt: only layers without location) with exactly that lot (normalised
+// here; no lot: only layers stored without one), in first-in first-out order. With
+// `posted_before`, only layers that documents posted before that one brought in (and layers
+// that name no document): what a line of that document could see when it was posted.
 std::vector<OpenLayer> select_fifo_layers(Database& db, qint64 item_id, qint64 wh_id, std::optional<qint64> loc_id,
-                                          const QVariant& lot);
+                                          const QVariant& lot, std::optional<qint64> posted_before = std::nullopt);
 
 double available_quantity(const std::vector<OpenLayer>& layers);
 
@@ -54,10 +74,13 @@ double available_quantity(const std::vector<OpenLayer>& layers);
 // Changes nothing.
 ConsumptionPlan plan_fifo_consumption(const std::vector<OpenLayer>& layers, double qty);
 
-// Writes a plan for one document line: raises each layer's qty_out (to exactly qty_in when
-// the take empties it), points its source_line_id at the line, and records the take with the
-// link it replaced. An unfilled part is recorded without a layer. Runs in the caller's
-// transaction; throws DatabaseError.
+// Writes one take for a document line: raises the layer's qty_out (to exactly qty_in when the
+// take empties it), points its source_line_id at the line, and records the take with the link
+// it replaced. Runs in the caller's transaction; throws DatabaseError.
+void apply_take(Database& db, qint64 line_id, const LayerTake& take);
+// Records the part of a line that no stock covered.
+void record_unfilled(Database& db, qint64 line_id, double qty);
+// Every take of the plan for one line, then its unfilled part.
 void apply_consumption(Database& db, qint64 line_id, const ConsumptionPlan& plan);
 
 // True when the line's consumption is recorded (it was posted by code that writes records).

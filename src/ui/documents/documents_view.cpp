@@ -442,9 +442,24 @@ void DocumentsView::delete_document(qint64 doc_id, const QString& doc_type)
     } catch (const tarvo::DatabaseError&) {
         // Asked without the number; the deletion itself reports the failure.
     }
-    const QString question = l10n_.get(QStringLiteral("delete_document_question"))
-                                 .arg(word, doc_no)
-                                 .replace(QStringLiteral(" ?"), QStringLiteral("?"));
+    // What the deletion would do, worked out and rolled back: a refusal is said at once, and
+    // the question names the later documents whose cost would change.
+    const tarvo::DocumentDeletion preview = tarvo::preview_document_deletion(db_, doc_id, doc_type);
+    if (preview.status == tarvo::DocumentDeletion::Status::Failed && preview.refused) {
+        prompts::warning(this, l10n_.get(QStringLiteral("error")),
+                         l10n_.get(QStringLiteral("error_deleting")) + QStringLiteral(": ") + preview.message);
+        return;
+    }
+    QString question = l10n_.get(QStringLiteral("delete_document_question"))
+                           .arg(word, doc_no)
+                           .replace(QStringLiteral(" ?"), QStringLiteral("?"));
+    if (!preview.cost_changes.empty()) {
+        QStringList numbers;
+        for (const tarvo::CostChange& change : preview.cost_changes) {
+            numbers << change.doc_no;
+        }
+        question += QLatin1Char('\n') + l10n_.get(QStringLiteral("doc_delete_recosts")).arg(numbers.join(QStringLiteral(", ")));
+    }
     if (!prompts::question(this, l10n_.get(QStringLiteral("confirm")), question, false)) {
         return;
     }
@@ -460,8 +475,15 @@ void DocumentsView::delete_document(qint64 doc_id, const QString& doc_type)
     case tarvo::DocumentDeletion::Status::Deleted:
         break;
     }
-    prompts::information(this, l10n_.get(QStringLiteral("success")),
-                         l10n_.get(QStringLiteral("doc_deleted_message")).arg(word.left(1).toUpper() + word.mid(1)));
+    QString done = l10n_.get(QStringLiteral("doc_deleted_message")).arg(word.left(1).toUpper() + word.mid(1));
+    if (!result.cost_changes.empty()) {
+        QStringList changes;
+        for (const tarvo::CostChange& change : result.cost_changes) {
+            changes << tarvo::cost_change_text(change);
+        }
+        done += QStringLiteral("\n\n") + l10n_.get(QStringLiteral("doc_recosted")).arg(changes.join(QLatin1Char('\n')));
+    }
+    prompts::information(this, l10n_.get(QStringLiteral("success")), done);
     load_all_documents();
     emit stock_changed();
 }
