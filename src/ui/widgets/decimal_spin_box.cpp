@@ -17,6 +17,36 @@ QRegularExpression number_pattern(int decimals, bool negative_allowed)
 
 }  // namespace
 
+namespace {
+
+class SelectOnFocus : public QObject {
+public:
+    explicit SelectOnFocus(QAbstractSpinBox* box) : QObject(box), box_(box) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusIn) {
+            QTimer::singleShot(0, box_, [box = box_] {
+                if (box->hasFocus()) {
+                    box->selectAll();
+                }
+            });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QAbstractSpinBox* box_;
+};
+
+}  // namespace
+
+void select_all_on_focus(QAbstractSpinBox* box)
+{
+    box->installEventFilter(new SelectOnFocus(box));
+}
+
 DecimalSpinBox::DecimalSpinBox(double minimum, double maximum, QWidget* parent) : QDoubleSpinBox(parent)
 {
     setDecimals(2);

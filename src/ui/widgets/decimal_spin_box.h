@@ -6,6 +6,11 @@
 
 #include <QDoubleSpinBox>
 
+class QAbstractSpinBox;
+
+// Any other number field (a count of copies, say) selects its content on focus as well.
+void select_all_on_focus(QAbstractSpinBox* box);
+
 class DecimalSpinBox : public QDoubleSpinBox {
     Q_OBJECT
 
