@@ -6,20 +6,24 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QVBoxLayout>
 
 CountLineTools::CountLineTools(const tarvo::Localization& l10n, QWidget* parent) : QWidget(parent), l10n_(l10n)
 {
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
+    auto* rows = new QVBoxLayout(this);
+    rows->setContentsMargins(0, 0, 0, 0);
+    auto* row = new QHBoxLayout();
+    rows->addLayout(row);
     search_ = new QLineEdit(this);
     search_->setObjectName(QStringLiteral("count_search"));
     search_->setClearButtonEnabled(true);
+    search_->setMinimumWidth(180);
     row->addWidget(search_, 1);
     scan_label_ = new QLabel(this);
     row->addWidget(scan_label_);
     scan_ = new QLineEdit(this);
     scan_->setObjectName(QStringLiteral("count_scan"));
-    scan_->setMinimumWidth(260);
+    scan_->setMinimumWidth(220);
     row->addWidget(scan_, 2);
     per_scan_label_ = new QLabel(this);
     row->addWidget(per_scan_label_);
@@ -30,7 +34,9 @@ CountLineTools::CountLineTools(const tarvo::Localization& l10n, QWidget* parent)
     totals_ = new QLabel(this);
     totals_->setObjectName(QStringLiteral("count_totals"));
     totals_->setStyleSheet(QStringLiteral("font-weight: bold;"));
-    row->addWidget(totals_);
+    // On a line of its own: long figures must not widen the window.
+    totals_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    rows->addWidget(totals_);
     retranslate();
 
     connect(search_, &QLineEdit::textChanged, this, &CountLineTools::search_changed);
