@@ -17,7 +17,6 @@ CountLineTools::CountLineTools(const tarvo::Localization& l10n, QWidget* parent)
     search_ = new QLineEdit(this);
     search_->setObjectName(QStringLiteral("count_search"));
     search_->setClearButtonEnabled(true);
-    search_->setMinimumWidth(180);
     row->addWidget(search_, 1);
     scan_label_ = new QLabel(this);
     row->addWidget(scan_label_);
