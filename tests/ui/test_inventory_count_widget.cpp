@@ -359,6 +359,7 @@ TEST_F(CountView, ClosingABlindCountAsksAboutUncountedLines)
     view->button("close_count")->click();
     EXPECT_EQ(prompts.last().title, "Neprebrojane stavke");
     EXPECT_EQ(prompts.last().text, "Nije prebrojano stavki: 1.\nDa li da se računaju kao 0 (ništa nije zatečeno)?");
+    EXPECT_FALSE(prompts.last().default_yes);  // every question before closing defaults to No
     EXPECT_EQ(status_of(count_id), "OPEN");
     prompts.answers = {true, true};
     view->button("close_count")->click();
@@ -886,6 +887,11 @@ TEST_F(CountView, TypedAndScannedLineAfterLine)
     prompts.seen.clear();
     prompts.answers = {true, true, true};
     view->button("close_count")->click();
+    for (const prompts::Request& asked : prompts.seen) {
+        if (asked.kind == Kind::Question) {
+            EXPECT_FALSE(asked.default_yes) << asked.text.toStdString();
+        }
+    }
     select_count("POP-K");
     EXPECT_TRUE(view->count_closed());
     EXPECT_EQ(view->line_tools()->totals_label()->text(),

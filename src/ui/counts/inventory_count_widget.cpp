@@ -764,7 +764,8 @@ void InventoryCountWidget::close_count()
             }
             if (closing.outcome == tarvo::CountClosing::Outcome::Uncounted) {
                 if (!prompts::question(this, l10n_.get(QStringLiteral("count_uncounted_title")),
-                                       l10n_.get(QStringLiteral("count_uncounted_question")).arg(closing.uncounted))) {
+                                       l10n_.get(QStringLiteral("count_uncounted_question")).arg(closing.uncounted),
+                                       false)) {
                     return;
                 }
                 options.uncounted_as_zero = true;
@@ -772,7 +773,7 @@ void InventoryCountWidget::close_count()
             }
             if (closing.outcome == tarvo::CountClosing::Outcome::Outdated) {
                 if (!prompts::question(this, l10n_.get(QStringLiteral("count_outdated_title")),
-                                       outdated_question(closing.correction.outdated, l10n_))) {
+                                       outdated_question(closing.correction.outdated, l10n_), false)) {
                     load_count_lines();  // shows which lines are outdated
                     return;
                 }
