@@ -948,3 +948,31 @@ TEST(IssueForms, TheQuantityShownIsTheQuantityPosted)
         EXPECT_DOUBLE_EQ(f.db.execute_query("SELECT SUM(qty_out) AS s FROM stock_layers").front().real("s"), 3);
     }
 }
+
+// Leaving an item cell by a click keeps what it shows and what is chosen the same.
+TEST(EntryForm, AnItemCellLeftByAClickShowsWhatIsChosen)
+{
+    Fixture f;
+    StatusNotes notes;
+    EntryDialog dialog(nullptr, f.db);
+    typing::show_active(&dialog);
+    QTableWidget* table = dialog.items_table();
+    typing::keys("matica");  // one item holds it: taken
+    typing::key(Qt::Key_Escape);  // the offered list closes (as a first click outside does)
+    QTest::mouseClick(cell<QLineEdit>(table, 0, EntryDialog::LOT), Qt::LeftButton);
+    typing::settle();
+    EXPECT_EQ(item_cell(table, 0)->item_id(), f.item2);
+    EXPECT_EQ(item_cell(table, 0)->currentText(), "B-2 - Matica");
+
+    item_cell(table, 0)->setFocus();
+    item_cell(table, 0)->lineEdit()->selectAll();
+    typing::keys("nema");  // nothing holds it: the cell shows its item again
+    if (QApplication::activePopupWidget() != nullptr) {
+        typing::key(Qt::Key_Escape);
+    }
+    QTest::mouseClick(cell<QLineEdit>(table, 0, EntryDialog::LOT), Qt::LeftButton);
+    typing::settle();
+    EXPECT_EQ(item_cell(table, 0)->item_id(), f.item2);
+    EXPECT_EQ(item_cell(table, 0)->currentText(), "B-2 - Matica");
+    EXPECT_EQ(notes.last(), "Nepoznat kod: nema");
+}

@@ -43,6 +43,12 @@ ItemCell::ItemCell(QWidget* parent, tarvo::Database& db, const tarvo::Localizati
     setCurrentIndex(-1);
     lineEdit()->setPlaceholderText(l10n_.get(QStringLiteral("kb_item_placeholder")));
     connect(lineEdit(), &QLineEdit::returnPressed, this, &ItemCell::on_return);
+    // Left by a click elsewhere: what stays shown is what is chosen.
+    connect(lineEdit(), &QLineEdit::editingFinished, this, [this] {
+        if (!return_pending_ && !hasFocus() && (currentIndex() < 0 || currentText() != itemText(currentIndex()))) {
+            settle();
+        }
+    });
     // Enter (or a click) on an offered entry reaches the completer, not the field.
     connect(completer, QOverload<const QModelIndex&>::of(&QCompleter::activated), this, [this] {
         QTimer::singleShot(0, this, [this] {
@@ -142,7 +148,9 @@ void ItemCell::on_return()
     // The completer finishes its own choice after this signal; look once it has.
     const QString typed = currentText();
     index_at_return_ = currentIndex();
+    return_pending_ = true;
     QTimer::singleShot(0, this, [this, typed] {
+        return_pending_ = false;
         if (currentIndex() >= 0 && (currentIndex() != index_at_return_ || currentText() == itemText(currentIndex()))) {
             emit taken();
             return;

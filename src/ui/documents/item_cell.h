@@ -64,4 +64,5 @@ private:
     const tarvo::Localization& l10n_;
     ScanHandler scan_handler_;
     int index_at_return_ = -1;
+    bool return_pending_ = false;
 };
