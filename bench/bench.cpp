@@ -20,11 +20,15 @@
 #include "core/ledger/master_data.h"
 #include "core/ledger/posting.h"
 #include "core/ledger/reversal.h"
+#include "core/history/stock_card.h"
 #include "core/reports/stock_table.h"
 #include "core/formats/xlsx_writer.h"
 #include "ui/reports/aging_analysis_widget.h"
 #include "ui/documents/documents_view.h"
 #include "ui/documents/documents_model.h"
+#include "ui/history/stock_card_dialog.h"
+#include "ui/history/stock_card_model.h"
+#include "ui/history/stock_day_filter.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/startup.h"
 #include "ui/shell/startup_check.h"
@@ -248,6 +252,41 @@ public:
         }
     }
 
+    // The stock view at a past day (ten years back, and a year back, which reads the other way,
+    // from the stock now) and the stock card of the busiest item, each to its first page shown.
+    // Each run asks for another day (or the card again), so no run finds the last one's read.
+    void history()
+    {
+        StockView view(db_, l10n_);
+        view.resize(1400, 900);
+        view.show();
+        process_events_for(200);
+        const QDate today = QDate::currentDate();
+        int turn = 0;
+        const auto at_day = [&](int years) {
+            return [&view, &turn, today, years] {
+                view.day_filter()->set_day(today.addYears(-years).addDays(turn++ % 2).toString(Qt::ISODate));
+                QCoreApplication::processEvents();
+            };
+        };
+        const tarvo::Rows busiest = db_.execute_query(
+            QStringLiteral("SELECT item_id FROM stock_layers GROUP BY item_id ORDER BY COUNT(*) DESC LIMIT 1"));
+        tarvo::StockCardFilter filter;
+        filter.item_id = busiest.empty() ? 0 : busiest.front().integer(QStringLiteral("item_id"));
+        StockCardDialog card(nullptr, db_, l10n_, filter);
+        card.show();
+        process_events_for(100);
+        const QString goal = QStringLiteral("goal <= 300 ms");
+        read_cases({{QStringLiteral("stock at a day ten years back, first page shown"), &db_, raw_, at_day(10), goal},
+                    {QStringLiteral("stock at a day a year back, first page shown"), &db_, raw_, at_day(1), QString()},
+                    {QStringLiteral("stock card of the busiest item, first page shown"), &db_, raw_,
+                     [&card] {
+                         card.apply_range();
+                         QCoreApplication::processEvents();
+                     },
+                     goal + QStringLiteral("; %1 movements on the first page").arg(card.model()->rowCount())}});
+    }
+
     // The documents list from nothing to its first rows on screen, and the aging view loaded,
     // both shown and painted.
     void documents_and_aging()
@@ -346,6 +385,77 @@ public:
         const QString lines = QString::number(exit.lines.size());
         add(QStringLiteral("post exit, %1 lines").arg(lines), post_ms, QStringLiteral("goal <= 20 ms"));
         add(QStringLiteral("delete exit, %1 lines").arg(lines), delete_ms, QStringLiteral("goal <= 20 ms"));
+        return true;
+    }
+
+    // Deleting a receipt that 1,000 later issues of its item follow at the same place: each of
+    // them is given back and takes its stock again, first in, first out.
+    bool deletion_with_later_issues()
+    {
+        const tarvo::Rows busiest = db_.execute_query(QStringLiteral(
+            "SELECT item_id, wh_id, loc_id, lot, SUM(qty_in - qty_out) AS held FROM stock_layers "
+            "WHERE qty_out < qty_in GROUP BY item_id, wh_id, loc_id, lot ORDER BY held DESC LIMIT 1"));
+        if (busiest.empty()) {
+            std::printf("no stock: the deletion with later issues is not timed\n");
+            return true;
+        }
+        const tarvo::Row& place = busiest.front();
+        const std::optional<qint64> loc = place.is_null(QStringLiteral("loc_id"))
+                                              ? std::nullopt
+                                              : std::optional<qint64>(place.integer(QStringLiteral("loc_id")));
+        const int issues = 1000;
+        const double each = std::min(1.0, place.real(QStringLiteral("held")) / (2.0 * issues));
+        std::vector<double> delete_ms;
+        std::size_t recosted = 0;
+        const int runs = std::max(1, std::min(options_.runs, 3));
+        for (int r = 0; r < runs; ++r) {
+            tarvo::EntryRequest entry;
+            entry.head.doc_no = QStringLiteral("BENCH-UL-%1").arg(r + 1);
+            entry.head.date = QStringLiteral("2000-01-01T00:00:00");  // the oldest stock: every issue takes it first
+            entry.wh_to = place.integer(QStringLiteral("wh_id"));
+            entry.loc_to = loc;
+            tarvo::EntryLine line;
+            line.item_id = place.integer(QStringLiteral("item_id"));
+            line.qty = each * issues / 2;
+            line.unit_price = 0.5;
+            line.lot = place.value(QStringLiteral("lot"));
+            entry.lines = {line};
+            const qint64 receipt = tarvo::post_entry(db_, entry).doc_id;
+            std::vector<qint64> exits;
+            {
+                tarvo::TransactionGuard guard(db_);
+                for (int i = 0; i < issues; ++i) {
+                    tarvo::ExitRequest exit;
+                    exit.head.doc_no = QStringLiteral("BENCH-IZ-%1-%2").arg(r + 1).arg(i);
+                    exit.head.date = QStringLiteral("2030-01-01T00:00:00");
+                    exit.wh_from = entry.wh_to;
+                    exit.loc_from = loc;
+                    tarvo::IssueLine issue;
+                    issue.item_id = *line.item_id;
+                    issue.qty = each;
+                    issue.lot = line.lot;
+                    exit.lines = {issue};
+                    exits.push_back(tarvo::post_exit(db_, exit).doc_id);
+                }
+                guard.commit();
+            }
+            tarvo::DocumentDeletion deletion;
+            delete_ms.push_back(
+                time_ms([&] { deletion = tarvo::delete_document(db_, receipt, QStringLiteral("ENTRY")); }));
+            if (deletion.status != tarvo::DocumentDeletion::Status::Deleted) {
+                std::fprintf(stderr, "deleting the receipt failed: %s\n", deletion.message.toLocal8Bit().constData());
+                return false;
+            }
+            recosted = deletion.cost_changes.size();
+            // Newest first, so that none of them takes the others' stock again.
+            tarvo::TransactionGuard cleanup(db_);
+            for (auto it = exits.rbegin(); it != exits.rend(); ++it) {
+                tarvo::delete_document(db_, *it, QStringLiteral("EXIT"));
+            }
+            cleanup.commit();
+        }
+        add(QStringLiteral("delete a receipt followed by 1,000 issues of its item"), delete_ms,
+            QStringLiteral("%1 issues costed again; goal <= 200 ms").arg(recosted));
         return true;
     }
 
@@ -597,6 +707,9 @@ int main(int argc, char** argv)
         if (options.wanted("stock")) {
             runner.stock_view(db, raw, doubled.get(), doubled_raw);
         }
+        if (options.wanted("history")) {
+            runner.history();
+        }
         if (options.wanted("lists")) {
             runner.documents_and_aging();
         }
@@ -604,6 +717,9 @@ int main(int argc, char** argv)
             runner.master_data_deletion();
         }
         if (options.wanted("exit") && !runner.exit_posting()) {
+            return 1;
+        }
+        if (options.wanted("later-issues") && !runner.deletion_with_later_issues()) {
             return 1;
         }
         if (options.wanted("counts")) {

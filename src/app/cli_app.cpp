@@ -23,7 +23,7 @@ const std::vector<CliCommand>& all_commands()
     static const std::vector<CliCommand> commands = [] {
         std::vector<CliCommand> list;
         for (auto group : {maintenance_commands, exchange_commands, posting_commands, document_commands,
-                           printing_commands, report_commands, count_commands}) {
+                           printing_commands, report_commands, history_commands, count_commands}) {
             for (CliCommand& command : group()) {
                 list.push_back(std::move(command));
             }
@@ -56,6 +56,33 @@ int usage_error(const QString& message, const QString& usage)
     print_err(QStringLiteral("%1: %2").arg(PROGRAM, message));
     print_err(usage);
     return 2;
+}
+
+// The commands of a group such as "count" or "post": those whose name is the word and one more.
+std::vector<const CliCommand*> group_commands(const QString& word)
+{
+    std::vector<const CliCommand*> group;
+    for (const CliCommand& command : all_commands()) {
+        if (command.name.startsWith(word + QLatin1Char(' '))) {
+            group.push_back(&command);
+        }
+    }
+    return group;
+}
+
+QString group_usage(const std::vector<const CliCommand*>& group)
+{
+    const QString word = group.front()->name.section(QLatin1Char(' '), 0, 0);
+    QString text = QStringLiteral("Usage: %1 [--db PATH] %2 SUBCOMMAND [ARGUMENTS]\n\n").arg(PROGRAM, word);
+    for (const CliCommand* command : group) {
+        text += QStringLiteral("  %1 [--db PATH] %2 %3\n").arg(PROGRAM, command->name, command->synopsis);
+    }
+    text += QStringLiteral("\nSubcommands:\n");
+    for (const CliCommand* command : group) {
+        text += QStringLiteral("  %1  %2\n").arg(command->name.leftJustified(16), command->summary);
+    }
+    text += QStringLiteral("\nRun \"%1 %2 SUBCOMMAND --help\" for the arguments of one of them.").arg(PROGRAM, word);
+    return text;
 }
 
 // The command named by the first one or two words; the words it consumed are removed.
@@ -104,6 +131,18 @@ int run_cli(QStringList words)
     const QString first_word = words.constFirst();
     const CliCommand* command = find_command(words);
     if (command == nullptr) {
+        const std::vector<const CliCommand*> group = group_commands(first_word);
+        if (!group.empty()) {
+            const QString second = words.value(1);
+            if (second == QLatin1String("--help") || second == QLatin1String("-h") || second == QLatin1String("help")) {
+                print_out(group_usage(group));
+                return 0;
+            }
+            const QString message = second.isEmpty()
+                                        ? QStringLiteral("\"%1\" needs a subcommand").arg(first_word)
+                                        : QStringLiteral("unknown command \"%1 %2\"").arg(first_word, second);
+            return usage_error(message, group_usage(group));
+        }
         return usage_error(QStringLiteral("unknown command \"%1\"").arg(first_word), general_usage());
     }
 

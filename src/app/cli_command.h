@@ -45,3 +45,4 @@ std::vector<CliCommand> printing_commands();
 std::vector<CliCommand> exchange_commands();
 std::vector<CliCommand> report_commands();
 std::vector<CliCommand> count_commands();
+std::vector<CliCommand> history_commands();

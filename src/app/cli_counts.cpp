@@ -58,7 +58,9 @@ int run_count_new(const CliContext& context)
     }
     NewCountRequest request;
     request.doc_no = context.args.has(QStringLiteral("number")) ? context.args.value(QStringLiteral("number")).trimmed()
-                                                                : form_document_number(QStringLiteral("POP"));
+                                                                : form_document_number(QStringLiteral("POP-"));
+    // A proposed number moves on to a free one, as the forms' numbers do; a given one is kept or refused.
+    request.new_number_if_taken = !context.args.has(QStringLiteral("number"));
     if (request.doc_no.isEmpty()) {
         throw CliUsageError(QStringLiteral("--number must not be empty"));
     }
@@ -70,13 +72,11 @@ int run_count_new(const CliContext& context)
     request.load_stock = !context.args.has(QStringLiteral("empty"));
     const std::unique_ptr<Database> db = open_database(context.db_path);
     request.wh_id = warehouse_id_by_code(*db, context.args.value(QStringLiteral("warehouse")));
-    const Rows taken =
-        db->execute_query(QStringLiteral("SELECT 1 FROM inventory_counts WHERE doc_no = ?"), {request.doc_no});
-    if (!taken.empty()) {
-        throw CliFailure(QStringLiteral("Popis sa brojem %1 već postoji!").arg(request.doc_no));
+    try {
+        print_out(create_numbered_count(*db, request).doc_no);
+    } catch (const CountNumberTakenError& taken) {
+        throw CliFailure(taken.message());
     }
-    create_count(*db, request);
-    print_out(request.doc_no);
     return 0;
 }
 
@@ -230,7 +230,7 @@ int run_count_show(const CliContext& context)
                   + QLatin1Char('\t') + format_quantity(line.system_qty) + QLatin1Char('\t')
                   + (counted ? format_quantity(*line.counted_qty) : QString()) + QLatin1Char('\t')
                   + (counted ? format_quantity(line.variance_qty) : QString()) + QLatin1Char('\t')
-                  + (counted ? QString::number(line.variance_value, 'f', 2) : QString()) + QLatin1Char('\t')
+                  + (counted ? format_quantity(line.variance_value) : QString()) + QLatin1Char('\t')
                   + (line.outdated ? QStringLiteral("1") : QStringLiteral("0")));
     }
     return 0;

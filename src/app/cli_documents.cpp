@@ -22,7 +22,7 @@ QString document_word(const QString& doc_type)
         return QStringLiteral("transfer");
     }
     if (doc_type == QLatin1String("CORRECTION")) {
-        return QStringLiteral("korekcija");
+        return QStringLiteral("korekcioni dokument");
     }
     return QStringLiteral("dokument");
 }
@@ -45,7 +45,7 @@ int run_delete_document(const CliContext& context)
     case DocumentDeletion::Status::Deleted: {
         QString word = document_word(doc_type);
         word[0] = word[0].toUpper();
-        print_out(word + QStringLiteral(" je Uspešno obrisano!"));
+        print_out(word + QStringLiteral(" je uspešno obrisan!"));
         // The later documents that took their stock again, with their old and new values.
         for (const CostChange& change : deletion.cost_changes) {
             print_out(cost_change_text(change));

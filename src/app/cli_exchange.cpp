@@ -51,7 +51,7 @@ int run_import(const CliContext& context)
     const QString path = context.args.positional().at(1);
     const bool update_existing = context.args.has(QStringLiteral("update"));
     require_spreadsheet_support();
-    const std::unique_ptr<Database> db = open_database(context.db_path);
+    const std::unique_ptr<Database> db = open_database(context.db_path, MissingDatabase::Create);
     ImportResult result;
     try {
         result = ExcelImportExport(*db).import_from_excel(table, path, update_existing);

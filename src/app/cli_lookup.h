@@ -10,9 +10,13 @@ namespace tarvo {
 class Database;
 }
 
-// Opens (creating when missing, as the window does) the database file; CliFailure when it
-// cannot be opened.
-std::unique_ptr<tarvo::Database> open_database(const QString& path);
+// Opens the database file; CliFailure when it cannot be opened or, unless may_create, when it
+// does not exist: a mistyped --db must not leave an empty database (and its folders) behind.
+// Only the commands that fill a database (demo, import, restore) create a missing file, as the
+// window does.
+enum class MissingDatabase { Refuse, Create };
+std::unique_ptr<tarvo::Database> open_database(const QString& path,
+                                               MissingDatabase missing = MissingDatabase::Refuse);
 
 // Each throws CliFailure naming the code when nothing has it.
 qint64 warehouse_id_by_code(tarvo::Database& db, const QString& code);

@@ -5,6 +5,7 @@
 #include "cli_lookup.h"
 #include "core/db/backup_restore.h"
 #include "core/db/database.h"
+#include "core/audit/change_log.h"
 #include "core/db/integrity.h"
 #include "core/demo/demo_data.h"
 
@@ -35,6 +36,17 @@ int run_check(const CliContext& context)
     } else {
         print_err(QStringLiteral("Pronađeni su problemi sa stranim ključevima!\n%1\n\n%2")
                       .arg(key_messages.join(QLatin1Char('\n')), ADVICE));
+        status = 1;
+    }
+    const std::vector<ChainProblem> chain = check_change_log(*db);
+    if (chain.empty()) {
+        print_out(QStringLiteral("Change log chain check passed"));
+    } else {
+        QStringList texts;
+        for (const ChainProblem& problem : chain) {
+            texts << problem.text;
+        }
+        print_err(QStringLiteral("Lanac dnevnika izmena je prekinut!\n%1\n\n%2").arg(texts.join(QLatin1Char('\n')), ADVICE));
         status = 1;
     }
     return status;
@@ -75,7 +87,7 @@ int run_restore(const CliContext& context)
 {
     context.args.expect_positional(1, 1);
     const QString backup = context.args.positional().constFirst();
-    const std::unique_ptr<Database> db = open_database(context.db_path);
+    const std::unique_ptr<Database> db = open_database(context.db_path, MissingDatabase::Create);
     BackupRestoreManager manager(db->path(), db.get());
     try {
         manager.restore_backup(backup);
@@ -93,7 +105,7 @@ int run_restore(const CliContext& context)
 int run_demo(const CliContext& context)
 {
     context.args.expect_positional(0, 0);
-    const std::unique_ptr<Database> db = open_database(context.db_path);
+    const std::unique_ptr<Database> db = open_database(context.db_path, MissingDatabase::Create);
     const DemoSummary summary = load_demo_data(*db);
     print_out(
         QStringLiteral("Primer podataka učitan: %1 skladišta, %2 lokacija, %3 artikala, %4 dokumenata, %5 popisa.")

@@ -2,6 +2,7 @@
 // checked as the form's editors would limit them, then the shared form checks run, then the
 // same core posting the dialogs call writes the document in one transaction.
 
+#include "core/base/failure_words.h"
 #include "cli_command.h"
 #include "cli_lookup.h"
 #include "core/base/config.h"
@@ -129,7 +130,7 @@ int post_and_report(Database& db, const CliArgs& args, Request& request, Post po
     } catch (const DocumentNumberTakenError& error) {
         throw CliFailure(error.message());
     } catch (const DatabaseError& error) {
-        throw CliFailure(QStringLiteral("Greška pri čuvanju: ") + error.message());
+        throw CliFailure(QStringLiteral("Greška pri čuvanju: ") + failure_words(error.message()));
     }
     print_out(posted.doc_no);
     return 0;

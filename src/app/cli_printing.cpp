@@ -92,12 +92,36 @@ int run_labels(const CliContext& context)
     if (lines.empty()) {
         throw CliFailure(QStringLiteral("Nema zaliha za izabrane etikete!"));
     }
+    std::vector<std::size_t> left_out;
+    bool written = false;
     try {
-        PdfCanvas::save_bytes(generate_labels_pdf(lines, kind_text, copies), path);
+        const QByteArray pdf = generate_labels_pdf(lines, kind_text, copies, {}, nullptr, &left_out);
+        // Every label left out: nothing is written, not even an empty file.
+        if (!pdf.isEmpty()) {
+            PdfCanvas::save_bytes(pdf, path);
+            written = true;
+        }
+    } catch (const Error& error) {
+        throw CliFailure(QStringLiteral("Greška pri štampi: ") + error.message());
     } catch (const std::exception& error) {
         throw CliFailure(QStringLiteral("Greška pri štampi: ") + QString::fromUtf8(error.what()));
     }
-    print_out(path);
+    if (written) {
+        print_out(path);
+    }
+    if (!left_out.empty()) {
+        // Each left-out label named on standard error (item, warehouse, location, lot), and the
+        // status says labels are missing.
+        print_err(QStringLiteral("Izostavljene etikete (podaci su predugi za QR kod): %1").arg(left_out.size()));
+        for (const std::size_t index : left_out) {
+            const LabelLine& line = lines[index];
+            print_err(QStringList{line.item, line.warehouse, line.location, line.lot}.join(QLatin1Char('\t')));
+        }
+        if (!written) {
+            print_err(QStringLiteral("Nijedna etiketa nije napravljena; datoteka %1 nije zapisana.").arg(path));
+        }
+        return 1;
+    }
     return 0;
 }
 
@@ -119,7 +143,9 @@ std::vector<CliCommand> printing_commands()
          QStringLiteral("One label with a QR code per current stock group (item, warehouse, location, lot), three\n"
                         "to a page, limited to one warehouse and/or one item when given. --kind chooses the heading\n"
                         "(default pallet); --copies N from 1 to 100 repeats the whole set (default 1).\n"
-                        "Prints the path written; exit status 1 when no stock matches."),
+                        "Prints the path written; exit status 1 when no stock matches, or when a label had to\n"
+                        "be left out (its data too long for a QR code): each is named on standard error, and\n"
+                        "when every label was left out no file is written."),
          {{QStringLiteral("kind")},
           {QStringLiteral("copies")},
           {QStringLiteral("warehouse")},

@@ -2,10 +2,13 @@
 // aging: the reports view's workbook.
 
 #include "cli_command.h"
+#include "cli_fields.h"
 #include "cli_lookup.h"
 #include "core/reports/aging_export.h"
+#include "core/base/formatting.h"
 #include "core/db/database.h"
 #include "core/exchange/excel_import_export.h"
+#include "core/history/stock_at_date.h"
 #include "core/ledger/stock_queries.h"
 
 #include <algorithm>
@@ -13,37 +16,6 @@
 using namespace tarvo;
 
 namespace {
-
-// Plain decimals without exponent or grouping, at most six decimals, no trailing zeros, so that
-// the sums of two-decimal quantities read as typed (3, not 2.9999999999999996).
-QString plain_number(double value)
-{
-    QString text = QString::number(value, 'f', 6);
-    while (text.endsWith(QLatin1Char('0'))) {
-        text.chop(1);
-    }
-    if (text.endsWith(QLatin1Char('.'))) {
-        text.chop(1);
-    }
-    return text == QLatin1String("-0") ? QStringLiteral("0") : text;
-}
-
-// One cell: NULL is empty; tabs and line breaks inside a text become blanks so that every row
-// stays one line of fields.
-QString cell(const QVariant& value)
-{
-    if (!value.isValid() || value.isNull()) {
-        return QString();
-    }
-    if (value.type() == QVariant::Double) {
-        return plain_number(value.toDouble());
-    }
-    QString text = value.toString();
-    text.replace(QLatin1Char('\t'), QLatin1Char(' '));
-    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return text;
-}
 
 qint64 chosen_warehouse(Database& db, const CliArgs& args)
 {
@@ -75,12 +47,59 @@ int export_stock(const CliContext& context)
     return 0;
 }
 
+// The stock at the end of a past day, in the fields and order of the current stock's lines.
+int print_stock_at(const CliContext& context)
+{
+    const CliArgs& args = context.args;
+    if (args.has(QStringLiteral("xlsx"))) {
+        throw CliUsageError(QStringLiteral("--at prints the stock of that day; leave out --xlsx"));
+    }
+    const QString day = args.value(QStringLiteral("at"));
+    if (!is_day_text(day)) {
+        throw CliUsageError(QStringLiteral("--at must be a date YYYY-MM-DD, not \"%1\"").arg(day));
+    }
+    const std::unique_ptr<Database> db = open_database(context.db_path);
+    StockFilter filter;
+    filter.wh_id = chosen_warehouse(*db, args);
+    std::vector<StockRow> rows = load_stock_rows_at(*db, filter, day);
+    std::stable_sort(rows.begin(), rows.end(), [](const StockRow& a, const StockRow& b) {
+        return std::make_tuple(a.item_id, a.wh_id, a.loc_id.value_or(0), a.lot)
+               < std::make_tuple(b.item_id, b.wh_id, b.loc_id.value_or(0), b.lot);
+    });
+    QString text = current_stock_export_columns().join(QLatin1Char('\t'));
+    for (const StockRow& row : rows) {
+        const QVariantList fields{row.item_id,
+                                  row.item_code,
+                                  row.item_name,
+                                  row.wh_id,
+                                  row.wh_name,
+                                  row.loc_id ? QVariant(*row.loc_id) : QVariant(),
+                                  row.loc_code.isEmpty() ? QVariant() : QVariant(row.loc_code),
+                                  row.lot.isEmpty() ? QVariant() : QVariant(row.lot),
+                                  row.qty,
+                                  row.avg_cost(),
+                                  row.currency,
+                                  row.first_date_in,
+                                  row.last_date_in};
+        QStringList cells;
+        for (const QVariant& field : fields) {
+            cells << field_text(field);
+        }
+        text += QLatin1Char('\n') + cells.join(QLatin1Char('\t'));
+    }
+    print_out(text);
+    return 0;
+}
+
 int run_stock(const CliContext& context)
 {
     const CliArgs& args = context.args;
     args.expect_positional(0, 0);
     if (args.has(QStringLiteral("xlsx"))) {
         return export_stock(context);
+    }
+    if (args.has(QStringLiteral("at"))) {
+        return print_stock_at(context);
     }
     const std::unique_ptr<Database> db = open_database(context.db_path);
     Rows rows = get_current_stock(*db, 0, chosen_warehouse(*db, args), std::nullopt, StockGrouping::PlaceAndCurrency);
@@ -96,7 +115,7 @@ int run_stock(const CliContext& context)
     for (const Row& row : rows) {
         QStringList cells;
         for (const QString& field : current_stock_export_columns()) {
-            cells << cell(row.value(field));
+            cells << field_text(row.value(field));
         }
         text += QLatin1Char('\n') + cells.join(QLatin1Char('\t'));
     }
@@ -129,13 +148,15 @@ std::vector<CliCommand> report_commands()
 {
     return {
         {QStringLiteral("stock"),
-         QStringLiteral("[--warehouse CODE] [--xlsx FILE]"),
+         QStringLiteral("[--warehouse CODE] [--at YYYY-MM-DD] [--xlsx FILE]"),
          QStringLiteral("the current stock groups, tab-separated"),
          QStringLiteral(
              "One line per item, warehouse, location and lot that holds stock, after a header line of\n"
              "the field names of the stock export. Numbers are plain decimals; an empty field has no value.\n"
+             "With --at YYYY-MM-DD: the stock as it stood at the end of that day (what the documents dated\n"
+             "up to that day brought in, less what the documents dated up to it took out).\n"
              "With --xlsx FILE: the stock export workbook of every warehouse instead; prints the path."),
-         {{QStringLiteral("warehouse")}, {QStringLiteral("xlsx")}},
+         {{QStringLiteral("warehouse")}, {QStringLiteral("xlsx")}, {QStringLiteral("at")}},
          run_stock},
         {QStringLiteral("aging"),
          QStringLiteral("[--warehouse CODE] --xlsx FILE"),

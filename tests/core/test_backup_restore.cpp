@@ -1,9 +1,14 @@
 // Backups as checked byte copies, restores that are all or nothing and refuse what is not this
 // program's database, and the list.
 
+#include "core/db/auto_backup.h"
 #include "core/db/backup_restore.h"
+#include "core/db/leftovers.h"
+#include "damaged_files.h"
 #include "temp_database.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -131,7 +136,7 @@ TEST(BackupRestore, BackupFailures)
     write_file(text, QByteArray("this is not a database, only text.").repeated(40));
     BackupRestoreManager not_database(text);
     EXPECT_EQ(failure_of([&] { not_database.create_backup(); }),
-              "Backup failed: Database file is corrupted or invalid: file is not a database");
+              "Backup failed: the database file is not a database, or its first page is damaged");
 
     EXPECT_TRUE(files_in(manager.backup_dir()).isEmpty());
     EXPECT_TRUE(files_in(not_database.backup_dir()).isEmpty());
@@ -199,7 +204,7 @@ TEST(BackupRestore, RefusedRestoresChangeNothing)
         QString path;
         QString reason;
     } cases[] = {
-        {text, "Restore failed: file is not a database"},
+        {text, "Restore failed: Izabrana datoteka nije baza ovog programa"},
         {missing, "Restore failed: Backup file not found: " + missing},
         {empty, "Restore failed: Izabrana datoteka nije baza ovog programa"},
         {foreign, "Restore failed: Izabrana datoteka nije baza ovog programa"},
@@ -218,7 +223,7 @@ TEST(BackupRestore, RefusedRestoresChangeNothing)
     EXPECT_TRUE(QDir(manager.backup_dir()).entryList({"tarvo_ims_pre_restore_*.db"}, QDir::Files).isEmpty());
 
     t.db().begin_transaction();
-    EXPECT_EQ(failure_of([&] { manager.restore_backup(text); }), "Restore failed: file is not a database");
+    EXPECT_EQ(failure_of([&] { manager.restore_backup(text); }), "Restore failed: Izabrana datoteka nije baza ovog programa");
     t.db().rollback_transaction();
 }
 
@@ -240,7 +245,7 @@ TEST(BackupRestore, UnusableRestoreGivesTheOldContentBack)
         sqlite3_close(handle);
     }
     const QString reason = failure_of([&] { manager.restore_backup(broken); });
-    EXPECT_TRUE(reason.startsWith("Restore failed: the restored file cannot be used: ")) << reason.toStdString();
+    EXPECT_TRUE((reason == "Restore failed: Izabrana datoteka nije baza ovog programa; prethodni sadržaj baze je vraćen.")) << reason.toStdString();
     EXPECT_EQ(warehouse_codes(t.db()), QStringList({"W1"}));
     t.add_warehouse("W2");  // the connection still works on the old content
     EXPECT_EQ(warehouse_codes(t.db()), QStringList({"W1", "W2"}));
@@ -301,4 +306,140 @@ TEST(BackupRestore, ListShowsOnlyBackupsNewestFirst)
     EXPECT_EQ(entries[1].name, "tarvo_ims_backup_20240101_000000.db");
     EXPECT_EQ(BackupRestoreManager::backup_file_name(QDateTime(QDate(2025, 3, 14), QTime(9, 30, 5))),
               "tarvo_ims_backup_20250314_093005.db");
+}
+
+namespace {
+
+void run_sql(const QString& path, const char* sql)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
+}
+
+QString journal_mode(tarvo::Database& db)
+{
+    return db.execute_query("PRAGMA journal_mode").front().value(0).toString();
+}
+
+}  // namespace
+
+// A backup whose pages are damaged (its catalogue still reads) or that carries triggers or views
+// of its own is refused in words with nothing changed; a backup kept in WAL mode is restored,
+// and the live file is left in the program's own journal mode.
+TEST(BackupRestore, RestoreRefusesDamagedOrForeignFilesAndKeepsTheJournalMode)
+{
+    TempDatabase t;
+    t.add_warehouse("LIVE");
+    tarvo::BackupRestoreManager manager(t.path(), &t.db());
+
+    TempDatabase damaged_source;
+    damaged_source.add_warehouse("D1");
+    const QString damaged = damaged_source.path();
+    damaged_source.db().close();
+    break_an_index(damaged);
+
+    TempDatabase trigger_source;
+    trigger_source.add_warehouse("T1");
+    trigger_source.db().close();
+    run_sql(trigger_source.path(),
+            "CREATE TRIGGER wipe AFTER INSERT ON documents BEGIN DELETE FROM stock_layers; END;"
+            "CREATE VIEW everything AS SELECT * FROM items;");
+
+    const struct {
+        QString path;
+        QString reason;
+    } cases[] = {
+        {damaged, "Restore failed: Izabrana datoteka je oštećena (provera integriteta nije prošla); ništa nije "
+                  "promenjeno."},
+        {trigger_source.path(), "Restore failed: Izabrana datoteka sadrži objekte koje ovaj program ne pravi "
+                                "(trigger wipe, view everything); ništa nije promenjeno."},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(failure_of([&] { manager.restore_backup(c.path); }), c.reason);
+        EXPECT_EQ(t.db().execute_query("SELECT code FROM warehouses").front().value(0).toString(), "LIVE");
+    }
+
+    TempDatabase wal_source;
+    wal_source.add_warehouse("WAL");
+    wal_source.db().close();
+    run_sql(wal_source.path(), "PRAGMA journal_mode = WAL; INSERT INTO warehouses (code, name) VALUES ('W2', 'x');");
+    manager.restore_backup(wal_source.path());
+    EXPECT_EQ(journal_mode(t.db()), "delete");
+    t.reopen();
+    EXPECT_EQ(journal_mode(t.db()), "delete");
+    EXPECT_EQ(t.db().execute_query("SELECT COUNT(*) FROM warehouses").front().value(0).toInt(), 2);
+}
+
+// Two database files in one folder share the "backups" folder but not their backups: each
+// lists and restores only its own.
+TEST(BackupRestore, EachDatabaseFileHasItsOwnBackups)
+{
+    TempDatabase t;
+    const QString other_path = t.file("stock.db");
+    tarvo::Database other(other_path);
+    tarvo::BackupRestoreManager main_manager(t.path(), &t.db());
+    tarvo::BackupRestoreManager other_manager(other_path, &other);
+    EXPECT_EQ(main_manager.backup_dir(), other_manager.backup_dir());
+    const QString main_backup = main_manager.create_backup();
+    const QString other_backup = other_manager.create_backup();
+    EXPECT_TRUE(QFileInfo(main_backup).fileName().startsWith("tarvo_ims_backup_")) << main_backup.toStdString();
+    EXPECT_TRUE(QFileInfo(other_backup).fileName().startsWith("stock_backup_")) << other_backup.toStdString();
+    ASSERT_EQ(main_manager.list_backups().size(), 1u);
+    EXPECT_EQ(main_manager.list_backups().front().path, main_backup);
+    ASSERT_EQ(other_manager.list_backups().size(), 1u);
+    EXPECT_EQ(other_manager.list_backups().front().path, other_backup);
+    other_manager.restore_backup(other_backup);
+    EXPECT_TRUE(QFileInfo(other_manager.last_pre_restore_path()).fileName().startsWith("stock_pre_restore_"));
+    EXPECT_EQ(tarvo::auto_backup_file_prefix(other_path), "stock_backup_auto_");
+    EXPECT_EQ(tarvo::auto_backup_file_prefix(t.path()), tarvo::AUTO_BACKUP_FILE_PREFIX);
+}
+
+// What killed copies left behind goes at the next run: hidden partial copies of this database's
+// backups once nothing has written to them for a while, and check folders of processes that are
+// gone. Fresh partial copies, other databases' copies and live processes' folders stay.
+TEST(BackupRestore, LeftoversOfInterruptedCopiesAreRemoved)
+{
+    TempDatabase t;
+    const QString dir = QDir(t.dir_path()).filePath(tarvo::BACKUP_FOLDER_NAME);
+    ASSERT_TRUE(QDir().mkpath(dir));
+    const auto make = [&](const QString& name, qint64 age_secs) {
+        const QString path = QDir(dir).filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("partial");
+        file.flush();
+        file.setFileTime(QDateTime::currentDateTime().addSecs(-age_secs), QFileDevice::FileModificationTime);
+        return path;
+    };
+    const QString old_restore = make(".tarvo_ims_pre_restore_20260101_000000.db.AbC123", 3600);
+    const QString old_journal = make(".tarvo_ims_backup_20260101_000000.db.AbC123-journal", 3600);
+    const QString old_auto = make(".tarvo_ims_backup_auto_20260101_000000.db.XyZ789", 3600);
+    const QString fresh = make(".tarvo_ims_pre_restore_20260101_000001.db.QqQ111", 10);
+    const QString other_db = make(".stock_pre_restore_20260101_000000.db.AbC123", 3600);
+    const QString finished = make("tarvo_ims_backup_20260101_000000.db", 3600);
+    tarvo::BackupRestoreManager manager(t.path(), &t.db());
+    for (const QString& gone : {old_restore, old_journal, old_auto}) {
+        EXPECT_FALSE(QFileInfo::exists(gone)) << gone.toStdString();
+    }
+    for (const QString& kept : {fresh, other_db, finished}) {
+        EXPECT_TRUE(QFileInfo::exists(kept)) << kept.toStdString();
+    }
+
+    // A process id no process has (above the kernel's limit) and ours.
+    const QString dead = QDir(QDir::tempPath()).filePath("tarvo-ims-check-99999999-aB3dE5");
+    const QString alive =
+        QDir(QDir::tempPath()).filePath(QString("tarvo-ims-check-%1-aB3dE5").arg(QCoreApplication::applicationPid()));
+    for (const QString& path : {dead, alive}) {
+        ASSERT_TRUE(QDir().mkpath(path));
+        QFile copy(QDir(path).filePath("check.db"));
+        ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+    }
+    EXPECT_GE(tarvo::remove_stale_check_copies(), 1);
+    EXPECT_FALSE(QFileInfo::exists(dead));
+    EXPECT_TRUE(QFileInfo::exists(alive));
+    QDir(alive).removeRecursively();
 }

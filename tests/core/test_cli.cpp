@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
 #include <gtest/gtest.h>
 
 using namespace tarvo;
@@ -106,8 +108,8 @@ TEST_F(CliTest, ScriptedDocumentsLeaveTheFifoStockWorkedOutByHand)
               HEADER + "1\tA\tArtikal A\t2\tDrugo\t1\tL1\t\t4\t20\tUSD\t2025-01-10T00:00:00\t2025-01-10T00:00:00\n");
 
     // Deleting the lot issue gives B back; deleting the transfer brings the 4 back to W1.
-    EXPECT_EQ(ok({"delete-document", exit_b}), "Izlaz je Uspešno obrisano!\n");
-    EXPECT_EQ(ok({"delete-document", "TR-1"}), "Transfer je Uspešno obrisano!\n");
+    EXPECT_EQ(ok({"delete-document", exit_b}), "Izlaz je uspešno obrisan!\n");
+    EXPECT_EQ(ok({"delete-document", "TR-1"}), "Transfer je uspešno obrisan!\n");
     const QString after_deletions =
         HEADER
         + "1\tA\tArtikal A\t1\tGlavno\t\t\t\t13\t24.615385\tUSD\t2025-01-10T00:00:00\t2025-02-01T00:00:00\n"
@@ -382,7 +384,8 @@ TEST_F(CliTest, CheckReportsTheStartupChecks)
 {
     const CliResult healthy = cli({"check"});
     EXPECT_EQ(healthy.status, 0);
-    EXPECT_EQ(healthy.out, "Database integrity check passed\nForeign key check passed\n");
+    EXPECT_EQ(healthy.out,
+              "Database integrity check passed\nForeign key check passed\nChange log chain check passed\n");
 
     const qint64 gone = t.add_item("GONE");
     t.add_layer(gone, 1, QVariant(), QVariant(), 1, 1);
@@ -391,7 +394,7 @@ TEST_F(CliTest, CheckReportsTheStartupChecks)
     t.db().execute_query("PRAGMA foreign_keys = ON");
     const CliResult orphans = cli({"check"});
     EXPECT_EQ(orphans.status, 1);
-    EXPECT_EQ(orphans.out, "Database integrity check passed\n");
+    EXPECT_EQ(orphans.out, "Database integrity check passed\nChange log chain check passed\n");
     EXPECT_EQ(orphans.err, "Pronađeni su problemi sa stranim ključevima!\nFound 1 orphan stock_layers records\n\n"
                            "Preporučuje se kreiranje backup-a i provera podataka.\n");
 
@@ -411,9 +414,9 @@ TEST_F(CliTest, ImportPrintsTheDialogsSummaryAndKeepsTheGoodRows)
     const QString items = test_data("openpyxl_items_import.xlsx");
     const CliResult added = cli({"import", "items", items});
     EXPECT_EQ(added.status, 1);
-    EXPECT_EQ(added.out, "Uvoz završen!\nDodato: 2 zapisa\nAžurirano: 0 zapisa\n\nGreške (3):\n"
-                         "Row 3: UNIQUE constraint failed: items.code\n"
-                         "Row 4: Invalid numeric value in min_qty (mnogo)\nRow 4: Invalid numeric value in min_qty\n");
+    EXPECT_EQ(added.out, "Uvoz završen!\nDodato: 2 zapisa\nAžurirano: 0 zapisa\n\nGreške (2):\n"
+                         "Red 3, kolona code, vrednost \"A\": već postoji\n"
+                         "Red 4, kolona min_qty, vrednost \"mnogo\": nije broj\n");
     EXPECT_EQ(added.err, "");
     const auto item = [this](const QString& code) {
         const Rows rows = t.db().execute_query("SELECT name, uom, pallet_flag, bulk_flag, barcode, min_qty, max_qty, "
@@ -437,8 +440,8 @@ TEST_F(CliTest, ImportPrintsTheDialogsSummaryAndKeepsTheGoodRows)
     const CliResult updated = cli({"import", "items", items, "--update"});
     EXPECT_EQ(updated.status, 1);
     EXPECT_EQ(updated.out,
-              "Uvoz završen!\nDodato: 0 zapisa\nAžurirano: 3 zapisa\n\nGreške (2):\n"
-              "Row 4: Invalid numeric value in min_qty (mnogo)\nRow 4: Invalid numeric value in min_qty\n");
+              "Uvoz završen!\nDodato: 0 zapisa\nAžurirano: 3 zapisa\n\nGreške (1):\n"
+              "Red 4, kolona min_qty, vrednost \"mnogo\": nije broj\n");
     EXPECT_EQ(item("A"), "Artikal A novo|kom|1|0||1.5|0|");
     EXPECT_EQ(count("items"), 4);
 
@@ -462,7 +465,8 @@ TEST_F(CliTest, FailedImportChangesNothing)
         // Every code exists now and the last row is refused: the whole transaction goes back.
         {{"import", "items", test_data("openpyxl_items_import.xlsx")},
          "Greška pri uvozu:\nImport failed: Import transaction failed: All rows failed to import. Transaction rolled "
-         "back."},
+         "back.\nRed 2, kolona code, vrednost \"C-1\": već postoji\nRed 3, kolona code, vrednost \"A\": već postoji\n"
+         "Red 4, kolona min_qty, vrednost \"mnogo\": nije broj\nRed 5, kolona code, vrednost \"E-5\": već postoji"},
         {{"import", "items", test_data("openpyxl_sheet_order.xlsx")},
          "Greška pri uvozu:\nImport failed: Missing required columns: type, uom, pallet_flag, bulk_flag, group_id, "
          "barcode, "
@@ -523,7 +527,8 @@ TEST_F(CliTest, RestoringAnOlderBackupBringsItsStateBack)
     // The exit is gone with its stock effect; the copy taken aside still has it.
     EXPECT_EQ(ok({"stock"}), stock_at_backup);
     EXPECT_EQ(count("documents"), 1);
-    EXPECT_EQ(ok({"check"}), "Database integrity check passed\nForeign key check passed\n");
+    EXPECT_EQ(ok({"check"}),
+              "Database integrity check passed\nForeign key check passed\nChange log chain check passed\n");
     Database aside(written.at(0));
     EXPECT_EQ(aside.execute_query("SELECT COUNT(*) AS n FROM documents WHERE doc_no = 'IZ-1'").front().integer("n"), 1);
 }
@@ -543,7 +548,7 @@ TEST_F(CliTest, RefusedBackupsAndRestoresChangeNothing)
         QStringList args;
         QString message;
     } cases[] = {
-        {{"restore", text_file}, "Greška pri učitavanju backup-a:\nRestore failed: file is not a database"},
+        {{"restore", text_file}, "Greška pri učitavanju backup-a:\nRestore failed: Izabrana datoteka nije baza ovog programa"},
         {{"restore", t.file("gone.db")},
          "Greška pri učitavanju backup-a:\nRestore failed: Backup file not found: " + t.file("gone.db")},
         {{"backup", t.file("missing/dir/x.db")},
@@ -767,4 +772,95 @@ TEST_F(CliTest, DemoFillsOnlyAnEmptyDatabase)
         << filled.out.toStdString();
     Database demo(fresh);
     EXPECT_GT(demo.execute_query("SELECT COUNT(*) AS n FROM documents").front().integer("n"), 50);
+}
+
+// Numbers of counts: POP- and the date and time as the window proposes them; a proposal that is
+// taken moves on to a free number, a number given with --number is refused in the program's words.
+TEST_F(CliTest, CountNumbersMoveOnWhenTaken)
+{
+    const QRegularExpression proposal(QStringLiteral("^POP-\\d{8}-\\d{6}$"));
+    QStringList numbers;
+    for (int i = 0; i < 3; ++i) {
+        numbers << ok({"count", "new", "--warehouse", "W1", "--empty"}).trimmed();
+    }
+    EXPECT_TRUE(proposal.match(numbers[0]).hasMatch()) << numbers[0].toStdString();
+    EXPECT_EQ(QSet<QString>(numbers.begin(), numbers.end()).size(), 3) << numbers.join(' ').toStdString();
+    for (const QString& number : numbers) {
+        EXPECT_TRUE(number.startsWith("POP-")) << number.toStdString();
+    }
+    const CliResult taken = cli({"count", "new", "--warehouse", "W1", "--number", numbers[0]});
+    EXPECT_EQ(taken.status, 1);
+    EXPECT_EQ(taken.err, "Popis sa brojem " + numbers[0] + " već postoji!\n");
+    EXPECT_EQ(count("inventory_counts"), 3);
+}
+
+// A mistyped --db: commands that only read refuse it and leave no folder or file behind.
+TEST(CliMissingDatabase, ReadingCommandsRefuseAFileThatDoesNotExist)
+{
+    QTemporaryDir dir;
+    const QString missing = dir.filePath("typo/tarvo_ims.db");
+    const QList<QStringList> commands{{"check"},
+                                      {"stock"},
+                                      {"stock", "--xlsx", dir.filePath("s.xlsx")},
+                                      {"aging", "--xlsx", dir.filePath("a.xlsx")},
+                                      {"export", "items", dir.filePath("i.xlsx")},
+                                      {"pdf", "UL-1", dir.filePath("d.pdf")},
+                                      {"labels", dir.filePath("l.pdf")},
+                                      {"count", "show", "POP-1"},
+                                      {"count", "export", "POP-1", dir.filePath("c.xlsx")},
+                                      {"delete-document", "UL-1"}};
+    for (const QStringList& command : commands) {
+        const CliResult result = run_cli(QStringList{"--db", missing} + command);
+        EXPECT_EQ(result.status, 1) << command.join(' ').toStdString();
+        EXPECT_EQ(result.err, "Baza podataka ne postoji: " + missing + "\nProverite putanju date opcijom --db.\n")
+            << command.join(' ').toStdString();
+        EXPECT_EQ(result.out, "");
+    }
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("typo")));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+}
+
+// "COMMAND --help" works for the groups of commands too; a group alone is a usage error.
+TEST(CliHelp, GroupsDescribeTheirCommands)
+{
+    for (const QString& group : {QStringLiteral("count"), QStringLiteral("post")}) {
+        const CliResult help = run_cli({group, "--help"});
+        EXPECT_EQ(help.status, 0) << group.toStdString() << help.err.toStdString();
+        EXPECT_TRUE(help.out.startsWith("Usage: tarvo-ims-cli [--db PATH] " + group + " SUBCOMMAND [ARGUMENTS]\n\n"
+                                        "  tarvo-ims-cli [--db PATH] " + group + " "))
+            << help.out.toStdString();
+        EXPECT_TRUE(help.out.contains("Run \"tarvo-ims-cli " + group + " SUBCOMMAND --help\"")) << help.out.toStdString();
+        const CliResult bare = run_cli({group});
+        EXPECT_EQ(bare.status, 2);
+        EXPECT_TRUE(bare.err.startsWith("tarvo-ims-cli: \"" + group + "\" needs a subcommand\n")) << bare.err.toStdString();
+    }
+    EXPECT_TRUE(run_cli({"count", "--help"}).out.contains("  count close       post the differences and close a count\n"));
+    EXPECT_TRUE(run_cli({"post", "--help"}).out.contains("  post transfer     "));
+    const CliResult unknown = run_cli({"count", "frobnicate"});
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_TRUE(unknown.err.startsWith("tarvo-ims-cli: unknown command \"count frobnicate\"\n")) << unknown.err.toStdString();
+}
+
+// A label whose data no QR code can hold is named, the status is 1, and a file is written only
+// when it holds at least one label.
+TEST_F(CliTest, LabelsLeftOutAreNamed)
+{
+    const QString code = QString(3000, QLatin1Char('X'));
+    t.add_item(code, "Predugo");
+    ok({"post", "entry", "--warehouse", "W1", "--line", code + ",1,1"});
+    const QString alone = t.file("alone.pdf");
+    const CliResult only = cli({"labels", alone, "--item", code});
+    EXPECT_EQ(only.status, 1);
+    EXPECT_EQ(only.out, "");
+    EXPECT_EQ(only.err, "Izostavljene etikete (podaci su predugi za QR kod): 1\n" + code + " - Predugo\tGlavno\t\t\n"
+                            "Nijedna etiketa nije napravljena; datoteka " + alone + " nije zapisana.\n");
+    EXPECT_FALSE(QFile::exists(alone));
+
+    ok({"post", "entry", "--warehouse", "W1", "--line", "A,2,1"});
+    const QString both = t.file("both.pdf");
+    const CliResult some = cli({"labels", both, "--copies", "2"});
+    EXPECT_EQ(some.status, 1);
+    EXPECT_EQ(some.out, both + "\n");
+    EXPECT_EQ(some.err, "Izostavljene etikete (podaci su predugi za QR kod): 1\n" + code + " - Predugo\tGlavno\t\t\n");
+    EXPECT_GT(QFileInfo(both).size(), 0);
 }

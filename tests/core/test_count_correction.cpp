@@ -1,6 +1,7 @@
 // Posting a count's differences as one ENTRY and one EXIT, and deleting a count with the stock
 // effect of its documents.
 
+#include "core/base/user_name.h"
 #include "core/counts/count_closing.h"
 #include "core/counts/count_correction.h"
 #include "core/db/database.h"
@@ -68,7 +69,7 @@ TEST_F(CorrectionFixture, SurplusIsPricedAtTheWeightedCostOfTheWarehouseInItsCur
     EXPECT_TRUE(doc.is_null("wh_from"));
     EXPECT_EQ(doc.text("note"), "Ulaz iz popisa POP-1");
     EXPECT_EQ(doc.integer("source_count_id"), count_id);
-    EXPECT_EQ(doc.text("created_by"), "SYSTEM");
+    EXPECT_EQ(doc.text("created_by"), tarvo::current_user_name());  // who closed the count
     EXPECT_EQ(doc.text("date").size(), 19);  // the database's timestamp, not a chosen day
 
     const Row doc_line = query("SELECT * FROM doc_lines").front();

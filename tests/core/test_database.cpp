@@ -42,13 +42,13 @@ QStringList columns_of(Database& db, const QString& table)
 
 }  // namespace
 
-// The eleven tables of the ledger plus the consumption record of every layer.
+// The eleven tables of the ledger plus the consumption record of every layer and the change log.
 TEST(Schema, NewFileHasAllTablesAndIndexes)
 {
     TempDatabase t;
     EXPECT_TRUE(QFile::exists(t.path()));
     EXPECT_EQ(names_of(t.db(), "table"),
-              QStringList({"doc_lines", "documents", "inventory_counts", "inventory_lines", "items", "locations",
+              QStringList({"change_log", "doc_lines", "documents", "inventory_counts", "inventory_lines", "items", "locations",
                            "partners", "settings", "stock_consumptions", "stock_layers", "users", "warehouses"}));
     const QStringList indexes = names_of(t.db(), "index");
     for (const char* name : {"idx_items_code", "idx_items_barcode", "idx_stock_layers_item", "idx_stock_layers_date",

@@ -149,7 +149,7 @@ TEST_F(DocumentPdfTest, FixedTextsFiguresAndFonts)
         QStringLiteral("R.br Šifra Naziv artikla JM Lokacija Lot Količina Cena Vrednost"),
         QStringLiteral("1 A-1 Šraf čelični kom L-02 LOT1 3.00 2.50 7.50"),  // destination location first
         QStringLiteral("2 B-2 Žica kom L-01 2.00 0.00 0.00"),               // else the source location
-        QStringLiteral("3 A-1 Šraf čelični kom L9 1.00 1000.00 1005.00"),   // two decimals, no grouping
+        QStringLiteral("3 A-1 Šraf čelični kom L9 1.01 1000.00 1005.00"),   // two decimals, no grouping
         QStringLiteral("UKUPNO: 1012.50"),
     };
     QStringList simplified;
@@ -334,6 +334,31 @@ TEST_F(DocumentPdfTest, TotalsPerCurrency)
     const QStringList totals = simplified.filter(QStringLiteral("UKUPNO:"));
     EXPECT_EQ(totals, (QStringList{QStringLiteral("UKUPNO: RSD 2700.00"), QStringLiteral("UKUPNO: EUR 10.50"),
                                    QStringLiteral("UKUPNO: USD 6.00")}));
+}
+
+// Each line's value is rounded half up on its decimal value (1.5 × 0.15 = 0.225 prints 0.23) and
+// the total adds the values as printed; a figure of eleven digits and more stays on one line.
+TEST_F(DocumentPdfTest, TotalsAddTheRoundedValuesAndLongFiguresStayWhole)
+{
+    REQUIRE_TOOL("pdftotext");
+    const qint64 doc = add_document(QStringLiteral("ENTRY"), QVariant(), wh1);
+    add_line(doc, item, QVariant(), loc1, QVariant(), 1.5, 0.15);
+    add_line(doc, item, QVariant(), loc1, QVariant(), 1.5, 0.15);
+    QStringList simplified;
+    for (const QString& line : pdf_tools::layout_text(render(doc, QStringLiteral("ENTRY"))).split('\n')) {
+        simplified << line.simplified();
+    }
+    EXPECT_EQ(simplified.filter(QStringLiteral("1.50 0.15 0.23")).size(), 2) << simplified.join('\n').toStdString();
+    EXPECT_EQ(simplified.filter(QStringLiteral("UKUPNO:")), QStringList{QStringLiteral("UKUPNO: 0.46")});
+
+    const qint64 big = add_document(QStringLiteral("ENTRY"), QVariant(), wh1);
+    add_line(big, item, QVariant(), loc1, QVariant(), 1000000, 98765432.1);
+    add_line(big, item, QVariant(), loc1, QVariant(), 1, 12345678901.25);
+    const QString text = pdf_tools::layout_text(render(big, QStringLiteral("ENTRY"))).simplified();
+    for (const char* figure :
+         {"1000000.00", "98765432.10", "98765432100000.00", "12345678901.25", "UKUPNO: 98777777778901.25"}) {
+        EXPECT_TRUE(text.contains(QLatin1String(figure))) << figure << "\n" << text.toStdString();
+    }
 }
 
 // 120 lines: every line once, the header row on every page of the table, no row below the

@@ -5,6 +5,7 @@
 #include "core/formats/xlsx_reader.h"
 #include "core/formats/xlsx_writer.h"
 #include "openpyxl_sheet.h"
+#include "qt_printers.h"
 #include "temp_database.h"
 #include "xlsx_package.h"
 
@@ -62,7 +63,7 @@ QStringList column_texts(tarvo::Database& db, const QString& sql)
 TEST(ExcelImportExport, OfferedTablesAndRequiredColumns)
 {
     EXPECT_EQ(tarvo::excel_tables(), QStringList({"items", "warehouses", "locations", "documents", "doc_lines",
-                                                  "inventory_counts", "inventory_lines"}));
+                                                  "inventory_counts", "inventory_lines", "change_log"}));
     EXPECT_EQ(ExcelImportExport::required_columns({"id", "code", "name", "address", "created_at"}),
               QStringList({"code", "name", "address"}));
     EXPECT_EQ(ExcelImportExport::required_columns({"id", "key", "value", "updated_at", "my_created_at_copy"}),
@@ -98,7 +99,7 @@ TEST(ExcelImportExport, ExportThenImportSameFile)
     // Every row failed for the same reason, which the message names.
     EXPECT_EQ(import_failure(engine, "items", path),
               "Import failed: Import transaction failed: All rows failed to import. Transaction rolled back.\n"
-              "Every row: UNIQUE constraint failed: items.id");
+              "Red 2, kolona id, vrednost \"3\": već postoji\nRed 3, kolona id, vrednost \"7\": već postoji");
     EXPECT_EQ(column_texts(t.db(), "SELECT * FROM items ORDER BY id"), before);
 
     t.db().execute_query("UPDATE items SET name = 'changed', min_qty = 99");
@@ -238,8 +239,8 @@ TEST(ExcelImportExport, BadRowsAreSkippedWithTheirReasons)
     EXPECT_EQ(result.updated, 0);
     EXPECT_EQ(
         result.errors,
-        QStringList({"Row 3: Invalid numeric value in min_qty (abc)", "Row 3: Invalid numeric value in min_qty",
-                     "Row 5: Invalid numeric value in min_qty (abc)", "Row 5: Invalid numeric value in min_qty"}));
+        QStringList({"Red 3, kolona min_qty, vrednost \"abc\": nije broj",
+                     "Red 5, kolona min_qty, vrednost \"abc\": nije broj"}));
     EXPECT_EQ(column_texts(t.db(), "SELECT code, min_qty FROM items ORDER BY id"),
               QStringList({"A|1", "C|2.5", "E|3"}));
 
@@ -250,8 +251,8 @@ TEST(ExcelImportExport, BadRowsAreSkippedWithTheirReasons)
          QVariantList{QVariant(), "no code", "MAT", "kom", 0, 0, QVariant(), QVariant(), 0, 0, QVariant()}});
     const ImportResult second = engine.import_from_excel("items", refused, false);
     EXPECT_EQ(second.added, 1);
-    EXPECT_EQ(second.errors, QStringList({"Row 2: UNIQUE constraint failed: items.code",
-                                          "Row 4: NOT NULL constraint failed: items.code"}));
+    EXPECT_EQ(second.errors, QStringList({"Red 2, kolona code, vrednost \"A\": već postoji",
+                                          "Red 4, kolona code, vrednost \"\": polje je obavezno i ne sme biti prazno"}));
 }
 
 // Texts longer than the master data keeps are refused row by row, with the field named; when
@@ -268,14 +269,16 @@ TEST(ExcelImportExport, OverlongTextsAreRefusedPerRow)
                        {"W4", "N", QString(501, 'a')}});
     const ImportResult result = engine.import_from_excel("warehouses", path, false);
     EXPECT_EQ(result.added, 1);
-    EXPECT_EQ(result.errors, QStringList({"Row 3: Polje \"name\" može imati najviše 200 znakova (uneto: 201)",
-                                          "Row 4: Polje \"code\" može imati najviše 50 znakova (uneto: 51)",
-                                          "Row 5: Polje \"address\" može imati najviše 500 znakova (uneto: 501)"}));
+    EXPECT_EQ(result.errors, QStringList({"Red 3: Polje \"name\" može imati najviše 200 znakova (uneto: 201)",
+                                          "Red 4: Polje \"code\" može imati najviše 50 znakova (uneto: 51)",
+                                          "Red 5: Polje \"address\" može imati najviše 500 znakova (uneto: 501)"}));
 
     const QString mixed = t.file("mixed.xlsx");
     tarvo::write_xlsx(mixed, {"code", "name", "address"}, {{"W1", "N", "x"}, {"W9", QString(201, 'n'), "x"}});
     EXPECT_EQ(import_failure(engine, "warehouses", mixed),
-              "Import failed: Import transaction failed: All rows failed to import. Transaction rolled back.");
+              "Import failed: Import transaction failed: All rows failed to import. Transaction rolled back.\n"
+              "Red 2, kolona code, vrednost \"W1\": već postoji\n"
+              "Red 3: Polje \"name\" može imati najviše 200 znakova (uneto: 201)");
 }
 
 // Conversions by target column, shown on doc_lines, inventory_lines and items.
@@ -301,9 +304,9 @@ TEST(ExcelImportExport, ValueConversions)
     const ImportResult r1 = engine.import_from_excel("doc_lines", lines, false);
     EXPECT_EQ(r1.added, 1);
     EXPECT_EQ(r1.errors,
-              QStringList({"Row 2: Invalid numeric value in qty (-3.0)", "Row 2: Invalid numeric value in qty",
-                           "Row 4: Invalid integer value in item_id (1.5)", "Row 4: Invalid integer value in item_id",
-                           "Row 5: Invalid numeric value in qty (-2.5)", "Row 5: Invalid numeric value in qty"}));
+              QStringList({"Red 2, kolona qty, vrednost \"-3\": ne sme biti negativan broj",
+                           "Red 4, kolona item_id, vrednost \"1.5\": nije ceo broj",
+                           "Red 5, kolona qty, vrednost \"-2.5\": ne sme biti negativan broj"}));
     EXPECT_EQ(column_texts(t.db(), "SELECT doc_id, item_id, lot, qty, unit_price FROM doc_lines"),
               QStringList({QString("%1|%2|NULL|2|1.25").arg(doc).arg(item)}));
 
@@ -318,10 +321,10 @@ TEST(ExcelImportExport, ValueConversions)
               QStringList({"-2|-20.5"}));
 
     // Flags: texts Da, yes, TRUE, the number 1 and a true cell give 1; ne, no, 0, false give 0;
-    // an empty cell gives NULL (not the column default).
+    // an empty cell gives NULL (not the column default); anything else is refused.
     const std::vector<std::pair<QVariant, QString>> flags = {
-        {"Da", "1"}, {"yes", "1"}, {"TRUE", "1"}, {1, "1"},     {true, "1"},  {2.5, "1"},
-        {"ne", "0"}, {"no", "0"},  {0, "0"},      {false, "0"}, {" da", "0"}, {QVariant(), "NULL"},
+        {"Da", "1"}, {"yes", "1"}, {"TRUE", "1"}, {1, "1"},     {true, "1"},  {2.5, ""},
+        {"ne", "0"}, {"no", "0"},  {0, "0"},      {false, "0"}, {" da", "1"}, {QVariant(), "NULL"},
     };
     std::vector<QVariantList> records;
     QStringList expected;
@@ -329,17 +332,22 @@ TEST(ExcelImportExport, ValueConversions)
         QVariantList record = item_record(QString("F%1").arg(i), 0);
         record[4] = flags[i].first;
         records.push_back(record);
-        expected << QString("F%1|%2").arg(i).arg(flags[i].second);
+        if (!flags[i].second.isEmpty()) {
+            expected << QString("F%1|%2").arg(i).arg(flags[i].second);
+        }
     }
     const QString flag_file = t.file("flags.xlsx");
     tarvo::write_xlsx(flag_file, ITEM_COLUMNS, records);
-    EXPECT_EQ(engine.import_from_excel("items", flag_file, false).added, static_cast<int>(flags.size()));
+    const ImportResult flag_result = engine.import_from_excel("items", flag_file, false);
+    EXPECT_EQ(flag_result.added, static_cast<int>(flags.size()) - 1);
+    EXPECT_EQ(flag_result.errors, QStringList({"Red 7, kolona pallet_flag, vrednost \"2.5\": nije jedna od dozvoljenih "
+                                               "vrednosti: 1, 0, true, false, da, ne"}));
     EXPECT_EQ(column_texts(t.db(), "SELECT code, pallet_flag FROM items WHERE code LIKE 'F%' ORDER BY id"), expected);
 }
 
 // Update by code: every row with the code is updated, counted once; a code not found is added
-// with its id; tables without code always add. A location code present in two warehouses
-// cannot take one wh_id for both, so the database refuses that record.
+// with its id; tables without code always add. A location is found by its warehouse and code,
+// so the same code in another warehouse is another location.
 TEST(ExcelImportExport, UpdateByCode)
 {
     TempDatabase t;
@@ -355,11 +363,11 @@ TEST(ExcelImportExport, UpdateByCode)
                        {901, w2, "B-02", "Z2", QVariant(), QVariant(), QVariant()},
                        {902, w1, "C-03", "Z3", QVariant(), QVariant(), QVariant()}});
     const ImportResult result = engine.import_from_excel("locations", path, true);
-    EXPECT_EQ(result.updated, 1);
+    EXPECT_EQ(result.updated, 2);
     EXPECT_EQ(result.added, 1);
-    EXPECT_EQ(result.errors, QStringList({"Row 4: UNIQUE constraint failed: locations.wh_id, locations.code"}));
+    EXPECT_EQ(result.errors, QStringList());
     EXPECT_EQ(column_texts(t.db(), "SELECT id, wh_id, code, zone, row FROM locations ORDER BY id"),
-              QStringList({QString("1|%1|A-01|Z1|R1").arg(w1), QString("2|%1|C-03|NULL|NULL").arg(w1),
+              QStringList({QString("1|%1|A-01|Z1|R1").arg(w1), QString("2|%1|C-03|Z3|NULL").arg(w1),
                            QString("3|%1|C-03|NULL|NULL").arg(w2), QString("901|%1|B-02|Z2|NULL").arg(w2)}));
 
     const QString warehouses = t.file("warehouses.xlsx");
@@ -377,17 +385,17 @@ TEST(ExcelImportExport, UpdateByCode)
     EXPECT_EQ(engine.import_from_excel("documents", docs, true).added, 1);
 }
 
-// Twelve database refusals among good rows: all twelve texts are kept, in order.
-// A location row that would move a location holding stock to another warehouse is refused by
-// the same rule as the location dialog; other rows go in.
-TEST(ExcelImportExport, UpdateRefusesMovingALocationWithStock)
+// A location row names its warehouse: an update changes the location of that warehouse and
+// code, never one of the same code elsewhere (which would move it, stock and all, to another
+// warehouse); a code new to that warehouse is a new location there.
+TEST(ExcelImportExport, UpdateMatchesLocationsByWarehouseAndCode)
 {
     TempDatabase t;
     ExcelImportExport engine(t.db());
     const qint64 w1 = t.add_warehouse("W1");
     const qint64 w2 = t.add_warehouse("W2");
     const qint64 full = t.add_location(w1, "A-01");
-    const qint64 empty = t.add_location(w1, "B-02");
+    const qint64 other = t.add_location(w2, "B-02");
     t.add_layer(t.add_item("X"), w1, full, {}, 5, 2);
     const QString path = t.file("locations.xlsx");
     tarvo::write_xlsx(path, {"wh_id", "code", "zone", "row", "level", "bin"},
@@ -395,11 +403,65 @@ TEST(ExcelImportExport, UpdateRefusesMovingALocationWithStock)
                        {w2, "B-02", "Z2", QVariant(), QVariant(), QVariant()}});
     const ImportResult result = engine.import_from_excel("locations", path, true);
     EXPECT_EQ(result.updated, 1);
-    EXPECT_EQ(result.errors,
-              QStringList({QString::fromUtf8("Row 2: Lokacija \"A-01\" ima zalihe ili se pojavljuje u "
-                                             "dokumentima ili popisima; ne može preći u drugo skladište.")}));
-    EXPECT_EQ(column_texts(t.db(), "SELECT id, wh_id, zone FROM locations ORDER BY id"),
-              QStringList({QString("%1|%2|NULL").arg(full).arg(w1), QString("%1|%2|Z2").arg(empty).arg(w2)}));
+    EXPECT_EQ(result.added, 1);
+    EXPECT_EQ(result.errors, QStringList());
+    EXPECT_EQ(column_texts(t.db(), "SELECT id, wh_id, code, zone FROM locations ORDER BY id"),
+              QStringList({QString("%1|%2|A-01|NULL").arg(full).arg(w1), QString("%1|%2|B-02|Z2").arg(other).arg(w2),
+                           QString("3|%1|A-01|Z1").arg(w2)}));
+}
+
+// Codes from the program's lists, numbers typed with a decimal comma, references to missing
+// rows, dates typed as text and formulas without a stored result: every refusal names row,
+// column, value and reason once, in the language asked for.
+TEST(ExcelImportExport, RefusalsInWords)
+{
+    TempDatabase t;
+    ExcelImportExport engine(t.db());
+    const qint64 wh = t.add_warehouse("W1");
+    const QString items = t.file("items.xlsx");
+    tarvo::write_xlsx(items, {"code", "name", "type", "uom", "pallet_flag", "bulk_flag", "group_id", "barcode",
+                              "min_qty", "max_qty", "standard_packaging"},
+                      {{"I1", "Dobar", "MAT", "kom", 0, 0, QVariant(), QVariant(), "12,5", 0, QVariant()},
+                       {"I2", "Loš tip", "ABC", "kom", 0, 0, QVariant(), QVariant(), 0, 0, QVariant()},
+                       {"I3", "Loš znak", "MAT", "kom", "možda", 0, QVariant(), QVariant(), 0, 0, QVariant()}});
+    const ImportResult english = engine.import_from_excel("items", items, false, {}, tarvo::Localization("en"));
+    EXPECT_EQ(english.added, 1);
+    EXPECT_EQ(english.errors,
+              QStringList({"Row 3, column type, value \"ABC\": not one of the allowed values: MAT, OS, FG, TOOL, PP, TR",
+                           "Row 4, column pallet_flag, value \"možda\": not one of the allowed values: 1, 0, true, "
+                           "false, da, ne"}));
+    EXPECT_EQ(column_texts(t.db(), "SELECT code, min_qty FROM items"), QStringList({"I1|12.5"}));
+
+    const QString docs = t.file("documents.xlsx");
+    tarvo::write_xlsx(docs, {"doc_type", "doc_no", "date", "wh_from", "wh_to", "note", "source_count_id", "created_by"},
+                      {{"ENTRY", "UL-1", "3.12.2026.", QVariant(), wh, QVariant(), QVariant(), QVariant()},
+                       {"ENTRY", "UL-2", "sutra", QVariant(), wh, QVariant(), QVariant(), QVariant()},
+                       {"ENTRY", "UL-3", "2026-12-03", QVariant(), 999, QVariant(), QVariant(), QVariant()},
+                       {"ULAZ", "UL-4", "2026-12-03", QVariant(), wh, QVariant(), QVariant(), QVariant()}});
+    const ImportResult serbian = engine.import_from_excel("documents", docs, false);
+    EXPECT_EQ(serbian.added, 1);
+    EXPECT_EQ(serbian.errors,
+              QStringList({"Red 3, kolona date, vrednost \"sutra\": nije datum (GGGG-MM-DD ili DD.MM.GGGG.)",
+                           "Red 4, kolona wh_to, vrednost \"999\": u tabeli warehouses ne postoji red sa ovim id",
+                           "Red 5, kolona doc_type, vrednost \"ULAZ\": nije jedna od dozvoljenih vrednosti: ENTRY, "
+                           "EXIT, TRANSFER, CORRECTION, COUNT"}));
+    EXPECT_EQ(column_texts(t.db(), "SELECT doc_no, date FROM documents"), QStringList({"UL-1|2026-12-03T00:00:00"}));
+
+    // A formula cell that its program never calculated.
+    const QByteArray cell = "<c t=\"inlineStr\"><is><t>%1</t></is></c>";
+    QByteArray header = "<row r=\"1\">";
+    for (const char* name : {"code", "name", "address"}) {
+        header += QByteArray(cell).replace("%1", name);
+    }
+    header += "</row>";
+    const QByteArray data = "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>W9</t></is></c>"
+                            "<c r=\"B2\"><f>A2&amp;\"x\"</f></c></row>";
+    const QString formula = t.file("formula.xlsx");
+    write_zip(formula, minimal_workbook(header + data));
+    EXPECT_EQ(import_failure(engine, "warehouses", formula),
+              "Import failed: Import transaction failed: All rows failed to import. Transaction rolled back.\n"
+              "Red 2, kolona name, vrednost \"=…\": formula bez sačuvanog rezultata; otvorite fajl u tabelarnom "
+              "programu i sačuvajte ga");
 }
 
 TEST(ExcelImportExport, ManyErrorsAreAllReported)
@@ -417,8 +479,8 @@ TEST(ExcelImportExport, ManyErrorsAreAllReported)
     const ImportResult result = engine.import_from_excel("warehouses", path, false);
     EXPECT_EQ(result.added, 1);
     ASSERT_EQ(result.errors.size(), 12);
-    EXPECT_EQ(result.errors.first(), "Row 2: UNIQUE constraint failed: warehouses.code");
-    EXPECT_EQ(result.errors.last(), "Row 13: UNIQUE constraint failed: warehouses.code");
+    EXPECT_EQ(result.errors.first(), "Red 2, kolona code, vrednost \"W0\": već postoji");
+    EXPECT_EQ(result.errors.last(), "Red 13, kolona code, vrednost \"W0\": već postoji");
 }
 
 // Documents come in as rows only; dates in date-formatted cells become the program's texts.
@@ -448,8 +510,31 @@ TEST(ExcelImportExport, ImportedDocumentsPostNothing)
     write_zip(path, minimal_workbook(header + data, QByteArray(), "<xf numFmtId=\"22\"/>"));
     EXPECT_EQ(engine.import_from_excel("documents", path, false).added, 2);
     EXPECT_EQ(column_texts(t.db(), "SELECT doc_no, date, wh_to FROM documents ORDER BY id"),
-              QStringList({QString("UL-9|2024-03-14T00:00:00|%1").arg(wh), "IZ-9|2024-03-14T12:00:00|NULL"}));
+              QStringList({QString("UL-9|2024-03-14T00:00:00|%1").arg(wh), "IZ-9|2024-03-14 12:00:00|NULL"}));
     EXPECT_EQ(column_texts(t.db(), "SELECT COUNT(*), SUM(qty_in - qty_out) FROM stock_layers"), QStringList({"1|10"}));
+}
+
+// Imported lines follow the one rule of "no lot": blanks and "None" in any case are stored as
+// NULL, other lots trimmed.
+TEST(ExcelImportExport, ImportedLotsAreNormalised)
+{
+    TempDatabase t;
+    ExcelImportExport engine(t.db());
+    const qint64 item = t.add_item("I1");
+    const qint64 doc =
+        t.db().execute_insert("INSERT INTO documents (doc_type, doc_no, date) VALUES ('ENTRY', 'UL-1', '2025-01-01')");
+    const QString path = t.file("doc_lines.xlsx");
+    {
+        tarvo::XlsxWriter writer(path);
+        writer.add_sheet(tarvo::DEFAULT_SHEET_NAME, {"doc_id", "item_id", "loc_from", "loc_to", "lot", "qty", "unit_price",
+                                              "currency"});
+        for (const char* lot : {"none", " NONE ", "  ", " K-1 "}) {
+            writer.add_row(QVariantList{doc, item, QVariant(), QVariant(), QString::fromLatin1(lot), 1, 1, "USD"});
+        }
+        writer.finish();
+    }
+    EXPECT_EQ(engine.import_from_excel("doc_lines", path, false).added, 4);
+    EXPECT_EQ(column_texts(t.db(), "SELECT lot FROM doc_lines ORDER BY id"), QStringList({"NULL", "NULL", "NULL", "K-1"}));
 }
 
 TEST(ExcelImportExport, StockExportWritesTheCurrentStockUnfiltered)

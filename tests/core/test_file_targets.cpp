@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using tarvo::FileTarget;
 
@@ -60,4 +61,38 @@ TEST(FileTargets, OutputAndInputRules)
     }
     EXPECT_TRUE(tarvo::sync_folder(dir.path()));
     EXPECT_FALSE(tarvo::sync_folder(dir.filePath("none")));
+}
+
+// In a sticky folder anyone may write to, a link is followed only when it is ours or the
+// folder owner's, as the kernel's protection of such folders does; a planted one is refused.
+TEST(FileTargets, LinksOfOtherUsersInSharedFoldersAreNotFollowed)
+{
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "giving a link to another user needs root";
+    }
+    QTemporaryDir dir;
+    const QString shared = dir.filePath("shared");
+    ASSERT_TRUE(QDir().mkdir(shared));
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    const QString victim = dir.filePath("victim.txt");
+    {
+        QFile f(victim);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("keep");
+    }
+    const QString ours = shared + "/ours.xlsx";
+    const QString planted = shared + "/planted.xlsx";
+    ASSERT_TRUE(QFile::link(victim, ours));
+    ASSERT_TRUE(QFile::link(victim, planted));
+    ASSERT_EQ(::lchown(QFile::encodeName(planted).constData(), 4242, 4242), 0);
+
+    EXPECT_EQ(tarvo::output_file_target(ours).problem, "");
+    EXPECT_EQ(tarvo::output_file_target(ours).path, victim);
+    EXPECT_EQ(tarvo::output_file_target(planted).problem,
+              "Cannot write " + planted + ": it is a link another user made in a shared folder (" + planted
+                  + "); it was not followed. Choose another file name.");
+
+    // The same link in a folder that is not shared is followed: the kernel would follow it too.
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 0755), 0);
+    EXPECT_EQ(tarvo::output_file_target(planted).problem, "");
 }

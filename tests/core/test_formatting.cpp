@@ -33,6 +33,53 @@ TEST(Formatting, NumbersAsShown)
     }
 }
 
+// Halves round away from zero on the decimal value the double stands for, not on its binary
+// approximation (1.5 × 0.15 is stored just below 0.225; 2.675 just below 2.675).
+TEST(Formatting, HalvesRoundAwayFromZeroOnTheDecimalValue)
+{
+    struct Case {
+        double value;
+        int decimals;
+        const char* text;
+    };
+    const Case cases[] = {
+        {1.5 * 0.15, 2, "0.23"},
+        {-1.5 * 0.15, 2, "-0.23"},
+        {2.675, 2, "2.68"},
+        {1.005, 2, "1.01"},
+        {0.125, 2, "0.13"},
+        {0.005, 2, "0.01"},
+        {0.0049, 2, "0.00"},
+        {-0.004, 2, "-0.00"},
+        {98777777778901.25, 2, "98777777778901.25"},
+        {0.1 + 0.2, 1, "0.3"},
+        {9.995, 2, "10.00"},
+        {999.995, 2, "1000.00"},
+        {0.45, 1, "0.5"},
+        {2.5, 0, "3"},
+        {-2.5, 0, "-3"},
+        {1831.1231818181816, 2, "1831.12"},
+        {10000000000.005, 2, "10000000000.01"},
+        {123456789012.345, 2, "123456789012.35"},
+        {1e-300, 2, "0.00"},
+        {0, 6, "0.000000"},
+        {3.0000000000000004, 6, "3.000000"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(decimal_text(c.value, c.decimals), QString::fromLatin1(c.text)) << c.value;
+        EXPECT_EQ(round_decimal(c.value, c.decimals), QString::fromLatin1(c.text).toDouble()) << c.value;
+        if (c.value >= 0) {
+            EXPECT_EQ(decimal_text(round_decimal(c.value, c.decimals), c.decimals), QString::fromLatin1(c.text));
+        }
+    }
+    EXPECT_EQ(format_quantity(1.5 * 0.15), "0.23");
+    EXPECT_EQ(format_money(1.005), "1.01");
+    EXPECT_EQ(format_money(-1234.565), "-1,234.57");
+    EXPECT_EQ(format_money_whole(0.5), "1");
+    EXPECT_EQ(format_percent(0.05), "0.1%");
+    EXPECT_EQ(format_signed(-1.5 * 0.15), "-0.23");
+}
+
 TEST(Formatting, SignedDifferences)
 {
     EXPECT_EQ(format_signed(1.5), "+1.50");

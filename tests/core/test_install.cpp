@@ -93,7 +93,7 @@ TEST_F(InstallTest, InstalledProgramKeepsItsDatabaseInTheUsersDataFolder)
     EXPECT_EQ(db.execute_query("SELECT COUNT(*) AS n FROM warehouses").front().integer("n"), 3);
 
     // --db chooses another file.
-    const Outcome other = run(prefix + "/bin/tarvo-ims-cli", {"--db", dir.filePath("other.db"), "check"}, env);
+    const Outcome other = run(prefix + "/bin/tarvo-ims-cli", {"--db", dir.filePath("other.db"), "demo"}, env);
     EXPECT_EQ(other.status, 0) << other.output.toStdString();
     EXPECT_TRUE(QFileInfo::exists(dir.filePath("other.db")));
 }

@@ -2,6 +2,7 @@
 // the valued variance of a line, status changes and the location text of the line dialog.
 
 #include "core/base/console.h"
+#include "core/base/user_name.h"
 #include "core/db/database.h"
 #include "core/counts/inventory_count.h"
 #include "temp_database.h"
@@ -56,7 +57,8 @@ TEST_F(CountFixture, CreateLoadsOneLinePerItemLocationAndLot)
     EXPECT_EQ(header->status, "OPEN");
     EXPECT_EQ(header->date_start, "2024-03-05T00:00:00");
     EXPECT_TRUE(header->mode_blind);
-    EXPECT_EQ(t.db().execute_query("SELECT created_by FROM inventory_counts").front().text("created_by"), "SYSTEM");
+    EXPECT_EQ(t.db().execute_query("SELECT created_by FROM inventory_counts").front().text("created_by"),
+              tarvo::current_user_name());
 
     const auto lines = load_count_lines(t.db(), count_id);
     ASSERT_EQ(lines.size(), 3u);
@@ -91,12 +93,21 @@ TEST_F(CountFixture, DuplicateNumberIsRefusedAndNothingStays)
     try {
         new_count(true, "POP-X");
         FAIL() << "a second count with the same number was stored";
-    } catch (const DatabaseError& error) {
-        EXPECT_EQ(error.message(), "UNIQUE constraint failed: inventory_counts.doc_no");
+    } catch (const CountNumberTakenError& error) {
+        EXPECT_EQ(error.message(), "Popis sa brojem POP-X već postoji!");
+        EXPECT_EQ(error.doc_no(), "POP-X");
     }
     EXPECT_EQ(t.db().execute_query("SELECT COUNT(*) FROM inventory_counts").front().value(0).toInt(), 1);
     EXPECT_EQ(t.db().execute_query("SELECT COUNT(*) FROM inventory_lines").front().value(0).toInt(), 1);
     EXPECT_EQ(t.db().transaction_depth(), 0);
+
+    // Asked to move on, it takes the first free number after the taken ones.
+    NewCountRequest request{QStringLiteral("POP-X"), wh, QDate::currentDate(), false, false};
+    request.new_number_if_taken = true;
+    EXPECT_EQ(create_numbered_count(t.db(), request).doc_no, "POP-X-2");
+    EXPECT_EQ(create_numbered_count(t.db(), request).doc_no, "POP-X-3");
+    request.doc_no = QStringLiteral("POP-Y");
+    EXPECT_EQ(create_numbered_count(t.db(), request).doc_no, "POP-Y");
 }
 
 TEST_F(CountFixture, NewLineTakesTheStrictSnapshotAndAnEditTakesTheNewPlace)

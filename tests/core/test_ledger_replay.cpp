@@ -11,6 +11,7 @@
 #include "temp_database.h"
 
 #include <QRandomGenerator>
+#include <map>
 #include <gtest/gtest.h>
 
 using namespace tarvo;
@@ -275,26 +276,39 @@ TEST(LedgerReplay, RandomPostingsAndDeletionsEqualAFreshReplay)
                     l.entry(item, place.wh, place.loc, 1 + pick(8), 1 + pick(50) * 0.5, date, currencies[pick(2)],
                             lot);
                 } else if (op < 8) {
-                    const Rows stock = l.db.execute_query(
-                        "SELECT TOTAL(qty_in - qty_out) FROM stock_layers WHERE item_id = ? AND wh_id = ? AND loc_id "
-                        "IS ? AND lot IS ?",
-                        {item, place.wh, place.loc ? QVariant(*place.loc) : QVariant(), lot});
-                    const double held = stock.front().value(0).toDouble();
-                    if (held <= 0) {
+                    // One to three lines from one place, of any item and lot there, each within
+                    // what the lines before it left.
+                    std::vector<IssueLine> lines;
+                    std::map<std::pair<qint64, QString>, double> asked;
+                    for (int n = 1 + pick(3); n > 0; --n) {
+                        const qint64 line_item = lines.empty() ? item : items[pick(2)];
+                        const QVariant line_lot = lines.empty() ? lot : lots[pick(2)];
+                        const Rows stock = l.db.execute_query(
+                            "SELECT TOTAL(qty_in - qty_out) FROM stock_layers WHERE item_id = ? AND wh_id = ? AND "
+                            "loc_id IS ? AND lot IS ?",
+                            {line_item, place.wh, place.loc ? QVariant(*place.loc) : QVariant(), line_lot});
+                        double& taken = asked[{line_item, line_lot.toString()}];
+                        const double held = stock.front().value(0).toDouble() - taken;
+                        if (held <= 1e-9) {
+                            continue;
+                        }
+                        IssueLine line;
+                        line.item_id = line_item;
+                        line.qty = std::min(held, std::max(0.5, std::floor(held * (1 + pick(10)) / 10 * 2) / 2));
+                        line.lot = line_lot;
+                        taken += line.qty;
+                        lines.push_back(line);
+                    }
+                    if (lines.empty()) {
                         continue;
                     }
-                    const double qty = std::max(0.5, std::floor(held * (1 + pick(10)) / 10 * 2) / 2);
                     if (op < 6) {
                         ExitRequest r;
                         r.head = l.head(date);
                         r.wh_from = place.wh;
                         r.loc_from = place.loc;
                         r.cost_method = pick(4) == 0 ? CostMethod::Average : CostMethod::Fifo;
-                        IssueLine line;
-                        line.item_id = item;
-                        line.qty = std::min(qty, held);
-                        line.lot = lot;
-                        r.lines = {line};
+                        r.lines = lines;
                         post_exit(l.db, r);
                     } else {
                         const Place& to = places[pick(4)];
@@ -304,11 +318,7 @@ TEST(LedgerReplay, RandomPostingsAndDeletionsEqualAFreshReplay)
                         r.loc_from = place.loc;
                         r.wh_to = to.wh;
                         r.loc_to = to.loc;
-                        IssueLine line;
-                        line.item_id = item;
-                        line.qty = std::min(qty, held);
-                        line.lot = lot;
-                        r.lines = {line};
+                        r.lines = lines;
                         post_transfer(l.db, r);
                     }
                 } else {

@@ -300,7 +300,7 @@ TEST(TextTable, NavigationTypeAndStatusTextsInFiveLanguages)
          "TARVO IMS - 库存管理系统"},
         {"stock", "Zalihe", "Stock", "Inventario", "Bestand", "库存"},
         {"documents", "Dokumenti", "Documents", "Documentos", "Dokumente", "文档"},
-        {"inventory_count", "Popis", "Inventory Count", "Inventario", "Inventur", "盘点"},
+        {"inventory_count", "Popis", "Inventory Count", "Recuento", "Inventur", "盘点"},
         {"reports", "Izveštaji", "Reports", "Informes", "Berichte", "报告"},
         {"master_data", "Šifrarnici", "Master Data", "Datos Maestros", "Stammdaten", "主数据"},
         {"settings", "Podešavanja", "Settings", "Configuración", "Einstellungen", "设置"},
@@ -365,10 +365,8 @@ TEST(TextTable, MessageAndCountTextsInSerbianAndEnglish)
         {"confirm_reset", "Da li ste SIGURNI da želite da obrišete SVE podatke iz aplikacije?",
          "Are you SURE you want to delete ALL data from the application?"},
         {"reset_warning",
-         "Ovo će obrisati: Svi artikli, Sva skladišta, Sve lokacije, Svi dokumenti, Svi popisi, Sve zalihe, Svi "
-         "partneri, Svi korisnici",
-         "This will delete: All items, All warehouses, All locations, All documents, All counts, All stock, All "
-         "partners, All users"},
+         "Ovo će obrisati: sve artikle, sva skladišta, sve lokacije, sve dokumente, sve popise i sve zalihe.",
+         "This will delete: all items, all warehouses, all locations, all documents, all counts and all stock."},
         {"reset_irreversible", "OVA AKCIJA SE NE MOŽE PONIŠTITI!", "THIS ACTION CANNOT BE UNDONE!"},
         {"reset_backup_note", "Preporučuje se kreiranje backup-a pre brisanja.",
          "It is recommended to create a backup before deletion."},

@@ -103,7 +103,7 @@ TEST(EntryPosting, WritesDocumentLinesAndOneLinkedLayerPerLine)
     EXPECT_TRUE(doc.is_null("wh_from"));
     EXPECT_TRUE(doc.is_null("source_count_id"));
     EXPECT_EQ(doc.text("note"), "napomena");
-    EXPECT_EQ(doc.text("created_by"), "SYSTEM");
+    EXPECT_EQ(doc.text("created_by"), current_user_name());  // the login name of who posted it
 
     const Rows layers = f.t.db().execute_query("SELECT * FROM stock_layers ORDER BY id");
     ASSERT_EQ(layers.size(), 3u);

@@ -171,3 +171,39 @@ TEST(PostingChecks, TakenNumberText)
 {
     EXPECT_EQ(document_number_taken_text("UL-7"), "Broj dokumenta \"UL-7\" već postoji u sistemu.");
 }
+
+// Whatever a form accepts can be exported: texts longer than a spreadsheet cell holds are refused
+// at input with the field and the lengths.
+TEST(PostingChecks, TextsLongerThanACellAreRefused)
+{
+    const QString longest(32767, QLatin1Char('x'));
+    const QString too_long(32768, QLatin1Char('x'));
+    EntryRequest entry;
+    entry.head = head(QStringLiteral("UL-1"));
+    entry.wh_to = 1;
+    entry.lines.resize(1);
+    entry.lines[0].item_id = 7;
+    entry.lines[0].qty = 1;
+    entry.head.note = longest;
+    entry.lines[0].lot = longest;
+    EXPECT_EQ(entry_form_problem(entry), "");
+    entry.head.note = too_long;
+    EXPECT_EQ(entry_form_problem(entry), "Polje \"note\" može imati najviše 32767 znakova (uneto: 32768).");
+    entry.head.note.clear();
+    entry.lines[0].lot = too_long;
+    EXPECT_EQ(entry_form_problem(entry, Localization(QStringLiteral("en"))),
+              "The field \"lot\" can hold at most 32767 characters (entered: 32768).");
+
+    ExitRequest exit;
+    exit.head = head(too_long);
+    exit.wh_from = 1;
+    exit.lines.resize(1, issue_line(7, 1));
+    EXPECT_EQ(exit_form_problem(exit), "Polje \"doc_no\" može imati najviše 32767 znakova (uneto: 32768).");
+    TransferRequest transfer;
+    transfer.head = head(QStringLiteral("TR-1"));
+    transfer.head.note = too_long;
+    transfer.wh_from = 1;
+    transfer.wh_to = 2;
+    transfer.lines.resize(1, issue_line(7, 1));
+    EXPECT_EQ(transfer_form_problem(transfer), "Polje \"note\" može imati najviše 32767 znakova (uneto: 32768).");
+}

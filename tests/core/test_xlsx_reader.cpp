@@ -157,13 +157,16 @@ TEST(XlsxReader, ReadsHandmadeWorkbookWithEveryCellKind)
 
     const XlsxTable table = read_xlsx(path);
     EXPECT_EQ(table.header, QStringList({"code", "name ", "value", "when"}));
-    ASSERT_EQ(table.records.size(), 3u);
+    ASSERT_EQ(table.records.size(), 4u);
     expect_cells(table.records[0].cells, {text("line\rbreak"), text("inline"), integer(3), text("2024-03-14")}, 2);
     expect_cells(table.records[1].cells, {text("ab"), text("#DIV/0!"), QVariant(-1.25), text("2024-03-14 18:00:00")},
                  3);
     EXPECT_EQ(table.records[1].row_number, 3);
     expect_cells(table.records[2].cells, {QVariant(false), QVariant(), integer(7), text("12:00:00")}, 7);
-    // Row 8 holds a formula without a cached value and an empty shared-string cell: blank.
+    // Row 8 holds a formula without a cached value, which is no empty cell, and an empty text.
+    EXPECT_EQ(table.records[3].row_number, 8);
+    EXPECT_EQ(table.records[3].cells.at(0).userType(), qMetaTypeId<tarvo::XlsxFormulaWithoutResult>());
+    EXPECT_FALSE(table.records[3].cells.at(1).isValid());  // a shared-string cell without its number
 }
 
 TEST(XlsxReader, Dates1904System)

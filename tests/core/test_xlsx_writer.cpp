@@ -257,3 +257,34 @@ TEST(XlsxCells, OtherReadersSeeNumbersAndDates)
     EXPECT_EQ(rows[2][2].text, QStringLiteral("2025-03-14T08:30:00"));
     EXPECT_EQ(rows[1][2].format, QStringLiteral("yyyy-mm-dd"));
 }
+
+// Numbers whose shortest digits need 17 places and an empty text: both come back exactly, in
+// our reader and in another program's, and the empty text stays apart from an empty cell.
+TEST(XlsxWriter, EveryDigitAndEmptyTextsSurvive)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("exact.xlsx");
+    const std::vector<double> numbers{1831.1231818181816, 0.1 + 0.2, 2730570.58, 1.0 / 3.0, -5e-324, 1e300};
+    std::vector<QVariantList> rows;
+    for (const double number : numbers) {
+        rows.push_back({number, QString(""), QVariant(), tarvo::xlsx_number(number, tarvo::XLSX_QUANTITY_FORMAT)});
+    }
+    tarvo::write_xlsx(path, {"plain", "empty text", "nothing", "formatted"}, rows);
+    const tarvo::XlsxTable table = tarvo::read_xlsx(path);
+    ASSERT_EQ(table.records.size(), numbers.size());
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        const QVector<QVariant>& cells = table.records[i].cells;
+        EXPECT_EQ(cells.at(0).toDouble(), numbers[i]) << i;
+        EXPECT_EQ(cells.at(3).toDouble(), numbers[i]) << i;
+        EXPECT_EQ(cells.at(1).type(), QVariant::String) << i;
+        EXPECT_TRUE(cells.at(1).toString().isEmpty()) << i;
+        EXPECT_FALSE(cells.at(2).isValid()) << i;
+    }
+    if (openpyxl::available()) {
+        const auto sheet = openpyxl::read_sheet(path);
+        ASSERT_EQ(sheet.size(), numbers.size() + 1);
+        EXPECT_EQ(sheet[1][0].number, 1831.1231818181816);
+        EXPECT_EQ(sheet[1][1].kind, "text");
+        EXPECT_EQ(sheet[1][2].kind, "empty");
+    }
+}

@@ -58,8 +58,8 @@ void fill(TempDatabase& t)
 }
 
 const QString FIRST_RESET_QUESTION = "Da li ste SIGURNI da želite da obrišete SVE podatke iz aplikacije?\n\n"
-                                     "Ovo će obrisati: Svi artikli, Sva skladišta, Sve lokacije, Svi dokumenti, Svi "
-                                     "popisi, Sve zalihe, Svi partneri, Svi korisnici\n\n"
+                                     "Ovo će obrisati: sve artikle, sva skladišta, sve lokacije, sve dokumente, sve "
+                                     "popise i sve zalihe.\n\n"
                                      "Napomena: Podešavanja sistema se ne brišu.\n\n"
                                      "OVA AKCIJA SE NE MOŽE PONIŠTITI!\n\n"
                                      "Preporučuje se kreiranje backup-a pre brisanja.";

@@ -375,7 +375,7 @@ TEST_F(DesktopUseTest, FormKeysSaveAndAskBeforeDroppingLines)
     StatusNotes notes;
     QTest::keyClick(&typed, Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(prompts.seen.size(), 1u) << prompts.texts().join(" | ").toStdString();
-    EXPECT_TRUE(notes.last().startsWith(QString::fromUtf8("Izlaz je Uspešno sačuvano!"))) << notes.last().toStdString();
+    EXPECT_TRUE(notes.last().startsWith(QString::fromUtf8("Izlaz je uspešno sačuvan!"))) << notes.last().toStdString();
     EXPECT_EQ(t.db().execute_query("SELECT COUNT(*) AS n FROM documents").front().integer("n"), 1);
 }
 

@@ -228,7 +228,7 @@ TEST(DocumentsView, NewDocumentButtonsReloadOnlyAfterAPosting)
     prompts.answers = {true};  // the line's price of 0 is meant
     StatusNotes notes;
     f.view->button("Novi ulaz")->click();
-    EXPECT_TRUE(notes.last().startsWith(QString::fromUtf8("Ulaz je Uspešno sačuvano! (UL-NOVI)")));
+    EXPECT_TRUE(notes.last().startsWith(QString::fromUtf8("Ulaz je uspešno sačuvan! (UL-NOVI)")));
     EXPECT_EQ(f.view->model()->rowCount(), 6);
     EXPECT_TRUE(f.column(DocumentsModel::DOC_NO).contains("UL-NOVI"));
     EXPECT_EQ(stock_changed.size(), 1);
@@ -277,7 +277,7 @@ TEST(DocumentsView, ViewerShowsTheHeaderAndTheLines)
     });
     f.click("TR-1", "Pregled");
     EXPECT_EQ(title, "Pregled dokument");
-    EXPECT_EQ(info, QString::fromUtf8("\nBroj dokumenta: TR-1\nTip: TRANSFER\nDatum: 2024-06-03\n"
+    EXPECT_EQ(info, QString::fromUtf8("\nBroj dokumenta: TR-1\nTip: Transfer\nDatum: 2024-06-03\n"
                                       "Iz skladišta: W1 - Glavno\nU skladište: W2 - Drugo\n"));
     EXPECT_EQ(cells,
               QStringList({QString::fromUtf8("Šifra"), "Naziv", "Jedinica mere", "Lokacija", "Lot/Serija",
@@ -286,7 +286,7 @@ TEST(DocumentsView, ViewerShowsTheHeaderAndTheLines)
     f.click("UL-1", "Pregled");
     EXPECT_EQ(info,
               QString::fromUtf8(
-                  "\nBroj dokumenta: UL-1\nTip: ENTRY\nDatum: 2024-06-01\nU skladište: W1 - Glavno\nNapomena: prvi\n"));
+                  "\nBroj dokumenta: UL-1\nTip: Ulaz\nDatum: 2024-06-01\nU skladište: W1 - Glavno\nNapomena: prvi\n"));
     EXPECT_TRUE(prompts.seen.empty());
 
     f.view->view_document(999, "ENTRY");
@@ -329,9 +329,9 @@ TEST(DocumentsView, DeletionAsksReportsAndRefreshes)
         const char* word;
         const char* done;
     } cases[] = {
-        {"IZ-1", "izlaz", "Izlaz je Uspešno obrisano!"},       {"TR-1", "transfer", "Transfer je Uspešno obrisano!"},
-        {"UL-1", "ulaz", "Ulaz je Uspešno obrisano!"},         {"KOR-1", "korekcija", "Korekcija je Uspešno obrisano!"},
-        {"PO-1", "dokument", "Dokument je Uspešno obrisano!"},
+        {"IZ-1", "izlaz", "Izlaz je uspešno obrisan!"},       {"TR-1", "transfer", "Transfer je uspešno obrisan!"},
+        {"UL-1", "ulaz", "Ulaz je uspešno obrisan!"},         {"KOR-1", "korekcioni dokument", "Korekcioni dokument je uspešno obrisan!"},
+        {"PO-1", "dokument", "Dokument je uspešno obrisan!"},
     };
     QSignalSpy stock_changed(f.view, &DocumentsView::stock_changed);
     qint64 left = 5;
@@ -395,7 +395,7 @@ TEST(DocumentsView, DeletionNamesTheLaterDocumentsItCostsAgain)
     ASSERT_EQ(prompts.seen.size(), 2u) << prompts.texts().join('\n').toStdString();
     EXPECT_EQ(prompts.seen[0].text, QString::fromUtf8("Obrisati ulaz UL-0? Zalihe će biti vraćene.\nKasniji dokumenti "
                                                       "dobiće novu nabavnu vrednost: IZ-2."));
-    EXPECT_EQ(prompts.last().text, QString::fromUtf8("Ulaz je Uspešno obrisano!\n\nNove vrednosti kasnijih "
+    EXPECT_EQ(prompts.last().text, QString::fromUtf8("Ulaz je uspešno obrisan!\n\nNove vrednosti kasnijih "
                                                      "dokumenata:\nIZ-2: 3.50 USD → 5.00 USD"));
 }
 

@@ -5,6 +5,7 @@
 #include "core/exchange/excel_import_export.h"
 #include "core/formats/xlsx_reader.h"
 #include "core/formats/xlsx_writer.h"
+#include "qt_printers.h"
 #include "scripted_prompts.h"
 #include "temp_database.h"
 #include "ui/documents/documents_model.h"
@@ -131,7 +132,8 @@ TEST(ExcelImportExportDialog, ExportWritesTheChosenTable)
     EXPECT_TRUE(template_sheet.records.empty());
 }
 
-// Twelve refused records among good ones: the summary lists ten and counts the other two.
+// Twelve refused records among good ones: the summary lists ten and counts the other two; the
+// box's title says rows were refused.
 TEST(ExcelImportExportDialog, ImportSummaryShowsTenErrors)
 {
     TempDatabase t;
@@ -157,11 +159,11 @@ TEST(ExcelImportExportDialog, ImportSummaryShowsTenErrors)
     QString expected = "Uvoz završen!\nDodato: 2 zapisa\nAžurirano: 0 zapisa\n\nGreške (12):\n";
     QStringList shown;
     for (int row = 2; row <= 11; ++row) {
-        shown << QString("Row %1: UNIQUE constraint failed: warehouses.code").arg(row);
+        shown << QString("Red %1, kolona code, vrednost \"W0\": već postoji").arg(row);
     }
     expected += shown.join('\n') + "\n... i još 2 grešaka";
-    EXPECT_EQ(prompts.last().kind, Kind::Information);
-    EXPECT_EQ(prompts.last().title, "Uspeh");
+    EXPECT_EQ(prompts.last().kind, Kind::Warning);
+    EXPECT_EQ(prompts.last().title, "Uvoz završen uz odbijene redove");
     EXPECT_EQ(prompts.last().text, expected);
     EXPECT_EQ(dialog.results_text()->toPlainText(), expected);
     EXPECT_EQ(count_rows(t.db(), "warehouses"), 3);
@@ -185,10 +187,10 @@ TEST(ExcelImportExportDialog, ImportOptionsAndFailures)
     EXPECT_EQ(prompts.last().kind, Kind::Critical);
     EXPECT_EQ(prompts.last().text,
               "Greška pri uvozu:\nImport failed: Import transaction failed: All rows failed to "
-              "import. Transaction rolled back.\nEvery row: UNIQUE constraint failed: warehouses.code");
+              "import. Transaction rolled back.\nRed 2, kolona code, vrednost \"W1\": već postoji");
     EXPECT_EQ(dialog.results_text()->toPlainText(),
               "Greška: Import failed: Import transaction failed: All rows failed to import. Transaction rolled back.\n"
-              "Every row: UNIQUE constraint failed: warehouses.code");
+              "Red 2, kolona code, vrednost \"W1\": već postoji");
 
     dialog.option_combo()->setCurrentIndex(1);
     prompts.files.push_back(path);

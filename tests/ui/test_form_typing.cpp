@@ -81,7 +81,7 @@ TEST(EntryForm, TypedKeyByKey)
     typing::key(Qt::Key_S, Qt::ControlModifier);
 
     EXPECT_EQ(prompts.seen.size(), 0u) << prompts.texts().join('\n').toStdString();
-    EXPECT_TRUE(notes.last().startsWith(QString::fromUtf8("Ulaz je Uspešno sačuvano! (UL-")));
+    EXPECT_TRUE(notes.last().startsWith(QString::fromUtf8("Ulaz je uspešno sačuvan! (UL-")));
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     const Rows layers =
         f.db.execute_query("SELECT item_id, qty_in, unit_cost, lot, expiry_date FROM stock_layers ORDER BY id");

@@ -415,7 +415,7 @@ TEST_F(CountView, LinesAreAddedEditedAndDeletedThroughTheDialog)
     prompts.answers = {true};
     click_line_button(1, false);
     EXPECT_EQ(prompts.last().title, "Uspeh");
-    EXPECT_EQ(prompts.last().text, "Uspešno obrisano");
+    EXPECT_EQ(prompts.last().text, "Stavka popisa je obrisana.");
     EXPECT_EQ(model().rowCount(), 1);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM inventory_lines"), 1);
 }
@@ -689,7 +689,7 @@ TEST_F(CountView, DeletingAClosedCountReturnsItsStock)
     EXPECT_FALSE(prompts.seen[0].default_yes);
     // The question says that the stock will change.
     EXPECT_EQ(prompts.seen[0].text,
-              "Da li ste sigurni da želite da obrišete?:\n\nBroj dokumenta: POP-1\nStatus: CLOSED\n\n"
+              "Da li ste sigurni da želite da obrišete?:\n\nBroj dokumenta: POP-1\nStatus: Zatvoren\n\n"
               "Ovo će obrisati:\n• Popis\n• Sve stavke popisa\n• Dokumente korekcije: "
                   + documents[0].doc_no
                   + "\n\nDokumenti korekcije će biti poništeni i zalihe će se promeniti.\n\n"

@@ -346,7 +346,12 @@ TEST_F(MainWindowTest, ShortcutsOpenWhatTheHelpPageLists)
     entry.head.doc_no = "UL-1";
     entry.head.date = "2026-01-05T00:00:00";
     entry.wh_to = wh;
-    entry.lines.push_back({item, 2, 1, "RSD", QVariant(), QVariant()});
+    tarvo::EntryLine line;
+    line.item_id = item;
+    line.qty = 2;
+    line.unit_price = 1;
+    line.currency = "RSD";
+    entry.lines.push_back(line);
     tarvo::post_entry(db, entry);
     window->load_all_documents();
 

@@ -224,7 +224,7 @@ TEST_F(MasterDataTest, ItemFormTypedAndScannedKeyByKey)
     typing::scan("8600123456789");
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_TRUE(prompts.seen.empty()) << prompts.texts().join(" | ").toStdString();
-    EXPECT_EQ(notes.last(), "artikl je Uspešno sačuvano! (VIJ-M8)");
+    EXPECT_EQ(notes.last(), "Artikal je uspešno sačuvan! (VIJ-M8)");
     const Row row = t.db().execute_query("SELECT name, barcode FROM items WHERE code = 'VIJ-M8'").front();
     EXPECT_EQ(row.text("name"), "Vijak M8");
     EXPECT_EQ(row.text("barcode"), "8600123456789");
@@ -285,7 +285,7 @@ TEST_F(MasterDataTest, ItemFormSavesAndReports)
     dialog.max_qty_input()->setValue(1);  // no check of min against max
     dialog.save_button()->click();
     EXPECT_EQ(prompts.last().kind, prompts::Kind::Critical);  // the last box was the refusal above
-    EXPECT_EQ(notes.last(), "artikl je Uspešno sačuvano! (NEW-1)");
+    EXPECT_EQ(notes.last(), "Artikal je uspešno sačuvan! (NEW-1)");
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     const Row row = t.db().execute_query("SELECT * FROM items WHERE code = 'NEW-1'").front();
     EXPECT_EQ(row.value("name"), QVariant("Name"));
@@ -368,7 +368,7 @@ TEST_F(MasterDataTest, ItemsTabAddsEditsAndDeletes)
         return int(QDialog::Rejected);
     });
     click_row_button(items, 1, 0);
-    EXPECT_EQ(menu_entries, QStringList({"Uredi", "Obriši"}));
+    EXPECT_EQ(menu_entries, QStringList({"Uredi", "Obriši", "Kartica artikla"}));
     EXPECT_EQ(titles.last(), "Izmena artikla SPARE");
     // A double click edits too.
     const QRect cell = items->table()->visualRect(items->model()->index(2, 1));
@@ -389,7 +389,7 @@ TEST_F(MasterDataTest, ItemsTabAddsEditsAndDeletes)
     click_row_button(items, 1, 0);
     EXPECT_EQ(prompts.last().kind, prompts::Kind::Information);
     EXPECT_EQ(prompts.last().title, "Uspeh");
-    EXPECT_EQ(prompts.last().text, "Artikal je Uspešno obrisano!");
+    EXPECT_EQ(prompts.last().text, "Artikal je uspešno obrisan!");
     EXPECT_EQ(model_rows(items->model(), 1), QStringList({"AAA", "USED"}));
     EXPECT_EQ(stock->stock_model()->rowCount(), 1);
 
@@ -437,7 +437,7 @@ TEST_F(MasterDataTest, WarehouseFormAndTab)
         return d.result();
     });
     tab->header_button("Novo skladište")->click();
-    EXPECT_EQ(notes.last(), "Skladište je Uspešno sačuvano! (W1)");
+    EXPECT_EQ(notes.last(), "Skladište je uspešno sačuvano! (W1)");
     EXPECT_EQ(model_rows(tab->model(), 3), QStringList({"BUSY | Busy | ", "W1 | Main |   Street 1\nCity  "}));
     EXPECT_EQ(combo_texts(stock->warehouse_filter()), QStringList({"Sva skladišta", "BUSY - Busy", "W1 - Main"}));
     EXPECT_EQ(stock->warehouse_filter()->currentIndex(), 0);
@@ -471,7 +471,7 @@ TEST_F(MasterDataTest, WarehouseFormAndTab)
     ASSERT_EQ(view->locations_tab()->model()->rowCount(), 2);
     prompts.answers = {true};
     click_row_button(tab, 1, 1);
-    EXPECT_EQ(prompts.last().text, "Skladište je Uspešno obrisano!");
+    EXPECT_EQ(prompts.last().text, "Skladište je uspešno obrisano!");
     EXPECT_EQ(model_rows(tab->model(), 1), QStringList({"BUSY"}));
     EXPECT_EQ(combo_texts(stock->warehouse_filter()), QStringList({"Sva skladišta", "BUSY - Busy"}));
     EXPECT_EQ(view->locations_tab()->model()->rowCount(), 1);
@@ -541,7 +541,7 @@ TEST_F(MasterDataTest, LocationFormAndTab)
     EXPECT_EQ(
         prompts.seen[prompts.seen.size() - 2].text,
         "Da li ste sigurni da želite da obrišete? lokacija?\n\nNapomena: Sve povezane zalihe će takođe biti obrisane!");
-    EXPECT_EQ(prompts.last().text, "Lokacija je Uspešno obrisano!");
+    EXPECT_EQ(prompts.last().text, "Lokacija je uspešno obrisana!");
     EXPECT_EQ(tab->model()->rowCount(), 0);
     EXPECT_EQ(t.db().execute_query("SELECT COUNT(*) AS n FROM stock_layers").front().integer("n"), 0);
 

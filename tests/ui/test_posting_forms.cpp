@@ -158,7 +158,7 @@ TEST(EntryForm, SavesTheLinesIntoThePlaceChosenWhenSaving)
     EXPECT_EQ(prompts.seen[0].kind, prompts::Kind::Question);
     EXPECT_EQ(prompts.seen[0].title, "Potvrda");
     EXPECT_EQ(prompts.seen[0].text, QString::fromUtf8("Cena je 0 u redu 2, 3. Sačuvati?"));
-    EXPECT_EQ(notes.last(), QString::fromUtf8("Ulaz je Uspešno sačuvano! (UL-20240601-100000)"));
+    EXPECT_EQ(notes.last(), QString::fromUtf8("Ulaz je uspešno sačuvan! (UL-20240601-100000)"));
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
 
     const Row doc = f.db.execute_query("SELECT * FROM documents").front();
@@ -264,7 +264,7 @@ TEST(EntryForm, ZeroPriceAsksBeforeSaving)
     cell<QDoubleSpinBox>(dialog.items_table(), 1, EntryDialog::PRICE)->setValue(0.5);
     dialog.save_button()->click();
     EXPECT_EQ(prompts.seen.size(), 1u);
-    EXPECT_TRUE(notes.last().startsWith(QString::fromUtf8("Ulaz je Uspešno sačuvano!")));
+    EXPECT_TRUE(notes.last().startsWith(QString::fromUtf8("Ulaz je uspešno sačuvan!")));
     EXPECT_EQ(f.count("documents"), 1);
 }
 
@@ -324,7 +324,7 @@ TEST(ExitForm, OffersOnlyThePlacesAndLotsThatHoldStock)
     EXPECT_EQ(cell<QComboBox>(table, 0, ISSUE_LOT)->currentText(), "K1");
     dialog.save_exit();
     EXPECT_EQ(prompts.seen.size(), 0u) << prompts.texts().join('\n').toStdString();
-    EXPECT_TRUE(notes.last().startsWith(QString::fromUtf8("Izlaz je Uspešno sačuvano! (IZ-")));
+    EXPECT_TRUE(notes.last().startsWith(QString::fromUtf8("Izlaz je uspešno sačuvan! (IZ-")));
     const Row line = f.db.execute_query("SELECT * FROM doc_lines").front();
     EXPECT_EQ(line.text("lot"), "K1");
     EXPECT_EQ(line.integer("loc_from"), f.l1);
@@ -357,7 +357,7 @@ TEST(ExitForm, WorkedExampleThroughTheForm)
     dialog.save_exit();
 
     EXPECT_EQ(prompts.seen.size(), 0u) << prompts.texts().join('\n').toStdString();
-    EXPECT_TRUE(notes.last().startsWith(QString::fromUtf8("Izlaz je Uspešno sačuvano!")));
+    EXPECT_TRUE(notes.last().startsWith(QString::fromUtf8("Izlaz je uspešno sačuvan!")));
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     const Row line = f.db.execute_query("SELECT * FROM doc_lines").front();
     EXPECT_EQ(line.integer("item_id"), f.item);
@@ -499,7 +499,7 @@ TEST(TransferForm, WorkedExampleBetweenLocationsOfOneWarehouse)
     dialog.save_transfer();
 
     EXPECT_EQ(prompts.seen.size(), 0u) << prompts.texts().join('\n').toStdString();
-    EXPECT_TRUE(notes.last().startsWith(QString::fromUtf8("Transfer je Uspešno sačuvano! (TR-")));
+    EXPECT_TRUE(notes.last().startsWith(QString::fromUtf8("Transfer je uspešno sačuvan! (TR-")));
     const Row line = f.db.execute_query("SELECT * FROM doc_lines").front();
     EXPECT_DOUBLE_EQ(line.real("unit_price"), (5 * 10.0 + 3 * 20.0) / 8);  // the cost of what it moved
     EXPECT_EQ(line.integer("loc_from"), f.l0);

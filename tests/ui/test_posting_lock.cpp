@@ -1,5 +1,5 @@
 // The entry form meets a file that another process keeps locked for writing: after the busy
-// time-out the form's failure box shows SQLite's "database is locked", nothing is written, the
+// time-out the form's failure box says in words that the database is busy, nothing is written, the
 // form stays open, and saving again once the lock is gone posts the document.
 
 #include "lock_holder.h"
@@ -50,7 +50,9 @@ TEST(PostingLock, EntryFormReportsTheLockAndSavesAfterIt)
     ASSERT_EQ(prompts.seen.size(), 1u) << prompts.texts().join(" | ").toStdString();
     EXPECT_EQ(prompts.last().kind, prompts::Kind::Critical);
     EXPECT_EQ(prompts.last().title, QString::fromUtf8("Greška"));
-    EXPECT_EQ(prompts.last().text, QString::fromUtf8("Greška pri čuvanju: database is locked"));
+    EXPECT_EQ(prompts.last().text,
+              QString::fromUtf8("Greška pri čuvanju: Baza je zauzeta: drugi program upravo čuva izmene i nije završio "
+                                "ni posle 5 sekundi. Ništa nije sačuvano; pokušajte ponovo za nekoliko trenutaka."));
     EXPECT_NE(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(count(t.db(), "documents"), 0);
     EXPECT_EQ(count(t.db(), "doc_lines"), 0);
@@ -63,7 +65,7 @@ TEST(PostingLock, EntryFormReportsTheLockAndSavesAfterIt)
     StatusNotes notes;
     dialog.save_entry();
     ASSERT_EQ(prompts.seen.size(), 1u) << prompts.texts().join(" | ").toStdString();
-    EXPECT_EQ(notes.last(), QString::fromUtf8("Ulaz je Uspešno sačuvano! (UL-LOCK-1)"));
+    EXPECT_EQ(notes.last(), QString::fromUtf8("Ulaz je uspešno sačuvan! (UL-LOCK-1)"));
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     const tarvo::Rows rows = t.db().execute_query(
         QStringLiteral("SELECT d.doc_no, dl.qty, sl.qty_in FROM documents d JOIN doc_lines dl ON dl.doc_id = d.id "

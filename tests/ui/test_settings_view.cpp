@@ -86,7 +86,7 @@ TEST(SettingsView, CurrencyIsStoredOnlyWhenSaved)
     EXPECT_EQ(tarvo::get_setting(t.db(), tarvo::SETTING_SYSTEM_CURRENCY).value_or(""), "EUR");
     EXPECT_EQ(prompts.last().kind, prompts::Kind::Information);
     EXPECT_EQ(prompts.last().title, "Uspeh");
-    EXPECT_EQ(prompts.last().text, "Podešavanja Uspešno sačuvano!");
+    EXPECT_EQ(prompts.last().text, "Podešavanja su sačuvana!");
     EXPECT_EQ(view->get_system_currency(), "EUR");
     EXPECT_EQ(saved.size(), 1);
 

@@ -5,6 +5,7 @@
 #include "qt_printers.h"
 #include "scripted_prompts.h"
 #include "temp_database.h"
+#include "core/audit/audit_records.h"
 #include "core/db/integrity_schedule.h"
 #include "core/db/settings.h"
 #include "ui/shell/main_window.h"
@@ -135,4 +136,19 @@ TEST(StartupChecks, ClosingTheWindowStopsARunningCheck)
     QCoreApplication::processEvents();
     // Stopped, or finished before it was asked to stop: either way no box after the window.
     EXPECT_TRUE(prompts.seen.empty());
+}
+
+TEST(StartupChecks, AChangeLogEditedByHandWarns)
+{
+    TempDatabase t;
+    tarvo::record_master_deleted(t.db(), QStringLiteral("items"), t.add_item("A"));
+    t.db().execute_query("UPDATE change_log SET who = 'neko'");
+    ScriptedPrompts prompts;
+    MainWindow window(t.path());
+    wait_for_checks(window);
+    ASSERT_EQ(prompts.seen.size(), 1u) << prompts.texts().join("\n").toStdString();
+    EXPECT_EQ(prompts.seen[0].title, "Dnevnik izmena");
+    EXPECT_EQ(prompts.seen[0].text, "Lanac dnevnika izmena je prekinut!");
+    EXPECT_EQ(prompts.seen[0].informative, "Dnevnik izmena: zapis 1 je izmenjen posle upisa" + ADVICE);
+    EXPECT_TRUE(tarvo::integrity_check_due(window.database(), QDateTime::currentDateTimeUtc()));
 }

@@ -42,10 +42,47 @@ QString resolved(const QString& path)
     return info.absoluteFilePath();
 }
 
+// The first link on the way to the file that the kernel's protection of shared folders would
+// not follow: a link in a sticky folder anyone may write to (/tmp) that belongs neither to us nor
+// to the folder's owner may have been planted by another user to make us overwrite their target.
+QString unsafe_link(const QString& path)
+{
+#ifdef Q_OS_UNIX
+    QString current = QFileInfo(path).absoluteFilePath();
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat link {};
+        if (::lstat(QFile::encodeName(current).constData(), &link) != 0 || !S_ISLNK(link.st_mode)) {
+            return QString();
+        }
+        const QString folder = QFileInfo(current).absolutePath();
+        struct stat dir {};
+        if (::stat(QFile::encodeName(folder).constData(), &dir) == 0 && (dir.st_mode & S_ISVTX) != 0
+            && (dir.st_mode & S_IWOTH) != 0 && link.st_uid != ::geteuid() && link.st_uid != dir.st_uid) {
+            return current;
+        }
+        const QString next = QFileInfo(current).symLinkTarget();
+        if (next.isEmpty()) {
+            return QString();
+        }
+        current = next;
+    }
+#else
+    Q_UNUSED(path);
+#endif
+    return QString();
+}
+
 }  // namespace
 
 FileTarget output_file_target(const QString& path)
 {
+    const QString link = unsafe_link(path);
+    if (!link.isEmpty()) {
+        return {QFileInfo(path).absoluteFilePath(),
+                QStringLiteral("Cannot write %1: it is a link another user made in a shared folder (%2); "
+                               "it was not followed. Choose another file name.")
+                    .arg(path, link)};
+    }
     const QString target = resolved(path);
     if (target.isEmpty()) {
         return {QFileInfo(path).absoluteFilePath(),
@@ -72,6 +109,22 @@ FileTarget input_file(const QString& path)
         break;
     }
     return {source, QString()};
+}
+
+bool sync_file(const QString& path)
+{
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+#else
+    Q_UNUSED(path);
+    return true;
+#endif
 }
 
 bool sync_folder(const QString& dir)

@@ -2,7 +2,12 @@
 
 #include <QDateTime>
 #include <QLocale>
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 
 namespace tarvo {
 
@@ -21,24 +26,94 @@ const QLocale& grouping_locale()
 
 }  // namespace
 
+QString decimal_text(double value, int decimals)
+{
+    if (!std::isfinite(value)) {
+        return QString::number(value);
+    }
+    decimals = std::max(0, decimals);
+    // The decimal value: the one of fewest digits, 15 to 17, that lies within two units in the last
+    // place, which takes away the noise of a product or a sum but keeps every exact digit.
+    const double magnitude = std::fabs(value);
+    const double ulp = std::nextafter(magnitude, HUGE_VAL) - magnitude;
+    char buffer[40];
+    for (int precision = 14; precision <= 16; ++precision) {
+        std::snprintf(buffer, sizeof buffer, "%.*e", precision, magnitude);
+        if (std::fabs(std::strtod(buffer, nullptr) - magnitude) <= 2 * ulp) {
+            break;
+        }
+    }
+    // value = 0.d1d2d3... × 10^exponent
+    const char* e = std::strchr(buffer, 'e');
+    std::string digits;
+    for (const char* c = buffer; c != e; ++c) {
+        if (*c >= '0' && *c <= '9') {
+            digits += *c;
+        }
+    }
+    const int exponent = std::atoi(e + 1) + 1;
+    // Digits kept: those before the point and `decimals` after it.
+    const int keep = exponent + decimals;
+    std::string kept;
+    if (keep >= 0) {
+        kept = digits.substr(0, static_cast<std::size_t>(std::min<int>(keep, static_cast<int>(digits.size()))));
+        kept.append(static_cast<std::size_t>(std::max(0, keep - static_cast<int>(digits.size()))), '0');
+        const bool up = keep < static_cast<int>(digits.size()) && digits[static_cast<std::size_t>(keep)] >= '5';
+        if (up) {
+            int at = static_cast<int>(kept.size()) - 1;
+            for (; at >= 0 && kept[static_cast<std::size_t>(at)] == '9'; --at) {
+                kept[static_cast<std::size_t>(at)] = '0';
+            }
+            if (at >= 0) {
+                ++kept[static_cast<std::size_t>(at)];
+            } else {
+                kept.insert(kept.begin(), '1');
+            }
+        }
+    }
+    // `kept` holds the rounded value × 10^decimals as whole digits.
+    if (kept.size() < static_cast<std::size_t>(decimals) + 1) {
+        kept.insert(0, static_cast<std::size_t>(decimals) + 1 - kept.size(), '0');
+    }
+    std::string text = kept.substr(0, kept.size() - static_cast<std::size_t>(decimals));
+    if (decimals > 0) {
+        text += '.';
+        text += kept.substr(kept.size() - static_cast<std::size_t>(decimals));
+    }
+    // A negative value that rounds to zero keeps its sign (-0.00), as differences show it.
+    if (value < 0) {
+        text.insert(text.begin(), '-');
+    }
+    return QString::fromLatin1(text.c_str());
+}
+
+double round_decimal(double value, int decimals)
+{
+    if (!std::isfinite(value)) {
+        return value;
+    }
+    const double rounded = decimal_text(value, decimals).toDouble();
+    return rounded == 0.0 ? 0.0 : rounded;  // no -0
+}
+
 QString format_quantity(double value)
 {
-    return QString::number(value, 'f', 2);
+    return decimal_text(value, 2);
 }
 
 QString format_money(double value)
 {
-    return grouping_locale().toString(value, 'f', 2);
+    return grouping_locale().toString(round_decimal(value, 2), 'f', 2);
 }
 
 QString format_money_whole(double value)
 {
-    return grouping_locale().toString(value, 'f', 0);
+    return grouping_locale().toString(round_decimal(value, 0), 'f', 0);
 }
 
 QString format_percent(double value)
 {
-    return QString::number(value, 'f', 1) + QLatin1Char('%');
+    return decimal_text(value, 1) + QLatin1Char('%');
 }
 
 QString format_signed(double value)

@@ -7,6 +7,13 @@
 
 namespace tarvo {
 
+// Rounds half away from zero on the value's decimal digits, not on its binary approximation:
+// 1.5 × 0.15 is stored as 0.22499999999999998 but is 0.225, which rounds to 0.23. The decimal
+// value is the nearest one of 15 significant digits, the most a double always holds exactly.
+double round_decimal(double value, int decimals);
+// The same value written with exactly `decimals` decimals, no grouping ("0.23", "-1.50").
+QString decimal_text(double value, int decimals);
+
 // Quantities: two decimals, no grouping (1234.50).
 QString format_quantity(double value);
 // Money: two decimals, commas between thousands (1,234.50).

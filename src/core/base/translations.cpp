@@ -21,7 +21,7 @@ const TextRows& common_text_rows()
         {"entry", "Ulaz", "Entry", "Entrada", "Eingang", "入库"},
         {"exit", "Izlaz", "Exit", "Salida", "Ausgang", "出库"},
         {"transfer", "Transfer", "Transfer", "Transferencia", "Transfer", "转移"},
-        {"inventory_count", "Popis", "Inventory Count", "Inventario", "Inventur", "盘点"},
+        {"inventory_count", "Popis", "Inventory Count", "Recuento", "Inventur", "盘点"},
         {"reports", "Izveštaji", "Reports", "Informes", "Berichte", "报告"},
         {"labels", "Etikete", "Labels", "Etiquetas", "Etiketten", "标签"},
         {"settings", "Podešavanja", "Settings", "Configuración", "Einstellungen", "设置"},
@@ -166,20 +166,14 @@ const TextRows& common_text_rows()
          "¿Está SEGURO de que desea eliminar TODOS los datos de la aplicación?",
          "Sind Sie SICHER, dass Sie ALLE Daten aus der Anwendung löschen möchten?",
          "您确定要删除应用程序中的所有数据吗？"},
+        // What a full reset deletes: exactly the program's own records (it keeps no partners or users).
         {"reset_warning",
-         "Ovo će obrisati: Svi artikli, Sva skladišta, Sve lokacije, Svi dokumenti, Svi popisi, Sve zalihe, Svi "
-         "partneri, "
-         "Svi korisnici",
-         "This will delete: All items, All warehouses, All locations, All documents, All counts, All stock, All "
-         "partners, "
-         "All users",
-         "Esto eliminará: Todos los artículos, Todos los almacenes, Todas las ubicaciones, Todos los documentos, Todos "
-         "los "
-         "inventarios, Todas las existencias, Todos los socios, Todos los usuarios",
-         "Dies löscht: Alle Artikel, Alle Lager, Alle Lagerplätze, Alle Dokumente, Alle Inventuren, Alle Bestände, "
-         "Alle "
-         "Partner, Alle Benutzer",
-         "这将删除：所有物品、所有仓库、所有库位、所有文档、所有盘点、所有库存、所有合作伙伴、所有用户"},
+         "Ovo će obrisati: sve artikle, sva skladišta, sve lokacije, sve dokumente, sve popise i sve zalihe.",
+         "This will delete: all items, all warehouses, all locations, all documents, all counts and all stock.",
+         "Esto eliminará: todos los artículos, todos los almacenes, todas las ubicaciones, todos los documentos, todos "
+         "los inventarios y todas las existencias.",
+         "Dies löscht: alle Artikel, alle Lager, alle Lagerplätze, alle Dokumente, alle Inventuren und alle Bestände.",
+         "这将删除：所有物品、所有仓库、所有库位、所有单据、所有盘点和所有库存。"},
         {"reset_note", "Napomena: Podešavanja sistema se ne brišu.", "Note: System settings are not deleted.",
          "Nota: La configuración del sistema no se elimina.", "Hinweis: Die Systemeinstellungen werden nicht gelöscht.",
          "注意：系统设置不会被删除。"},
@@ -326,7 +320,8 @@ TextTable column(const char* TextRow::*language)
 {
     TextTable table;
     for (const TextRows* rows : {&common_text_rows(), &shell_text_rows(), &documents_text_rows(), &counts_text_rows(),
-                                 &master_data_text_rows(), &keyboard_text_rows()}) {
+                                 &master_data_text_rows(), &exchange_text_rows(), &history_text_rows(),
+                                 &keyboard_text_rows()}) {
         for (const TextRow& row : *rows) {
             table.emplace_back(row.key, row.*language);
         }

@@ -21,6 +21,8 @@ const TextRows& counts_text_rows()
         // New count dialog
         {"count_fill_all_fields", "Popunite sva polja!", "Please fill in all fields!", "¡Complete todos los campos!",
          "Bitte füllen Sie alle Felder aus!", "请填写所有字段！"},
+        {"count_line_deleted", "Stavka popisa je obrisana.", "The count line has been deleted.",
+         "La línea del inventario se ha eliminado.", "Die Inventurposition wurde gelöscht.", "盘点明细已删除。"},
         {"count_number_exists", "Popis sa brojem %1 već postoji!", "A count with number %1 already exists!",
          "¡Ya existe un inventario con el número %1!", "Eine Inventur mit der Nummer %1 existiert bereits!",
          "编号为 %1 的盘点已存在！"},

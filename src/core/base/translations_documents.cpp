@@ -23,9 +23,9 @@ const TextRows& documents_text_rows()
         {"doc_word_entry", "ulaz", "entry", "la entrada", "Eingang", "入库单"},
         {"doc_word_exit", "izlaz", "exit", "la salida", "Ausgang", "出库单"},
         {"doc_word_transfer", "transfer", "transfer", "la transferencia", "Transfer", "转移单"},
-        {"doc_word_correction", "korekcija", "correction", "la corrección", "Korrektur", "更正单"},
+        {"doc_word_correction", "korekcioni dokument", "correction", "la corrección", "Korrektur", "更正单"},
         {"doc_word_document", "dokument", "document", "el documento", "Dokument", "单据"},
-        {"doc_deleted_message", "%1 je Uspešno obrisano!", "%1 deleted successfully!", "¡%1 se eliminó correctamente!",
+        {"doc_deleted_message", "%1 je uspešno obrisan!", "%1 deleted successfully!", "¡%1 se eliminó correctamente!",
          "%1 erfolgreich gelöscht!", "%1已成功删除！"},
         // Deleting a document takes the later issues of its stock again; the question names
         // them (%1: their numbers) and the result their old and new values (%1: one per line).
@@ -37,7 +37,7 @@ const TextRows& documents_text_rows()
          "后续单据的新金额：\n%1"},
 
         // Posting forms (%1 of doc_saved_message is the form's "entry", "exit" or "transfer")
-        {"doc_saved_message", "%1 je Uspešno sačuvano!", "%1 saved successfully!", "¡%1 guardada correctamente!",
+        {"doc_saved_message", "%1 je uspešno sačuvan!", "%1 saved successfully!", "¡%1 guardada correctamente!",
          "%1 erfolgreich gespeichert!", "%1已成功保存！"},
         {"doc_lines", "Stavke", "Lines", "Líneas", "Positionen", "明细"},
         {"doc_lot", "Lot", "Lot", "Lote", "Charge", "批次"},
@@ -54,6 +54,10 @@ const TextRows& documents_text_rows()
          "El precio es 0 en la fila %1. ¿Guardar de todos modos?", "Der Preis ist 0 in Zeile %1. Trotzdem speichern?",
          "第 %1 行的价格为 0。仍要保存吗？"},
         // The checks before posting
+        {"doc_text_too_long", "Polje \"%1\" može imati najviše %2 znakova (uneto: %3).",
+         "The field \"%1\" can hold at most %2 characters (entered: %3).",
+         "El campo \"%1\" admite como máximo %2 caracteres (introducidos: %3).",
+         "Das Feld \"%1\" darf höchstens %2 Zeichen enthalten (eingegeben: %3).", "字段“%1”最多 %2 个字符（已输入 %3 个）。"},
         {"doc_number_required", "Broj dokumenta je obavezan!", "The document number is required!",
          "¡El número de documento es obligatorio!", "Die Dokumentnummer ist erforderlich!", "单据编号为必填项！"},
         {"doc_add_a_line", "Dodajte bar jednu stavku!", "Add at least one line!", "¡Añada al menos una línea!",

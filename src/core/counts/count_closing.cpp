@@ -1,5 +1,6 @@
 #include "core/counts/count_closing.h"
 
+#include "core/audit/audit_records.h"
 #include "core/db/database.h"
 
 namespace tarvo {
@@ -49,6 +50,7 @@ CountClosing close_count(Database& db, qint64 count_id, const std::vector<Counte
         return closing;
     }
     mark_count_closed(db, count_id);
+    record_count_closed(db, count_id);
     transaction.commit();
     closing.outcome = CountClosing::Outcome::Closed;
     return closing;

@@ -1,5 +1,6 @@
 #include "core/counts/count_correction.h"
 
+#include "core/audit/audit_records.h"
 #include "core/db/database.h"
 #include "core/ledger/document_numbers.h"
 #include "core/counts/count_costs.h"
@@ -231,6 +232,7 @@ CountCorrectionResult post_count_correction(Database& db, qint64 count_id, bool 
 void delete_count(Database& db, qint64 count_id)
 {
     TransactionGuard transaction(db);
+    record_count_deleted(db, count_id);
     std::vector<CountDocument> documents;
     db.for_each_row(
         QStringLiteral("SELECT id, doc_type, doc_no FROM documents WHERE source_count_id = ? ORDER BY id DESC"),

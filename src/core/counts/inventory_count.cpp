@@ -1,6 +1,9 @@
 #include "core/counts/inventory_count.h"
 
+#include "core/audit/audit_records.h"
 #include "core/base/console.h"
+#include "core/base/formatting.h"
+#include "core/base/user_name.h"
 #include "core/counts/count_costs.h"
 #include "core/db/database.h"
 #include "core/ledger/lot.h"
@@ -108,8 +111,7 @@ double quantity_at(const std::map<PlaceKey, double>& quantities, const PlaceKey&
 
 double round_count_qty(double qty)
 {
-    // Dividing the whole hundredths gives the double nearest the decimal; multiplying would not.
-    const double rounded = std::round(qty * 100.0) / 100.0;
+    const double rounded = round_decimal(qty, 2);
     return rounded == 0.0 ? 0.0 : rounded;  // no -0.00
 }
 
@@ -211,14 +213,42 @@ int count_line_total(Database& db, qint64 count_id)
     return rows.empty() ? 0 : static_cast<int>(rows.front().value(0).toLongLong());
 }
 
+CountNumberTakenError::CountNumberTakenError(const QString& doc_no)
+    : DatabaseError(QStringLiteral("Popis sa brojem %1 već postoji!").arg(doc_no)), doc_no_(doc_no)
+{
+}
+
+namespace {
+
+bool count_number_taken(Database& db, const QString& doc_no)
+{
+    return !db.execute_query(QStringLiteral("SELECT 1 FROM inventory_counts WHERE doc_no = ?"), {doc_no}).empty();
+}
+
+}  // namespace
+
 qint64 create_count(Database& db, const NewCountRequest& request)
 {
+    return create_numbered_count(db, request).id;
+}
+
+CreatedCount create_numbered_count(Database& db, const NewCountRequest& request)
+{
     TransactionGuard transaction(db);
+    CreatedCount created;
+    created.doc_no = request.doc_no;
+    for (int suffix = 2; count_number_taken(db, created.doc_no); ++suffix) {
+        if (!request.new_number_if_taken || suffix > 10000) {
+            throw CountNumberTakenError(created.doc_no);
+        }
+        created.doc_no = request.doc_no + QLatin1Char('-') + QString::number(suffix);
+    }
     const QString date_start = request.date.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("T00:00:00");
     const qint64 count_id = db.execute_insert(
         QStringLiteral("INSERT INTO inventory_counts (doc_no, wh_id, date_start, mode_blind, status, created_by) "
-                       "VALUES (?, ?, ?, ?, 'OPEN', 'SYSTEM')"),
-        {request.doc_no, request.wh_id, date_start, request.blind ? 1 : 0});
+                       "VALUES (?, ?, ?, ?, 'OPEN', ?)"),
+        {created.doc_no, request.wh_id, date_start, request.blind ? 1 : 0, current_user_name()});
+    created.id = count_id;
     if (request.load_stock) {
         // One line per item, location and lot as stored. In a visible count the counted
         // quantity starts equal to the system quantity, so only real differences need typing;
@@ -236,8 +266,9 @@ qint64 create_count(Database& db, const NewCountRequest& request)
                                      "WHERE qty > 0 ORDER BY item_id, loc_id, lot"),
             {count_id, request.blind ? 1 : 0, request.wh_id});
     }
+    record_count_created(db, count_id);
     transaction.commit();
-    return count_id;
+    return created;
 }
 
 double place_stock_quantity(Database& db, qint64 item_id, qint64 wh_id, std::optional<qint64> loc_id,
@@ -459,8 +490,11 @@ void mark_count_closed(Database& db, qint64 count_id)
 
 void reopen_count(Database& db, qint64 count_id)
 {
+    TransactionGuard transaction(db);
     db.execute_query(QStringLiteral("UPDATE inventory_counts SET status = 'OPEN', date_close = NULL WHERE id = ?"),
                      {count_id});
+    record_count_unlocked(db, count_id);
+    transaction.commit();
 }
 
 QString count_location_text(const QString& code, const QVariant& zone, const QVariant& row, const QVariant& level,

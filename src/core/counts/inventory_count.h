@@ -3,6 +3,7 @@
 // the system-quantity snapshot of a line, the valued variance of a line, and the status changes.
 // The correction posting and the deletion of a count live in count_correction.
 
+#include "core/db/database.h"
 #include "core/db/row.h"
 
 #include <QDate>
@@ -12,8 +13,6 @@
 #include <vector>
 
 namespace tarvo {
-
-class Database;
 
 inline const QString COUNT_OPEN = QStringLiteral("OPEN");
 inline const QString COUNT_CLOSED = QStringLiteral("CLOSED");
@@ -93,6 +92,24 @@ struct NewCountRequest {
     QDate date;
     bool blind = false;
     bool load_stock = true;  // one line per item, location and lot in stock
+    // When doc_no is taken at the moment of creation: false refuses with CountNumberTakenError,
+    // true takes the first free "doc_no-2", "doc_no-3", ...
+    bool new_number_if_taken = false;
+};
+
+// The count number is taken; message() is the program's own words.
+class CountNumberTakenError : public DatabaseError {
+public:
+    explicit CountNumberTakenError(const QString& doc_no);
+    const QString& doc_no() const { return doc_no_; }
+
+private:
+    QString doc_no_;
+};
+
+struct CreatedCount {
+    qint64 id = 0;
+    QString doc_no;  // as written: the request's, or the free one taken in its place
 };
 
 struct CountLineRequest {
@@ -125,6 +142,8 @@ int count_line_total(Database& db, qint64 count_id);
 
 // Inserts the count and, when asked, its loaded lines, in one transaction. Returns the count id.
 // Loaded lines of a blind count start uncounted; of a visible count, counted as the system says.
+// The number is checked inside the same write transaction, so two processes never collide on it.
+CreatedCount create_numbered_count(Database& db, const NewCountRequest& request);
 qint64 create_count(Database& db, const NewCountRequest& request);
 
 // The quantity in stock at exactly this place and lot (the strict lookup), summed.

@@ -24,11 +24,15 @@ const QString BACKUP_FAILED = QStringLiteral("Backup failed: ");
 
 }  // namespace
 
-std::vector<AutoBackupFile> list_auto_backups(const QString& backup_dir)
+QString auto_backup_file_prefix(const QString& db_path)
 {
-    static const QRegularExpression name_pattern(QStringLiteral("^")
-                                                 + QRegularExpression::escape(AUTO_BACKUP_FILE_PREFIX)
-                                                 + QStringLiteral("(\\d{8}_\\d{6})(?:_(\\d{1,6}))?\\.db$"));
+    return backup_file_prefix(db_path) + QStringLiteral("auto_");
+}
+
+std::vector<AutoBackupFile> list_auto_backups(const QString& backup_dir, const QString& prefix)
+{
+    const QRegularExpression name_pattern(QStringLiteral("^") + QRegularExpression::escape(prefix)
+                                          + QStringLiteral("(\\d{8}_\\d{6})(?:_(\\d{1,6}))?\\.db$"));
     struct Found {
         AutoBackupFile file;
         int sequence;  // the "_2", "_3" of copies within one second
@@ -61,10 +65,11 @@ std::vector<AutoBackupFile> list_auto_backups(const QString& backup_dir)
     return files;
 }
 
-AutoBackupPlan plan_auto_backups(const QString& backup_dir, const QDateTime& now, const QString& keep)
+AutoBackupPlan plan_auto_backups(const QString& backup_dir, const QDateTime& now, const QString& keep,
+                                 const QString& prefix)
 {
     AutoBackupPlan plan;
-    const std::vector<AutoBackupFile> files = list_auto_backups(backup_dir);
+    const std::vector<AutoBackupFile> files = list_auto_backups(backup_dir, prefix);
     plan.due = std::none_of(files.begin(), files.end(), [&](const AutoBackupFile& file) {
         const qint64 age = file.taken.secsTo(now);
         return age < AUTO_BACKUP_AGE_SECS && age >= -CLOCK_SLACK_SECS;
@@ -78,7 +83,7 @@ AutoBackupPlan plan_auto_backups(const QString& backup_dir, const QDateTime& now
     // What a copy cut short by a crash left behind. A copy under way writes to its file all the
     // time, so one untouched for a day is no longer being written.
     const QDir dir(backup_dir);
-    const QStringList partial = {QStringLiteral(".") + AUTO_BACKUP_FILE_PREFIX + QStringLiteral("*")};
+    const QStringList partial = {QStringLiteral(".") + prefix + QStringLiteral("*")};
     for (const QFileInfo& info : dir.entryInfoList(partial, QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
         if (info.lastModified().secsTo(now) >= AUTO_BACKUP_AGE_SECS) {
             plan.prune << info.absoluteFilePath();
@@ -95,15 +100,16 @@ bool auto_backup_enabled(Database& db)
 AutoBackupResult run_auto_backup(const QString& db_path, const QString& backup_dir, const std::atomic<bool>* cancel)
 {
     AutoBackupResult result;
+    const QString prefix = auto_backup_file_prefix(db_path);
     try {
-        if (plan_auto_backups(backup_dir, QDateTime::currentDateTime()).due) {
+        if (plan_auto_backups(backup_dir, QDateTime::currentDateTime(), QString(), prefix).due) {
             if (!QDir().mkpath(backup_dir)) {
                 throw DatabaseError(QStringLiteral("Cannot create the folder %1").arg(backup_dir));
             }
             if (!QFileInfo(db_path).isFile()) {
                 throw DatabaseError(QStringLiteral("Database file not found: %1").arg(db_path));
             }
-            QString target = BackupRestoreManager::unused_copy_path(backup_dir, AUTO_BACKUP_FILE_PREFIX);
+            QString target = BackupRestoreManager::unused_copy_path(backup_dir, prefix);
             QTemporaryFile copy(
                 QDir(backup_dir)
                     .filePath(QStringLiteral(".") + QFileInfo(target).fileName() + QStringLiteral(".XXXXXX")));
@@ -119,7 +125,7 @@ AutoBackupResult run_auto_backup(const QString& db_path, const QString& backup_d
                 throw DatabaseError(copy_error);
             }
             if (QFileInfo::exists(target)) {  // a backup of that name was written meanwhile
-                target = BackupRestoreManager::unused_copy_path(backup_dir, AUTO_BACKUP_FILE_PREFIX);
+                target = BackupRestoreManager::unused_copy_path(backup_dir, prefix);
             }
             settle_copy(copy, db_path, target);
             result.path = target;
@@ -129,7 +135,7 @@ AutoBackupResult run_auto_backup(const QString& db_path, const QString& backup_d
         return result;  // nothing is pruned after a failure: the older backups are all there is
     }
 
-    for (const QString& path : plan_auto_backups(backup_dir, QDateTime::currentDateTime(), result.path).prune) {
+    for (const QString& path : plan_auto_backups(backup_dir, QDateTime::currentDateTime(), result.path, prefix).prune) {
         if (QFile::remove(path)) {
             result.pruned << path;
         }

@@ -16,6 +16,9 @@ class Database;
 
 // Starts like a manual backup's name, so the backup list and restore treat both alike.
 inline const QString AUTO_BACKUP_FILE_PREFIX = QStringLiteral("tarvo_ims_backup_auto_");
+// The automatic backups of one database file: its name, then "_backup_auto_" (for tarvo_ims.db
+// AUTO_BACKUP_FILE_PREFIX).
+QString auto_backup_file_prefix(const QString& db_path);
 constexpr int AUTO_BACKUPS_KEPT = 14;
 constexpr qint64 AUTO_BACKUP_AGE_SECS = 24 * 60 * 60;
 constexpr int AUTO_BACKUP_AGE_HOURS = AUTO_BACKUP_AGE_SECS / 3600;
@@ -28,7 +31,8 @@ struct AutoBackupFile {
 
 // The automatic backups in backup_dir, newest first by the moment in their names. A file whose
 // name does not read as one (renamed, or any other file) is not listed, so it is never pruned.
-std::vector<AutoBackupFile> list_auto_backups(const QString& backup_dir);
+std::vector<AutoBackupFile> list_auto_backups(const QString& backup_dir,
+                                             const QString& prefix = AUTO_BACKUP_FILE_PREFIX);
 
 struct AutoBackupPlan {
     bool due = false;   // a new automatic backup is to be taken now
@@ -40,7 +44,8 @@ struct AutoBackupPlan {
 // Prune every automatic backup beyond the newest AUTO_BACKUPS_KEPT, except `keep` (the one just
 // taken, which stays even when a wrong clock dated it before the others), and the hidden partial
 // copies of interrupted backups that were not written to for a day.
-AutoBackupPlan plan_auto_backups(const QString& backup_dir, const QDateTime& now, const QString& keep = QString());
+AutoBackupPlan plan_auto_backups(const QString& backup_dir, const QDateTime& now, const QString& keep = QString(),
+                                 const QString& prefix = AUTO_BACKUP_FILE_PREFIX);
 
 // Whether automatic backup is on: on unless the setting "backup_auto_enabled" is "0". Throws
 // DatabaseError when the setting cannot be read.

@@ -1,7 +1,9 @@
 #include "core/db/backup_restore.h"
 
+#include "core/audit/audit_records.h"
 #include "core/base/file_targets.h"
 #include "core/db/database.h"
+#include "core/db/leftovers.h"
 
 #include <QDir>
 #include <QFile>
@@ -93,12 +95,65 @@ private:
     sqlite3* handle_ = nullptr;
 };
 
+QString file_stem(const QString& db_path)
+{
+    return QFileInfo(db_path).completeBaseName();
+}
+
+// "ok" from SQLite's full check of every page and index, or what it found.
+QString integrity_of(SideConnection& connection)
+{
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(connection.handle(), "PRAGMA integrity_check(5)", -1, &stmt, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        return QString::fromUtf8(sqlite3_errmsg(connection.handle()));
+    }
+    QStringList found;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        found << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+    }
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE) {
+        found << QString::fromUtf8(sqlite3_errmsg(connection.handle()));
+    }
+    return found.join(QStringLiteral("; "));
+}
+
+// Triggers and views: the program's schema has none, so any a file carries came from elsewhere
+// and would run or show inside the program after a restore.
+QStringList foreign_schema_objects(SideConnection& connection)
+{
+    sqlite3_stmt* stmt = nullptr;
+    QStringList names;
+    if (sqlite3_prepare_v2(connection.handle(),
+                           "SELECT type || ' ' || name FROM sqlite_master WHERE type IN ('trigger', 'view') ORDER BY 1",
+                           -1, &stmt, nullptr)
+        == SQLITE_OK) {
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            names << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+        }
+    }
+    sqlite3_finalize(stmt);
+    return names;
+}
+
 QString system_error()
 {
     return QString::fromLocal8Bit(std::strerror(errno));
 }
 
 }  // namespace
+
+QString backup_file_prefix(const QString& db_path)
+{
+    return file_stem(db_path) + QStringLiteral("_backup_");
+}
+
+QString pre_restore_file_prefix(const QString& db_path)
+{
+    return file_stem(db_path) + QStringLiteral("_pre_restore_");
+}
 
 void settle_copy(QTemporaryFile& copy, const QString& from, const QString& to)
 {
@@ -230,6 +285,7 @@ BackupRestoreManager::BackupRestoreManager(const QString& db_path, Database* con
       backup_dir_(QFileInfo(db_path).absoluteDir().filePath(BACKUP_FOLDER_NAME)), connection_(connection)
 {
     QDir().mkpath(backup_dir_);  // a failure shows when a backup is made
+    remove_partial_copies(backup_dir_, db_path_);
 }
 
 QString BackupRestoreManager::backup_file_name(const QDateTime& moment, const QString& prefix)
@@ -268,7 +324,7 @@ void BackupRestoreManager::check_no_open_transaction(const char* failure_prefix)
 QString BackupRestoreManager::create_backup(const QString& target, const CopyProgress& progress)
 {
     check_no_open_transaction("Backup failed: ");
-    QString path = target.isEmpty() ? unused_copy_path(backup_dir_, BACKUP_FILE_PREFIX) : target;
+    QString path = target.isEmpty() ? unused_copy_path(backup_dir_, backup_file_prefix(db_path_)) : target;
     try {
         const FileTarget checked = output_file_target(path);
         if (!checked.problem.isEmpty()) {
@@ -289,7 +345,11 @@ QString BackupRestoreManager::create_backup(const QString& target, const CopyPro
             check->exec("BEGIN");
             check->table_names(1);
         } catch (const DatabaseError& e) {
-            throw DatabaseError(QStringLiteral("Database file is corrupted or invalid: ") + e.message());
+            // Only what SQLite saw is named: a lock held past the busy time is no damage.
+            if (e.message() == QLatin1String("database is locked")) {
+                throw DatabaseError(WRITER_BUSY);
+            }
+            throw DatabaseError(QStringLiteral("the database file is not a database, or its first page is damaged"));
         }
         copy_file_keeping_times(db_path_, path, progress);
         check.reset();
@@ -304,6 +364,17 @@ QString BackupRestoreManager::create_backup(const QString& target, const CopyPro
         if (QFileInfo(path).size() != QFileInfo(db_path_).size()) {
             QFile::remove(path);
             throw DatabaseError(QStringLiteral("The copy is not complete"));
+        }
+        // A copy of a damaged file carries the damage; it is kept (it may still be the best there
+        // is), but the backup is not reported as a sound one.
+        {
+            SideConnection copy(path, SQLITE_OPEN_READONLY);
+            const QString integrity = integrity_of(copy);
+            if (integrity != QLatin1String("ok")) {
+                throw DatabaseError(QStringLiteral("the database is damaged (%1); the copy %2 was written, but it "
+                                                   "carries the same damage")
+                                        .arg(integrity, path));
+            }
         }
     } catch (const DatabaseError& e) {
         throw DatabaseError(BACKUP_FAILED + e.message());
@@ -338,7 +409,21 @@ bool BackupRestoreManager::restore_backup(const QString& backup_path, const Copy
             }
         }
     } catch (const DatabaseError& e) {
-        throw DatabaseError(RESTORE_FAILED + e.message());
+        // "file is not a database" and the like: the file is no database of this program.
+        throw DatabaseError(RESTORE_FAILED + NOT_OUR_DATABASE);
+    }
+    const QString integrity = integrity_of(*chosen);
+    if (integrity != QLatin1String("ok")) {
+        throw DatabaseError(RESTORE_FAILED
+                            + QStringLiteral("Izabrana datoteka je oštećena (provera integriteta nije prošla); "
+                                             "ništa nije promenjeno."));
+    }
+    const QStringList foreign = foreign_schema_objects(*chosen);
+    if (!foreign.isEmpty()) {
+        throw DatabaseError(RESTORE_FAILED
+                            + QStringLiteral("Izabrana datoteka sadrži objekte koje ovaj program ne pravi (%1); "
+                                             "ništa nije promenjeno.")
+                                  .arg(foreign.join(QStringLiteral(", "))));
     }
     check_no_open_transaction("Restore failed: ");
 
@@ -356,7 +441,7 @@ bool BackupRestoreManager::restore_backup(const QString& backup_path, const Copy
         target->connect();
         ensure_backup_dir();
         if (QFileInfo::exists(db_path_)) {
-            pre_restore = unused_copy_path(backup_dir_, PRE_RESTORE_FILE_PREFIX);
+            pre_restore = unused_copy_path(backup_dir_, pre_restore_file_prefix(db_path_));
             copy_database_file(db_path_, pre_restore);
         }
         if (progress) {
@@ -376,20 +461,28 @@ bool BackupRestoreManager::restore_backup(const QString& backup_path, const Copy
 
     try {
         target->forget_statements();
+        // The pages carry the backup's journal mode; the program's own (a rollback journal) is
+        // set again, or later backups of the file would miss what sits in a write-ahead log.
+        target->execute_script(QStringLiteral("PRAGMA journal_mode = DELETE"));
         target->ensure_schema();
+        // The restored log goes on from where the backup left it, saying who brought it back.
+        record_restore(*target, source.path, pre_restore);
     } catch (const DatabaseError& e) {
         // The restored content cannot be worked on: put the previous content back.
-        QString reason = e.message();
+        Q_UNUSED(e);
+        QString outcome = QStringLiteral("; prethodni sadržaj baze je vraćen.");
         try {
             if (!pre_restore.isEmpty()) {
                 SideConnection previous(pre_restore, SQLITE_OPEN_READONLY);
                 target->forget_statements();
                 backup_pages(previous.handle(), target->connection());
+                target->execute_script(QStringLiteral("PRAGMA journal_mode = DELETE"));
             }
         } catch (const DatabaseError& again) {
-            reason += QStringLiteral("; the previous file could not be put back: ") + again.message();
+            outcome = QStringLiteral("; prethodni sadržaj nije mogao biti vraćen (%1), vratite ga iz kopije %2.")
+                          .arg(again.message(), pre_restore);
         }
-        throw DatabaseError(RESTORE_FAILED + QStringLiteral("the restored file cannot be used: ") + reason);
+        throw DatabaseError(RESTORE_FAILED + NOT_OUR_DATABASE + outcome);
     }
     last_pre_restore_path_ = pre_restore;
     return true;
@@ -402,9 +495,10 @@ std::vector<BackupEntry> BackupRestoreManager::list_backups() const
     if (!dir.exists()) {
         return entries;
     }
+    const QString prefix = backup_file_prefix(db_path_);
     for (const QFileInfo& info : dir.entryInfoList(QDir::Files, QDir::Name)) {
         const QString name = info.fileName();
-        if (!name.startsWith(BACKUP_FILE_PREFIX) || !name.endsWith(QLatin1String(".db"))) {
+        if (!name.startsWith(prefix) || !name.endsWith(QLatin1String(".db"))) {
             continue;
         }
         entries.push_back(BackupEntry{info.absoluteFilePath(), name, info.size(), created_time(info)});

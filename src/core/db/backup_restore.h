@@ -18,6 +18,13 @@ inline const QString BACKUP_FOLDER_NAME = QStringLiteral("backups");
 inline const QString BACKUP_FILE_PREFIX = QStringLiteral("tarvo_ims_backup_");
 inline const QString PRE_RESTORE_FILE_PREFIX = QStringLiteral("tarvo_ims_pre_restore_");
 
+// The names of a database file's copies start with the file's own name, so that two database
+// files in one folder keep their backups apart in the shared "backups" folder: for
+// tarvo_ims.db they are BACKUP_FILE_PREFIX and PRE_RESTORE_FILE_PREFIX, for stock.db
+// "stock_backup_" and "stock_pre_restore_".
+QString backup_file_prefix(const QString& db_path);
+QString pre_restore_file_prefix(const QString& db_path);
+
 struct BackupEntry {
     QString path;
     QString name;
@@ -58,7 +65,7 @@ public:
     // copy aside (or no restore yet).
     const QString& last_pre_restore_path() const { return last_pre_restore_path_; }
 
-    // Backup files (not pre-restore copies), newest first.
+    // This database's backup files (not pre-restore copies, not another database's), newest first.
     std::vector<BackupEntry> list_backups() const;
 
     // "tarvo_ims_backup_20250314_093005.db" for that moment.

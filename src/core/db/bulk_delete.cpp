@@ -1,5 +1,6 @@
 #include "core/db/bulk_delete.h"
 
+#include "core/audit/audit_records.h"
 #include "core/db/database.h"
 #include "core/db/record_usage.h"
 
@@ -30,6 +31,15 @@ void run_plan(Database& db, std::initializer_list<const char*> steps, const Reco
 
 void delete_all_rows(Database& db, const QString& table)
 {
+    TransactionGuard transaction(db);
+    // The table name is checked against the fixed names below before anything is deleted.
+    const bool known =
+        table == QLatin1String("items") || table == QLatin1String("warehouses") || table == QLatin1String("locations");
+    const int rows = known ? static_cast<int>(db.execute_query(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table))
+                                                  .front()
+                                                  .value(0)
+                                                  .toLongLong())
+                           : 0;
     if (table == QLatin1String("items")) {
         static const RecordKind kind = RecordKind::Item;
         // Every line names an item, so every document is left without lines: the headers go too.
@@ -55,15 +65,20 @@ void delete_all_rows(Database& db, const QString& table)
     } else {
         throw DatabaseError(QStringLiteral("unknown table: ") + table);
     }
+    record_bulk_delete(db, table, rows);
+    transaction.commit();
 }
 
 void reset_all_rows(Database& db)
 {
-    // Every referring row goes before the rows it refers to.
+    // Every referring row goes before the rows it refers to. The log keeps one entry: the reset.
+    TransactionGuard transaction(db);
     run_plan(db,
              {"DELETE FROM inventory_lines", DELETE_ALL_CONSUMPTIONS, "DELETE FROM stock_layers",
               "DELETE FROM doc_lines", "DELETE FROM documents", "DELETE FROM inventory_counts", "DELETE FROM locations",
               "DELETE FROM items", "DELETE FROM warehouses", "DELETE FROM partners", "DELETE FROM users"});
+    record_reset(db);
+    transaction.commit();
 }
 
 }  // namespace tarvo

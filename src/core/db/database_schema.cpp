@@ -173,6 +173,23 @@ CREATE INDEX IF NOT EXISTS idx_stock_consumptions_layer ON stock_consumptions(la
 CREATE INDEX IF NOT EXISTS idx_stock_consumptions_line ON stock_consumptions(line_id);
 )SQL";
 
+// The change log has no foreign keys: it outlives the documents and records it names.
+const char* const CREATE_CHANGE_LOG = R"SQL(
+CREATE TABLE IF NOT EXISTS change_log (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    at TIMESTAMP NOT NULL,
+    who TEXT NOT NULL,
+    kind TEXT NOT NULL,
+    what TEXT NOT NULL,
+    doc_no TEXT,
+    items TEXT,
+    snapshot TEXT,
+    prev_hash TEXT NOT NULL,
+    hash TEXT NOT NULL
+);
+CREATE INDEX IF NOT EXISTS idx_change_log_kind ON change_log(kind, id);
+)SQL";
+
 const char* const CREATE_INDEXES = R"SQL(
 CREATE INDEX IF NOT EXISTS idx_items_code ON items(code);
 CREATE INDEX IF NOT EXISTS idx_items_barcode ON items(barcode);
@@ -372,6 +389,9 @@ void create_schema(Database& db)
     // Files written before this table existed get it empty; their consumptions fall back to
     // the source_line_id links.
     db.execute_script(QString::fromUtf8(CREATE_CONSUMPTIONS));
+
+    // Files of earlier versions start their log empty at the first opening.
+    db.execute_script(QString::fromUtf8(CREATE_CHANGE_LOG));
 }
 
 }  // namespace tarvo

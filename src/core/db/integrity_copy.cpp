@@ -1,5 +1,6 @@
 #include "core/db/integrity_copy.h"
 
+#include "core/audit/change_log.h"
 #include "core/db/database.h"
 #include "core/db/integrity.h"
 #include "core/db/stepwise_copy.h"
@@ -48,6 +49,10 @@ std::optional<IntegrityReport> check_copy_of(const QString& live_path, const QSt
         }
         report.file = check_database_integrity(copy);
         report.keys = check_foreign_keys(copy);
+        for (const ChainProblem& problem : check_change_log(copy)) {
+            report.log.first = false;
+            report.log.second << problem.text;
+        }
     } catch (const DatabaseError& error) {
         report.file = {false, QStringLiteral("Error checking database integrity: ") + error.message()};
         report.keys = {false, {QStringLiteral("Error checking foreign keys: ") + error.message()}};

@@ -14,8 +14,10 @@ namespace tarvo {
 struct IntegrityReport {
     std::pair<bool, QString> file;      // as check_database_integrity returns it
     std::pair<bool, QStringList> keys;  // as check_foreign_keys returns it
+    // The change log's chain of hashes: true when whole, else the entries that break it.
+    std::pair<bool, QStringList> log{true, {}};
 
-    bool passed() const { return file.first && keys.first; }
+    bool passed() const { return file.first && keys.first && log.first; }
 };
 
 // Copies the database at live_path to copy_path (replaced if it exists) and checks the copy.

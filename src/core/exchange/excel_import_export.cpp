@@ -1,12 +1,16 @@
 #include "core/exchange/excel_import_export.h"
 
+#include "core/audit/audit_records.h"
 #include "core/base/formatting.h"
 #include "core/db/database.h"
+#include "core/ledger/lot.h"
 #include "core/ledger/master_data.h"
 #include "core/ledger/stock_queries.h"
 #include "core/formats/xlsx_cells.h"
 #include "core/formats/xlsx_reader.h"
 #include "core/formats/xlsx_writer.h"
+#include "core/exchange/import_constraints.h"
+#include "core/exchange/import_values.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -30,147 +34,12 @@ constexpr int PROGRESS_EVERY = 200;
 const QStringList EXCEL_TABLES = {
     QStringLiteral("items"),           QStringLiteral("warehouses"), QStringLiteral("locations"),
     QStringLiteral("documents"),       QStringLiteral("doc_lines"),  QStringLiteral("inventory_counts"),
-    QStringLiteral("inventory_lines"),
+    QStringLiteral("inventory_lines"), QStringLiteral("change_log"),
 };
 
-enum class Conversion { AsRead, Real, SignedReal, Flag, Integer, DayDate, Timestamp };
-
-Conversion conversion_for(const QString& column)
-{
-    static const QSet<QString> reals = {
-        QStringLiteral("qty"),     QStringLiteral("unit_price"), QStringLiteral("unit_cost"),
-        QStringLiteral("min_qty"), QStringLiteral("max_qty"),    QStringLiteral("qty_in"),
-        QStringLiteral("qty_out"), QStringLiteral("system_qty"), QStringLiteral("counted_qty"),
-    };
-    static const QSet<QString> signed_reals = {QStringLiteral("variance_qty"), QStringLiteral("variance_value")};
-    static const QSet<QString> flags = {QStringLiteral("pallet_flag"), QStringLiteral("bulk_flag"),
-                                        QStringLiteral("mode_blind"), QStringLiteral("active")};
-    static const QSet<QString> integers = {
-        QStringLiteral("id"),     QStringLiteral("item_id"),  QStringLiteral("wh_id"),    QStringLiteral("loc_id"),
-        QStringLiteral("doc_id"), QStringLiteral("count_id"), QStringLiteral("group_id"), QStringLiteral("wh_from"),
-        QStringLiteral("wh_to"),  QStringLiteral("loc_from"), QStringLiteral("loc_to"),
-    };
-    if (reals.contains(column)) {
-        return Conversion::Real;
-    }
-    if (signed_reals.contains(column)) {
-        return Conversion::SignedReal;
-    }
-    if (flags.contains(column)) {
-        return Conversion::Flag;
-    }
-    // Dates are stored in the text form the program itself writes for the column: days chosen in
-    // the forms at midnight with a "T", moments stamped by the database with a blank.
-    static const QSet<QString> days = {QStringLiteral("date"), QStringLiteral("date_in"), QStringLiteral("expiry_date"),
-                                       QStringLiteral("date_start")};
-    static const QSet<QString> timestamps = {QStringLiteral("created_at"), QStringLiteral("updated_at"),
-                                             QStringLiteral("date_close")};
-    if (integers.contains(column)) {
-        return Conversion::Integer;
-    }
-    if (days.contains(column)) {
-        return Conversion::DayDate;
-    }
-    if (timestamps.contains(column)) {
-        return Conversion::Timestamp;
-    }
-    return Conversion::AsRead;
-}
-
-// How a cell read from a sheet is shown in an error text.
-QString shown(const QVariant& value)
-{
-    if (value.type() == QVariant::Double) {
-        return float_text(value.toDouble());
-    }
-    if (value.type() == QVariant::Bool) {
-        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    }
-    return value.toString();
-}
-
-bool to_real(const QVariant& value, double& out)
-{
-    switch (static_cast<QMetaType::Type>(value.type())) {
-    case QMetaType::Bool:
-        out = value.toBool() ? 1.0 : 0.0;
-        return true;
-    case QMetaType::LongLong:
-    case QMetaType::Int:
-    case QMetaType::Double:
-        out = value.toDouble();
-        return std::isfinite(out);
-    case QMetaType::QString: {
-        bool ok = false;
-        out = value.toString().trimmed().toDouble(&ok);
-        return ok && std::isfinite(out);
-    }
-    default:
-        return false;
-    }
-}
-
-bool to_integer(const QVariant& value, qlonglong& out)
-{
-    switch (static_cast<QMetaType::Type>(value.type())) {
-    case QMetaType::Bool:
-        out = value.toBool() ? 1 : 0;
-        return true;
-    case QMetaType::LongLong:
-    case QMetaType::Int:
-        out = value.toLongLong();
-        return true;
-    case QMetaType::Double: {
-        const double d = std::trunc(value.toDouble());
-        // 2^63 is the first value outside the range; every double below it converts exactly.
-        if (!std::isfinite(d) || d >= 9223372036854775808.0 || d < -9223372036854775808.0) {
-            return false;
-        }
-        out = static_cast<qlonglong>(d);
-        return true;
-    }
-    case QMetaType::QString: {
-        const QString text = value.toString().trimmed();
-        int i = 0;
-        if (i < text.size() && (text.at(i) == QLatin1Char('+') || text.at(i) == QLatin1Char('-'))) {
-            ++i;
-        }
-        if (i == text.size()) {
-            return false;
-        }
-        for (int j = i; j < text.size(); ++j) {
-            if (text.at(j) < QLatin1Char('0') || text.at(j) > QLatin1Char('9')) {
-                return false;
-            }
-        }
-        bool ok = false;
-        out = text.toLongLong(&ok);
-        return ok;
-    }
-    default:
-        return false;
-    }
-}
-
-QVariant to_flag(const QVariant& value)
-{
-    switch (static_cast<QMetaType::Type>(value.type())) {
-    case QMetaType::Bool:
-        return qlonglong(value.toBool() ? 1 : 0);
-    case QMetaType::LongLong:
-    case QMetaType::Int:
-    case QMetaType::Double:
-        return qlonglong(value.toDouble() != 0.0 ? 1 : 0);
-    case QMetaType::QString: {
-        const QString text = value.toString().toLower();
-        const bool yes = text == QLatin1String("true") || text == QLatin1String("1") || text == QLatin1String("yes")
-                         || text == QLatin1String("da");
-        return qlonglong(yes ? 1 : 0);
-    }
-    default:
-        return qlonglong(0);
-    }
-}
+// The change log goes out to a workbook but never comes back in: rows written by hand would
+// break its chain of hashes.
+const QString CHANGE_LOG_TABLE = QStringLiteral("change_log");
 
 QString quoted(const QString& name)
 {
@@ -178,41 +47,6 @@ QString quoted(const QString& name)
     escaped.replace(QLatin1Char('"'), QLatin1String("\"\""));
     return QLatin1Char('"') + escaped + QLatin1Char('"');
 }
-
-// One sheet column that supplies a table column.
-struct Mapping {
-    int sheet_column;
-    QString sheet_name;
-    QString table_column;
-    Conversion conversion;
-};
-
-// A date read from a sheet (a date cell reads as "YYYY-MM-DD" or "YYYY-MM-DD HH:MM:SS") in the
-// stored form of its column; any other value is kept as read.
-QVariant stored_date_text(const QVariant& value, bool day_form)
-{
-    if (value.type() != QVariant::String) {
-        return value;
-    }
-    const QString text = value.toString().trimmed();
-    // Read without a time zone, so that no daylight-saving gap can reject a valid moment.
-    const QDate day = fixed_layout_date(text.left(10), "yyyy-MM-dd");
-    QTime time(0, 0);
-    if (text.size() == 19 && (text.at(10) == QLatin1Char(' ') || text.at(10) == QLatin1Char('T'))) {
-        time = fixed_layout_time(text.mid(11), "HH:mm:ss");
-    } else if (text.size() != 10) {
-        return value;
-    }
-    if (!day.isValid() || !time.isValid()) {
-        return value;
-    }
-    return day.toString(Qt::ISODate) + (day_form ? QLatin1Char('T') : QLatin1Char(' ')) + time.toString(Qt::ISODate);
-}
-
-// A record's mapped value failed its conversion; carries the two error texts.
-struct RowRejected {
-    QStringList texts;
-};
 
 // The first text of a converted row that is longer than its column allows.
 QString first_length_problem(const std::vector<const Mapping*>& ordered, const Params& values)
@@ -229,62 +63,19 @@ QString first_length_problem(const std::vector<const Mapping*>& ordered, const P
     return QString();
 }
 
-// When every row failed for the same reason, that reason on a line of its own (a read-only
-// file, a full disk): the user then knows what to mend instead of only that nothing went in.
-QString common_cause(const QStringList& errors)
+// The refusals of an import that wrote nothing, each once, the first ten of them: the user then
+// knows what to mend instead of only that nothing went in.
+QString refusals_text(const QStringList& errors, const Localization& l10n)
 {
-    static const QRegularExpression row_prefix(QStringLiteral("^Row \\d+: "));
-    QString cause;
-    for (const QString& error : errors) {
-        QString reason = error;
-        reason.remove(row_prefix);
-        if (cause.isNull()) {
-            cause = reason;
-        } else if (reason != cause) {
-            return QString();
-        }
+    constexpr int SHOWN = 10;
+    if (errors.isEmpty()) {
+        return QString();
     }
-    return cause.isEmpty() ? QString() : QStringLiteral("\nEvery row: ") + cause;
-}
-
-QVariant convert(const Mapping& m, const QVariant& value, int row)
-{
-    if (!value.isValid()) {
-        return QVariant();  // an empty cell is NULL in every column, before any conversion
+    QString text = QLatin1Char('\n') + errors.mid(0, SHOWN).join(QLatin1Char('\n'));
+    if (errors.size() > SHOWN) {
+        text += QLatin1Char('\n') + l10n.get(QStringLiteral("xlsx_more_errors")).arg(errors.size() - SHOWN);
     }
-    const auto reject = [&](const char* what, const QString& offending) {
-        const QString base =
-            QStringLiteral("Row %1: Invalid %2 value in %3").arg(row).arg(QLatin1String(what), m.sheet_name);
-        throw RowRejected{{base + QStringLiteral(" (") + offending + QLatin1Char(')'), base}};
-    };
-    switch (m.conversion) {
-    case Conversion::Real:
-    case Conversion::SignedReal: {
-        double number = 0;
-        if (!to_real(value, number)) {
-            reject("numeric", shown(value));
-        }
-        if (m.conversion == Conversion::Real && number < 0) {
-            reject("numeric", float_text(number));
-        }
-        return number;
-    }
-    case Conversion::Integer: {
-        qlonglong number = 0;
-        if (!to_integer(value, number)) {
-            reject("integer", shown(value));
-        }
-        return number;
-    }
-    case Conversion::Flag:
-        return to_flag(value);
-    case Conversion::DayDate:
-    case Conversion::Timestamp:
-        return stored_date_text(value, m.conversion == Conversion::DayDate);
-    case Conversion::AsRead:
-        break;
-    }
-    return value;
+    return text;
 }
 
 [[noreturn]] void fail(const QString& prefix, const QString& reason)
@@ -415,6 +206,8 @@ QString ExcelImportExport::export_to_excel(const QString& table, const QString& 
         db_.for_each_row(
             QStringLiteral("SELECT %1 FROM %2 ORDER BY id").arg(select.join(QStringLiteral(", ")), quoted(table)), {},
             [&](const Row& row) {
+                // Dates as date cells in the shape of their stored text, which the import reads
+                // back as the same text.
                 QVector<QVariant> values = row.values();
                 for (int c = 0; c < values.size() && c < static_cast<int>(dates.size()); ++c) {
                     if (dates[static_cast<std::size_t>(c)]) {
@@ -440,27 +233,14 @@ QString ExcelImportExport::export_to_excel(const QString& table, const QString& 
     }
 }
 
-namespace {
-
-// Every location under the code that would change warehouse must be free to do so.
-void refuse_location_moves(Database& db, const QVariant& code, qint64 wh_id)
-{
-    const Rows found = db.execute_query(QStringLiteral("SELECT id FROM locations WHERE code = ?"), {code});
-    for (const Row& row : found) {
-        const QString problem = location_move_problem(db, row.integer(QStringLiteral("id")), wh_id);
-        if (!problem.isEmpty()) {
-            throw DatabaseError(problem);
-        }
-    }
-}
-
-}  // namespace
-
 ImportResult ExcelImportExport::import_from_excel(const QString& table, const QString& path, bool update_existing,
-                                                  const ExcelProgress& progress)
+                                                  const ExcelProgress& progress, const Localization& l10n)
 {
     if (!spreadsheet_support().available) {
         fail(IMPORT_FAILED, spreadsheet_support().reason);
+    }
+    if (table == CHANGE_LOG_TABLE) {
+        fail(IMPORT_FAILED, QStringLiteral("Dnevnik izmena se ne može uvoziti"));
     }
     XlsxTable sheet;
     QStringList columns;
@@ -527,34 +307,43 @@ ImportResult ExcelImportExport::import_from_excel(const QString& table, const QS
     QStringList insert_columns;
     QStringList placeholders;
     QStringList assignments;
-    int code_index = -1;
-    int moved_wh_index = -1;  // a location row's warehouse: moving it is checked like the dialog's
+    // The columns that find the row an update replaces: the code, and for a location also its
+    // warehouse, since each warehouse numbers its own locations.
+    std::vector<int> key_indexes;
+    bool has_code = false;
     for (std::size_t i = 0; i < ordered.size(); ++i) {
-        insert_columns << quoted(ordered[i]->table_column);
+        const QString& column = ordered[i]->table_column;
+        insert_columns << quoted(column);
         placeholders << QStringLiteral("?");
-        if (ordered[i]->table_column != QLatin1String("id")) {
-            assignments << quoted(ordered[i]->table_column) + QStringLiteral(" = ?");
+        if (column != QLatin1String("id")) {
+            assignments << quoted(column) + QStringLiteral(" = ?");
         }
-        if (ordered[i]->table_column == QLatin1String("code")) {
-            code_index = static_cast<int>(i);
-        }
-        if (table == QLatin1String("locations") && ordered[i]->table_column == QLatin1String("wh_id")) {
-            moved_wh_index = static_cast<int>(i);
+        if (column == QLatin1String("code")) {
+            has_code = true;
+            key_indexes.push_back(static_cast<int>(i));
+        } else if (table == QLatin1String("locations") && column == QLatin1String("wh_id")) {
+            key_indexes.push_back(static_cast<int>(i));
         }
     }
+    QStringList key_terms;
+    for (const int at : key_indexes) {
+        key_terms << quoted(ordered[static_cast<std::size_t>(at)]->table_column) + QStringLiteral(" IS ?");
+    }
+    const QString where = key_terms.join(QStringLiteral(" AND "));
     const QString insert_sql =
         QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
             .arg(quoted(table), insert_columns.join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", ")));
-    const QString find_sql = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE code = ?").arg(quoted(table));
+    const QString find_sql = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(quoted(table), where);
     const QString update_sql =
-        QStringLiteral("UPDATE %1 SET %2 WHERE code = ?").arg(quoted(table), assignments.join(QStringLiteral(", ")));
-    const bool by_code = update_existing && code_index >= 0;
+        QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(quoted(table), assignments.join(QStringLiteral(", ")), where);
+    const bool by_code = update_existing && has_code;
 
     ImportResult result;
     const qint64 total = static_cast<qint64>(sheet.records.size());
     const bool master_table =
         table == QLatin1String("items") || table == QLatin1String("warehouses") || table == QLatin1String("locations");
     try {
+        const TableRules rules = read_table_rules(db_, table);
         TransactionGuard transaction(db_);
         qint64 done = 0;
         for (const XlsxRecord& record : sheet.records) {
@@ -568,37 +357,43 @@ ImportResult ExcelImportExport::import_from_excel(const QString& table, const QS
                 QVector<QVariant> converted(static_cast<int>(ordered.size()));
                 for (const Mapping& m : mappings) {
                     const auto at = std::find(ordered.begin(), ordered.end(), &m) - ordered.begin();
-                    converted[static_cast<int>(at)] = convert(m, record.cells.value(m.sheet_column), record.row_number);
+                    converted[static_cast<int>(at)] =
+                        convert_cell(m, table, record.cells.value(m.sheet_column), record.row_number, l10n);
                 }
                 for (const QVariant& v : converted) {
                     values << v;
                 }
             } catch (const RowRejected& rejected) {
-                result.errors << rejected.texts;
+                result.errors << rejected.text;
                 continue;
             }
             if (master_table) {
                 const QString problem = first_length_problem(ordered, values);
                 if (!problem.isEmpty()) {
-                    result.errors << QStringLiteral("Row %1: %2").arg(record.row_number).arg(problem);
+                    result.errors << row_refusal(l10n, record.row_number, problem);
                     continue;
                 }
             }
+            const QString problem = rules_problem(db_, rules, ordered, values, record.row_number, l10n);
+            if (!problem.isEmpty()) {
+                result.errors << problem;
+                continue;
+            }
             try {
                 if (by_code) {
-                    const QVariant code = values.at(code_index);
-                    const Rows found = db_.execute_query(find_sql, {code});
+                    Params keys;
+                    for (const int at : key_indexes) {
+                        keys << values.at(at);
+                    }
+                    const Rows found = db_.execute_query(find_sql, keys);
                     if (!found.empty() && found.front().value(0).toLongLong() > 0) {
-                        if (moved_wh_index >= 0) {
-                            refuse_location_moves(db_, code, values.at(moved_wh_index).toLongLong());
-                        }
                         Params update_values;
                         for (std::size_t i = 0; i < ordered.size(); ++i) {
                             if (ordered[i]->table_column != QLatin1String("id")) {
                                 update_values << values.at(static_cast<int>(i));
                             }
                         }
-                        update_values << code;
+                        update_values << keys;
                         db_.execute_query(update_sql, update_values);
                         ++result.updated;
                         continue;
@@ -611,14 +406,15 @@ ImportResult ExcelImportExport::import_from_excel(const QString& table, const QS
                 if (db_.connection() == nullptr || sqlite3_get_autocommit(db_.connection()) != 0) {
                     throw;
                 }
-                result.errors << QStringLiteral("Row %1: %2").arg(record.row_number).arg(e.message());
+                result.errors << database_refusal(e, ordered, values, record.row_number, l10n);
             }
         }
         if (result.added + result.updated == 0) {
             transaction.rollback();
             throw DatabaseError(QStringLiteral("All rows failed to import. Transaction rolled back.")
-                                + common_cause(result.errors));
+                                + refusals_text(result.errors, l10n));
         }
+        record_import(db_, table, path, result.added, result.updated, static_cast<int>(result.errors.size()));
         transaction.commit();
     } catch (const DatabaseError& e) {
         fail(TRANSACTION_FAILED, e.message());

@@ -41,7 +41,8 @@ class ExcelImportExport {
 public:
     explicit ExcelImportExport(Database& db);
 
-    // Writes every row (ascending id) and column of the table, dates as date cells. An empty
+    // Writes every row (ascending id) and column of the table, each value as stored (dates as their
+    // texts, numbers to the last digit, an empty text apart from a missing one). An empty
     // table gives its header row alone, a template to fill for an import. Returns the path
     // written; rows_written, when given, receives the number of data rows. Throws DatabaseError
     // "Export failed: <reason>".
@@ -52,8 +53,14 @@ public:
     // sheet in one transaction. Rows the conversions or the database refuse are skipped and
     // reported in the result. Throws DatabaseError "Import failed: <reason>"; when no row went
     // in, or the transaction itself failed, nothing is changed.
+    // Refusals name the row, the column, the value and the reason, once each, in the language of
+    // l10n. Codes from the program's lists (item types, currencies, document types, count states,
+    // flags) must be one of them; numbers are read as the forms read them (12,5 is 12.5); a date
+    // that cannot be read and a formula without a stored result are refusals. An update finds
+    // its row by code, and a location by its warehouse and code.
     ImportResult import_from_excel(const QString& table, const QString& path, bool update_existing,
-                                   const ExcelProgress& progress = {});
+                                   const ExcelProgress& progress = {},
+                                   const Localization& l10n = serbian_localization());
 
     // Columns a sheet must have to be imported into a table with these columns: all but id, the
     // ledger columns newer than some workbooks (request_row, cost_method) and

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QTextCodec>
 #include <algorithm>
@@ -703,6 +704,7 @@ void PdfCanvas::save_bytes(const QByteArray& bytes, const QString& path)
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         throw PdfError(file.errorString());
     }
+    sync_folder(QFileInfo(target.path).absolutePath());  // commit() synced the file, not its new name
 }
 
 }  // namespace tarvo

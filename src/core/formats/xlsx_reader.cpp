@@ -331,12 +331,20 @@ struct Relationship {
     QString target;
 };
 
-enum class DateKind { None, Date, Time };
+// DateTime and DateTimeT are the program's own date-time formats: their cells read back with the
+// time always written and a blank or a "T" before it, as the text they were written from.
+enum class DateKind { None, Date, DateTime, DateTimeT, Time };
 
 // Whether a number format shows a date or a time: any of d, y, m (without h or s) for a date,
 // h or s for a time, outside quoted literals, escapes and bracketed colours.
 DateKind date_kind_of_format(const QString& code)
 {
+    if (code == QLatin1String("yyyy-mm-dd hh:mm:ss")) {
+        return DateKind::DateTime;
+    }
+    if (code == QLatin1String("yyyy-mm-dd\"T\"hh:mm:ss")) {
+        return DateKind::DateTimeT;
+    }
     bool date = false;
     bool time = false;
     bool month = false;
@@ -412,7 +420,12 @@ QVariant serial_to_date(double serial, bool date1904, DateKind kind)
     if (!date1904 && whole < 60) {
         epoch = QDate(1899, 12, 31);
     }
-    return date_text(epoch.addDays(static_cast<qint64>(whole)), seconds);
+    const QDate day = epoch.addDays(static_cast<qint64>(whole));
+    if (kind == DateKind::DateTime || kind == DateKind::DateTimeT) {
+        return day.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(kind == DateKind::DateTime ? ' ' : 'T')
+               + QTime(0, 0).addSecs(static_cast<int>(seconds)).toString(QStringLiteral("HH:mm:ss"));
+    }
+    return date_text(day, seconds);
 }
 
 QVariant number_value(double number)
@@ -683,6 +696,7 @@ private:
         bool has_value = false;
         QString inline_text;
         bool has_inline = false;
+        bool has_formula = false;
     };
 
     QVariant cell_value(const Cell& cell) const
@@ -700,12 +714,15 @@ private:
                         "The workbook is damaged: cell %1 refers to text number %2, which the workbook does not have")
                         .arg(cell.ref, cell.value.left(32)));
             }
-            return text_value(shared_strings_[static_cast<std::size_t>(index)]);
+            return kept_text(shared_strings_[static_cast<std::size_t>(index)]);
         }
         if (t == QLatin1String("inlineStr")) {
-            return text_value(cell.has_inline ? decode_escapes(cell.inline_text) : cell.value);
+            return kept_text(cell.has_inline ? decode_escapes(cell.inline_text) : cell.value);
         }
         if (!cell.has_value || cell.value.isEmpty()) {
+            if (cell.has_formula && !cell.has_value) {
+                return QVariant::fromValue(XlsxFormulaWithoutResult{});
+            }
             return QVariant();
         }
         if (t == QLatin1String("str")) {
@@ -752,12 +769,14 @@ private:
     }
 
     static QVariant text_value(const QString& text) { return text.isEmpty() ? QVariant() : QVariant(text); }
+    // A text cell holds a text even when it is empty: "" stays apart from a missing value.
+    static QVariant kept_text(const QString& text) { return QVariant(text.isNull() ? QStringLiteral("") : text); }
 
     void finish_row(int row_number, QVector<QVariant>& cells, XlsxTable& table)
     {
         bool blank = true;
         for (const QVariant& v : cells) {
-            if (v.isValid()) {
+            if (v.isValid() && !(v.type() == QVariant::String && v.toString().isEmpty())) {
                 blank = false;
                 break;
             }
@@ -768,7 +787,7 @@ private:
         if (!header_found_) {
             header_found_ = true;
             int last = cells.size() - 1;
-            while (last >= 0 && !cells.at(last).isValid()) {
+            while (last >= 0 && (!cells.at(last).isValid() || cells.at(last).toString().isEmpty())) {
                 --last;
             }
             for (int i = 0; i <= last; ++i) {
@@ -816,6 +835,10 @@ private:
                     } else if (xml.at_start("is")) {
                         cell.inline_text = xml.string_item();
                         cell.has_inline = true;
+                    } else if (xml.at_start("f")) {
+                        // Its text is not kept: a formula may be longer than any cell text.
+                        xml.skip_element();
+                        cell.has_formula = true;
                     } else {
                         xml.skip_element();  // formulas and extensions
                     }

@@ -9,8 +9,9 @@
 //   - numbers formatted as dates -> QString "YYYY-MM-DD", or "YYYY-MM-DD HH:MM:SS" when the
 //     value has a time of day ("HH:MM:SS" for a pure time below one day)
 //   - booleans -> bool; error cells -> their text, such as "#DIV/0!"
-//   - empty cells -> an invalid QVariant
-// Formula cells give their cached values. Anything unreadable or too large throws XlsxError
+//   - empty cells -> an invalid QVariant; an empty text cell -> an empty QString
+// Formula cells give their cached values; one without a cached value (a program that does not
+// calculate wrote it) -> XlsxFormulaWithoutResult, never a silent empty cell. Anything unreadable or too large throws XlsxError
 // with a reason a user can act on.
 
 #include "core/formats/xlsx_error.h"
@@ -38,6 +39,8 @@ struct XlsxReadLimits {
 // refused as soon as it is seen.
 constexpr int XLSX_MAX_CELL_CHARS = 32767;
 
+struct XlsxFormulaWithoutResult {};
+
 struct XlsxRecord {
     int row_number = 0;       // 1-based row of the sheet
     QVector<QVariant> cells;  // one per header column
@@ -57,3 +60,5 @@ XlsxTable read_xlsx(const QString& path, const XlsxReadLimits& limits = XlsxRead
 QString xlsx_column_name(int column);
 
 }  // namespace tarvo
+
+Q_DECLARE_METATYPE(tarvo::XlsxFormulaWithoutResult)

@@ -2,6 +2,7 @@
 
 #include "core/base/file_targets.h"
 #include "core/db/row.h"
+#include "core/formats/xlsx_cell_fixes.h"
 #include "core/formats/xlsx_cells.h"
 
 #include <QDate>
@@ -121,6 +122,7 @@ struct XlsxWriter::Impl {
     lxw_worksheet* sheet = nullptr;
     lxw_row_t next_row = 0;
     QStringList sheet_names;
+    std::vector<std::vector<XlsxCellFix>> fixes;  // per sheet
     bool finished = false;
 
     // Closes the library's workbook (which writes the temporary file) and returns its result.
@@ -166,6 +168,7 @@ struct XlsxWriter::Impl {
             const XlsxNumber number = value.value<XlsxNumber>();
             if (std::isfinite(number.value)) {
                 check(worksheet_write_number(sheet, row, col, number.value, number_format(number.format)), row, column);
+                keep_exact(row, column, number.value);
                 return;
             }
         }
@@ -187,11 +190,27 @@ struct XlsxWriter::Impl {
             const double number = value.toDouble();
             if (std::isfinite(number)) {
                 check(worksheet_write_number(sheet, row, col, number, format), row, column);
+                keep_exact(row, column, number);
                 return;
             }
         }
         const QByteArray utf8 = protect_escapes(text_of(value)).toUtf8();
+        if (utf8.isEmpty()) {
+            // The library writes no cell for an empty text; a placeholder is emptied afterwards,
+            // so that an empty text stays apart from a missing value.
+            check(worksheet_write_string(sheet, row, col, "-", format), row, column);
+            fixes.back().push_back({xlsx_cell_ref(row, column), QByteArray()});
+            return;
+        }
         check(worksheet_write_string(sheet, row, col, utf8.constData(), format), row, column);
+    }
+
+    void keep_exact(lxw_row_t row, int column, double number)
+    {
+        QByteArray exact;
+        if (xlsx_number_needs_fix(number, exact)) {
+            fixes.back().push_back({xlsx_cell_ref(row, column), exact});
+        }
     }
 
     lxw_format* number_format(const QString& code)
@@ -287,6 +306,7 @@ void XlsxWriter::add_sheet(const QString& name, const QStringList& header)
         throw XlsxError(QStringLiteral("Invalid or repeated sheet name: %1").arg(name));
     }
     d_->sheet_names << name.toLower();
+    d_->fixes.emplace_back();
     d_->next_row = 0;
     for (int i = 0; i < header.size(); ++i) {
         d_->write_cell(0, i, header.at(i), d_->header_format);
@@ -321,8 +341,18 @@ void XlsxWriter::finish()
         d_->discard();
         throw XlsxError(QStringLiteral("Cannot write the workbook: %1").arg(writer_error(rc)));
     }
+    try {
+        apply_xlsx_cell_fixes(d_->temp_path, d_->fixes);
+        if (!sync_file(d_->temp_path)) {
+            throw XlsxError(QStringLiteral("Cannot write %1: the file could not be saved to disk").arg(d_->target));
+        }
+    } catch (const XlsxError&) {
+        d_->discard();
+        throw;
+    }
     QFile::setPermissions(d_->temp_path, default_file_permissions());
-    // rename() replaces an existing file in one step.
+    // rename() replaces an existing file in one step; the folder is synced so that the new name
+    // survives a power loss.
     const QByteArray from = QFile::encodeName(d_->temp_path);
     const QByteArray to = QFile::encodeName(d_->target);
     if (std::rename(from.constData(), to.constData()) != 0) {
@@ -332,6 +362,7 @@ void XlsxWriter::finish()
     }
     d_->temp_path.clear();
     d_->finished = true;
+    sync_folder(QFileInfo(d_->target).absolutePath());
 }
 
 void write_xlsx(const QString& path, const std::vector<XlsxSheet>& sheets)

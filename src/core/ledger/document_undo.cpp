@@ -74,16 +74,27 @@ StoredLine stored_line(const Row& row)
     return line;
 }
 
-// The issue lines posted after `after` that take from the place.
-std::vector<StoredLine> later_issue_lines(Database& db, const Place& place, qint64 after)
+// The issue lines posted after `after` that take from any of the places, in one statement.
+std::vector<StoredLine> later_issue_lines(Database& db, const std::vector<Place>& places, qint64 after)
 {
-    const auto& [item_id, wh_id, loc_id, lot] = place;
     std::vector<StoredLine> lines;
-    db.for_each_row(QStringLiteral(TARVO_STORED_LINE_COLUMNS
-                                   "WHERE dl.item_id = ? AND dl.doc_id > ? AND d.doc_type IN ('EXIT', 'TRANSFER') "
-                                   "AND d.wh_from = ? AND dl.loc_from IS ? AND " TARVO_LOT_KEY("dl") " = ?"),
-                    {item_id, after, wh_id, loc_id == 0 ? QVariant() : QVariant(loc_id), lot},
-                    [&lines](const Row& row) { lines.push_back(stored_line(row)); });
+    for (std::size_t start = 0; start < places.size(); start += 200) {
+        const std::size_t end = std::min(places.size(), start + 200);
+        QString values;
+        Params params;
+        for (std::size_t i = start; i < end; ++i) {
+            const auto& [item_id, wh_id, loc_id, lot] = places[i];
+            values += i == start ? QStringLiteral("(?, ?, ?, ?)") : QStringLiteral(", (?, ?, ?, ?)");
+            params << item_id << wh_id << (loc_id == 0 ? QVariant() : QVariant(loc_id)) << lot;
+        }
+        params << after;
+        db.for_each_row(QStringLiteral("WITH place(item_id, wh_id, loc_id, lot) AS (VALUES %1) " TARVO_STORED_LINE_COLUMNS
+                                       "JOIN place p ON dl.item_id = p.item_id AND d.wh_from = p.wh_id "
+                                       "AND dl.loc_from IS p.loc_id AND " TARVO_LOT_KEY("dl") " = p.lot "
+                                       "WHERE dl.doc_id > ? AND d.doc_type IN ('EXIT', 'TRANSFER')")
+                            .arg(values),
+                        params, [&lines](const Row& row) { lines.push_back(stored_line(row)); });
+    }
     return lines;
 }
 
@@ -158,9 +169,15 @@ QString used_later_text(const QStringList& numbers)
     if (numbers.isEmpty()) {
         return QStringLiteral("the stock of this document was used by later documents");
     }
+    // A long list names the first ten, in their order, and how many more there are.
+    constexpr int SHOWN = 10;
+    QString named = numbers.mid(0, SHOWN).join(QStringLiteral(", "));
+    if (numbers.size() > SHOWN) {
+        named += QStringLiteral(" and %1 more").arg(numbers.size() - SHOWN);
+    }
     return QStringLiteral("the stock of this document was used by %1: %2 (delete %3 first)")
-        .arg(numbers.size() == 1 ? QStringLiteral("a later document") : QStringLiteral("later documents"),
-             numbers.join(QStringLiteral(", ")), numbers.size() == 1 ? QStringLiteral("it") : QStringLiteral("them"));
+        .arg(numbers.size() == 1 ? QStringLiteral("a later document") : QStringLiteral("later documents"), named,
+             numbers.size() == 1 ? QStringLiteral("it") : QStringLiteral("them"));
 }
 
 // The layers that lines brought in (`line_filter`: a transfer line's, or the whole entry's) go;
@@ -212,6 +229,63 @@ void remove_entry_layers(Database& db, const std::vector<StoredLine>& lines)
         qty += line.qty;
     }
     remove_layers(db, lines.front(), QStringLiteral("source_doc_id = ?"), {lines.front().doc_id}, qty);
+}
+
+// The issue lines given back and the layers the transfers among them brought in removed, as
+// if one by one newest first (the later lines, then the document's own): in a few statements
+// where the records allow, else line by line.
+void give_back_lines(Database& db, const std::map<qint64, StoredLine>& later, const std::vector<StoredLine>& own)
+{
+    std::vector<const StoredLine*> newest_first;
+    for (auto it = later.rbegin(); it != later.rend(); ++it) {
+        newest_first.push_back(&it->second);
+    }
+    for (const StoredLine& line : own) {
+        newest_first.push_back(&line);
+    }
+    std::vector<qint64> issue_lines;
+    for (const StoredLine* line : newest_first) {
+        if (line->issue()) {
+            issue_lines.push_back(line->id);
+        }
+    }
+    if (!give_back_recorded_consumption_of(db, issue_lines)) {
+        for (const StoredLine* line : newest_first) {
+            give_back_line(db, *line);
+        }
+        return;
+    }
+    std::vector<const StoredLine*> transfers;
+    std::vector<qint64> transfer_ids;
+    for (const StoredLine* line : newest_first) {
+        if (line->transfer()) {
+            transfers.push_back(line);
+            transfer_ids.push_back(line->id);
+        }
+    }
+    if (transfers.empty()) {
+        return;
+    }
+    // What each transfer line brought in, all of it untouched by now.
+    std::map<qint64, double> created;
+    std::vector<qint64> layer_ids;
+    bool used = false;
+    db.for_each_row(QStringLiteral("SELECT id, source_line_id, source_doc_id, qty_in, qty_out FROM stock_layers "
+                                   "WHERE source_line_id IN (SELECT value FROM json_each(?))"),
+                    {id_list(transfer_ids)}, [&](const Row& row) {
+                        created[row.integer(QStringLiteral("source_line_id"))] += row.real(QStringLiteral("qty_in"));
+                        used = used || row.real(QStringLiteral("qty_out")) > QTY_EPSILON;
+                        layer_ids.push_back(row.integer(QStringLiteral("id")));
+                    });
+    for (const StoredLine* line : transfers) {
+        if (used || std::fabs(created[line->id] - line->qty) > 1e-6) {
+            // Something only the one-by-one way can name.
+            remove_layers(db, *line, QStringLiteral("source_doc_id = ? AND source_line_id = ?"),
+                          {line->doc_id, line->id}, line->qty);
+        }
+    }
+    db.execute_query(QStringLiteral("DELETE FROM stock_layers WHERE id IN (SELECT value FROM json_each(?))"),
+                     {id_list(layer_ids)});
 }
 
 // The lines of one requested line of a document: an issue line is stored once per currency.
@@ -284,7 +358,7 @@ bool take_again(Database& db, const LineGroup& group)
         stored.push_back(part.id);
     }
     try {
-        const IssueLineResult result = post_issue_line(db, document, group.row, line, stored);
+        const IssueLineResult result = post_issue_lines(db, document, {IssueRow{group.row, line, stored}}).front();
         // Parts of currencies the line no longer takes from go.
         for (std::size_t i = result.line_ids.size(); i < stored.size(); ++i) {
             db.execute_query(QStringLiteral("DELETE FROM doc_lines WHERE id = ?"), {stored[i]});
@@ -334,9 +408,9 @@ std::vector<CostChange> undo_document(Database& db, qint64 doc_id)
     }
     std::map<qint64, StoredLine> later;
     while (!pending.empty()) {
-        const Place place = pending.back();
-        pending.pop_back();
-        for (StoredLine& line : later_issue_lines(db, place, doc_id)) {
+        const std::vector<Place> round = std::move(pending);
+        pending.clear();
+        for (StoredLine& line : later_issue_lines(db, round, doc_id)) {
             if (line.transfer()) {
                 touch(line.destination());
             }
@@ -354,14 +428,7 @@ std::vector<CostChange> undo_document(Database& db, qint64 doc_id)
     }
 
     const std::vector<LineGroup> groups = group_lines(db, later);
-    // Newest first: each line is given back while everything after it already is.
-    for (auto it = later.rbegin(); it != later.rend(); ++it) {
-        give_back_line(db, it->second);
-    }
-
-    for (const StoredLine& line : own) {
-        give_back_line(db, line);
-    }
+    give_back_lines(db, later, own);
     if (!own.empty() && own.front().doc_type == QLatin1String("ENTRY")) {
         remove_entry_layers(db, own);
     }

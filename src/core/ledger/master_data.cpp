@@ -1,5 +1,6 @@
 #include "core/ledger/master_data.h"
 
+#include "core/audit/audit_records.h"
 #include "core/db/database.h"
 #include "core/db/record_usage.h"
 
@@ -156,25 +157,33 @@ qint64 save_item(Database& db, const ItemRecord& item)
                         item.min_qty,
                         item.max_qty,
                         text_or_null(item.standard_packaging)};
+    TransactionGuard transaction(db);
     if (item.id) {
+        const QJsonObject before = master_snapshot(db, QStringLiteral("items"), *item.id);
         Params params = values;
         params << *item.id;
         db.execute_query(QStringLiteral("UPDATE items SET code = ?, name = ?, type = ?, uom = ?, pallet_flag = ?, "
                                         "bulk_flag = ?, barcode = ?, min_qty = ?, max_qty = ?, standard_packaging = ?, "
                                         "updated_at = CURRENT_TIMESTAMP WHERE id = ?"),
                          params);
+        record_master_changed(db, QStringLiteral("items"), *item.id, before);
+        transaction.commit();
         return *item.id;
     }
-    return db.execute_insert(
+    const qint64 id = db.execute_insert(
         QStringLiteral("INSERT INTO items (code, name, type, uom, pallet_flag, bulk_flag, barcode, "
                        "min_qty, max_qty, standard_packaging) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
         values);
+    record_master_created(db, QStringLiteral("items"), id);
+    transaction.commit();
+    return id;
 }
 
 void delete_item(Database& db, qint64 item_id)
 {
     TransactionGuard transaction(db);
     ensure_unused(db, RecordKind::Item, item_id);
+    record_master_deleted(db, QStringLiteral("items"), item_id);
     db.execute_query(QStringLiteral("DELETE FROM stock_consumptions WHERE layer_id IN "
                                     "(SELECT id FROM stock_layers WHERE item_id = ?)"),
                      {item_id});
@@ -205,19 +214,28 @@ qint64 save_warehouse(Database& db, const WarehouseRecord& warehouse)
 {
     check_lengths({{"code", &warehouse.code}, {"name", &warehouse.name}, {"address", &warehouse.address}});
     const Params values{warehouse.code.trimmed(), warehouse.name.trimmed(), text_or_null(warehouse.address)};
+    TransactionGuard transaction(db);
     if (warehouse.id) {
+        const QJsonObject before = master_snapshot(db, QStringLiteral("warehouses"), *warehouse.id);
         Params params = values;
         params << *warehouse.id;
         db.execute_query(QStringLiteral("UPDATE warehouses SET code = ?, name = ?, address = ? WHERE id = ?"), params);
+        record_master_changed(db, QStringLiteral("warehouses"), *warehouse.id, before);
+        transaction.commit();
         return *warehouse.id;
     }
-    return db.execute_insert(QStringLiteral("INSERT INTO warehouses (code, name, address) VALUES (?, ?, ?)"), values);
+    const qint64 id =
+        db.execute_insert(QStringLiteral("INSERT INTO warehouses (code, name, address) VALUES (?, ?, ?)"), values);
+    record_master_created(db, QStringLiteral("warehouses"), id);
+    transaction.commit();
+    return id;
 }
 
 void delete_warehouse(Database& db, qint64 wh_id)
 {
     TransactionGuard transaction(db);
     ensure_unused(db, RecordKind::Warehouse, wh_id);
+    record_master_deleted(db, QStringLiteral("warehouses"), wh_id);
     db.execute_query(QStringLiteral("DELETE FROM locations WHERE wh_id = ?"), {wh_id});
     db.execute_query(QStringLiteral("DELETE FROM stock_consumptions WHERE layer_id IN "
                                     "(SELECT id FROM stock_layers WHERE wh_id = ?)"),
@@ -292,23 +310,31 @@ qint64 save_location(Database& db, const LocationRecord& location)
                         trimmed_or_null(location.row),
                         trimmed_or_null(location.level),
                         trimmed_or_null(location.bin)};
+    TransactionGuard transaction(db);
     if (location.id) {
+        const QJsonObject before = master_snapshot(db, QStringLiteral("locations"), *location.id);
         Params params = values;
         params << *location.id;
         db.execute_query(
             QStringLiteral("UPDATE locations SET wh_id = ?, code = ?, zone = ?, row = ?, level = ?, bin = ? "
                            "WHERE id = ?"),
             params);
+        record_master_changed(db, QStringLiteral("locations"), *location.id, before);
+        transaction.commit();
         return *location.id;
     }
-    return db.execute_insert(
+    const qint64 id = db.execute_insert(
         QStringLiteral("INSERT INTO locations (wh_id, code, zone, row, level, bin) VALUES (?, ?, ?, ?, ?, ?)"), values);
+    record_master_created(db, QStringLiteral("locations"), id);
+    transaction.commit();
+    return id;
 }
 
 void delete_location(Database& db, qint64 loc_id)
 {
     TransactionGuard transaction(db);
     ensure_unused(db, RecordKind::Location, loc_id);
+    record_master_deleted(db, QStringLiteral("locations"), loc_id);
     db.execute_query(QStringLiteral("DELETE FROM stock_consumptions WHERE layer_id IN "
                                     "(SELECT id FROM stock_layers WHERE loc_id = ?)"),
                      {loc_id});

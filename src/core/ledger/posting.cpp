@@ -1,5 +1,6 @@
 #include "core/ledger/posting.h"
 
+#include "core/audit/audit_records.h"
 #include "core/db/ledger_upgrade.h"
 #include "core/ledger/document_numbers.h"
 #include "core/ledger/issue_posting.h"
@@ -45,13 +46,15 @@ void insert_document(Database& db, const QString& doc_type, const DocumentHead& 
 }
 
 // Writes the issue lines of a posted exit or transfer.
-void post_issue_lines(Database& db, const IssueDocument& document, const std::vector<IssueLine>& lines,
-                      PostedDocument& posted)
+void write_issue_lines(Database& db, const IssueDocument& document, const std::vector<IssueLine>& lines,
+                       PostedDocument& posted)
 {
+    std::vector<IssueRow> rows;
     int row = 0;
     for (const IssueLine& line : lines) {
-        ++row;
-        const IssueLineResult result = post_issue_line(db, document, row, line);
+        rows.push_back({++row, line, {}});
+    }
+    for (const IssueLineResult& result : post_issue_lines(db, document, rows)) {
         posted.line_ids.push_back(result.line_ids.empty() ? 0 : result.line_ids.front());
         posted.unfilled.push_back(result.unfilled);
     }
@@ -94,6 +97,7 @@ PostedDocument post_entry(Database& db, const EntryRequest& request)
         posted.line_ids.push_back(line_id);
         posted.unfilled.push_back(0);
     }
+    record_posting(db, posted.doc_id);
     transaction.commit();
     return posted;
 }
@@ -109,7 +113,8 @@ PostedDocument post_exit(Database& db, const ExitRequest& request)
     document.wh_from = request.wh_from;
     document.loc_from = request.loc_from;
     document.cost_method = request.cost_method;
-    post_issue_lines(db, document, request.lines, posted);
+    write_issue_lines(db, document, request.lines, posted);
+    record_posting(db, posted.doc_id);
     transaction.commit();
     return posted;
 }
@@ -126,7 +131,8 @@ PostedDocument post_transfer(Database& db, const TransferRequest& request)
     document.loc_from = request.loc_from;
     document.wh_to = request.wh_to;
     document.loc_to = request.loc_to;
-    post_issue_lines(db, document, request.lines, posted);
+    write_issue_lines(db, document, request.lines, posted);
+    record_posting(db, posted.doc_id);
     transaction.commit();
     return posted;
 }

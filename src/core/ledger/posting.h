@@ -3,6 +3,7 @@
 // (head and lines), writes it inside the caller's transaction (nested if the caller has one,
 // rolled back entirely on any failure) and returns the new ids; failures are DatabaseError.
 
+#include "core/base/user_name.h"
 #include "core/db/database.h"
 
 #include <QString>
@@ -19,7 +20,7 @@ struct DocumentHead {
     bool new_number_if_taken = false;
     QString date;  // the forms write the chosen day as YYYY-MM-DDT00:00:00
     QString note;
-    QString created_by = QStringLiteral("SYSTEM");
+    QString created_by = current_user_name();
     QVariant source_count_id;  // NULL unless an inventory count posts the document
 };
 

@@ -1,8 +1,45 @@
 #include "core/ledger/posting_checks.h"
 
+#include <utility>
+
 namespace tarvo {
 
 namespace {
+
+// The most characters a document's texts may have: what one spreadsheet cell holds, so that every
+// posted document can be exported.
+constexpr int DOCUMENT_TEXT_LIMIT = 32767;
+
+QString text_length_problem(const char* field, const QString& text, const Localization& l10n)
+{
+    if (text.size() <= DOCUMENT_TEXT_LIMIT) {
+        return QString();
+    }
+    return l10n.get(QStringLiteral("doc_text_too_long"))
+        .arg(QLatin1String(field))
+        .arg(DOCUMENT_TEXT_LIMIT)
+        .arg(text.size());
+}
+
+template <typename Lines>
+QString document_texts_problem(const DocumentHead& head, const Lines& lines, const Localization& l10n)
+{
+    for (const auto& [field, text] : {std::pair<const char*, const QString*>{"doc_no", &head.doc_no},
+                                      {"note", &head.note},
+                                      {"created_by", &head.created_by}}) {
+        const QString problem = text_length_problem(field, *text, l10n);
+        if (!problem.isEmpty()) {
+            return problem;
+        }
+    }
+    for (const auto& line : lines) {
+        const QString problem = text_length_problem("lot", line.lot.toString(), l10n);
+        if (!problem.isEmpty()) {
+            return problem;
+        }
+    }
+    return QString();
+}
 
 // The entry form's checks: number, then warehouse, then at least one line.
 QString single_warehouse_problem(const QString& doc_no, qint64 wh_id, bool has_lines, const Localization& l10n)
@@ -56,7 +93,7 @@ QString entry_form_problem(const EntryRequest& request, const Localization& l10n
             return problem;
         }
     }
-    return QString();
+    return document_texts_problem(request.head, request.lines, l10n);
 }
 
 QString exit_form_problem(const ExitRequest& request, const Localization& l10n)
@@ -70,7 +107,8 @@ QString exit_form_problem(const ExitRequest& request, const Localization& l10n)
     if (request.lines.empty()) {
         return l10n.get(QStringLiteral("doc_add_a_line"));
     }
-    return issue_lines_problem(request.lines, l10n);
+    const QString lines = issue_lines_problem(request.lines, l10n);
+    return lines.isEmpty() ? document_texts_problem(request.head, request.lines, l10n) : lines;
 }
 
 QString transfer_form_problem(const TransferRequest& request, const Localization& l10n)
@@ -88,7 +126,8 @@ QString transfer_form_problem(const TransferRequest& request, const Localization
     if (request.lines.empty()) {
         return l10n.get(QStringLiteral("doc_add_a_line"));
     }
-    return issue_lines_problem(request.lines, l10n);
+    const QString lines = issue_lines_problem(request.lines, l10n);
+    return lines.isEmpty() ? document_texts_problem(request.head, request.lines, l10n) : lines;
 }
 
 QString document_number_taken_text(const QString& doc_no, const Localization& l10n)

@@ -1,5 +1,6 @@
 #include "core/ledger/reversal.h"
 
+#include "core/audit/audit_records.h"
 #include "core/db/database.h"
 
 #include <algorithm>
@@ -84,6 +85,7 @@ ReversalResult reverse_document(Database& db, qint64 doc_id)
             result.message = QStringLiteral("Document %1 not found").arg(doc_id);
             return result;
         }
+        record_document_deletion(db, doc_id);
         result.cost_changes = undo_document(db, doc_id);
         result.ok = true;
         result.message = QStringLiteral("Document %1 reversed successfully").arg(doc_id);

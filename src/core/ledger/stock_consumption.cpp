@@ -5,6 +5,9 @@
 #include "core/ledger/stock_queries.h"
 
 #include <algorithm>
+#include <map>
+#include <set>
+#include <tuple>
 
 namespace tarvo {
 
@@ -55,20 +58,23 @@ std::vector<OpenLayer> select_fifo_layers(Database& db, qint64 item_id, qint64 w
     sql += QStringLiteral(" ORDER BY " TARVO_FIFO_ORDER("sl"));
 
     std::vector<OpenLayer> layers;
-    db.for_each_row(sql, params, [&](const Row& row) {
-        OpenLayer layer;
-        layer.id = row.integer(QStringLiteral("id"));
-        layer.qty_in = row.real(QStringLiteral("qty_in"));
-        layer.qty_out = row.real(QStringLiteral("qty_out"));
-        layer.remaining = layer.qty_in - layer.qty_out;
-        layer.unit_cost = row.real(QStringLiteral("unit_cost"));
-        layer.currency = row.value(QStringLiteral("currency"));
-        layer.expiry_date = row.value(QStringLiteral("expiry_date"));
-        layer.date_in = row.value(QStringLiteral("date_in"));
-        layer.source_line_id = row.value(QStringLiteral("source_line_id"));
-        layers.push_back(layer);
-    });
+    db.for_each_row(sql, params, [&](const Row& row) { layers.push_back(open_layer(row)); });
     return layers;
+}
+
+OpenLayer open_layer(const Row& row)
+{
+    OpenLayer layer;
+    layer.id = row.integer(QStringLiteral("id"));
+    layer.qty_in = row.real(QStringLiteral("qty_in"));
+    layer.qty_out = row.real(QStringLiteral("qty_out"));
+    layer.remaining = layer.qty_in - layer.qty_out;
+    layer.unit_cost = row.real(QStringLiteral("unit_cost"));
+    layer.currency = row.value(QStringLiteral("currency"));
+    layer.expiry_date = row.value(QStringLiteral("expiry_date"));
+    layer.date_in = row.value(QStringLiteral("date_in"));
+    layer.source_line_id = row.value(QStringLiteral("source_line_id"));
+    return layer;
 }
 
 double available_quantity(const std::vector<OpenLayer>& layers)
@@ -193,6 +199,113 @@ double give_back_recorded_consumption(Database& db, qint64 line_id)
     }
     db.execute_query(QStringLiteral("DELETE FROM stock_consumptions WHERE line_id = ?"), {line_id});
     return given_back;
+}
+
+QString id_list(const std::vector<qint64>& ids)
+{
+    QString list = QStringLiteral("[");
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        if (i > 0) {
+            list += QLatin1Char(',');
+        }
+        list += QString::number(ids[i]);
+    }
+    return list + QLatin1Char(']');
+}
+
+bool give_back_recorded_consumption_of(Database& db, const std::vector<qint64>& line_ids)
+{
+    if (line_ids.empty()) {
+        return true;
+    }
+    const QString lines = id_list(line_ids);
+    struct Record {
+        qint64 layer_id;
+        qint64 line_id;
+        double qty;
+        QVariant previous;
+    };
+    std::vector<Record> records;
+    std::set<qint64> recorded_lines;
+    db.for_each_row(QStringLiteral("SELECT layer_id, line_id, qty, previous_line_id FROM stock_consumptions "
+                                   "WHERE line_id IN (SELECT value FROM json_each(?)) ORDER BY id"),
+                    {lines}, [&](const Row& row) {
+                        recorded_lines.insert(row.integer(QStringLiteral("line_id")));
+                        if (!row.is_null(QStringLiteral("layer_id"))) {
+                            records.push_back({row.integer(QStringLiteral("layer_id")),
+                                               row.integer(QStringLiteral("line_id")), row.real(QStringLiteral("qty")),
+                                               row.value(QStringLiteral("previous_line_id"))});
+                        }
+                    });
+    if (recorded_lines.size() != std::set<qint64>(line_ids.begin(), line_ids.end()).size()) {
+        return false;  // lines of an earlier version: their links decide, one by one
+    }
+    if (!db.execute_query(QStringLiteral("SELECT 1 FROM stock_consumptions sc WHERE sc.previous_line_id IN "
+                                         "(SELECT value FROM json_each(?)) AND sc.line_id NOT IN (SELECT value FROM "
+                                         "json_each(?)) AND sc.layer_id IN (SELECT layer_id FROM stock_consumptions "
+                                         "WHERE line_id IN (SELECT value FROM json_each(?))) LIMIT 1"),
+                          {lines, lines, lines})
+             .empty()) {
+        return false;  // a later consumer took over a link: the chain is followed one by one
+    }
+
+    // Per layer: what goes back, and the link before the first of these lines took from it.
+    std::map<qint64, std::pair<double, QVariant>> layers;
+    for (const Record& record : records) {
+        auto found = layers.find(record.layer_id);
+        if (found == layers.end()) {
+            layers.emplace(record.layer_id, std::make_pair(record.qty, record.previous));
+        } else {
+            found->second.first += record.qty;
+        }
+    }
+    std::vector<qint64> layer_ids;
+    std::vector<qint64> previous_ids;
+    for (const auto& [id, change] : layers) {
+        layer_ids.push_back(id);
+        if (!is_sql_null(change.second)) {
+            previous_ids.push_back(change.second.toLongLong());
+        }
+    }
+    std::set<qint64> existing;
+    db.for_each_row(QStringLiteral("SELECT id FROM doc_lines WHERE id IN (SELECT value FROM json_each(?))"),
+                    {id_list(previous_ids)},
+                    [&existing](const Row& row) { existing.insert(row.integer(QStringLiteral("id"))); });
+    const std::set<qint64> given(line_ids.begin(), line_ids.end());
+    std::vector<std::tuple<qint64, double, QVariant>> updates;
+    db.for_each_row(QStringLiteral("SELECT id, qty_out, source_line_id FROM stock_layers "
+                                   "WHERE id IN (SELECT value FROM json_each(?))"),
+                    {id_list(layer_ids)}, [&](const Row& row) {
+                        const qint64 id = row.integer(QStringLiteral("id"));
+                        const auto& [qty, previous] = layers.at(id);
+                        const double new_out = snapped(std::max(0.0, row.real(QStringLiteral("qty_out")) - qty));
+                        QVariant link = row.value(QStringLiteral("source_line_id"));
+                        // The link goes back where one of these lines holds it (a line only
+                        // while it still exists: the column is a foreign key in new files).
+                        if (!is_sql_null(link) && given.count(link.toLongLong()) > 0) {
+                            link = !is_sql_null(previous) && existing.count(previous.toLongLong()) > 0 ? previous
+                                                                                                       : QVariant();
+                        }
+                        updates.emplace_back(id, new_out, link);
+                    });
+    // A few hundred layers per statement, well below SQLite's limit of bound values.
+    for (std::size_t start = 0; start < updates.size(); start += 500) {
+        const std::size_t end = std::min(updates.size(), start + 500);
+        QString values;
+        Params params;
+        for (std::size_t i = start; i < end; ++i) {
+            values += i == start ? QStringLiteral("(?, ?, ?)") : QStringLiteral(", (?, ?, ?)");
+            params << std::get<0>(updates[i]) << std::get<1>(updates[i]) << std::get<2>(updates[i]);
+        }
+        db.execute_query(QStringLiteral("WITH back(id, qty_out, line_id) AS (VALUES %1) UPDATE stock_layers "
+                                        "SET qty_out = back.qty_out, source_line_id = back.line_id FROM back "
+                                        "WHERE stock_layers.id = back.id")
+                             .arg(values),
+                         params);
+    }
+    db.execute_query(
+        QStringLiteral("DELETE FROM stock_consumptions WHERE line_id IN (SELECT value FROM json_each(?))"), {lines});
+    return true;
 }
 
 }  // namespace tarvo

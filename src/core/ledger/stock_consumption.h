@@ -14,6 +14,8 @@
 // them, then of their ids. A posting made afresh and one taken again after a deletion
 // therefore pick the same layers.
 
+#include "core/db/row.h"
+
 #include <QString>
 #include <QVariant>
 #include <optional>
@@ -68,6 +70,10 @@ struct ConsumptionPlan {
 std::vector<OpenLayer> select_fifo_layers(Database& db, qint64 item_id, qint64 wh_id, std::optional<qint64> loc_id,
                                           const QVariant& lot, std::optional<qint64> posted_before = std::nullopt);
 
+// A layer read with the columns id, qty_in, qty_out, unit_cost, currency, expiry_date, date_in
+// and source_line_id.
+OpenLayer open_layer(const Row& row);
+
 double available_quantity(const std::vector<OpenLayer>& layers);
 
 // Walks the layers in order taking the smaller of what is still wanted and what each holds.
@@ -90,5 +96,14 @@ bool has_consumption_records(Database& db, qint64 line_id);
 // takes replaced (also when later consumers of the same layer are still there), and deletes
 // the records. Returns the quantity given back to layers.
 double give_back_recorded_consumption(Database& db, qint64 line_id);
+
+// The same for several lines at once, in a few statements, as if each were given back newest
+// first. Only where that is plain: every line has records, and no consumer outside the lines
+// took over a link from one of them. Returns false, changing nothing, otherwise (the caller
+// gives them back one by one then).
+bool give_back_recorded_consumption_of(Database& db, const std::vector<qint64>& line_ids);
+
+// A JSON array of ids, to bind as one value: "... IN (SELECT value FROM json_each(?))".
+QString id_list(const std::vector<qint64>& ids);
 
 }  // namespace tarvo

@@ -7,6 +7,7 @@
 #include "core/formats/pdf_canvas.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace tarvo {
 
@@ -71,7 +72,19 @@ PdfTable header_box(const DocumentPdfData& d, const QString& doc_type)
     return table;
 }
 
-PdfTable lines_table(const DocumentPdfData& d)
+// A figure is never broken over two lines: one too wide for its column is set smaller until it fits.
+PdfTable::Cell figure_cell(PdfCanvas& pdf, const QString& text, CellStyle style, double column_width,
+                           double padding_x)
+{
+    const double room = column_width - 2 * padding_x;
+    const double width = pdf.text_width(text, style.font, style.size);
+    if (width > room && width > 0) {
+        style.size = std::floor(style.size * room / width * 10) / 10;
+    }
+    return {text, style};
+}
+
+PdfTable lines_table(PdfCanvas& pdf, const DocumentPdfData& d)
 {
     CellStyle header;
     header.font = PdfFont::HelveticaBold;
@@ -110,15 +123,20 @@ PdfTable lines_table(const DocumentPdfData& d)
 
     // Values in different currencies are never added together: one total per currency, in the
     // order the currencies first appear.
+    // Each line's value is rounded as it is printed and the totals add the printed values, so the
+    // total is what a reader gets by adding the column.
     std::vector<std::pair<QString, double>> sums;
+    const auto figure_at = [&](const QString& text, const CellStyle& style, int column) {
+        return figure_cell(pdf, text, style, table.column_widths[static_cast<std::size_t>(column)], table.padding_x);
+    };
     int n = 0;
     for (const DocumentPdfLine& line : d.lines) {
-        const double value = line.qty * line.unit_price;
+        const double value = round_decimal(line.qty * line.unit_price, 2);
         auto sum = std::find_if(sums.begin(), sums.end(), [&](const auto& s) { return s.first == line.currency; });
         if (sum == sums.end()) {
             sums.emplace_back(line.currency, value);
         } else {
-            sum->second += value;
+            sum->second = round_decimal(sum->second + value, 2);
         }
         table.rows.push_back({{{QString::number(++n), body},
                                {line.item_code, body},
@@ -126,9 +144,9 @@ PdfTable lines_table(const DocumentPdfData& d)
                                {line.uom, body},
                                {line.location_code, body},
                                {line.lot, body},
-                               {format_quantity(line.qty), figure},
-                               {format_quantity(line.unit_price), figure},
-                               {format_quantity(value), figure}},
+                               figure_at(format_quantity(line.qty), figure, 6),
+                               figure_at(format_quantity(line.unit_price), figure, 7),
+                               figure_at(format_quantity(value), figure, 8)},
                               false});
     }
     if (sums.empty()) {
@@ -145,7 +163,7 @@ PdfTable lines_table(const DocumentPdfData& d)
         if (sums.size() > 1) {
             footer.cells[7] = {currency, total_figure};
         }
-        footer.cells[8] = {format_quantity(sum), total_figure};
+        footer.cells[8] = figure_at(format_quantity(sum), total_figure, 8);
         footer.keep_with_previous = true;
         table.rows.push_back(footer);
     }
@@ -236,6 +254,11 @@ QByteArray generate_document_pdf(const DocumentPdfData& data, const QString& doc
     y -= 25;
     pdf.draw_text(MARGIN_X, y, document_pdf_title(doc_type), PdfFont::HelveticaBold, 14);
     y -= 30;
+    if (data.deleted) {
+        pdf.draw_text(MARGIN_X, y + 10, QStringLiteral("OBRISAN DOKUMENT (iz dnevnika izmena)"), PdfFont::HelveticaBold,
+                      11);
+        y -= 14;
+    }
 
     y = pdf.draw_table(header_box(data, doc_type), MARGIN_X, y, {TABLE_BOTTOM, top, false});
     y -= 40;
@@ -250,7 +273,7 @@ QByteArray generate_document_pdf(const DocumentPdfData& data, const QString& doc
 
     // The table starts right here and flows over as many pages as it needs; its last rows keep
     // the signatures company.
-    const PdfTable lines = lines_table(data);
+    const PdfTable lines = lines_table(pdf, data);
     const int total_rows = static_cast<int>(lines.rows.size()) - 1 - static_cast<int>(data.lines.size());
     TableFlow flow;
     flow.bottom = TABLE_BOTTOM;

@@ -35,6 +35,8 @@ struct DocumentPdfData {
     QString wh_to_code;
     QString wh_to_name;
     std::vector<DocumentPdfLine> lines;  // ascending line id
+    // A document printed from the change log after its deletion says so under its title.
+    bool deleted = false;
     // From the settings; an empty text prints nothing.
     QString company_name;
     QString company_address;

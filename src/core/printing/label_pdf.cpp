@@ -71,7 +71,8 @@ QString generate_label_data(const LabelLine& line)
 }
 
 QByteArray generate_labels_pdf(const std::vector<LabelLine>& lines, const QString& kind_text, int copies,
-                               const LabelProgress& progress, QStringList* left_out)
+                               const LabelProgress& progress, QStringList* left_out,
+                               std::vector<std::size_t>* left_out_lines)
 {
     // Codes first: a line that cannot be encoded is left out of every copy, the others printed.
     // Copies repeat the same codes, so each is made once.
@@ -89,6 +90,9 @@ QByteArray generate_labels_pdf(const std::vector<LabelLine>& lines, const QStrin
         if (codes.value(payload).isEmpty()) {
             if (left_out != nullptr && !left_out->contains(line.item)) {
                 left_out->append(line.item);
+            }
+            if (left_out_lines != nullptr) {
+                left_out_lines->push_back(static_cast<std::size_t>(&line - lines.data()));
             }
         } else {
             printable.push_back(&line);

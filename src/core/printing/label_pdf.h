@@ -44,9 +44,10 @@ using LabelProgress = std::function<bool(int done, int total)>;
 // Every line once per copy, in the order copy 1 (all lines), copy 2 (all lines), ...
 // kind_text is the chosen kind's shown text (the heading is "<kind> Etiketa"). A line whose QR
 // code cannot be made (a payload too long for any QR version) is left out, and its item text
-// added to left_out once; the other labels are written. Returns an empty array when cancelled
-// or when every line was left out. Throws PdfError.
+// added to left_out once (and the line's index to left_out_lines); the other labels are written.
+// Returns an empty array when cancelled or when every line was left out. Throws PdfError.
 QByteArray generate_labels_pdf(const std::vector<LabelLine>& lines, const QString& kind_text, int copies,
-                               const LabelProgress& progress = {}, QStringList* left_out = nullptr);
+                               const LabelProgress& progress = {}, QStringList* left_out = nullptr,
+                               std::vector<std::size_t>* left_out_lines = nullptr);
 
 }  // namespace tarvo

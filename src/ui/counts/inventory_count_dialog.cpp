@@ -86,10 +86,13 @@ void InventoryCountDialog::create_count()
     try {
         created_count_ = tarvo::create_count(db_, {number, wh_id.toLongLong(), date_edit_->date(),
                                                    blind_check_->isChecked(), load_stock_check_->isChecked()});
+    } catch (const tarvo::CountNumberTakenError& taken) {
+        prompts::critical(this, l10n_.get(QStringLiteral("error")),
+                          l10n_.get(QStringLiteral("error")) + QStringLiteral(": ")
+                              + l10n_.get(QStringLiteral("count_number_exists")).arg(taken.doc_no()));
+        return;
     } catch (const tarvo::DatabaseError& error) {
-        const QString reason = error.message().contains(QLatin1String("UNIQUE constraint failed"))
-                                   ? l10n_.get(QStringLiteral("count_number_exists")).arg(number)
-                                   : count_failure_text(error, l10n_);
+        const QString reason = count_failure_text(error, l10n_);
         prompts::critical(this, l10n_.get(QStringLiteral("error")),
                           l10n_.get(QStringLiteral("error")) + QStringLiteral(": ") + reason);
         return;

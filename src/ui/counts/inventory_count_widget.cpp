@@ -1,5 +1,6 @@
 #include "ui/counts/inventory_count_widget.h"
 
+#include "core/base/failure_words.h"
 #include "core/base/console.h"
 #include "core/counts/count_closing.h"
 #include "core/db/database.h"
@@ -433,7 +434,8 @@ void InventoryCountWidget::save_counted_qty_from_table(int row, qint64 line_id)
         refresh_details_if_shown();
     } catch (const tarvo::DatabaseError& error) {
         prompts::warning(this, l10n_.get(QStringLiteral("error")),
-                         l10n_.get(QStringLiteral("count_error_saving_qty")).arg(error.message()));
+                         l10n_.get(QStringLiteral("count_error_saving_qty"))
+                             .arg(tarvo::failure_words(error.message(), l10n_)));
     }
 }
 
@@ -493,7 +495,7 @@ void InventoryCountWidget::delete_count_line(qint64 line_id)
                              + count_failure_text(error, l10n_));
         return;
     }
-    prompts::information(this, l10n_.get(QStringLiteral("success")), l10n_.get(QStringLiteral("deleted_successfully")));
+    prompts::information(this, l10n_.get(QStringLiteral("success")), l10n_.get(QStringLiteral("count_line_deleted")));
     load_count_lines();
 }
 
@@ -849,7 +851,9 @@ void InventoryCountWidget::delete_count()
         QString question = l10n_.get(QStringLiteral("confirm_delete")) + QStringLiteral(":\n\n")
                            + l10n_.get(QStringLiteral("document_no")) + QStringLiteral(": ") + header->doc_no
                            + QLatin1Char('\n') + l10n_.get(QStringLiteral("status")) + QStringLiteral(": ")
-                           + header->status + QStringLiteral("\n\n") + l10n_.get(QStringLiteral("count_will_delete"))
+                           + l10n_.get(header->status == tarvo::COUNT_OPEN ? QStringLiteral("open")
+                                                                            : QStringLiteral("closed"))
+                           + QStringLiteral("\n\n") + l10n_.get(QStringLiteral("count_will_delete"))
                            + QStringLiteral("\n• ") + l10n_.get(QStringLiteral("inventory_count"))
                            + QStringLiteral("\n• ") + l10n_.get(QStringLiteral("count_all_lines"));
         QStringList documents;

@@ -128,6 +128,7 @@ void DocumentsView::init_ui()
         {"new_entry", "", &DocumentsView::create_entry},           {"new_exit", "", &DocumentsView::create_exit},
         {"new_transfer", "", &DocumentsView::create_transfer},     {"export", "", &DocumentsView::open_excel_dialog},
         {"doc_refresh", "🔄 ", &DocumentsView::load_all_documents},
+        {"hist_change_log", "📜 ", &DocumentsView::request_change_log},
     };
     for (const auto& b : buttons) {
         auto* button = new QPushButton(this);
@@ -425,10 +426,17 @@ void DocumentsView::print_document_pdf(qint64 doc_id, const QString& doc_type)
 void DocumentsView::open_excel_dialog()
 {
     // The spreadsheet dialog with "documents" chosen; an import may have added documents.
-    ExcelImportExportDialog dialog(this, db_, QStringLiteral("documents"));
+    ExcelImportExportDialog dialog(this, db_, QStringLiteral("documents"), &l10n_);
     run_dialog(dialog);
     load_all_documents();
 }
+
+namespace {
+
+// How many of the documents a deletion costs again its question and result name one by one.
+constexpr int LISTED_CHANGES = 12;
+
+}  // namespace
 
 void DocumentsView::delete_document(qint64 doc_id, const QString& doc_type)
 {
@@ -458,6 +466,12 @@ void DocumentsView::delete_document(qint64 doc_id, const QString& doc_type)
         for (const tarvo::CostChange& change : preview.cost_changes) {
             numbers << change.doc_no;
         }
+        // A long list is named by its first documents and how many more there are.
+        if (numbers.size() > LISTED_CHANGES) {
+            const int more = numbers.size() - LISTED_CHANGES;
+            numbers = numbers.mid(0, LISTED_CHANGES);
+            numbers << QStringLiteral("… (+%1)").arg(more);
+        }
         question += QLatin1Char('\n') + l10n_.get(QStringLiteral("doc_delete_recosts")).arg(numbers.join(QStringLiteral(", ")));
     }
     if (!prompts::question(this, l10n_.get(QStringLiteral("confirm")), question, false)) {
@@ -479,6 +493,10 @@ void DocumentsView::delete_document(qint64 doc_id, const QString& doc_type)
     if (!result.cost_changes.empty()) {
         QStringList changes;
         for (const tarvo::CostChange& change : result.cost_changes) {
+            if (changes.size() == LISTED_CHANGES) {
+                changes << QStringLiteral("… (+%1)").arg(result.cost_changes.size() - LISTED_CHANGES);
+                break;
+            }
             changes << tarvo::cost_change_text(change);
         }
         done += QStringLiteral("\n\n") + l10n_.get(QStringLiteral("doc_recosted")).arg(changes.join(QLatin1Char('\n')));

@@ -74,9 +74,13 @@ public:
     enum RowAction { VIEW_ACTION, PDF_ACTION, DELETE_ACTION };
     RowButtonsDelegate* row_buttons() const { return row_buttons_; }
 
+    // The "Dnevnik izmena" button: the window opens the change log.
+    void request_change_log() { emit change_log_requested(); }
+
 signals:
     // A document was posted or deleted from this view: the stock it moved is different now.
     void stock_changed();
+    void change_log_requested();
 
 protected:
     void showEvent(QShowEvent* event) override;

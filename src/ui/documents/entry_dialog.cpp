@@ -1,6 +1,7 @@
 #include "ui/documents/entry_dialog.h"
 
 #include "core/base/config.h"
+#include "core/base/formatting.h"
 #include "core/db/database.h"
 #include "core/base/localization.h"
 #include "core/ledger/posting.h"
@@ -188,7 +189,7 @@ void EntryDialog::show_stock_of(qint64 item_id)
         stock_hint_->clear();
         return;
     }
-    stock_hint_->setText(l10n_.get(QStringLiteral("kb_stock_here")).arg(QString::number(here, 'f', 2)));
+    stock_hint_->setText(l10n_.get(QStringLiteral("kb_stock_here")).arg(tarvo::format_quantity(here)));
 }
 
 void EntryDialog::_remove_entry_row(QPushButton* button)

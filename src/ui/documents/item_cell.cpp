@@ -1,5 +1,6 @@
 #include "ui/documents/item_cell.h"
 
+#include "core/base/formatting.h"
 #include "core/base/localization.h"
 #include "core/db/database.h"
 #include "ui/widgets/status_note.h"
@@ -78,7 +79,7 @@ void ItemCell::set_choices(const std::vector<ItemChoice>& choices)
         }
         if (choice.available) {
             text += QStringLiteral(" (") + available + QStringLiteral(": ")
-                    + QString::number(*choice.available, 'f', 2) + QLatin1Char(')');
+                    + tarvo::format_quantity(*choice.available) + QLatin1Char(')');
         }
         addItem(text, choice.item_id);
         const int row = count() - 1;

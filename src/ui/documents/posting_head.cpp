@@ -1,5 +1,6 @@
 #include "ui/documents/posting_head.h"
 
+#include "core/base/failure_words.h"
 #include "core/base/localization.h"
 #include "core/db/database.h"
 #include "core/ledger/document_numbers.h"
@@ -97,7 +98,8 @@ bool post_document(QDialog* form, tarvo::Database& db, const tarvo::Localization
     } catch (const tarvo::DatabaseError& error) {
         // The guard has rolled everything back by now.
         prompts::critical(form, l10n.get(QStringLiteral("error")),
-                          l10n.get(QStringLiteral("error_saving")) + QStringLiteral(": ") + error.message());
+                          l10n.get(QStringLiteral("error_saving")) + QStringLiteral(": ")
+                              + tarvo::failure_words(error.message(), l10n));
         return false;
     }
     // The number says which document it was: the form is gone once this shows.

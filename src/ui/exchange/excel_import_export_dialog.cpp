@@ -148,11 +148,17 @@ void ExcelImportExportDialog::import_data()
         {
             WorkProgress progress(this, text("xlsx_importing"));
             result = tarvo::ExcelImportExport(db_).import_from_excel(
-                table, path, update_existing, [&](qint64 done, qint64 total) { progress.update(done, total); });
+                table, path, update_existing, [&](qint64 done, qint64 total) { progress.update(done, total); },
+                l10n_);
         }
         const QString summary = tarvo::import_summary(result, l10n_);
         results_text_->setPlainText(summary);
-        prompts::information(this, text("success"), summary);
+        // The title says at once whether rows were refused.
+        if (result.errors.isEmpty()) {
+            prompts::information(this, text("success"), summary);
+        } else {
+            prompts::warning(this, text("xlsx_import_refused_title"), summary);
+        }
     } catch (const tarvo::Error& e) {
         results_text_->setPlainText(text("error") + QStringLiteral(": ") + e.message());
         prompts::critical(this, text("error"), text("xlsx_import_error") + QStringLiteral(":\n") + e.message());

@@ -1,5 +1,6 @@
 #include "ui/master_data/item_dialog.h"
 
+#include "core/base/failure_words.h"
 #include "core/base/config.h"
 #include "core/db/database.h"
 #include "core/ledger/master_data.h"
@@ -158,7 +159,8 @@ void ItemDialog::save_item()
         tarvo::save_item(db_, item);
     } catch (const tarvo::DatabaseError& error) {
         prompts::critical(this, l10n_.get(QStringLiteral("error")),
-                          l10n_.get(QStringLiteral("error_saving")) + QStringLiteral(": ") + error.message());
+                          l10n_.get(QStringLiteral("error_saving")) + QStringLiteral(": ")
+                              + tarvo::failure_words(error.message(), l10n_));
         return;
     }
     status_note::show(this, l10n_.get(QStringLiteral("md_item_saved")) + QStringLiteral(" (") + item.code + QLatin1Char(')'));

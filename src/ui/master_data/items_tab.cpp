@@ -3,6 +3,7 @@
 #include "core/db/database.h"
 #include "core/base/localization.h"
 #include "core/ledger/master_data.h"
+#include "ui/history/stock_card_dialog.h"
 #include "ui/master_data/item_dialog.h"
 #include "ui/widgets/prompts.h"
 #include "ui/widgets/record_list_model.h"
@@ -106,8 +107,14 @@ void ItemsTab::show_item_actions(qint64 item_id)
     QMenu menu(this);
     QAction* edit = menu.addAction(l10n_.get(QStringLiteral("md_edit_action")));
     QAction* remove = menu.addAction(l10n_.get(QStringLiteral("delete")));
+    QAction* card = menu.addAction(l10n_.get(QStringLiteral("hist_stock_card")));
     QAction* chosen = menu_runner_ ? menu_runner_(menu) : menu.exec(QCursor::pos());
-    if (chosen == edit) {
+    if (chosen == card) {
+        tarvo::StockCardFilter filter;
+        filter.item_id = item_id;
+        StockCardDialog dialog(window(), db_, l10n_, filter);
+        run_dialog(dialog);
+    } else if (chosen == edit) {
         edit_item(item_id);
     } else if (chosen == remove) {
         delete_item(item_id);

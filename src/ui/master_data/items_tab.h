@@ -15,7 +15,8 @@ public:
     void add_new_item();
     void edit_item(qint64 item_id);
     void delete_item(qint64 item_id);
-    // The small menu of a row's "Akcije" button: "Uredi" edits, "Obriši" deletes.
+    // The small menu of a row's "Akcije" button: "Uredi" edits, "Obriši" deletes, "Kartica artikla"
+    // opens the item's stock card.
     void show_item_actions(qint64 item_id);
 
     // Shows a menu and returns the chosen action (nullptr when none); tests replace it.

@@ -1,5 +1,6 @@
 #include "ui/master_data/location_dialog.h"
 
+#include "core/base/failure_words.h"
 #include "core/db/database.h"
 #include "core/ledger/master_data.h"
 #include "ui/widgets/form_enter.h"
@@ -109,7 +110,7 @@ void LocationDialog::save_location()
         tarvo::save_location(db_, location);
     } catch (const tarvo::DatabaseError& error) {
         prompts::critical(this, l10n_.get(QStringLiteral("error")),
-                          l10n_.get(QStringLiteral("md_error_saving")).arg(error.message()));
+                          l10n_.get(QStringLiteral("md_error_saving")).arg(tarvo::failure_words(error.message(), l10n_)));
         return;
     }
     status_note::show(this, l10n_.get(QStringLiteral("md_location_saved")));

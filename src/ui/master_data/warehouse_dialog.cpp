@@ -1,5 +1,6 @@
 #include "ui/master_data/warehouse_dialog.h"
 
+#include "core/base/failure_words.h"
 #include "core/db/database.h"
 #include "core/ledger/master_data.h"
 #include "ui/widgets/form_enter.h"
@@ -82,7 +83,8 @@ void WarehouseDialog::save_warehouse()
         tarvo::save_warehouse(db_, warehouse);
     } catch (const tarvo::DatabaseError& error) {
         prompts::critical(this, l10n_.get(QStringLiteral("error")),
-                          l10n_.get(QStringLiteral("error_saving")) + QStringLiteral(": ") + error.message());
+                          l10n_.get(QStringLiteral("error_saving")) + QStringLiteral(": ")
+                              + tarvo::failure_words(error.message(), l10n_));
         return;
     }
     status_note::show(this, l10n_.get(QStringLiteral("md_warehouse_saved")) + QStringLiteral(" (") + warehouse.code

@@ -59,7 +59,9 @@ void AutoBackupScheduler::check()
     }
     const QString db_path = db_.path();
     const QString backup_dir = tarvo::BackupRestoreManager(db_path).backup_dir();
-    if (!tarvo::plan_auto_backups(backup_dir, QDateTime::currentDateTime()).due) {
+    if (!tarvo::plan_auto_backups(backup_dir, QDateTime::currentDateTime(), QString(),
+                                  tarvo::auto_backup_file_prefix(db_path))
+             .due) {
         return;  // reading the folder is quick; only the copy needs a thread
     }
     cancel_ = false;

@@ -373,6 +373,7 @@ void MainWindow::connect_views()
     connect(settings_view_, &SettingsView::system_currency_saved, this, &MainWindow::load_stock_kpis);
     connect(settings_view_, &SettingsView::backup_dialog_requested, this, &MainWindow::open_backup_dialog);
     connect(settings_view_, &SettingsView::reset_requested, this, &MainWindow::reset_all_data);
+    connect_history();
 }
 
 SettingsView* MainWindow::create_settings_view()

@@ -9,6 +9,7 @@
 
 #include <QMainWindow>
 #include <QMap>
+#include <QVariant>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -80,6 +81,17 @@ public:
     void open_label_dialog(const StockLabelChoice& choice);
     // The spreadsheet dialog of one table ("items", "warehouses", "locations", ...).
     void open_excel_dialog(const QString& table_name);
+    // The stock card of an item, narrowed to what is given: wh_id 0 is every warehouse; loc_id
+    // invalid is every location, 0 stock without a location, else that location; lot invalid
+    // is every lot, an empty text stock without a lot, else that lot. A slot, so that any view's
+    // row (stock, dead stock, a document line) can ask for it.
+public slots:
+    void open_stock_card(qint64 item_id, qint64 wh_id = 0, const QVariant& loc_id = QVariant(),
+                         const QVariant& lot = QVariant());
+    // The change log with its filters.
+    void open_change_log();
+
+public:
     // The About box: version, database file, backup folder.
     void open_about_dialog();
     // F5: reloads what the current view shows.
@@ -141,6 +153,8 @@ private:
     void create_views();
     // The views' signals to the operations of the window.
     void connect_views();
+    // The stock card and change log requests of the views.
+    void connect_history();
     SettingsView* create_settings_view();
     void load_settings();
     void setup_auto_backup();

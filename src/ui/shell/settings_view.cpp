@@ -195,8 +195,7 @@ void SettingsView::save_system_settings()
         pdf_viewer::set_open_after_saving(db_, open_pdf_check_->isChecked());
         guard.commit();
         prompts::information(this, l10n_.get(QStringLiteral("success")),
-                             l10n_.get(QStringLiteral("settings")) + QLatin1Char(' ')
-                                 + l10n_.get(QStringLiteral("saved_successfully")) + QLatin1Char('!'));
+                             l10n_.get(QStringLiteral("shell_settings_saved")));
         emit system_currency_saved();
     } catch (const tarvo::DatabaseError& error) {
         prompts::critical(this, l10n_.get(QStringLiteral("error")),

@@ -4,6 +4,7 @@
 #include "core/base/localization.h"
 #include "core/db/database.h"
 #include "core/db/integrity_schedule.h"
+#include "core/db/leftovers.h"
 #include "ui/widgets/prompts.h"
 
 #include <QDateTime>
@@ -17,8 +18,10 @@ constexpr int RECHECK_EVERY_MS = 60 * 60 * 1000;
 }  // namespace
 
 StartupCheck::StartupCheck(tarvo::Database& db, const tarvo::Localization& l10n, QObject* parent)
-    : QObject(parent), db_(db), l10n_(l10n)
+    : QObject(parent), db_(db), l10n_(l10n), copy_dir_(tarvo::check_copy_dir_template())
 {
+    // A window killed during its check left its copy of the database behind.
+    tarvo::remove_stale_check_copies();
     hourly_ = new QTimer(this);
     hourly_->setInterval(RECHECK_EVERY_MS);
     connect(hourly_, &QTimer::timeout, this, &StartupCheck::start_if_due);
@@ -80,6 +83,10 @@ void StartupCheck::report(const tarvo::IntegrityReport& result)
         prompts::warning(nullptr, l10n_.get(QStringLiteral("shell_foreign_keys_title")),
                          l10n_.get(QStringLiteral("shell_foreign_keys_problem")),
                          result.keys.second.join(QLatin1Char('\n')) + advice);
+    }
+    if (!result.log.first) {
+        prompts::warning(nullptr, l10n_.get(QStringLiteral("hist_change_log")),
+                         l10n_.get(QStringLiteral("hist_chain_broken")), result.log.second.join(QLatin1Char('\n')) + advice);
     }
     if (!result.passed()) {
         return;

@@ -3,6 +3,7 @@
 #include "core/db/database.h"
 #include "core/exchange/excel_import_export.h"
 #include "core/formats/xlsx_cells.h"
+#include "core/history/stock_at_date_export.h"
 #include "core/formats/xlsx_writer.h"
 #include "ui/widgets/prompts.h"
 #include "ui/widgets/work_progress.h"
@@ -35,7 +36,8 @@ void report_done(QWidget* parent, const tarvo::Localization& l10n)
 
 }  // namespace
 
-void export_stock_table_to_excel(QWidget* parent, tarvo::Database& db, const tarvo::Localization& l10n)
+void export_stock_table_to_excel(QWidget* parent, tarvo::Database& db, const tarvo::Localization& l10n,
+                                 const QString& day)
 {
     const QString path = choose_target(parent, l10n);
     if (path.isEmpty()) {
@@ -45,8 +47,9 @@ void export_stock_table_to_excel(QWidget* parent, tarvo::Database& db, const tar
         int written = 0;
         {
             WorkProgress progress(parent, l10n.get(QStringLiteral("xlsx_exporting")));
-            written =
-                tarvo::export_current_stock(db, path, [&](qint64 done, qint64 total) { progress.update(done, total); });
+            const auto step = [&](qint64 done, qint64 total) { progress.update(done, total); };
+            written = day.isEmpty() ? tarvo::export_current_stock(db, path, step)
+                                    : tarvo::export_stock_at(db, day, path, step);
         }
         if (written == 0) {
             report_no_data(parent, l10n);

@@ -1,6 +1,8 @@
 #include "ui/stock/stock_view.h"
 #include "ui/stock/stock_excel_export.h"
 
+#include "core/history/stock_at_date.h"
+#include "ui/history/stock_day_filter.h"
 #include "core/base/config.h"
 #include "core/base/console.h"
 #include "core/db/database.h"
@@ -119,7 +121,7 @@ StockView::StockView(tarvo::Database& db, tarvo::Localization& l10n, QWidget* pa
 
 QWidget* StockView::create_filter_row()
 {
-    // Two groups: search, warehouse and type; then the flags, the age and the refresh button.
+    // Groups: search, warehouse and type; then the flags, the age and the refresh button.
     // In a narrow window the second group continues on the next line.
     auto* row = new QWidget(this);
     auto* rows = new FlowLayout(row, 12);
@@ -127,6 +129,10 @@ QWidget* StockView::create_filter_row()
     auto* filter_group_second_ = new QWidget(row);
     rows->addWidget(filter_group_first_);
     rows->addWidget(filter_group_second_);
+    // A third group, the day the stock is shown at, wraps on its own as well.
+    day_filter_ = new StockDayFilter(l10n_, row);
+    rows->addWidget(day_filter_);
+    connect(day_filter_, &StockDayFilter::changed, this, [this] { load_stock_data(); });
     auto* first = new QHBoxLayout(filter_group_first_);
     first->setContentsMargins(0, 0, 0, 0);
     auto* second = new QHBoxLayout(filter_group_second_);
@@ -355,14 +361,36 @@ void StockView::make_room_for_item_column()
         others += header->sectionSize(column);
     }
     int missing = ITEM_COLUMN_MIN_WIDTH - (stock_table_->viewport()->width() - others);
+    const QFontMetrics metrics(header->font());
     for (int column : {int(StockTableModel::Warehouse), int(StockTableModel::Type)}) {
-        const int spare = header->sectionSize(column) - NARROW_COLUMN_WIDTH;
+        // Never narrower than the longest word of its title, which cannot wrap.
+        int narrowest = NARROW_COLUMN_WIDTH;
+        for (const QString& word : stock_model_->headerData(column, Qt::Horizontal, Qt::DisplayRole)
+                                       .toString()
+                                       .split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            narrowest = std::max(narrowest, metrics.horizontalAdvance(word) + 12);
+        }
+        const int spare = header->sectionSize(column) - narrowest;
         if (missing > 0 && spare > 0) {
             const int taken = std::min(spare, missing);
             header->resizeSection(column, header->sectionSize(column) - taken);
             missing -= taken;
         }
     }
+    fit_header_height();
+}
+
+void StockView::fit_header_height()
+{
+    // Two lines when a title is wider than its column, so that the wrapped title shows whole.
+    QHeaderView* header = stock_table_->horizontalHeader();
+    const QFontMetrics metrics(header->font());
+    bool wrapped = false;
+    for (int column = 0; column < StockTableModel::ColumnCount; ++column) {
+        const QString title = stock_model_->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+        wrapped = wrapped || metrics.horizontalAdvance(title) + 12 > header->sectionSize(column);
+    }
+    header->setFixedHeight(metrics.height() * (wrapped ? 2 : 1) + 10);
 }
 
 void StockView::resizeEvent(QResizeEvent* event)
@@ -480,6 +508,9 @@ QWidget* StockView::create_table_area()
     QHeaderView* header_view = stock_table_->horizontalHeader();
     header_view->setStretchLastSection(false);
     header_view->setMinimumSectionSize(40);
+    // A title longer than its column (some languages' words are long) wraps onto a second line
+    // instead of being cut.
+    header_view->setDefaultAlignment(Qt::AlignCenter | Qt::Alignment(Qt::TextWordWrap));
     const int widths[] = {0, 90, 110, 75, 75, 80, 120, 70, 90};
     for (int column = 1; column < StockTableModel::ColumnCount; ++column) {
         stock_table_->setColumnWidth(column, widths[column]);
@@ -497,6 +528,11 @@ QWidget* StockView::create_table_area()
     connect(stock_table_, &QTableView::doubleClicked, this, [this] {
         details_box_->setChecked(true);
         on_stock_row_selected();
+    });
+    // Activation (Enter, or a double click) opens the row's stock card.
+    connect(stock_table_, &QTableView::activated, this, [this](const QModelIndex& index) {
+        const tarvo::StockRow& row = stock_model_->row_at(index.row());
+        emit stock_card_requested(row.item_id, row.wh_id, QVariant(row.loc_id.value_or(0)), QVariant(row.lot));
     });
     return area;
 }
@@ -531,6 +567,7 @@ void StockView::retranslate_ui()
 {
     const auto text = [this](const char* key) { return l10n_.get(QLatin1String(key)); };
     search_label_->setText(text("search") + QLatin1Char(':'));
+    day_filter_->retranslate_ui();
     search_input_->setPlaceholderText(text("search") + QStringLiteral("..."));
     warehouse_label_->setText(text("warehouse") + QLatin1Char(':'));
     warehouse_filter_->setItemText(0, text("all_warehouses"));
@@ -638,8 +675,10 @@ void StockView::load_stock_data()
     try {
         const bool had_selection = stock_table_->selectionModel()->hasSelection();
         tarvo::Database& db = db_;
-        stock_model_->set_source([&db, filter](const std::optional<QString>& after) {
-            return tarvo::load_stock_page(db, filter, after, STOCK_PAGE_SIZE);
+        const QString day = day_filter_->day();
+        stock_model_->set_source([&db, filter, day](const std::optional<QString>& after) {
+            return day.isEmpty() ? tarvo::load_stock_page(db, filter, after, STOCK_PAGE_SIZE)
+                                 : tarvo::load_stock_page_at(db, filter, day, after, STOCK_PAGE_SIZE);
         });
         fit_columns_once();
         if (had_selection) {
@@ -766,7 +805,7 @@ std::optional<StockLabelChoice> StockView::label_choice_for_selection() const
 
 void StockView::export_stock_table_to_excel()
 {
-    ::export_stock_table_to_excel(this, db_, l10n_);
+    ::export_stock_table_to_excel(this, db_, l10n_, day_filter_->day());
 }
 
 void StockView::export_locations_to_excel()

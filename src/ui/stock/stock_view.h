@@ -10,6 +10,7 @@
 #include <optional>
 
 class QCheckBox;
+class StockDayFilter;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -103,6 +104,8 @@ public:
     QPushButton* transfer_button() const { return transfer_button_; }
     QPushButton* label_button() const { return label_button_; }
     QPushButton* export_button() const { return export_button_; }
+    // "Stanje na dan": the table (and its export) shows the stock at the end of that day.
+    StockDayFilter* day_filter() const { return day_filter_; }
     QPushButton* locations_export_button() const { return locations_export_button_; }
     // Shown instead of the details while the database holds nothing at all.
     QWidget* welcome_panel() const { return welcome_panel_; }
@@ -122,6 +125,9 @@ signals:
     void posting_form_requested(const QString& doc_type, const std::optional<posting_form::Preset>& preset);
     // The label button asks for the label dialog of the selected row.
     void labels_requested(const StockLabelChoice& choice);
+    // Enter or a double click on a row asks for the stock card of its item, warehouse,
+    // location (0: none) and lot ("" : none).
+    void stock_card_requested(qint64 item_id, qint64 wh_id, const QVariant& loc_id, const QVariant& lot);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -130,6 +136,7 @@ private:
     QWidget* create_filter_row();
     void fit_columns_once();
     void make_room_for_item_column();
+    void fit_header_height();
     QWidget* create_card_row();
     QGroupBox* create_details_box();
     QWidget* create_table_area();
@@ -155,6 +162,7 @@ private:
     QLabel* aging_label_ = nullptr;
     QComboBox* age_filter_ = nullptr;
     QPushButton* refresh_button_ = nullptr;
+    StockDayFilter* day_filter_ = nullptr;
 
     QWidget* total_value_card_ = nullptr;
     QWidget* dead_stock_card_ = nullptr;

@@ -1,5 +1,5 @@
 #pragma once
-// Short news of the program ("Ulaz je Uspešno sačuvano!", "Nepoznat kod: …") go to the main
+// Short news of the program ("Ulaz je uspešno sačuvan!", "Nepoznat kod: …") go to the main
 // window's status bar instead of a box to dismiss. Tests install a handler to read them.
 
 #include <QString>
