@@ -88,6 +88,16 @@ TEST_F(ScanLookup, ItemsByCodeThenBarcode)
     }
 }
 
+TEST_F(ScanLookup, PartsOfCodesAndNamesAreKnown)
+{
+    for (const char* part : {"vij", "VIJAK", "-1", "b-2", "Matic"}) {
+        EXPECT_TRUE(tarvo::any_item_matches(db, QString::fromUtf8(part))) << part;
+    }
+    for (const char* part : {"", " ", "nema", "%", "_", "8600"}) {
+        EXPECT_FALSE(tarvo::any_item_matches(db, QString::fromUtf8(part))) << part;
+    }
+}
+
 TEST_F(ScanLookup, LabelNamesItemPlaceLotAndQuantity)
 {
     const QString payload = tarvo::generate_label_data(

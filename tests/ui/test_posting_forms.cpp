@@ -335,6 +335,11 @@ TEST(ExitForm, OffersOnlyThePlacesAndLotsThatHoldStock)
     empty.warehouse_combo()->setCurrentIndex(1);
     EXPECT_EQ(combo_texts(empty.location_combo()), QStringList({"-- Bez lokacije --"}));
     EXPECT_EQ(combo_texts(item_cell(empty.items_table(), 0)), QStringList({"B-2 - Matica (Dostupno: 1.00)"}));
+    // An item that is not held there is named so, not as an unknown code.
+    item_cell(empty.items_table(), 0)->setEditText("vijak");
+    EXPECT_FALSE(item_cell(empty.items_table(), 0)->settle());
+    EXPECT_EQ(notes.last(), "Nije na stanju na ovom mestu: vijak");
+    EXPECT_FALSE(item_cell(empty.items_table(), 0)->item_id().has_value());
     empty.warehouse_combo()->clear();
     empty.add_item_line();
     EXPECT_EQ(prompts.last().title, QString::fromUtf8("Greška"));

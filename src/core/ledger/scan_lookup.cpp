@@ -76,6 +76,19 @@ std::optional<qint64> find_item_by_code_or_barcode(Database& db, const QString& 
     return first_id(db, QStringLiteral("SELECT id FROM items WHERE barcode = ? ORDER BY code LIMIT 1"), {key});
 }
 
+bool any_item_matches(Database& db, const QString& text)
+{
+    const QString key = text.trimmed();
+    if (key.isEmpty()) {
+        return false;
+    }
+    // instr() rather than LIKE: a typed % or _ is a character here, not a wildcard.
+    return !db.execute_query(QStringLiteral("SELECT 1 FROM items WHERE instr(lower(code), lower(?)) > 0 "
+                                            "OR instr(lower(name), lower(?)) > 0 LIMIT 1"),
+                             {key, key})
+                .empty();
+}
+
 std::optional<ScanMatch> resolve_scan(Database& db, const QString& text)
 {
     const std::optional<LabelPayload> label = parse_label_payload(text);

@@ -41,6 +41,9 @@ struct ScanMatch {
 // The item whose code is exactly the text (trimmed), else the first by code whose barcode is.
 std::optional<qint64> find_item_by_code_or_barcode(Database& db, const QString& text);
 
+// True when some item's code or name holds the text (in any case, for ASCII letters).
+bool any_item_matches(Database& db, const QString& text);
+
 // A label's code, a barcode or an item code; nothing when the text names no item.
 std::optional<ScanMatch> resolve_scan(Database& db, const QString& text);
 

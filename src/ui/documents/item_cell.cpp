@@ -246,7 +246,15 @@ bool ItemCell::eventFilter(QObject* watched, QEvent* event)
 void ItemCell::refuse(const QString& typed)
 {
     QApplication::beep();
-    status_note::show(this, l10n_.get(QStringLiteral("kb_unknown_code")).arg(typed));
+    bool known = false;
+    try {
+        known = tarvo::any_item_matches(db_, typed);
+    } catch (const tarvo::DatabaseError&) {
+        known = false;
+    }
+    // An item this line cannot take (not held at the place) is not an unknown code.
+    status_note::show(this, l10n_.get(known ? QStringLiteral("kb_not_offered") : QStringLiteral("kb_unknown_code"))
+                                .arg(typed));
     setEditText(currentIndex() < 0 ? QString() : itemText(currentIndex()));
     lineEdit()->selectAll();
 }
