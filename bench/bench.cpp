@@ -8,6 +8,7 @@
 // program started again with --probe-startup), so that the other scenarios' memory does not
 // count.
 
+#include "bench_scenarios.h"
 #include "bench_support.h"
 
 #include "core/counts/count_closing.h"
@@ -34,6 +35,8 @@
 #include "ui/shell/startup_check.h"
 #include "ui/stock/stock_table_model.h"
 #include "ui/stock/stock_view.h"
+#include "ui/widgets/view_state.h"
+#include "core/db/settings.h"
 
 #include <QApplication>
 #include <QDate>
@@ -45,14 +48,20 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <cstdlib>
 #include <cstring>
 
+using bench::probe_lists;
+using bench::probe_startup;
+using bench::process_events_for;
 using bench::Result;
 using bench::time_ms;
 
@@ -64,52 +73,12 @@ struct Options {
     QString json_path = QStringLiteral("bench-results.json");
     int runs = 7;
     bool probe_startup = false;
+    bool probe_lists = false;
     bool show_sql = false;  // each read's statements with their bare time
     QString only;           // run only the groups whose name contains this (startup, stock, lists, ...)
 
     bool wanted(const char* group) const { return only.isEmpty() || QLatin1String(group).contains(only); }
 };
-
-void process_events_for(int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-}
-
-// In a fresh process: the main window opened and shown, then the loads it starts by itself;
-// prints the milliseconds to the first shown window, to the loaded stock view, and the peak
-// memory in kB after every view was shown once and the background checks ended.
-int probe_startup(const QString& path, bench::Clock::time_point process_start)
-{
-    std::unique_ptr<MainWindow> window = open_main_window(path);
-    if (!window) {
-        return 1;
-    }
-    window->show();
-    QCoreApplication::processEvents();
-    const double shown_ms = bench::elapsed_ms(process_start);
-    // The stock view and the reports load 100 ms after they are built.
-    QElapsedTimer waited;
-    waited.start();
-    while (window->stock_view()->stock_model()->rowCount() == 0 && waited.elapsed() < 5000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    const double loaded_ms = bench::elapsed_ms(process_start);
-    process_events_for(300);
-    for (const auto& view : MainWindow::view_indices()) {
-        window->show_view(view.first);
-        process_events_for(300);
-    }
-    window->show_view(QStringLiteral("stock"));
-    while (window->startup_check()->running() && waited.elapsed() < 600000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    std::printf("%.3f %.3f %ld\n", shown_ms, loaded_ms, bench::peak_rss_kb());
-    return 0;
-}
 
 QString change_text(double before, double after)
 {
@@ -161,8 +130,10 @@ public:
         std::vector<Result> done;
         for (size_t i = 0; i < cases.size(); ++i) {
             const QString& goal = cases[i].note;
-            done.push_back({cases[i].name, bench::median(ours[i].wall), bench::median(bare[i]), bench::peak_rss_kb(),
-                            goal.isEmpty() ? ours[i].cpu_note() : goal + QStringLiteral("; ") + ours[i].cpu_note()});
+            const QString counted = QStringLiteral("%1 statements; ").arg(statements[i].size());
+            done.push_back(
+                {cases[i].name, bench::median(ours[i].wall), bench::median(bare[i]), bench::peak_rss_kb(),
+                 counted + (goal.isEmpty() ? ours[i].cpu_note() : goal + QStringLiteral("; ") + ours[i].cpu_note())});
             results_.push_back(done.back());
         }
         return done;
@@ -225,6 +196,37 @@ public:
             add_view(QStringLiteral("stock view load with the cards computed, history doubled"), *doubled, doubled_raw,
                      QString(), true, QString());
         }
+        // Sorted by quantity: a header click (the order turned each time), then a keystroke and a
+        // reload of the sorted table.
+        const auto add_sorted = [&](const QString& name, const QString& search, bool click, const QString& goal) {
+            auto view = std::make_unique<StockView>(db, l10n_);
+            view->resize(1400, 900);
+            view->show();
+            process_events_for(200);
+            view->search_field()->setText(search);
+            view->search_timer()->stop();
+            view->stock_table()->sortByColumn(StockTableModel::Quantity, Qt::DescendingOrder);
+            StockView* shown = view.get();
+            auto descending = std::make_shared<bool>(true);
+            cases.push_back({name, &db, raw,
+                             [shown, click, descending] {
+                                 if (click) {
+                                     *descending = !*descending;
+                                     shown->stock_table()->sortByColumn(StockTableModel::Quantity,
+                                                                        *descending ? Qt::DescendingOrder
+                                                                                    : Qt::AscendingOrder);
+                                 } else {
+                                     shown->load_stock_data();
+                                 }
+                                 QCoreApplication::processEvents();
+                             },
+                             goal});
+            views.push_back(std::move(view));
+        };
+        add_sorted(QStringLiteral("stock view sorted by quantity (header click)"), QString(), true,
+                   QStringLiteral("goal <= 300 ms"));
+        add_sorted(QStringLiteral("stock view reload, sorted by quantity"), QString(), false, reload_goal);
+        add_sorted(QStringLiteral("stock view keystroke \"bo\", sorted by quantity"), search, false, key_goal);
         const std::vector<Result> done = read_cases(cases);
         // The table shows a first page; the search matches more places than that.
         tarvo::StockFilter searched;
@@ -235,7 +237,7 @@ public:
                                                                 .arg(matching);
         if (doubled != nullptr) {
             for (size_t i = 0; i < 3; ++i) {
-                QString& note = results_[results_.size() - 3 + i].note;
+                QString& note = results_[results_.size() - done.size() + 3 + i].note;
                 note = change_text(done[i].median_ms, done[i + 3].median_ms) + QStringLiteral("; goal < 10 %; ") + note;
             }
         }
@@ -371,20 +373,28 @@ public:
         }
         bench::Timings post_ms;
         bench::Timings delete_ms;
+        quint64 post_statements = 0;
+        quint64 delete_statements = 0;
         for (int r = 0; r < options_.runs; ++r) {
             exit.head.doc_no = QStringLiteral("BENCH-%1").arg(r + 1);
             tarvo::PostedDocument posted;
+            const quint64 before_post = db_.statements_run();
             post_ms.time([&] { posted = tarvo::post_exit(db_, exit); });
+            post_statements = db_.statements_run() - before_post;
             tarvo::DocumentDeletion deletion;
+            const quint64 before_delete = db_.statements_run();
             delete_ms.time([&] { deletion = tarvo::delete_document(db_, posted.doc_id, QStringLiteral("EXIT")); });
+            delete_statements = db_.statements_run() - before_delete;
             if (deletion.status != tarvo::DocumentDeletion::Status::Deleted) {
                 std::fprintf(stderr, "deleting the exit failed: %s\n", deletion.message.toLocal8Bit().constData());
                 return false;
             }
         }
         const QString lines = QString::number(exit.lines.size());
-        add(QStringLiteral("post exit, %1 lines").arg(lines), post_ms, QStringLiteral("goal <= 20 ms"));
-        add(QStringLiteral("delete exit, %1 lines").arg(lines), delete_ms, QStringLiteral("goal <= 20 ms"));
+        add(QStringLiteral("post exit, %1 lines").arg(lines), post_ms,
+            QStringLiteral("%1 statements; goal <= 20 ms, <= 30 statements").arg(post_statements));
+        add(QStringLiteral("delete exit, %1 lines").arg(lines), delete_ms,
+            QStringLiteral("%1 statements; goal <= 20 ms, <= 30 statements").arg(delete_statements));
         return true;
     }
 
@@ -392,9 +402,9 @@ public:
     // them is given back and takes its stock again, first in, first out.
     bool deletion_with_later_issues()
     {
-        const tarvo::Rows busiest = db_.execute_query(QStringLiteral(
-            "SELECT item_id, wh_id, loc_id, lot, SUM(qty_in - qty_out) AS held FROM stock_layers "
-            "WHERE qty_out < qty_in GROUP BY item_id, wh_id, loc_id, lot ORDER BY held DESC LIMIT 1"));
+        const tarvo::Rows busiest = db_.execute_query(
+            QStringLiteral("SELECT item_id, wh_id, loc_id, lot, SUM(qty_in - qty_out) AS held FROM stock_layers "
+                           "WHERE qty_out < qty_in GROUP BY item_id, wh_id, loc_id, lot ORDER BY held DESC LIMIT 1"));
         if (busiest.empty()) {
             std::printf("no stock: the deletion with later issues is not timed\n");
             return true;
@@ -459,46 +469,9 @@ public:
         return true;
     }
 
-    // Creating a count loaded from the largest warehouse; closing a count of 5,000 lines
-    // (the lines' counted quantities stored, the differences posted, the count closed).
-    void counts()
+    void add_all(const std::vector<Result>& results)
     {
-        const tarvo::Rows largest =
-            db_.execute_query(QStringLiteral("SELECT wh_id, COUNT(*) AS n FROM stock_layers WHERE qty_out < qty_in "
-                                             "GROUP BY wh_id ORDER BY n DESC LIMIT 1"));
-        if (largest.empty()) {
-            return;
-        }
-        const qint64 wh = largest.front().integer(QStringLiteral("wh_id"));
-        const int runs = std::max(1, std::min(options_.runs, 3));
-        std::vector<double> create_ms;
-        std::vector<double> close_ms;
-        int loaded_lines = 0;
-        for (int r = 0; r < runs; ++r) {
-            tarvo::NewCountRequest request;
-            request.doc_no = QStringLiteral("BENCH-POPIS-%1").arg(r + 1);
-            request.wh_id = wh;
-            request.date = QDate::currentDate();
-            qint64 count_id = 0;
-            create_ms.push_back(time_ms([&] { count_id = tarvo::create_count(db_, request); }));
-            loaded_lines = tarvo::count_line_total(db_, count_id);
-
-            // Down to 5,000 lines, counted one below, at, or one above the system quantity.
-            db_.execute_query(
-                QStringLiteral("DELETE FROM inventory_lines WHERE count_id = ? AND id NOT IN "
-                               "(SELECT id FROM inventory_lines WHERE count_id = ? ORDER BY id LIMIT 5000)"),
-                {count_id, count_id});
-            std::vector<tarvo::CountedLine> counted;
-            int i = 0;
-            for (const tarvo::CountLineRow& line : tarvo::load_count_lines(db_, count_id)) {
-                counted.push_back({line.id, std::max(0.0, line.system_qty + (i++ % 3) - 1)});
-            }
-            close_ms.push_back(time_ms([&] { tarvo::close_count(db_, count_id, counted); }));
-            tarvo::delete_count(db_, count_id);
-        }
-        add(QStringLiteral("create count with loading, largest warehouse"), create_ms,
-            QStringLiteral("%1 lines").arg(loaded_lines));
-        add(QStringLiteral("close count of 5,000 lines"), close_ms);
+        results_.insert(results_.end(), results.begin(), results.end());
     }
 
     // 100,000 item rows from a workbook into the items table, then the table out again.
@@ -597,12 +570,9 @@ public:
 
     // Fresh processes: start-up to the first shown window beside SQLite's own integrity check
     // (which no longer runs on that path), and the peak memory after every view was visited.
-    void startup()
+    // Fresh processes opening the main window; false when a probe failed.
+    bool probe_startups(int runs, std::vector<double>& shown, std::vector<double>& loaded, long& peak)
     {
-        std::vector<double> shown;
-        std::vector<double> loaded;
-        long peak = 0;
-        const int runs = std::max(1, std::min(options_.runs, 5));
         for (int r = 0; r < runs; ++r) {
             QProcess probe;
             probe.start(
@@ -610,7 +580,7 @@ public:
                 {QStringLiteral("--probe-startup"), QStringLiteral("1"), QStringLiteral("--db"), options_.db_path});
             if (!probe.waitForFinished(600000) || probe.exitCode() != 0) {
                 std::fprintf(stderr, "start-up probe failed: %s\n", probe.readAllStandardError().constData());
-                return;
+                return false;
             }
             const QList<QByteArray> figures = probe.readAllStandardOutput().trimmed().split(' ');
             if (figures.size() == 3) {
@@ -618,6 +588,63 @@ public:
                 loaded.push_back(figures[1].toDouble());
                 peak = std::max(peak, figures[2].toLong());
             }
+        }
+        return true;
+    }
+
+    // A fresh process scrolling the documents list and the stock table to their ends.
+    void lists_to_the_end()
+    {
+        QProcess probe;
+        probe.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--probe-lists"), QStringLiteral("1"), QStringLiteral("--db"), options_.db_path});
+        if (!probe.waitForFinished(600000) || probe.exitCode() != 0) {
+            std::fprintf(stderr, "list probe failed: %s\n", probe.readAllStandardError().constData());
+            return;
+        }
+        const QList<QByteArray> f = probe.readAllStandardOutput().trimmed().split(' ');
+        if (f.size() != 7) {
+            return;
+        }
+        const long peak = f[6].toLong();
+        results_.push_back({QStringLiteral("documents list scrolled to its end, each page"), f[0].toDouble(),
+                            std::nullopt, peak,
+                            QStringLiteral("%1 rows; slowest page %2 ms; goal <= 50 ms a page")
+                                .arg(QString::fromLatin1(f[2]), QString::fromLatin1(f[1]))});
+        results_.push_back({QStringLiteral("stock table scrolled to its end, each page"), f[3].toDouble(), std::nullopt,
+                            peak,
+                            QStringLiteral("%1 rows; slowest page %2 ms; goal <= 50 ms a page")
+                                .arg(QString::fromLatin1(f[5]), QString::fromLatin1(f[4]))});
+        results_.push_back({QStringLiteral("program with both lists scrolled to their ends (peak memory)"), 0,
+                            std::nullopt, peak, QStringLiteral("goal <= 200 MB for the whole program")});
+    }
+
+    void startup()
+    {
+        std::vector<double> shown;
+        std::vector<double> loaded;
+        long peak = 0;
+        const int runs = std::max(1, std::min(options_.runs, 5));
+        if (!probe_startups(runs, shown, loaded, peak)) {
+            return;
+        }
+        // The same with the stock table's sort remembered (by quantity, largest first): the
+        // layout of a window sorted and closed, the probes, then the layout as it was.
+        const QString key = view_state::columns_key(QStringLiteral("stock_table"));
+        const std::optional<QString> layout_before = tarvo::get_setting(db_, key);
+        {
+            std::unique_ptr<MainWindow> window = open_main_window(options_.db_path);
+            window->stock_view()->stock_table()->sortByColumn(StockTableModel::Quantity, Qt::DescendingOrder);
+            view_state::save(db_, window.get());
+        }
+        std::vector<double> sorted_shown;
+        std::vector<double> sorted_loaded;
+        long sorted_peak = 0;
+        const bool sorted_ok = probe_startups(runs, sorted_shown, sorted_loaded, sorted_peak);
+        if (layout_before) {
+            tarvo::set_setting(db_, key, *layout_before);
+        } else {
+            db_.execute_query(QStringLiteral("DELETE FROM settings WHERE key = ?"), {key});
         }
         std::vector<double> check;
         for (int r = 0; r < runs; ++r) {
@@ -629,6 +656,14 @@ public:
                                            "goal <= 1500 ms")});
         results_.push_back({QStringLiteral("program after visiting every view (peak memory)"), bench::median(loaded),
                             std::nullopt, peak, QStringLiteral("goal <= 200 MB")});
+        if (sorted_ok) {
+            results_.push_back({QStringLiteral("start-up with the stock table's sort remembered"),
+                                bench::median(sorted_shown), std::nullopt, sorted_peak,
+                                QStringLiteral("first window %1 ms, stock table loaded and sorted at %2 ms; "
+                                               "goal <= 1500 ms")
+                                    .arg(bench::median(sorted_shown), 0, 'f', 0)
+                                    .arg(bench::median(sorted_loaded), 0, 'f', 0)});
+        }
     }
 
 private:
@@ -676,6 +711,8 @@ int main(int argc, char** argv)
             options.show_sql = true;
         } else if (std::strcmp(argv[i], "--probe-startup") == 0) {
             options.probe_startup = true;
+        } else if (std::strcmp(argv[i], "--probe-lists") == 0) {
+            options.probe_lists = true;
         }
     }
     if (options.db_path.isEmpty()) {
@@ -685,6 +722,9 @@ int main(int argc, char** argv)
     }
     if (options.probe_startup) {
         return probe_startup(options.db_path, process_start);
+    }
+    if (options.probe_lists) {
+        return probe_lists(options.db_path);
     }
 
     try {
@@ -712,6 +752,7 @@ int main(int argc, char** argv)
         }
         if (options.wanted("lists")) {
             runner.documents_and_aging();
+            runner.lists_to_the_end();
         }
         if (options.wanted("delete")) {
             runner.master_data_deletion();
@@ -723,7 +764,10 @@ int main(int argc, char** argv)
             return 1;
         }
         if (options.wanted("counts")) {
-            runner.counts();
+            runner.add_all(bench::counts(db, doubled.get(), options.runs, options.show_sql));
+        }
+        if (options.wanted("labels")) {
+            runner.add_all(bench::labels(db, options.runs));
         }
         if (options.wanted("pdf")) {
             runner.delivery_note(dir.path());

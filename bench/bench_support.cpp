@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <map>
 
 namespace bench {
 
@@ -84,6 +85,19 @@ struct StatementLog {
     }
 };
 
+struct StatementTimes {
+    std::map<std::string, StatementCost> by_sql;
+
+    static int on_profile(unsigned, void* self, void* stmt, void* ns)
+    {
+        const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(stmt));
+        StatementCost& cost = static_cast<StatementTimes*>(self)->by_sql[sql ? sql : ""];
+        cost.runs += 1;
+        cost.total_ms += static_cast<double>(*static_cast<sqlite3_int64*>(ns)) / 1e6;
+        return 0;
+    }
+};
+
 QString json_text(QString text)
 {
     text.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
@@ -100,6 +114,22 @@ std::vector<std::string> capture(tarvo::Database& db, const std::function<void()
     work();
     sqlite3_trace_v2(db.connection(), 0, nullptr, nullptr);
     return log.statements;
+}
+
+std::vector<StatementCost> profile(tarvo::Database& db, const std::function<void()>& work)
+{
+    StatementTimes times;
+    sqlite3_trace_v2(db.connection(), SQLITE_TRACE_PROFILE, &StatementTimes::on_profile, &times);
+    work();
+    sqlite3_trace_v2(db.connection(), 0, nullptr, nullptr);
+    std::vector<StatementCost> costs;
+    for (auto& entry : times.by_sql) {
+        entry.second.sql = entry.first;
+        costs.push_back(entry.second);
+    }
+    std::sort(costs.begin(), costs.end(),
+              [](const StatementCost& a, const StatementCost& b) { return a.total_ms > b.total_ms; });
+    return costs;
 }
 
 void run_bare(sqlite3* raw, const std::vector<std::string>& statements)

@@ -43,6 +43,15 @@ long peak_rss_kb();
 // The statements (with their bound values) the program runs on the connection during work.
 std::vector<std::string> capture(tarvo::Database& db, const std::function<void()>& work);
 
+// The statements the program runs during work, each with how often and how long it ran (its
+// text without the bound values), the slowest first.
+struct StatementCost {
+    std::string sql;
+    int runs = 0;
+    double total_ms = 0;
+};
+std::vector<StatementCost> profile(tarvo::Database& db, const std::function<void()>& work);
+
 // Prepares, steps through every row and finalizes each statement on a plain handle.
 void run_bare(sqlite3* raw, const std::vector<std::string>& statements);
 

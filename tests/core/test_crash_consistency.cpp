@@ -30,7 +30,7 @@ constexpr double TOLERANCE = 1e-6;
 
 struct Reported {
     qint64 lines = 0;  // requested lines (an issue line may be stored once per currency)
-    QString layers;    // quantity of the layers it created, 3 decimals
+    double layers = 0;  // quantity of the layers it created
 };
 
 // What the worker said so far, across all rounds.
@@ -42,7 +42,7 @@ struct Ledger {
     {
         const QStringList parts = line.split(QLatin1Char(' '));
         if (parts.size() == 4 && parts[0] == QLatin1String("POSTED")) {
-            committed[parts[1]] = {parts[2].toLongLong(), parts[3]};
+            committed[parts[1]] = {parts[2].toLongLong(), parts[3].toDouble()};
         } else if (parts.size() == 2 && parts[0] == QLatin1String("DELETING")) {
             deleting.insert(parts[1]);
         } else if (parts.size() == 2 && parts[0] == QLatin1String("DELETED")) {
@@ -161,8 +161,10 @@ int lost_documents(Database& db, Ledger& ledger, QStringList& details)
             continue;
         }
         const qint64 lines = rows.front().value(0).toLongLong();
-        const QString layers = QString::number(rows.front().value(1).toDouble(), 'f', 3);
-        if (lines != it->second.lines || layers != it->second.layers) {
+        const double layers = rows.front().value(1).toDouble();
+        // The same quantity, whatever layers a later deletion split it into and in what order
+        // they are added up.
+        if (lines != it->second.lines || std::fabs(layers - it->second.layers) > 1e-6) {
             ++lost;
             details << QStringLiteral("%1 has %2 lines and %3 layers, reported %4 and %5")
                            .arg(it->first)

@@ -374,6 +374,30 @@ TEST_F(PdfCanvasTest, ImagesAreFittedAndStoredOnce)
     EXPECT_EQ(objects.size(), 1u);
 }
 
+// A QR code drawn as squares reads back at screen and print resolutions alike, stays inside its
+// square, and puts no image into the file.
+TEST_F(PdfCanvasTest, QrCodesAreDrawnAsSquaresThatReadBack)
+{
+    REQUIRE_TOOL("pdftoppm");
+    REQUIRE_TOOL("zbarimg");
+    REQUIRE_TOOL("pdfimages");
+    const QString text = QStringLiteral("ITEM|A-1 - Šraf|WH|Glavno|LOC|R1|LOT|L7|QTY|12.50");
+    PdfCanvas pdf;
+    pdf.draw_qr(tarvo::encode_qr(text), 2, 100, 600, 80);
+    pdf.draw_text(300, 700, QStringLiteral("posle"), PdfFont::Helvetica, 10);
+    const QString path = save(pdf);
+    for (const int dpi : {72, 150, 300}) {
+        EXPECT_EQ(pdf_tools::decode_qr(path, 1, dpi), QStringList{text}) << dpi;
+    }
+    const QStringList images =
+        QString::fromUtf8(pdf_tools::run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path}).out)
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+            .mid(2);
+    EXPECT_TRUE(images.isEmpty());
+    // Drawing goes on after it.
+    EXPECT_TRUE(pdf_tools::text(path).contains(QStringLiteral("posle")));
+}
+
 TEST_F(PdfCanvasTest, FailuresAreReportedWithAReason)
 {
     PdfCanvas pdf;

@@ -353,3 +353,80 @@ TEST(QueryPlans, KeyFiguresReadTheOpenLayersAndTheRecentReceipts)
     }
     EXPECT_EQ(reads, QStringList({"recent receipts", "open layers", "one pair's latest receipt", "open layers"}));
 }
+
+// A count's system quantities (of the whole warehouse when its lines are shown or checked, of one
+// item when a line is added) read the open layers through their partial index and the count's
+// own correction documents from the count: never every layer the warehouse or item ever had, so
+// closing a count does not grow with the consumed history.
+TEST(QueryPlans, CountQuantitiesStartFromOpenLayersAndTheCountsDocuments)
+{
+    OneItemInStock f;
+    tarvo::Database& db = f.t.db();
+    tarvo::NewCountRequest request;
+    request.doc_no = QStringLiteral("POP-1");
+    request.wh_id = f.wh;
+    request.date = QDate(2025, 1, 1);
+    const qint64 count = tarvo::create_count(db, request);
+    const struct {
+        const char* name;
+        std::function<void()> work;
+    } reads[] = {
+        {"lines with their current quantities", [&] { tarvo::load_count_lines(db, count); }},
+        {"one place", [&] { tarvo::count_system_quantity(db, count, f.item, f.loc, QStringLiteral("L1")); }},
+        {"what the corrections did", [&] { tarvo::count_correction_effect(db, count, f.item, f.loc, QString()); }},
+    };
+    for (const auto& read : reads) {
+        const int seen =
+            check_plans(db, read.name, read.work, "lot_key", [](const QString& plan, const std::string& shown) {
+                for (const char* history :
+                     {"idx_stock_layers_wh", "idx_stock_layers_date", "idx_stock_layers_loc", "SCAN sl\n"}) {
+                    EXPECT_FALSE((plan + QLatin1Char('\n')).contains(QLatin1String(history))) << shown;
+                }
+                // The stock part, when there is one, reads the open layers; each correction part
+                // begins with the count's documents.
+                const QStringList parts = plan.split(QStringLiteral("UNION ALL"));
+                ASSERT_GE(parts.size(), 2) << shown;
+                for (int part = 0; part < parts.size(); ++part) {
+                    const QStringList steps = parts[part].split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+                    const auto first = std::find_if(steps.begin(), steps.end(), [](const QString& step) {
+                        return step.startsWith(QLatin1String("SEARCH")) || step.startsWith(QLatin1String("SCAN"));
+                    });
+                    ASSERT_NE(first, steps.end()) << shown;
+                    const bool stock = part == 0 && parts.size() == 3;
+                    EXPECT_TRUE(
+                        first->contains(QLatin1String(stock ? "sl USING COVERING INDEX idx_stock_layers_open"
+                                                            : "SEARCH d USING INDEX idx_documents_source_count")))
+                        << shown;
+                }
+            });
+        EXPECT_GT(seen, 0) << read.name;
+    }
+}
+
+// A sorted page of the stock table sums the open layers through their partial index alone, with
+// every filter, and reads the page's places back from it: nothing of the history.
+TEST(QueryPlans, SortedStockPagesReadOpenLayersOnly)
+{
+    OneItemInStock f;
+    tarvo::Database& db = f.t.db();
+    tarvo::StockFilter narrowed;
+    narrowed.wh_id = f.wh;
+    narrowed.search = QStringLiteral("bo");
+    narrowed.item_type = QStringLiteral("MAT");
+    narrowed.pallet_only = true;
+    narrowed.age_class = QStringLiteral("31-90");
+    for (const tarvo::StockOrder column :
+         {tarvo::StockOrder::Quantity, tarvo::StockOrder::Warehouse, tarvo::StockOrder::Age, tarvo::StockOrder::Type}) {
+        tarvo::StockSort sort;
+        sort.column = column;
+        for (const tarvo::StockFilter& filter : {tarvo::StockFilter{}, narrowed}) {
+            const int seen = check_plans(
+                db, "sorted page", [&] { tarvo::load_sorted_stock_page(db, filter, sort, 10, 100); }, " AS k,",
+                [](const QString& plan, const std::string& shown) {
+                    EXPECT_TRUE(reads_open_layers_only(plan)) << shown;
+                    EXPECT_EQ(plan.count(QLatin1String("INDEX idx_stock_layers_open")), 2) << shown;
+                });
+            EXPECT_GT(seen, 0);
+        }
+    }
+}

@@ -1,10 +1,13 @@
 // The key figures are computed again only when the data may have changed or a day has passed.
 
 #include "core/db/database.h"
+#include "core/db/integrity_schedule.h"
+#include "core/db/settings.h"
 #include "core/reports/stock_kpi_cache.h"
 #include "query_plan.h"
 #include "temp_database.h"
 
+#include <QDateTime>
 #include <gtest/gtest.h>
 
 namespace {
@@ -71,4 +74,47 @@ TEST(StockKpiCache, ComputesAgainOnlyAfterAChangeOrOnANewDay)
     EXPECT_THROW(cache.get(db), tarvo::DatabaseError);
     db.execute_script(QStringLiteral("ALTER TABLE gone RENAME TO stock_layers"));
     EXPECT_DOUBLE_EQ(sum_of(cache.get(db).total_value), 12);
+}
+
+// What the program writes by itself in the background (when the checks last passed) changes no
+// figure, so the next keystroke must not compute them again; a real change still does, also
+// one made right after such a write, and so does opening the file again.
+TEST(StockKpiCache, KeepsTheFiguresAcrossTheProgramsOwnBookkeeping)
+{
+    TempDatabase t;
+    const qint64 wh = t.add_warehouse(QStringLiteral("W"));
+    t.add_layer(t.add_item(QStringLiteral("A")), wh, QVariant(), QVariant(), 2, 3, 0, 10);
+    tarvo::StockKpiCache cache;
+    tarvo::Database& db = t.db();
+    EXPECT_EQ(figure_queries(db, cache), 1);
+
+    tarvo::record_integrity_check(db, QDateTime::currentDateTimeUtc());
+    EXPECT_EQ(figure_queries(db, cache), 0);
+    {
+        const tarvo::BookkeepingWrites bookkeeping(db);
+        tarvo::set_setting(db, QStringLiteral("ui_columns_stock_table"), QStringLiteral("AAAA"));
+    }
+    EXPECT_EQ(figure_queries(db, cache), 0);
+
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } changes[] = {
+        {"a setting the figures show", [&] { tarvo::set_setting(db, tarvo::SETTING_SYSTEM_CURRENCY, "EUR"); }},
+        {"a stock change after bookkeeping",
+         [&] {
+             tarvo::record_integrity_check(db, QDateTime::currentDateTimeUtc());
+             db.execute_query(QStringLiteral("UPDATE stock_layers SET qty_in = 3"));
+         }},
+        {"the connection closed and opened again (as after a restore)",
+         [&] {
+             db.close();
+             db.connect();
+         }},
+    };
+    for (const auto& c : changes) {
+        c.change();
+        EXPECT_EQ(figure_queries(db, cache), 1) << c.name;
+        EXPECT_EQ(figure_queries(db, cache), 0) << c.name;
+    }
 }

@@ -3,7 +3,7 @@
 //   crash_worker post <db> <prefix> <seed>
 //       Posts entries, exits and transfers and deletes documents in a loop through the core
 //       functions. After each commit it writes one line to stdout and flushes it:
-//         POSTED <doc_no> <requested lines> <quantity of the layers created, 3 decimals>
+//         POSTED <doc_no> <requested lines> <quantity of the layers created>
 //         (a later deletion may take a transfer's stock again from other layers, so the number
 //         of its layers may change; what it moved may not)
 //         DELETING <doc_no>        (before the deletion starts)
@@ -115,7 +115,7 @@ private:
         report(QStringLiteral("POSTED %1 %2 %3")
                    .arg(request.head.doc_no)
                    .arg(posted.line_ids.size())
-                   .arg(created_quantity(posted.doc_id), 0, 'f', 3));
+                   .arg(created_quantity(posted.doc_id), 0, 'g', 17));
     }
 
     double created_quantity(qint64 doc_id)
@@ -182,7 +182,7 @@ private:
                 report(QStringLiteral("POSTED %1 %2 %3")
                            .arg(request.head.doc_no)
                            .arg(posted.line_ids.size())
-                           .arg(created_quantity(posted.doc_id), 0, 'f', 3));
+                           .arg(created_quantity(posted.doc_id), 0, 'g', 17));
             } else {
                 ExitRequest request;
                 request.head.doc_no = next_number("IZ");
@@ -192,7 +192,7 @@ private:
                 request.cost_method = uniform(0, 1) == 0 ? CostMethod::Fifo : CostMethod::Average;
                 request.lines = lines;
                 const PostedDocument posted = post_exit(db_, request);
-                report(QStringLiteral("POSTED %1 %2 0.000").arg(request.head.doc_no).arg(posted.line_ids.size()));
+                report(QStringLiteral("POSTED %1 %2 0").arg(request.head.doc_no).arg(posted.line_ids.size()));
             }
         } catch (const StockShortageError&) {
             report(QStringLiteral("REFUSED"));

@@ -178,6 +178,28 @@ TEST_F(DesktopUseTest, HeadersSortNumbersAsNumbersAndDatesAsDates)
     EXPECT_TRUE(window->stock_view()->details_box()->isChecked());
 }
 
+// A sort chosen before closing comes back at the next start, and the table's first load reads
+// its first page in that order.
+TEST_F(DesktopUseTest, TheStockTablesSortIsRememberedAcrossAStart)
+{
+    add_stock(t);
+    {
+        auto window = open_window();
+        window->stock_view()->stock_table()->sortByColumn(StockTableModel::Quantity, Qt::AscendingOrder);
+        window->close();
+    }
+    auto window = std::make_unique<MainWindow>(t.path());
+    for (int waited = 0; window->stock_view()->stock_model()->rowCount() == 0 && waited < 5000; waited += 10) {
+        QTest::qWait(10);  // the first load runs from the event loop
+    }
+    const auto& sort = window->stock_view()->stock_model()->current_sort();
+    ASSERT_TRUE(sort.has_value());
+    EXPECT_EQ(sort->column, StockOrder::Quantity);
+    EXPECT_FALSE(sort->descending);
+    EXPECT_EQ(column_texts(window->stock_view()->stock_model(), StockTableModel::Quantity),
+              QStringList({"5.00", "40.00", "100.00"}));
+}
+
 TEST_F(DesktopUseTest, MasterListsAndDocumentsSearchAndSort)
 {
     add_stock(t);

@@ -7,9 +7,11 @@
 #include "query_plan.h"
 #include "scripted_prompts.h"
 #include "temp_database.h"
+#include "ui/history/stock_day_filter.h"
 #include "ui/shell/main_window.h"
 #include "ui/stock/stock_table_model.h"
 #include "ui/stock/stock_view.h"
+#include "ui/widgets/search_pacer.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -90,7 +92,7 @@ protected:
         return result;
     }
 
-    // Lets a typed search run (it waits for a pause in the typing).
+    // Lets a typed search run (after a slow read it waits for a pause in the typing).
     void wait_for_search() const
     {
         for (int waited = 0; view->search_timer()->isActive() && waited < 5000; waited += 10) {
@@ -512,13 +514,36 @@ TEST_F(StockViewTest, LabelButtonAsksForLabelsOnlyWithASelection)
     EXPECT_DOUBLE_EQ(asked[0].quantity, 12.5);
 }
 
-TEST_F(StockViewTest, SearchWaitsForAPauseInTheTypingAndKeepsTheLastKeystroke)
+// While the table reads quickly every keystroke reloads at once, so what was typed is on screen
+// without a wait.
+TEST_F(StockViewTest, QuickSearchReloadsAtEveryKeystroke)
 {
     const qint64 wh = t.add_warehouse("W");
     for (const char* code : {"BOLT", "PIN", "PIPE"}) {
         t.add_layer(t.add_item(code), wh, {}, {}, 1, 1);
     }
     open();
+    QSignalSpy reloads(view->stock_model(), &QAbstractItemModel::modelReset);
+
+    QTest::keyClick(view->search_field(), Qt::Key_P);
+    EXPECT_FALSE(view->search_timer()->isActive());
+    EXPECT_EQ(reloads.count(), 1);
+    EXPECT_EQ(items_shown(), QStringList({"PIN", "PIPE"}));
+    QTest::keyClicks(view->search_field(), "ip");
+    EXPECT_EQ(reloads.count(), 3);
+    EXPECT_EQ(items_shown(), QStringList({"PIPE"}));
+}
+
+// Once a read took longer than the pause is worth, a search waits for the typing to pause and
+// then reads the text as it is, so the last keystroke counts and a quick typist waits once.
+TEST_F(StockViewTest, SlowSearchWaitsForAPauseInTheTypingAndKeepsTheLastKeystroke)
+{
+    const qint64 wh = t.add_warehouse("W");
+    for (const char* code : {"BOLT", "PIN", "PIPE"}) {
+        t.add_layer(t.add_item(code), wh, {}, {}, 1, 1);
+    }
+    open();
+    view->search_pacer()->set_quick_read_ms(0);  // every read counts as slow
     QSignalSpy reloads(view->stock_model(), &QAbstractItemModel::modelReset);
 
     QTest::keyClicks(view->search_field(), "pi");
@@ -586,9 +611,8 @@ TEST_F(StockViewTest, CardsAreKeptUntilTheDataChange)
 }
 
 // A large stock is read a page at a time: the table shows the first places at once and reads
-// on as it is scrolled to the bottom; sorted by a column, it reads them all, so the order covers
-// every row.
-TEST_F(StockViewTest, LargeStockComesPageByPageAndWhollyWhenSorted)
+// on as it is scrolled to the bottom, also when it is sorted by a column.
+TEST_F(StockViewTest, LargeStockComesPageByPageAlsoWhenSorted)
 {
     const qint64 wh = t.add_warehouse("W");
     t.db().execute_script(
@@ -616,14 +640,45 @@ TEST_F(StockViewTest, LargeStockComesPageByPageAndWhollyWhenSorted)
     EXPECT_EQ(model->index(first, StockTableModel::Item).data().toString(),
               QStringLiteral("ART%1 - Vijak %2").arg(first + 1, 4, 10, QLatin1Char('0')).arg(first + 1));
 
+    // Sorted, the database orders the rows and the table still reads a page at a time; the pages
+    // read on in the same order, ties in the usual order.
     view->stock_table()->sortByColumn(StockTableModel::Quantity, Qt::DescendingOrder);
-    EXPECT_EQ(model->rowCount(), 1200);
-    EXPECT_TRUE(model->complete());
+    EXPECT_LT(model->rowCount(), 1200);
+    EXPECT_FALSE(model->complete());
     EXPECT_DOUBLE_EQ(model->row_at(0).qty, 97);
+    EXPECT_EQ(model->row_at(0).item_code, "ART0096");
+    while (model->canFetchMore(QModelIndex())) {
+        model->fetchMore(QModelIndex());
+    }
+    ASSERT_EQ(model->rowCount(), 1200);
+    for (int row = 1; row < 1200; ++row) {
+        const tarvo::StockRow& a = model->row_at(row - 1);
+        const tarvo::StockRow& b = model->row_at(row);
+        ASSERT_TRUE(a.qty > b.qty || (a.qty == b.qty && a.item_code < b.item_code)) << row;
+    }
     EXPECT_DOUBLE_EQ(model->row_at(1199).qty, 1);
 
-    // A reload while sorted reads every row again.
+    // A reload while sorted reads the first page again, in the same order.
     view->load_stock_data();
-    EXPECT_EQ(model->rowCount(), 1200);
+    EXPECT_LT(model->rowCount(), 1200);
     EXPECT_DOUBLE_EQ(model->row_at(0).qty, 97);
+}
+
+// The stock of a past day sorts too: its rows are read whole and put in the chosen order.
+TEST_F(StockViewTest, TheStockOfAPastDaySortsByAColumn)
+{
+    const qint64 wh = t.add_warehouse("W");
+    t.add_layer(t.add_item("A"), wh, {}, {}, 5, 1, 0, 10);
+    t.add_layer(t.add_item("B"), wh, {}, {}, 40, 1, 0, 10);
+    t.add_layer(t.add_item("C"), wh, {}, {}, 7, 1, 0, 10);
+    open();
+    view->day_filter()->set_day(QDate::currentDate().addDays(-2).toString(Qt::ISODate));
+    EXPECT_EQ(items_shown(), QStringList({"A", "B", "C"}));
+    view->stock_table()->sortByColumn(StockTableModel::Quantity, Qt::DescendingOrder);
+    EXPECT_EQ(items_shown(), QStringList({"B", "C", "A"}));
+    view->stock_table()->sortByColumn(StockTableModel::Quantity, Qt::AscendingOrder);
+    EXPECT_EQ(items_shown(), QStringList({"A", "C", "B"}));
+    // Back to today, the database sorts.
+    view->day_filter()->set_day(QString());
+    EXPECT_EQ(items_shown(), QStringList({"A", "C", "B"}));
 }

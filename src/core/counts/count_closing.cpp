@@ -25,7 +25,11 @@ CountClosing close_count(Database& db, qint64 count_id, const std::vector<Counte
         closing.outcome = CountClosing::Outcome::NoLines;
         return closing;
     }
-    recalc_count_lines(db, counted);
+    // The counted quantities as the user last saw them. The correction computes every line's
+    // variance and value from the stored quantities; only a refusal computes them here, so that
+    // the lines left open show what was counted.
+    std::vector<CountedLine> stored = counted;
+    store_counted_quantities(db, stored);
 
     std::vector<qint64> uncounted;
     db.for_each_row(
@@ -33,18 +37,23 @@ CountClosing close_count(Database& db, qint64 count_id, const std::vector<Counte
         {count_id}, [&uncounted](const Row& row) { uncounted.push_back(row.integer(QStringLiteral("id"))); });
     if (!uncounted.empty()) {
         if (!options.uncounted_as_zero) {
+            recalc_count_lines(db, counted);
             transaction.commit();
             closing.outcome = CountClosing::Outcome::Uncounted;
             closing.uncounted = static_cast<int>(uncounted.size());
             return closing;
         }
+        std::vector<CountedLine> found_empty;
         for (const qint64 line_id : uncounted) {
-            recalc_count_line(db, line_id, 0.0);
+            found_empty.push_back({line_id, 0.0});
         }
+        store_counted_quantities(db, found_empty);
+        stored.insert(stored.end(), found_empty.begin(), found_empty.end());
     }
 
     closing.correction = post_count_correction(db, count_id, options.refresh_outdated);
     if (closing.correction.outcome == CountCorrectionResult::Outcome::Outdated) {
+        recalc_count_lines(db, stored);
         transaction.commit();
         closing.outcome = CountClosing::Outcome::Outdated;
         return closing;

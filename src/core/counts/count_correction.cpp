@@ -12,6 +12,8 @@
 #include "core/ledger/stock_queries.h"
 
 #include <cmath>
+#include <map>
+#include <tuple>
 
 namespace tarvo {
 
@@ -41,30 +43,26 @@ std::optional<qint64> optional_id(const QVariant& v)
     return is_sql_null(v) ? std::nullopt : std::optional<qint64>(v.toLongLong());
 }
 
-QVariant id_param(const std::optional<qint64>& id)
-{
-    return id ? QVariant(*id) : QVariant();
-}
-
 QVariant stored_lot(const QVariant& lot)
 {
     const QVariant normalized = normalize_lot(lot);
     return normalized.isValid() ? normalized : QVariant();
 }
 
-// The value the count's documents posted at the place: surpluses positive, shortages negative.
-double posted_value_at_place(Database& db, qint64 count_id, const CountedPlace& place)
+// The value the count's documents posted at each of its places (item, location or 0, lot or
+// empty): surpluses positive, shortages negative. One read from the count's own documents.
+std::map<std::tuple<qint64, qint64, QString>, double> posted_values_by_place(Database& db, qint64 count_id)
 {
-    // Empty, not null: a null text would be bound as NULL and compare as unknown.
-    const QString lot = is_sql_null(place.lot) ? QStringLiteral("") : place.lot.toString();
-    const Rows rows = db.execute_query(
-        QStringLiteral("SELECT COALESCE(SUM(CASE WHEN d.doc_type = 'ENTRY' THEN 1 ELSE -1 END "
-                       " * dl.qty * dl.unit_price), 0) FROM doc_lines dl JOIN documents d ON d.id = dl.doc_id "
-                       "WHERE d.source_count_id = ? AND d.doc_type IN ('ENTRY', 'EXIT') AND dl.item_id = ? "
-                       "AND (CASE WHEN d.doc_type = 'ENTRY' THEN dl.loc_to ELSE dl.loc_from END) IS ? "
-                       "AND " TARVO_LOT_KEY("dl") " = ?"),
-        {count_id, place.item_id, id_param(place.loc_id), lot});
-    return rows.front().value(0).toDouble();
+    std::map<std::tuple<qint64, qint64, QString>, double> values;
+    db.for_each_row_view(
+        QStringLiteral("SELECT dl.item_id, CASE WHEN d.doc_type = 'ENTRY' THEN dl.loc_to ELSE dl.loc_from END, "
+                       TARVO_LOT_KEY("dl") ", SUM(CASE WHEN d.doc_type = 'ENTRY' THEN 1 ELSE -1 END "
+                       " * dl.qty * dl.unit_price) FROM documents d CROSS JOIN doc_lines dl ON dl.doc_id = d.id "
+                       "WHERE d.source_count_id = ? AND d.doc_type IN ('ENTRY', 'EXIT') GROUP BY 1, 2, 3"),
+        {count_id}, [&values](const RowView& row) {
+            values[{row.integer(0), row.integer(1), row.text(2)}] += row.real(3);
+        });
+    return values;
 }
 
 // The counted places in the order of their first lines. Lines not counted yet ask for nothing.
@@ -218,9 +216,12 @@ CountCorrectionResult post_count_correction(Database& db, qint64 count_id, bool 
     }
 
     // After posting, a line's value is what the count's documents posted at its place.
+    const std::map<std::tuple<qint64, qint64, QString>, double> posted = posted_values_by_place(db, count_id);
     for (const CountedPlace* place : posted_places) {
+        const auto found = posted.find({place->item_id, place->loc_id.value_or(0),
+                                        is_sql_null(place->lot) ? QString() : place->lot.toString()});
         db.execute_query(QStringLiteral("UPDATE inventory_lines SET variance_value = ? WHERE id = ?"),
-                         {posted_value_at_place(db, count_id, *place), place->first_line});
+                         {found == posted.end() ? 0.0 : found->second, place->first_line});
     }
 
     transaction.commit();

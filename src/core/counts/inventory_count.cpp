@@ -14,6 +14,8 @@
 #include <map>
 #include <tuple>
 
+#include <QStringList>
+
 namespace tarvo {
 
 namespace {
@@ -57,42 +59,49 @@ PlaceKey place_key(qint64 item_id, const std::optional<qint64>& loc_id, const QS
 // this count: the open stock, less the layers its ENTRY corrections brought in, plus what its
 // EXIT corrections took from layers. Without the stock, the negative of what the count's
 // corrections did at each place.
+//
+// Each part starts from what stays small however long the history grows: the partial index of
+// the open layers (the unary + keeps the warehouse's index, which holds every layer it ever
+// had, out of it) and the count's own documents (CROSS JOIN keeps them the outer loop), so
+// neither the consumed layers nor other documents are read.
 std::map<PlaceKey, double> count_place_quantities(Database& db, qint64 count_id, qint64 wh_id,
                                                   std::optional<qint64> item_id, bool with_stock = true)
 {
     const QString item_filter = item_id ? QStringLiteral(" AND sl.item_id = ?") : QString();
-    QString sql =
-        QStringLiteral("SELECT item_id, loc_id, lot_key, SUM(qty) AS qty FROM ("
-                       " SELECT sl.item_id, sl.loc_id, " TARVO_LOT_KEY(
-                           "sl") " AS lot_key,"
-                                 "  sl.qty_in - sl.qty_out AS qty FROM stock_layers sl"
-                                 "  WHERE ? AND sl.wh_id = ? AND " TARVO_OPEN_LAYER("sl"))
-        + item_filter
-        + QStringLiteral(" UNION ALL"
-                         " SELECT sl.item_id, sl.loc_id, " TARVO_LOT_KEY(
-                             "sl") ", -sl.qty_in"
-                                   "  FROM stock_layers sl JOIN documents d ON d.id = sl.source_doc_id"
-                                   "  WHERE d.source_count_id = ? AND d.doc_type = 'ENTRY' AND sl.wh_id = ?")
-        + item_filter
-        + QStringLiteral(" UNION ALL"
-                         " SELECT sl.item_id, sl.loc_id, " TARVO_LOT_KEY(
-                             "sl") ", sc.qty"
-                                   "  FROM stock_consumptions sc JOIN doc_lines dl ON dl.id = sc.line_id"
-                                   "  JOIN documents d ON d.id = dl.doc_id JOIN stock_layers sl ON sl.id = sc.layer_id"
-                                   "  WHERE d.source_count_id = ? AND d.doc_type = 'EXIT' AND sl.wh_id = ?")
-        + item_filter + QStringLiteral(") GROUP BY item_id, loc_id, lot_key");
-    Params params{with_stock ? 1 : 0, wh_id};
-    if (item_id) {
-        params << *item_id;
+    Params params;
+    const auto place_params = [&] {
+        params << wh_id;
+        if (item_id) {
+            params << *item_id;
+        }
+    };
+    QStringList parts;
+    if (with_stock) {
+        parts << QStringLiteral("SELECT sl.item_id, sl.loc_id, " TARVO_LOT_KEY(
+                     "sl") " AS lot_key, sl.qty_in - sl.qty_out AS qty FROM stock_layers sl"
+                           " WHERE +sl.wh_id = ? AND " TARVO_OPEN_LAYER("sl"))
+                     + item_filter;
+        place_params();
     }
-    params << count_id << wh_id;
-    if (item_id) {
-        params << *item_id;
-    }
-    params << count_id << wh_id;
-    if (item_id) {
-        params << *item_id;
-    }
+    parts << QStringLiteral("SELECT sl.item_id, sl.loc_id, " TARVO_LOT_KEY(
+                 "sl") " AS lot_key, -sl.qty_in AS qty"
+                       " FROM documents d CROSS JOIN stock_layers sl ON sl.source_doc_id = d.id"
+                       " WHERE d.source_count_id = ? AND d.doc_type = 'ENTRY' AND +sl.wh_id = ?")
+                 + item_filter;
+    params << count_id;
+    place_params();
+    parts << QStringLiteral("SELECT sl.item_id, sl.loc_id, " TARVO_LOT_KEY(
+                 "sl") ", sc.qty"
+                       " FROM documents d CROSS JOIN doc_lines dl ON dl.doc_id = d.id"
+                       " CROSS JOIN stock_consumptions sc ON sc.line_id = dl.id"
+                       " CROSS JOIN stock_layers sl ON sl.id = sc.layer_id"
+                       " WHERE d.source_count_id = ? AND d.doc_type = 'EXIT' AND +sl.wh_id = ?")
+                 + item_filter;
+    params << count_id;
+    place_params();
+    const QString sql = QStringLiteral("SELECT item_id, loc_id, lot_key, SUM(qty) AS qty FROM (")
+                        + parts.join(QStringLiteral(" UNION ALL "))
+                        + QStringLiteral(") GROUP BY item_id, loc_id, lot_key");
     std::map<PlaceKey, double> quantities;
     db.for_each_row(sql, params, [&quantities](const Row& row) {
         quantities[place_key(row.integer(QStringLiteral("item_id")), optional_id(row.value(QStringLiteral("loc_id"))),
@@ -432,35 +441,63 @@ void delete_count_line(Database& db, qint64 line_id)
     db.execute_query(QStringLiteral("DELETE FROM inventory_lines WHERE id = ?"), {line_id});
 }
 
+namespace {
+
+// What recalculating a line reads of it.
+struct LineToValue {
+    qint64 item_id = 0;
+    qint64 wh_id = 0;
+    std::optional<qint64> loc_id;
+    QVariant lot;
+    double system_qty = 0;
+    std::optional<double> counted_qty;
+};
+
+#define TARVO_LINE_TO_VALUE                                                                                            \
+    "SELECT il.id, il.item_id, il.loc_id, il.lot, il.system_qty, il.counted_qty, ic.wh_id "                            \
+    "FROM inventory_lines il JOIN inventory_counts ic ON ic.id = il.count_id "
+
+LineToValue line_to_value(const Row& row)
+{
+    LineToValue line;
+    line.item_id = row.integer(QStringLiteral("item_id"));
+    line.wh_id = row.integer(QStringLiteral("wh_id"));
+    line.loc_id = optional_id(row.value(QStringLiteral("loc_id")));
+    line.lot = row.value(QStringLiteral("lot"));
+    line.system_qty = row.real(QStringLiteral("system_qty"));
+    line.counted_qty = optional_real(row.value(QStringLiteral("counted_qty")));
+    return line;
+}
+
+LineVariance recalc_line(Database& db, qint64 line_id, const LineToValue& line, std::optional<double> counted_qty)
+{
+    const std::optional<double> counted =
+        counted_qty ? std::optional<double>(round_count_qty(*counted_qty)) : line.counted_qty;
+    LineVariance result;
+    if (counted) {
+        result.counted = true;
+        result.variance = round_count_qty(*counted - line.system_qty);
+        result.value = count_variance_value(db, line.item_id, line.wh_id, line.loc_id, lot_param(lot_text(line.lot)),
+                                            result.variance)
+                           .value;
+    }
+    db.execute_query(
+        QStringLiteral("UPDATE inventory_lines SET counted_qty = ?, variance_qty = ?, variance_value = ? WHERE id = ?"),
+        {counted ? QVariant(*counted) : QVariant(), result.variance, result.value, line_id});
+    return result;
+}
+
+}  // namespace
+
 LineVariance recalc_count_line(Database& db, qint64 line_id, std::optional<double> counted_qty)
 {
     try {
-        const Rows rows = db.execute_query(
-            QStringLiteral("SELECT il.item_id, il.loc_id, il.lot, il.system_qty, il.counted_qty, ic.wh_id "
-                           "FROM inventory_lines il JOIN inventory_counts ic ON ic.id = il.count_id WHERE il.id = ?"),
-            {line_id});
+        const Rows rows = db.execute_query(QStringLiteral(TARVO_LINE_TO_VALUE "WHERE il.id = ?"), {line_id});
         if (rows.empty()) {
             console_line(QStringLiteral("Warning: count line %1 not found").arg(line_id));
             return {};
         }
-        const Row& line = rows.front();
-        const std::optional<double> counted = counted_qty ? std::optional<double>(round_count_qty(*counted_qty))
-                                                          : optional_real(line.value(QStringLiteral("counted_qty")));
-        LineVariance result;
-        if (counted) {
-            const QString lot = lot_text(line.value(QStringLiteral("lot")));
-            result.counted = true;
-            result.variance = round_count_qty(*counted - line.real(QStringLiteral("system_qty")));
-            result.value =
-                count_variance_value(db, line.integer(QStringLiteral("item_id")), line.integer(QStringLiteral("wh_id")),
-                                     optional_id(line.value(QStringLiteral("loc_id"))), lot_param(lot), result.variance)
-                    .value;
-        }
-        db.execute_query(
-            QStringLiteral(
-                "UPDATE inventory_lines SET counted_qty = ?, variance_qty = ?, variance_value = ? WHERE id = ?"),
-            {counted ? QVariant(*counted) : QVariant(), result.variance, result.value, line_id});
-        return result;
+        return recalc_line(db, line_id, line_to_value(rows.front()), counted_qty);
     } catch (const DatabaseError& error) {
         // Inside a transaction the failure must end it: carrying on would let the statements
         // that follow commit without this one.
@@ -469,13 +506,54 @@ LineVariance recalc_count_line(Database& db, qint64 line_id, std::optional<doubl
     }
 }
 
+void store_counted_quantities(Database& db, const std::vector<CountedLine>& lines)
+{
+    TransactionGuard transaction(db);
+    for (const CountedLine& line : lines) {
+        if (line.counted_qty) {
+            db.execute_query(QStringLiteral("UPDATE inventory_lines SET counted_qty = ? WHERE id = ?"),
+                             {round_count_qty(*line.counted_qty), line.line_id});
+        }
+    }
+    transaction.commit();
+}
+
 std::vector<LineVariance> recalc_count_lines(Database& db, const std::vector<CountedLine>& lines)
 {
     std::vector<LineVariance> results;
     results.reserve(lines.size());
     TransactionGuard transaction(db);
+    // The lines of a whole count are read at once, not one statement per line.
+    std::map<qint64, LineToValue> known;
+    if (lines.size() > 1) {
+        try {
+            db.for_each_row(QStringLiteral(TARVO_LINE_TO_VALUE
+                                           "WHERE il.count_id = (SELECT count_id FROM inventory_lines WHERE id = ?)"),
+                            {lines.front().line_id}, [&known](const Row& row) {
+                                known.emplace(row.integer(QStringLiteral("id")), line_to_value(row));
+                            });
+        } catch (const DatabaseError& error) {
+            console_line(QStringLiteral("Error reading count lines: %1").arg(error.message()));
+            throw;
+        }
+    }
     for (const CountedLine& line : lines) {
-        results.push_back(recalc_count_line(db, line.line_id, line.counted_qty));
+        const auto found = known.find(line.line_id);
+        if (found == known.end()) {
+            results.push_back(recalc_count_line(db, line.line_id, line.counted_qty));
+            continue;
+        }
+        try {
+            results.push_back(recalc_line(db, line.line_id, found->second, line.counted_qty));
+            if (line.counted_qty) {
+                found->second.counted_qty = round_count_qty(*line.counted_qty);  // as stored now
+            }
+        } catch (const DatabaseError& error) {
+            // As for one line: the failure ends the transaction.
+            console_line(
+                QStringLiteral("Error recalculating count line %1: %2").arg(line.line_id).arg(error.message()));
+            throw;
+        }
     }
     transaction.commit();
     return results;

@@ -194,6 +194,10 @@ struct CountedLine {
     qint64 line_id = 0;
     std::optional<double> counted_qty;  // no value: keep the stored one
 };
+// Stores the counted quantities of the lines that carry one (rounded as recalc_count_line
+// stores them), without computing their variances. Throws DatabaseError.
+void store_counted_quantities(Database& db, const std::vector<CountedLine>& lines);
+
 // recalc_count_line for many lines, written in one transaction (one sync instead of one per
 // line). Results in the order given.
 std::vector<LineVariance> recalc_count_lines(Database& db, const std::vector<CountedLine>& lines);

@@ -2,14 +2,13 @@
 
 #include "core/db/database.h"
 
-#include <sqlite3.h>
-
 namespace tarvo {
 
 DataVersion current_data_version(Database& db)
 {
     DataVersion version;
-    version.own_changes = sqlite3_total_changes64(db.connect());
+    db.connect();
+    version.own_changes = db.data_changes();
     version.other_commits =
         db.execute_query(QStringLiteral("PRAGMA data_version")).front().integer(QStringLiteral("data_version"));
     version.schema =

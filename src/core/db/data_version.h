@@ -1,6 +1,7 @@
 #pragma once
 // A stamp that changes whenever the data behind a cached read may have changed: rows written on
-// this connection, a commit by any other connection or process, or a change of the schema.
+// this connection (not its bookkeeping, see BookkeepingWrites), a commit by any other connection
+// or process, or a change of the schema.
 
 #include <QtGlobal>
 
@@ -9,7 +10,7 @@ namespace tarvo {
 class Database;
 
 struct DataVersion {
-    qint64 own_changes = 0;    // rows this connection has inserted, updated or deleted
+    qint64 own_changes = 0;    // rows this program has written, its own bookkeeping left out
     qint64 other_commits = 0;  // SQLite's data_version: moves with other connections' commits
     qint64 schema = 0;         // schema_version: tables and indexes made or dropped
 

@@ -200,10 +200,31 @@ void Database::close()
         return;
     }
     finalize_statements();
+    // The count goes on across connections; one more, so that nothing read before the file was
+    // closed (and perhaps replaced) passes for current.
+    earlier_changes_ = data_changes() + 1;
+    bookkeeping_changes_ = 0;
     sqlite3_close_v2(db_);
     db_ = nullptr;
     transaction_depth_ = 0;
     transaction_lost_ = false;
+}
+
+qint64 Database::data_changes() const
+{
+    return earlier_changes_ + (db_ == nullptr ? 0 : sqlite3_total_changes64(db_) - bookkeeping_changes_);
+}
+
+BookkeepingWrites::BookkeepingWrites(Database& db) : db_(db)
+{
+    before_ = sqlite3_total_changes64(db_.connect());
+}
+
+BookkeepingWrites::~BookkeepingWrites()
+{
+    if (db_.db_ != nullptr) {
+        db_.bookkeeping_changes_ += sqlite3_total_changes64(db_.db_) - before_;
+    }
 }
 
 int Database::changes() const
@@ -269,6 +290,7 @@ void Database::note_failure_inside_transaction()
 
 void Database::run(const QString& sql, const Params& params, const std::function<void(sqlite3_stmt*)>& on_row)
 {
+    ++statements_run_;
     refuse_when_transaction_lost();
     try {
         connect();
@@ -418,6 +440,7 @@ qint64 Database::execute_insert(const QString& sql, const Params& params)
 
 void Database::execute_script(const QString& sql)
 {
+    ++statements_run_;
     refuse_when_transaction_lost();
     connect();
     char* error = nullptr;

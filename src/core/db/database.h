@@ -92,6 +92,14 @@ public:
     // Number of rows the last statement changed.
     int changes() const;
 
+    // Statements run on this connection so far (each query, insert and script counts once), so
+    // that a measurement can tell how many statements an operation costs.
+    quint64 statements_run() const { return statements_run_; }
+
+    // Rows this connection has written that cached reads depend on: every change except the
+    // program's own bookkeeping (see BookkeepingWrites).
+    qint64 data_changes() const;
+
 private:
     sqlite3_stmt* prepare(const QString& sql);
     void run(const QString& sql, const Params& params, const std::function<void(sqlite3_stmt*)>& on_row);
@@ -100,12 +108,32 @@ private:
     void refuse_when_transaction_lost() const;
     void note_failure_inside_transaction();
 
+    friend class BookkeepingWrites;
+
     QString path_;
     QString upgrade_copy_;
     sqlite3* db_ = nullptr;
     int transaction_depth_ = 0;
+    quint64 statements_run_ = 0;
+    qint64 bookkeeping_changes_ = 0;  // of this connection
+    qint64 earlier_changes_ = 0;      // of the connections closed before it
     bool transaction_lost_ = false;
     std::unordered_map<std::string, sqlite3_stmt*> statements_;
+};
+
+// Marks what is written while it lives as the program's own bookkeeping (when the checks last
+// ran, the window's layout): it changes no data a cached read shows, so it must not make those
+// reads run again.
+class BookkeepingWrites {
+public:
+    explicit BookkeepingWrites(Database& db);
+    ~BookkeepingWrites();
+    BookkeepingWrites(const BookkeepingWrites&) = delete;
+    BookkeepingWrites& operator=(const BookkeepingWrites&) = delete;
+
+private:
+    Database& db_;
+    qint64 before_ = 0;
 };
 
 // Rolls back on destruction unless commit() was reached, so a posting is exception-safe.

@@ -26,6 +26,8 @@ bool integrity_check_due(Database& db, const QDateTime& now_utc)
 
 void record_integrity_check(Database& db, const QDateTime& when_utc)
 {
+    // Written in the background: the stock figures and lists stay as they were.
+    const BookkeepingWrites bookkeeping(db);
     set_setting(db, SETTING_INTEGRITY_CHECKED_AT, when_utc.toUTC().toString(Qt::ISODate));
 }
 

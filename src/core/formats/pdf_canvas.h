@@ -17,6 +17,8 @@
 
 namespace tarvo {
 
+struct QrMatrix;
+
 // Any failure of the PDF writer; message() says what went wrong in plain words.
 class PdfError : public Error {
 public:
@@ -107,6 +109,11 @@ public:
     // A PNG image fitted into the box w × h with its lower-left corner at (x, y), aspect kept and
     // centred in the box. The same bytes drawn again reuse one image in the file.
     void draw_png(const QByteArray& png, double x, double y, double w, double h);
+
+    // A QR symbol drawn as filled squares (no image to encode or decode), with a white border of
+    // quiet_modules modules, fitted into the square of side `side` with its lower-left corner at
+    // (x, y). The dark modules form one path, filled at once, so no seam shows between them.
+    void draw_qr(const QrMatrix& symbol, int quiet_modules, double x, double y, double side);
 
     // Draws the table with its top-left corner at (x, top), continuing on new pages with the
     // header rows repeated. Returns the y of the lower edge of the last part drawn.

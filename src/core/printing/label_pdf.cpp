@@ -4,13 +4,13 @@
 #include "core/formats/pdf_canvas.h"
 #include "core/formats/qr_code.h"
 
-#include <QHash>
+#include <map>
+#include <utility>
 
 namespace tarvo {
 
 namespace {
-// The printed QR code: 6-pixel modules and a narrow quiet zone, shown 80 × 80 points.
-constexpr int LABEL_QR_MODULE_PX = 6;
+// The printed QR code: a narrow quiet zone, 80 × 80 points in all.
 constexpr int LABEL_QR_QUIET_MODULES = 2;
 constexpr double LABEL_QR_SIZE = 80;
 
@@ -76,18 +76,22 @@ QByteArray generate_labels_pdf(const std::vector<LabelLine>& lines, const QStrin
 {
     // Codes first: a line that cannot be encoded is left out of every copy, the others printed.
     // Copies repeat the same codes, so each is made once.
-    QHash<QString, QByteArray> codes;
-    std::vector<const LabelLine*> printable;
+    // A map: its elements stay where they are while others are added.
+    std::map<QString, QrMatrix> codes;
+    std::vector<std::pair<const LabelLine*, const QrMatrix*>> printable;
     for (const LabelLine& line : lines) {
         const QString payload = generate_label_data(line);
-        if (!codes.contains(payload)) {
+        auto code = codes.find(payload);
+        if (code == codes.end()) {
+            QrMatrix symbol;
             try {
-                codes.insert(payload, qr_png(payload, LABEL_QR_MODULE_PX, LABEL_QR_QUIET_MODULES));
+                symbol = encode_qr(payload);
             } catch (const QrCodeError&) {
-                codes.insert(payload, QByteArray());
+                // Left empty: the line is left out.
             }
+            code = codes.emplace(payload, std::move(symbol)).first;
         }
-        if (codes.value(payload).isEmpty()) {
+        if (code->second.size == 0) {
             if (left_out != nullptr && !left_out->contains(line.item)) {
                 left_out->append(line.item);
             }
@@ -95,7 +99,7 @@ QByteArray generate_labels_pdf(const std::vector<LabelLine>& lines, const QStrin
                 left_out_lines->push_back(static_cast<std::size_t>(&line - lines.data()));
             }
         } else {
-            printable.push_back(&line);
+            printable.push_back({&line, &code->second});
         }
     }
     if (printable.empty()) {
@@ -111,7 +115,7 @@ QByteArray generate_labels_pdf(const std::vector<LabelLine>& lines, const QStrin
     double y = H - 50;
     int done = 0;
     for (int copy = 0; copy < copies; ++copy) {
-        for (const LabelLine* line : printable) {
+        for (const auto& [line, code] : printable) {
             if (y < 100) {
                 pdf.new_page();
                 y = H - 50;
@@ -136,8 +140,7 @@ QByteArray generate_labels_pdf(const std::vector<LabelLine>& lines, const QStrin
                 pdf.draw_text_fitted(50, y, texts[i], PdfFont::Helvetica, 12, text_width);
                 y -= i < 3 ? 20 : 40 - extra;
             }
-            pdf.draw_png(codes.value(generate_label_data(*line)), W - 130, y - LABEL_QR_SIZE, LABEL_QR_SIZE,
-                         LABEL_QR_SIZE);
+            pdf.draw_qr(*code, LABEL_QR_QUIET_MODULES, W - 130, y - LABEL_QR_SIZE, LABEL_QR_SIZE);
             y -= 100;
             if (progress && !progress(++done, total)) {
                 return QByteArray();

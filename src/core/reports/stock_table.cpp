@@ -48,6 +48,120 @@ struct PlaceQuery {
     Params params;
 };
 
+// The value a sorted page orders the places by, from the open layers of one place alone (the
+// names it needs are looked up per place).
+QString sort_key(const StockSort& sort, Params& params)
+{
+    switch (sort.column) {
+    case StockOrder::Item:
+        break;
+    case StockOrder::Type: {
+        if (sort.type_order.isEmpty()) {
+            return QStringLiteral("(SELECT t.type FROM items t WHERE t.id = sl.item_id)");
+        }
+        QString key = QStringLiteral("(SELECT CASE t.type");
+        for (int rank = 0; rank < sort.type_order.size(); ++rank) {
+            key += QStringLiteral(" WHEN ? THEN %1").arg(rank);
+            params << sort.type_order.at(rank);
+        }
+        return key + QStringLiteral(" ELSE %1 END FROM items t WHERE t.id = sl.item_id)").arg(sort.type_order.size());
+    }
+    case StockOrder::Warehouse:
+        return QStringLiteral("(SELECT w.name FROM warehouses w WHERE w.id = sl.wh_id) COLLATE NOCASE");
+    case StockOrder::Location:
+        return QStringLiteral("(SELECT NULLIF(l.code, '') FROM locations l WHERE l.id = sl.loc_id) COLLATE NOCASE");
+    case StockOrder::Lot:
+        return QStringLiteral("NULLIF(sl.lot, '') COLLATE NOCASE");
+    case StockOrder::Quantity:
+        return QStringLiteral(TARVO_REMAINING_SUM("sl"));
+    case StockOrder::Value:
+        return QStringLiteral(TARVO_STOCK_VALUE("sl"));
+    case StockOrder::Age:
+        return QStringLiteral("julianday('now') - julianday(MIN(sl.date_in))");
+    case StockOrder::LastMovement:
+        return QStringLiteral("MAX(sl.date_in)");
+    }
+    return QStringLiteral("(SELECT t.code FROM items t WHERE t.id = sl.item_id)");
+}
+
+// A sorted page in two steps of one statement: first the places of the open layers that pass the
+// filters, with only the value they sort by, sorted and cut to the page (no names joined, so
+// summing every open place stays cheap); then the page's places read in full from the open
+// layers and joined to their names, in the same order.
+PlaceQuery sorted_place_query(const StockFilter& filter, const StockSort& sort, int offset, int limit)
+{
+    Params params;
+    QString page = QStringLiteral("SELECT sl.item_id, sl.wh_id, sl.loc_id, sl.lot, ") + sort_key(sort, params)
+                   + QStringLiteral(" AS k, (SELECT t.code FROM items t WHERE t.id = sl.item_id) AS code "
+                                    "FROM stock_layers sl WHERE " TARVO_OPEN_LAYER("sl"));
+    if (filter.wh_id != 0) {
+        page += QStringLiteral(" AND sl.wh_id = ?");
+        params << filter.wh_id;
+    }
+    QStringList item_conditions;
+    if (!filter.item_type.isEmpty()) {
+        item_conditions << QStringLiteral("type = ?");
+    }
+    if (filter.pallet_only) {
+        item_conditions << QStringLiteral("pallet_flag = 1");
+    }
+    if (filter.bulk_only) {
+        item_conditions << QStringLiteral("bulk_flag = 1");
+    }
+    if (!item_conditions.isEmpty()) {
+        page += QStringLiteral(" AND sl.item_id IN (SELECT id FROM items WHERE ")
+                + item_conditions.join(QStringLiteral(" AND ")) + QLatin1Char(')');
+        if (!filter.item_type.isEmpty()) {
+            params << filter.item_type;
+        }
+    }
+    const QString search = filter.search.trimmed();
+    if (!search.isEmpty()) {
+        page += QStringLiteral(" AND (sl.item_id IN (SELECT id FROM items WHERE code LIKE '%' || ? || '%'"
+                               " OR name LIKE '%' || ? || '%')"
+                               " OR sl.loc_id IN (SELECT id FROM locations WHERE code LIKE '%' || ? || '%')"
+                               " OR sl.lot LIKE '%' || ? || '%')");
+        params << search << search << search << search;
+    }
+    page += QStringLiteral(" GROUP BY sl.item_id, sl.wh_id, sl.loc_id, sl.lot");
+    if (const AgeClass* age = find_age_class(filter.age_class)) {
+        // A place of several currencies is kept here and filtered by the age of each part.
+        const QString days = QStringLiteral("julianday('now') - julianday(MIN(sl.date_in))");
+        page += QStringLiteral(" HAVING (MIN(IFNULL(sl.currency, '')) <> MAX(IFNULL(sl.currency, ''))"
+                               " OR (MIN(sl.date_in) IS NOT NULL");
+        if (age->above != -ANY_AGE) {
+            page += QStringLiteral(" AND ") + days + QStringLiteral(" > ?");
+            params << age->above;
+        }
+        if (age->at_most != ANY_AGE) {
+            page += QStringLiteral(" AND ") + days + QStringLiteral(" <= ?");
+            params << age->at_most;
+        }
+        page += QStringLiteral("))");
+    }
+    const QString direction = sort.descending ? QStringLiteral(" DESC") : QString();
+    page += QStringLiteral(" ORDER BY k") + direction
+            + QStringLiteral(", code, sl.wh_id, sl.loc_id, sl.lot LIMIT ? OFFSET ?");
+    params << limit << offset;
+
+    PlaceQuery q;
+    q.sql =
+        QStringLiteral(
+            "SELECT i.id, p.wh_id, p.loc_id, i.code, i.name, i.type, w.name, l.code, p.lot, " TARVO_REMAINING_SUM(
+                "sl") ", " TARVO_STOCK_VALUE("sl") ", sl.currency, MIN(sl.date_in), MAX(sl.date_in), "
+                                                   "julianday('now') - julianday(MIN(sl.date_in)) AS "
+                                                   "age, " TARVO_CURRENCY_RANGE("sl") " FROM (")
+        + page
+        + QStringLiteral(") p CROSS JOIN stock_layers sl ON sl.item_id = p.item_id AND sl.wh_id = p.wh_id "
+                         "AND sl.loc_id IS p.loc_id AND sl.lot IS p.lot AND " TARVO_OPEN_LAYER(
+                             "sl") " CROSS JOIN items i ON i.id = p.item_id CROSS JOIN warehouses w ON w.id = p.wh_id "
+                                   "LEFT JOIN locations l ON l.id = p.loc_id "
+                                   "GROUP BY p.item_id, p.wh_id, p.loc_id, p.lot ORDER BY p.k")
+        + direction + QStringLiteral(", p.code, p.wh_id, p.loc_id, p.lot");
+    q.params = params;
+    return q;
+}
+
 // The items in code order (after `after`, or the one item `only`), each with its open layers
 // summed per place: the partial index hands an item's open layers in place order, so nothing is
 // sorted and a LIMIT stops the walk. Names are looked up per place (CROSS JOIN keeps the items
@@ -159,7 +273,7 @@ void read_places(Database& db, const PlaceQuery& query, PlaceRead& out)
 // Splits the places bought in several currencies (rare) into one row per currency, each with
 // the age of its own layers, and orders each item's places by warehouse name, location code
 // (no location first) and lot.
-std::vector<StockRow> finish_rows(Database& db, PlaceRead read, const StockFilter& filter)
+std::vector<StockRow> finish_rows(Database& db, PlaceRead read, const StockFilter& filter, bool sorted = false)
 {
     std::vector<StockRow> rows = split_rows_by_currency(db, std::move(read.rows), read.mixed,
                                                         [&filter](const StockRow& whole, const CurrencyPart& part) {
@@ -175,6 +289,9 @@ std::vector<StockRow> finish_rows(Database& db, PlaceRead read, const StockFilte
                                                             }
                                                             return row;
                                                         });
+    if (sorted) {
+        return rows;  // the database put them in order
+    }
     const auto by_place = [](const StockRow& a, const StockRow& b) {
         if (const int c = a.wh_name.compare(b.wh_name)) {
             return c < 0;
@@ -246,6 +363,24 @@ StockPage load_stock_page(Database& db, const StockFilter& filter, const std::op
         }
     }
     page.rows = finish_rows(db, std::move(read), filter);
+    return page;
+}
+
+SortedStockPage load_sorted_stock_page(Database& db, const StockFilter& filter, const StockSort& sort, int offset,
+                                       int size)
+{
+    size = std::max(size, 1);
+    offset = std::max(offset, 0);
+    if (!holds_any_stock(db)) {
+        return {};
+    }
+    PlaceRead read;
+    read_places(db, sorted_place_query(filter, sort, offset, size), read);
+    SortedStockPage page;
+    if (static_cast<int>(read.rows.size()) == size) {
+        page.next = offset + size;
+    }
+    page.rows = finish_rows(db, std::move(read), filter, true);
     return page;
 }
 

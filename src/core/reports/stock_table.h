@@ -6,6 +6,7 @@
 #include "core/valuation/stock_value.h"
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <vector>
 
@@ -59,6 +60,28 @@ using StockPage = Page<StockRow, QString>;
 // only the open layers of those it shows, so its cost follows the page, not the stock on hand
 // nor the history. Throws DatabaseError.
 StockPage load_stock_page(Database& db, const StockFilter& filter, const std::optional<QString>& after, int size);
+
+// The columns the stock table can be ordered by, as the view shows them.
+enum class StockOrder { Item, Type, Warehouse, Location, Lot, Quantity, Value, Age, LastMovement };
+
+struct StockSort {
+    StockOrder column = StockOrder::Item;
+    bool descending = false;
+    // For the type: the type codes in the order their shown names sort (an unlisted type last).
+    QStringList type_order;
+};
+
+// A page of the rows in the sort's order; a page starts after a number of rows.
+using SortedStockPage = Page<StockRow, int>;
+
+// The page of about `size` places after the first `offset` in the sort's order, sorted by the
+// database: the places are summed from the open layers (so the cost follows the stock on hand,
+// not the history) and only the page's rows come back. Texts sort ignoring the case of Latin
+// letters, places without a location or lot first; equal values keep the usual order (item code,
+// warehouse, location, lot). Places held in several currencies (rare) are split after their
+// place was sorted. Throws DatabaseError.
+SortedStockPage load_sorted_stock_page(Database& db, const StockFilter& filter, const StockSort& sort, int offset,
+                                       int size);
 
 // True when a group of that fractional age belongs to the age class (an empty or unknown
 // class admits every age). "0-30" is at most 30 days; each further class starts just above

@@ -14,10 +14,15 @@ void DocumentsModel::set_source(PageSource source, int page_size)
     const int limit = std::max(1, page_size);
     PagedTableModel::set_source(
         [source = std::move(source), limit](const std::optional<tarvo::DocumentPageStart>& after) {
+            std::vector<tarvo::DocumentListEntry> entries = source(after, limit);
             Page page;
-            page.rows = source(after, limit);
-            if (static_cast<int>(page.rows.size()) == limit) {
-                page.next = tarvo::DocumentPageStart{page.rows.back().order_key, page.rows.back().id};
+            // Only the last row's key is kept: where the next page starts.
+            if (static_cast<int>(entries.size()) == limit) {
+                page.next = tarvo::DocumentPageStart{entries.back().order_key, entries.back().id};
+            }
+            page.rows.reserve(entries.size());
+            for (tarvo::DocumentListEntry& entry : entries) {
+                page.rows.push_back(from_list_entry(std::move(entry)));
             }
             return page;
         });
@@ -54,13 +59,36 @@ DocumentsModel::DocumentRow DocumentsModel::from_list_entry(tarvo::DocumentListE
     DocumentRow out;
     out.id = entry.id;
     out.doc_type = std::move(entry.doc_type);
-    out.cells[DOC_NO] = std::move(entry.doc_no);
-    out.cells[DATE] = std::move(entry.date);
-    out.cells[FROM_WAREHOUSE] = std::move(entry.wh_from);
-    out.cells[TO_WAREHOUSE] = std::move(entry.wh_to);
-    out.cells[NOTE] = std::move(entry.note);
-    out.order_key = std::move(entry.order_key);
+    out.wh_from = std::move(entry.wh_from);
+    out.wh_to = std::move(entry.wh_to);
+    const QByteArray number = entry.doc_no.toUtf8();
+    const QByteArray date = entry.date.toUtf8();
+    // A number or date too long to mark its end with 16 bits is cut (no real one comes near).
+    out.texts = number.left(60000);
+    out.date_at = static_cast<quint16>(out.texts.size());
+    out.texts += date.left(5000);
+    out.note_at = static_cast<quint16>(out.texts.size());
+    out.texts += entry.note.toUtf8();
+    out.texts.squeeze();
     return out;
+}
+
+QString DocumentListRow::cell(int column) const
+{
+    switch (column) {
+    case DocumentsModel::DOC_NO:
+        return QString::fromUtf8(texts.constData(), date_at);
+    case DocumentsModel::DATE:
+        return QString::fromUtf8(texts.constData() + date_at, note_at - date_at);
+    case DocumentsModel::FROM_WAREHOUSE:
+        return wh_from;
+    case DocumentsModel::TO_WAREHOUSE:
+        return wh_to;
+    case DocumentsModel::NOTE:
+        return QString::fromUtf8(texts.constData() + note_at, texts.size() - note_at);
+    default:
+        return QString();
+    }
 }
 
 int DocumentsModel::columnCount(const QModelIndex& parent) const
@@ -80,7 +108,7 @@ QVariant DocumentsModel::data(const QModelIndex& index, int role) const
         if (index.column() == TYPE) {
             return type_name(row.doc_type, l10n_);
         }
-        return index.column() < ACTIONS ? QVariant(row.cells[index.column()]) : QVariant();
+        return index.column() < ACTIONS ? QVariant(row.cell(index.column())) : QVariant();
     case IdRole:
         return row.id;
     case DocTypeRole:

@@ -3,6 +3,7 @@
 #include "core/ledger/document_queries.h"
 #include "ui/widgets/paged_table_model.h"
 
+#include <QByteArray>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -11,13 +12,21 @@ namespace tarvo {
 class Localization;
 }
 
-// One row of the documents list (see DocumentsModel).
+// One row of the documents list (see DocumentsModel), kept small: a list scrolled to its end
+// holds every document. The number, date and note share one UTF-8 block; the warehouse and type
+// texts are shared between the rows that name the same ones.
 struct DocumentListRow {
     static constexpr int CELL_COUNT = 6;  // the columns before the buttons
     qint64 id = 0;
     QString doc_type;
-    QString cells[CELL_COUNT];  // the type's cell stays empty: its name is looked up when shown
-    QVariant order_key;         // where the next page starts
+    QString wh_from;
+    QString wh_to;
+    QByteArray texts;     // number, date and note, one after the other
+    quint16 date_at = 0;  // where the date starts in texts
+    quint16 note_at = 0;  // where the note starts
+    // The text of a cell before the buttons; the type's cell stays empty (its name is looked up
+    // when shown).
+    QString cell(int column) const;
 };
 
 // The rows of the documents list: number, type name, date, warehouses, note, and a column for
@@ -34,9 +43,9 @@ public:
     using DocumentRow = DocumentListRow;
     static_assert(DocumentRow::CELL_COUNT == ACTIONS, "a cell for each column before the buttons");
 
-    // The rows after `after` (from the top without one), at most `limit` of them; may throw.
-    using PageSource =
-        std::function<std::vector<DocumentRow>(const std::optional<tarvo::DocumentPageStart>& after, int limit)>;
+    // The entries after `after` (from the top without one), at most `limit` of them; may throw.
+    using PageSource = std::function<std::vector<tarvo::DocumentListEntry>(
+        const std::optional<tarvo::DocumentPageStart>& after, int limit)>;
 
     // The type names and the headers are looked up in `l10n` whenever they are asked for.
     explicit DocumentsModel(const tarvo::Localization& l10n, QObject* parent = nullptr);

@@ -13,9 +13,11 @@
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/prompts.h"
 #include "ui/widgets/row_buttons_delegate.h"
+#include "ui/widgets/search_pacer.h"
 #include "ui/documents/transfer_dialog.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -53,8 +55,6 @@ QString deletion_word_key(const QString& doc_type)
 // The document types of the filter, in its order after "all documents".
 const char* const FILTER_TYPES[] = {"ENTRY", "EXIT", "TRANSFER", "CORRECTION", "COUNT"};
 
-// A search reloads once the typing pauses this long, not on every keystroke.
-constexpr int SEARCH_DELAY_MS = 150;
 constexpr int COLUMN_WIDTH_CAP = 200;
 constexpr int ACTIONS_COLUMN_WIDTH = 200;
 constexpr int NOTE_MIN_WIDTH = 120;
@@ -158,14 +158,11 @@ void DocumentsView::init_ui()
         prompts::warning(this, l10n_.get(QStringLiteral("error")),
                          l10n_.get(QStringLiteral("error_loading")) + QStringLiteral(": ") + message);
     });
-    // Sorting and searching read the list again in the new order; a search once the typing
-    // pauses (each keystroke starts the timer again, and the field is read when it fires).
+    // Sorting and searching read the list again in the new order; a search at each keystroke
+    // while the list reads quickly, else once the typing pauses.
     connect(table_->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this, &DocumentsView::change_order);
-    search_timer_ = new QTimer(this);
-    search_timer_->setSingleShot(true);
-    search_timer_->setInterval(SEARCH_DELAY_MS);
-    connect(search_timer_, &QTimer::timeout, this, &DocumentsView::load_all_documents);
-    connect(search_input_, &QLineEdit::textChanged, search_timer_, QOverload<>::of(&QTimer::start));
+    search_pacer_ = new SearchPacer(
+        search_input_, [this] { load_all_documents(); }, this);
     auto* delete_key = new QShortcut(QKeySequence::Delete, table_, nullptr, nullptr, Qt::WidgetShortcut);
     connect(delete_key, &QShortcut::activated, this, &DocumentsView::delete_selected);
     layout->addWidget(table_);
@@ -260,7 +257,7 @@ void DocumentsView::load_all_documents()
     }
     loaded_ = true;
     // A reload for any reason covers a search still waiting to run.
-    search_timer_->stop();
+    search_pacer_->cancel();
     tarvo::DocumentListQuery query;
     query.doc_type = type_filter_->currentData().toString();
     query.search = search_input_->text().trimmed();
@@ -275,16 +272,13 @@ void DocumentsView::load_all_documents()
     query.order = order_;
     query.descending = descending_;
     tarvo::Database& db = db_;
+    QElapsedTimer took;
+    took.start();
     try {
-        model_->set_source(
-            [&db, query](const std::optional<tarvo::DocumentPageStart>& after, int limit) {
-                std::vector<DocumentsModel::DocumentRow> rows;
-                for (tarvo::DocumentListEntry& document : tarvo::list_documents_page(db, query, after, limit)) {
-                    rows.push_back(DocumentsModel::from_list_entry(std::move(document)));
-                }
-                return rows;
-            },
-            page_size_);
+        model_->set_source([&db, query](const std::optional<tarvo::DocumentPageStart>& after,
+                                        int limit) { return tarvo::list_documents_page(db, query, after, limit); },
+                           page_size_);
+        search_pacer_->read_took(took.elapsed());
     } catch (const tarvo::DatabaseError& error) {
         prompts::warning(this, l10n_.get(QStringLiteral("error")),
                          l10n_.get(QStringLiteral("error_loading")) + QStringLiteral(": ") + error.message());
@@ -504,4 +498,9 @@ void DocumentsView::delete_document(qint64 doc_id, const QString& doc_type)
     prompts::information(this, l10n_.get(QStringLiteral("success")), done);
     load_all_documents();
     emit stock_changed();
+}
+
+QTimer* DocumentsView::search_timer() const
+{
+    return search_pacer_->timer();
 }

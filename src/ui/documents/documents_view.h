@@ -9,6 +9,7 @@
 
 class DocumentsModel;
 class RowButtonsDelegate;
+class SearchPacer;
 class QComboBox;
 class QDialog;
 class QLabel;
@@ -58,10 +59,12 @@ public:
     void set_dialog_runner(DialogRunner runner) { dialog_runner_ = std::move(runner); }
 
     QComboBox* type_filter() const { return type_filter_; }
-    // The search reads the list again (number, date, note, warehouse or type) once the typing
-    // pauses; the timer runs while a search waits.
+    // The search reads the list again (number, date, note, warehouse or type) at each keystroke
+    // while the list reads quickly, else once the typing pauses; the timer runs while a search
+    // waits.
     QLineEdit* search_field() const { return search_input_; }
-    QTimer* search_timer() const { return search_timer_; }
+    QTimer* search_timer() const;
+    SearchPacer* search_pacer() const { return search_pacer_; }
     // The Delete key in the list: delete_document for the selected row.
     void delete_selected();
     // Ctrl+P: print_document_pdf for the selected row (nothing without one).
@@ -110,7 +113,7 @@ private:
     std::vector<HeaderButton> header_buttons_;
     QComboBox* type_filter_ = nullptr;
     QLineEdit* search_input_ = nullptr;
-    QTimer* search_timer_ = nullptr;
+    SearchPacer* search_pacer_ = nullptr;
     QTableView* table_ = nullptr;
     DocumentsModel* model_ = nullptr;
     RowButtonsDelegate* row_buttons_ = nullptr;

@@ -1,7 +1,14 @@
 #include "ui/stock/stock_table_model.h"
 
 #include "core/base/formatting.h"
+#include "core/base/config.h"
 #include "core/base/localization.h"
+#include "core/history/stock_at_date.h"
+#include "ui/widgets/row_order.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 #include <cmath>
 
@@ -13,24 +20,93 @@ StockTableModel::StockTableModel(const tarvo::Localization& l10n, QObject* paren
 
 void StockTableModel::sort(int column, Qt::SortOrder order)
 {
-    QString failure;
-    if (column >= 0) {
-        failure = read_all();
+    static const tarvo::StockOrder ORDERS[ColumnCount] = {
+        tarvo::StockOrder::Item,     tarvo::StockOrder::Type, tarvo::StockOrder::Warehouse,
+        tarvo::StockOrder::Location, tarvo::StockOrder::Lot,  tarvo::StockOrder::Quantity,
+        tarvo::StockOrder::Value,    tarvo::StockOrder::Age,  tarvo::StockOrder::LastMovement,
+    };
+    std::optional<tarvo::StockSort> wanted;
+    if (column >= 0 && column < ColumnCount) {
+        tarvo::StockSort sort;
+        sort.column = ORDERS[column];
+        sort.descending = order == Qt::DescendingOrder;
+        if (sort.column == tarvo::StockOrder::Type) {
+            // By the names shown, in the current language.
+            std::vector<std::pair<QString, QString>> types;
+            for (const tarvo::CodeName& type : tarvo::ITEM_TYPES) {
+                const QString code = QString::fromLatin1(type.code);
+                types.emplace_back(l10n_.get_item_type(code), code);
+            }
+            std::stable_sort(types.begin(), types.end(), [](const auto& a, const auto& b) {
+                return a.first.compare(b.first, Qt::CaseInsensitive) < 0;
+            });
+            for (const auto& type : types) {
+                sort.type_order << type.second;
+            }
+        }
+        wanted = sort;
     }
-    beginResetModel();
-    order_.set_sort(column, order);
-    rows_changed();
-    endResetModel();
-    if (!failure.isEmpty()) {
-        emit fetch_failed(failure);
+    // The table view asks twice for one sortByColumn(): the rows are in that order already.
+    const bool same = wanted.has_value() == sort_.has_value()
+                      && (!wanted
+                          || (wanted->column == sort_->column && wanted->descending == sort_->descending
+                              && wanted->type_order == sort_->type_order));
+    sort_ = wanted;
+    if (!source_for_ || same) {
+        return;  // the first load reads in this order
+    }
+    try {
+        set_source(source_for_(sort_));
+    } catch (const tarvo::DatabaseError& error) {
+        emit fetch_failed(error.message());
     }
 }
 
-void StockTableModel::rows_changed()
+StockTableModel::SourceFor StockTableModel::pages_of(tarvo::Database& db, const tarvo::StockFilter& filter,
+                                                     const QString& day, int page_size) const
 {
-    order_.rebuild(static_cast<int>(rows_.size()), nullptr, [this](int row, int column) {
-        return sort_key(rows_.rows()[static_cast<std::size_t>(row)], column);
-    });
+    return [this, &db, filter, day, page_size](const std::optional<tarvo::StockSort>& sort) -> Source {
+        if (!day.isEmpty() && sort) {
+            // The stock of a past day is read whole (it is not kept per place) and sorted here.
+            return [this, &db, filter, day, sort](const std::optional<StockTableStart>&) {
+                Page page;
+                page.rows = tarvo::load_stock_rows_at(db, filter, day);
+                const int column = static_cast<int>(sort->column);
+                std::stable_sort(page.rows.begin(), page.rows.end(),
+                                 [this, column, &sort](const tarvo::StockRow& a, const tarvo::StockRow& b) {
+                                     return sort->descending ? sort_less(sort_key(b, column), sort_key(a, column))
+                                                             : sort_less(sort_key(a, column), sort_key(b, column));
+                                 });
+                return page;
+            };
+        }
+        return [&db, filter, day, sort, page_size](const std::optional<StockTableStart>& start) {
+            Page page;
+            if (sort) {
+                tarvo::SortedStockPage sorted =
+                    tarvo::load_sorted_stock_page(db, filter, *sort, start ? start->offset : 0, page_size);
+                page.rows = std::move(sorted.rows);
+                if (sorted.next) {
+                    page.next = StockTableStart{QString(), *sorted.next};
+                }
+                return page;
+            }
+            const std::optional<QString> after = start ? std::optional<QString>(start->after_code) : std::nullopt;
+            tarvo::StockPage usual = day.isEmpty() ? tarvo::load_stock_page(db, filter, after, page_size)
+                                                   : tarvo::load_stock_page_at(db, filter, day, after, page_size);
+            page.rows = std::move(usual.rows);
+            if (usual.next) {
+                page.next = StockTableStart{*usual.next, 0};
+            }
+            return page;
+        };
+    };
+}
+
+void StockTableModel::set_source_for(SourceFor source_for)
+{
+    set_source(source_for(sort_));
+    source_for_ = std::move(source_for);
 }
 
 QVariant StockTableModel::sort_key(const tarvo::StockRow& row, int column) const
@@ -67,7 +143,7 @@ void StockTableModel::set_headers(const QStringList& headers)
 
 int StockTableModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : order_.shown_count();
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
 }
 
 int StockTableModel::columnCount(const QModelIndex& parent) const

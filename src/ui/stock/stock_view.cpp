@@ -17,10 +17,12 @@
 #include "ui/documents/posting_form.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/prompts.h"
+#include "ui/widgets/search_pacer.h"
 #include "ui/stock/stock_table_model.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -45,8 +47,6 @@ const std::pair<const char*, const char*> AGE_ENTRIES[] = {
     {"age_91_180", "91-180"}, {"age_181_365", "181-365"}, {"age_365_plus", "365+"},
 };
 
-// A search reloads once the typing pauses this long, not on every keystroke.
-constexpr int SEARCH_DELAY_MS = 150;
 // Places read at a time: a screenful several times over; the next page comes as the table scrolls.
 constexpr int STOCK_PAGE_SIZE = 500;
 // The locations table shows a few rows; the stock table below gets the rest of the height.
@@ -184,14 +184,10 @@ QWidget* StockView::create_filter_row()
     refresh_button_ = new QPushButton(row);
     second->addWidget(refresh_button_);
 
-    // Every change of a filter reloads: the search once the typing pauses (the timer starts
-    // again with each keystroke and reads the field when it fires, so the last one counts),
-    // the other filters at once.
-    search_timer_ = new QTimer(this);
-    search_timer_->setSingleShot(true);
-    search_timer_->setInterval(SEARCH_DELAY_MS);
-    connect(search_timer_, &QTimer::timeout, this, [this] { load_stock_data(); });
-    connect(search_input_, &QLineEdit::textChanged, this, &StockView::schedule_search);
+    // Every change of a filter reloads: the search at each keystroke while the table reads
+    // quickly, else once the typing pauses; the other filters at once.
+    search_pacer_ = new SearchPacer(
+        search_input_, [this] { load_stock_data(); }, this);
     for (QComboBox* combo : {warehouse_filter_, type_filter_, age_filter_}) {
         connect(combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this] { load_stock_data(); });
     }
@@ -656,13 +652,18 @@ void StockView::load_stock_kpis()
 
 void StockView::schedule_search()
 {
-    search_timer_->start();
+    search_pacer_->typed();
+}
+
+QTimer* StockView::search_timer() const
+{
+    return search_pacer_->timer();
 }
 
 void StockView::load_stock_data()
 {
     // A reload for any reason covers a search still waiting to run.
-    search_timer_->stop();
+    search_pacer_->cancel();
     load_stock_kpis();
     update_welcome_panel();
     tarvo::StockFilter filter;
@@ -674,12 +675,12 @@ void StockView::load_stock_data()
     filter.age_class = age_filter_->currentData().toString();
     try {
         const bool had_selection = stock_table_->selectionModel()->hasSelection();
-        tarvo::Database& db = db_;
-        const QString day = day_filter_->day();
-        stock_model_->set_source([&db, filter, day](const std::optional<QString>& after) {
-            return day.isEmpty() ? tarvo::load_stock_page(db, filter, after, STOCK_PAGE_SIZE)
-                                 : tarvo::load_stock_page_at(db, filter, day, after, STOCK_PAGE_SIZE);
-        });
+        // The cards are kept while the user types; the table's read decides how the next
+        // keystroke waits.
+        QElapsedTimer took;
+        took.start();
+        stock_model_->set_source_for(stock_model_->pages_of(db_, filter, day_filter_->day(), STOCK_PAGE_SIZE));
+        search_pacer_->read_took(took.elapsed());
         fit_columns_once();
         if (had_selection) {
             on_stock_row_selected();

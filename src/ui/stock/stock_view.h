@@ -38,6 +38,8 @@ struct StockLabelChoice {
     double quantity = 0;
 };
 
+class SearchPacer;
+
 class StockView : public QWidget {
     Q_OBJECT
 public:
@@ -53,7 +55,8 @@ public:
     void set_money_card(QWidget* card, const tarvo::MoneyByCurrency& money);
 
     void load_stock_data();
-    // Reloads once the typing pauses (about 150 ms after the last call).
+    // The search text changed: reloads at once while the table reads quickly, else once the
+    // typing pauses (see SearchPacer).
     void schedule_search();
     void load_stock_kpis();
     void on_stock_row_selected();
@@ -81,8 +84,10 @@ public:
     void retranslate_table_headers();
 
     QLineEdit* search_field() const { return search_input_; }
-    // Typing restarts it; the table reloads when it fires, with the text as it is then.
-    QTimer* search_timer() const { return search_timer_; }
+    // Runs while a search waits for the typing to pause; the table reloads when it fires, with
+    // the text as it is then.
+    QTimer* search_timer() const;
+    SearchPacer* search_pacer() const { return search_pacer_; }
     QComboBox* warehouse_filter() const { return warehouse_filter_; }
     QComboBox* type_filter() const { return type_filter_; }
     QCheckBox* pallet_check() const { return pallet_check_; }
@@ -152,7 +157,7 @@ private:
 
     QLabel* search_label_ = nullptr;
     QLineEdit* search_input_ = nullptr;
-    QTimer* search_timer_ = nullptr;
+    SearchPacer* search_pacer_ = nullptr;
     QLabel* warehouse_label_ = nullptr;
     QComboBox* warehouse_filter_ = nullptr;
     QLabel* type_label_ = nullptr;

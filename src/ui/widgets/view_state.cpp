@@ -44,6 +44,7 @@ QByteArray stored(tarvo::Database& db, const QString& key)
 void save(tarvo::Database& db, QWidget* window)
 {
     try {
+        const tarvo::BookkeepingWrites bookkeeping(db);
         store(db, window_key(), window->saveGeometry());
         for (QSplitter* splitter : window->findChildren<QSplitter*>()) {
             if (!splitter->objectName().isEmpty()) {
