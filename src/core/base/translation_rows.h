@@ -26,5 +26,6 @@ const TextRows& counts_text_rows();       // inventory counts and the aging repo
 const TextRows& master_data_text_rows();  // items, warehouses, locations; refused deletes
 const TextRows& exchange_text_rows();     // the refusals of a spreadsheet import
 const TextRows& history_text_rows();      // stock card, stock at a date, change log
+const TextRows& keyboard_text_rows();     // form lines, scans, the count's scan field, the help page
 
 }  // namespace tarvo
