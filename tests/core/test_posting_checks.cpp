@@ -17,6 +17,15 @@ DocumentHead head(const QString& doc_no)
 
 }  // namespace
 
+// A line of an issue with an item and a quantity, nothing else set.
+IssueLine issue_line(qint64 item, double qty)
+{
+    IssueLine line;
+    line.item_id = item;
+    line.qty = qty;
+    return line;
+}
+
 TEST(PostingChecks, EntryAndExitCheckNumberThenWarehouseThenLines)
 {
     const struct {
@@ -35,13 +44,68 @@ TEST(PostingChecks, EntryAndExitCheckNumberThenWarehouseThenLines)
         entry.head = head(c.doc_no);
         entry.wh_to = c.wh;
         entry.lines.resize(c.lines);
+        for (EntryLine& line : entry.lines) {
+            line.item_id = 7;
+            line.qty = 1;
+        }
         EXPECT_EQ(entry_form_problem(entry), c.problem);
 
         ExitRequest exit;
         exit.head = head(c.doc_no);
         exit.wh_from = c.wh;
-        exit.lines.resize(c.lines);
+        exit.lines.resize(c.lines, issue_line(7, 1));
         EXPECT_EQ(exit_form_problem(exit), c.problem);
+    }
+}
+
+// A line without an item or without a quantity is named by its row, the first one found.
+TEST(PostingChecks, EveryLineNeedsAnItemAndAQuantity)
+{
+    const struct {
+        qint64 item;
+        double qty;
+        const char* problem;
+    } cases[] = {
+        {0, 2, "Izaberite artikal u redu 2!"},
+        {7, 0, "Unesite količinu u redu 2!"},
+        {7, -1, "Unesite količinu u redu 2!"},
+        {7, 0.01, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.problem);
+        EntryRequest entry;
+        entry.head = head("UL-1");
+        entry.wh_to = 3;
+        entry.lines.resize(3);
+        for (EntryLine& line : entry.lines) {
+            line.item_id = 7;
+            line.qty = 1;
+        }
+        entry.lines[1].item_id = c.item == 0 ? std::nullopt : std::optional<qint64>(c.item);
+        entry.lines[1].qty = c.qty;
+        entry.lines[2].item_id.reset();  // the later fault waits for the earlier
+        if (c.problem[0] == 0) {
+            entry.lines.pop_back();
+        }
+        EXPECT_EQ(entry_form_problem(entry), QString::fromUtf8(c.problem));
+
+        std::vector<IssueLine> lines(3, issue_line(7, 1));
+        lines[1] = issue_line(c.item, c.qty);
+        lines[2].qty = 0;
+        if (c.problem[0] == 0) {
+            lines.pop_back();
+        }
+        ExitRequest exit;
+        exit.head = head("IZ-1");
+        exit.wh_from = 3;
+        exit.lines = lines;
+        EXPECT_EQ(exit_form_problem(exit), QString::fromUtf8(c.problem));
+        TransferRequest transfer;
+        transfer.head = head("TR-1");
+        transfer.wh_from = 3;
+        transfer.wh_to = 4;
+        transfer.lines = lines;
+        EXPECT_EQ(transfer_form_problem(transfer), QString::fromUtf8(c.problem));
     }
 }
 
@@ -98,7 +162,7 @@ TEST(PostingChecks, TransferNeedsTwoWarehousesAndTwoPlaces)
         transfer.loc_from = c.loc_from;
         transfer.wh_to = c.wh_to;
         transfer.loc_to = c.loc_to;
-        transfer.lines.resize(c.lines);
+        transfer.lines.resize(c.lines, issue_line(7, 1));
         EXPECT_EQ(transfer_form_problem(transfer), c.problem);
     }
 }
@@ -118,6 +182,8 @@ TEST(PostingChecks, TextsLongerThanACellAreRefused)
     entry.head = head(QStringLiteral("UL-1"));
     entry.wh_to = 1;
     entry.lines.resize(1);
+    entry.lines[0].item_id = 7;
+    entry.lines[0].qty = 1;
     entry.head.note = longest;
     entry.lines[0].lot = longest;
     EXPECT_EQ(entry_form_problem(entry), "");
@@ -131,13 +197,13 @@ TEST(PostingChecks, TextsLongerThanACellAreRefused)
     ExitRequest exit;
     exit.head = head(too_long);
     exit.wh_from = 1;
-    exit.lines.resize(1);
+    exit.lines.resize(1, issue_line(7, 1));
     EXPECT_EQ(exit_form_problem(exit), "Polje \"doc_no\" može imati najviše 32767 znakova (uneto: 32768).");
     TransferRequest transfer;
     transfer.head = head(QStringLiteral("TR-1"));
     transfer.head.note = too_long;
     transfer.wh_from = 1;
     transfer.wh_to = 2;
-    transfer.lines.resize(1);
+    transfer.lines.resize(1, issue_line(7, 1));
     EXPECT_EQ(transfer_form_problem(transfer), "Polje \"note\" može imati najviše 32767 znakova (uneto: 32768).");
 }

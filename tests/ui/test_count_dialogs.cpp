@@ -4,9 +4,11 @@
 #include "core/counts/inventory_count.h"
 #include "qt_printers.h"
 #include "scripted_prompts.h"
+#include "status_notes.h"
 #include "temp_database.h"
 #include "ui/counts/count_line_dialog.h"
 #include "ui/counts/inventory_count_dialog.h"
+#include "ui/widgets/date_field.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -28,6 +30,7 @@ namespace {
 struct Dialogs : ::testing::Test {
     TempDatabase t;
     ScriptedPrompts prompts;
+    StatusNotes notes;
     Localization l10n{QStringLiteral("sr")};
     qint64 wh = 0;
     qint64 other_wh = 0;
@@ -89,7 +92,7 @@ TEST_F(Dialogs, NewCountDialogStartsWithTheProposedValues)
     EXPECT_EQ(combo_texts(dialog.warehouse_combo()), QStringList({"W1 - Glavno", "W9 - Daleko"}));
     EXPECT_EQ(dialog.warehouse_combo()->currentData().toLongLong(), wh);
     EXPECT_EQ(dialog.date_field()->date(), QDate::currentDate());
-    EXPECT_TRUE(dialog.date_field()->calendarPopup());
+    EXPECT_NE(dialog.date_field()->calendar_button(), nullptr);
     EXPECT_EQ(dialog.blind_check()->text(), "Slepi popis");
     EXPECT_FALSE(dialog.blind_check()->isChecked());
     EXPECT_EQ(dialog.load_stock_check()->text(), "Automatski učitaj zalihe za izabrano skladište");
@@ -108,9 +111,8 @@ TEST_F(Dialogs, NewCountIsStoredAsChosen)
     dialog.load_stock_check()->setChecked(false);
     dialog.save_button()->click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_EQ(prompts.last().kind, Kind::Information);
-    EXPECT_EQ(prompts.last().title, "Uspeh");
-    EXPECT_EQ(prompts.last().text, "Popis je kreiran!");
+    EXPECT_TRUE(prompts.seen.empty());  // told in the status bar
+    EXPECT_EQ(notes.last(), "Popis je kreiran! (POP-7)");
     const Row stored = t.db().execute_query("SELECT * FROM inventory_counts").front();
     EXPECT_EQ(stored.text("doc_no"), "POP-7");
     EXPECT_EQ(stored.integer("wh_id"), wh);
@@ -201,8 +203,7 @@ TEST_F(Dialogs, NewLineTakesTheSnapshotAndItsVariance)
     dialog.counted_box()->setValue(10);
     dialog.save_button()->click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_EQ(prompts.last().title, "Uspeh");
-    EXPECT_EQ(prompts.last().text, "Stavka je dodata!");
+    EXPECT_EQ(notes.last(), "Stavka je dodata!");
     const Row line = t.db().execute_query("SELECT * FROM inventory_lines").front();
     EXPECT_EQ(line.integer("loc_id"), loc);
     EXPECT_EQ(line.text("lot"), "L1");
@@ -235,7 +236,7 @@ TEST_F(Dialogs, EditedLineTakesTheSystemQuantityOfItsNewPlace)
     EXPECT_EQ(dialog.system_qty_label()->text(), "50.00");
     dialog.counted_box()->setValue(20);
     dialog.save_button()->click();
-    EXPECT_EQ(prompts.last().text, "Stavka je ažurirana!");
+    EXPECT_EQ(notes.last(), "Stavka je ažurirana!");
     const Row line = t.db().execute_query("SELECT * FROM inventory_lines").front();
     EXPECT_EQ(line.integer("item_id"), second);
     EXPECT_TRUE(line.is_null("loc_id"));
@@ -262,7 +263,7 @@ TEST_F(Dialogs, APlaceAlreadyCountedIsAddedTo)
     dialog.counted_box()->setValue(35);
     dialog.save_button()->click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_EQ(prompts.last().text, "Mesto je već u popisu: količina je dodata postojećoj stavci!");
+    EXPECT_EQ(notes.last(), "Mesto je već u popisu: količina je dodata postojećoj stavci!");
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM inventory_lines"), 1);
     const Row line = t.db().execute_query("SELECT * FROM inventory_lines WHERE id = ?", {line_id}).front();
     EXPECT_DOUBLE_EQ(line.real("counted_qty"), 65);

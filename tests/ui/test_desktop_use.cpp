@@ -6,6 +6,8 @@
 #include "core/demo/demo_data.h"
 #include "core/ledger/posting.h"
 #include "scripted_prompts.h"
+#include "status_notes.h"
+#include "ui/documents/item_cell.h"
 #include "temp_database.h"
 #include "ui/documents/documents_model.h"
 #include "ui/documents/documents_view.h"
@@ -342,9 +344,10 @@ TEST_F(DesktopUseTest, QuickExitStartsFromTheSelectedRow)
         if (form != nullptr) {
             QTableWidget* lines = form->items_table();
             seen = form->warehouse_combo()->currentText() + " | " + form->location_combo()->currentText() + " | "
-                   + QString::number(lines->rowCount()) + " | " + lines->item(0, 0)->text() + " | "
+                   + QString::number(lines->rowCount()) + " | "
+                   + qobject_cast<ItemCell*>(lines->cellWidget(0, 0))->item_text() + " | "
                    + qobject_cast<QAbstractSpinBox*>(lines->cellWidget(0, 1))->text() + " | "
-                   + lines->item(0, 2)->text();
+                   + qobject_cast<QComboBox*>(lines->cellWidget(0, 2))->currentText();
         }
         return int(QDialog::Rejected);
     });
@@ -378,7 +381,7 @@ TEST_F(DesktopUseTest, FormKeysSaveAndAskBeforeDroppingLines)
     preset.item_id = 3;
     preset.item_text = "C - Gama";
     preset.qty = 4;
-    posting_form::apply_issue_preset(typed.warehouse_combo(), typed.location_combo(), typed.items_table(), preset);
+    typed.apply_preset(preset);
 
     // Esc with lines asks (default No) and keeps the form on No.
     QTest::keyClick(&typed, Qt::Key_Escape);
@@ -391,8 +394,10 @@ TEST_F(DesktopUseTest, FormKeysSaveAndAskBeforeDroppingLines)
     typed.items_table()->setFocus();
     QTest::keyClick(typed.items_table(), Qt::Key_Return);
     EXPECT_EQ(prompts.seen.size(), 1u);
+    StatusNotes notes;
     QTest::keyClick(&typed, Qt::Key_S, Qt::ControlModifier);
-    EXPECT_EQ(prompts.last().text, "Izlaz je uspešno sačuvan!") << prompts.texts().join(" | ").toStdString();
+    EXPECT_EQ(prompts.seen.size(), 1u) << prompts.texts().join(" | ").toStdString();
+    EXPECT_TRUE(notes.last().startsWith(QString::fromUtf8("Izlaz je uspešno sačuvan!"))) << notes.last().toStdString();
     EXPECT_EQ(t.db().execute_query("SELECT COUNT(*) AS n FROM documents").front().integer("n"), 1);
 }
 

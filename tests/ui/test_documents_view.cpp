@@ -6,6 +6,8 @@
 #include "core/ledger/posting.h"
 #include "qt_printers.h"
 #include "scripted_prompts.h"
+#include "status_notes.h"
+#include "ui/documents/item_cell.h"
 #include "temp_database.h"
 #include "ui/documents/document_view_dialog.h"
 #include "ui/documents/documents_model.h"
@@ -16,6 +18,8 @@
 #include "ui/widgets/row_buttons_delegate.h"
 
 #include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QTableWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -32,6 +36,14 @@
 using namespace tarvo;
 
 namespace {
+
+// The line the entry form opens with: its first item, quantity 1 (price 0).
+void fill_first_entry_line(EntryDialog* entry)
+{
+    auto* item = qobject_cast<ItemCell*>(entry->items_table()->cellWidget(0, EntryDialog::ITEM));
+    item->setCurrentIndex(0);
+    qobject_cast<QDoubleSpinBox*>(entry->items_table()->cellWidget(0, EntryDialog::QUANTITY))->setValue(1);
+}
 
 // A file with two warehouses and a few documents of every kind, then the view on it.
 struct Fixture {
@@ -198,7 +210,7 @@ TEST(DocumentsView, NewDocumentButtonsReloadOnlyAfterAPosting)
         opened << dialog.windowTitle();
         if (auto* entry = qobject_cast<EntryDialog*>(&dialog); entry != nullptr && post) {
             entry->doc_no_input()->setText("UL-NOVI");
-            entry->add_item_line();
+            fill_first_entry_line(entry);
             entry->save_entry();
             return entry->result();
         }
@@ -214,8 +226,9 @@ TEST(DocumentsView, NewDocumentButtonsReloadOnlyAfterAPosting)
 
     post = true;
     prompts.answers = {true};  // the line's price of 0 is meant
+    StatusNotes notes;
     f.view->button("Novi ulaz")->click();
-    EXPECT_EQ(prompts.last().text, QString::fromUtf8("Ulaz je uspešno sačuvan!"));
+    EXPECT_TRUE(notes.last().startsWith(QString::fromUtf8("Ulaz je uspešno sačuvan! (UL-NOVI)")));
     EXPECT_EQ(f.view->model()->rowCount(), 6);
     EXPECT_TRUE(f.column(DocumentsModel::DOC_NO).contains("UL-NOVI"));
     EXPECT_EQ(stock_changed.size(), 1);
@@ -228,7 +241,7 @@ TEST(DocumentsView, NewDocumentButtonsReloadOnlyAfterAPosting)
     f.view->set_dialog_runner([&](QDialog& dialog) {
         auto* entry = qobject_cast<EntryDialog*>(&dialog);
         entry->doc_no_input()->setText("UL-IZ-ZALIHA");
-        entry->add_item_line();
+        fill_first_entry_line(entry);
         entry->save_entry();
         return entry->result();
     });

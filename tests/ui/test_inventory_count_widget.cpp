@@ -9,6 +9,10 @@
 #include "openpyxl_sheet.h"
 #include "qt_printers.h"
 #include "scripted_prompts.h"
+#include "status_notes.h"
+#include "typing.h"
+#include "core/printing/label_pdf.h"
+#include "ui/counts/count_line_tools.h"
 #include "temp_database.h"
 #include "ui/counts/count_line_dialog.h"
 #include "ui/counts/count_lines_model.h"
@@ -27,8 +31,11 @@
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QHeaderView>
+#include <QLabel>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <map>
 
 using namespace tarvo;
 using prompts::Kind;
@@ -38,6 +45,7 @@ namespace {
 struct CountView : ::testing::Test {
     TempDatabase t;
     ScriptedPrompts prompts;
+    StatusNotes notes;
     Localization l10n{QStringLiteral("sr")};
     qint64 wh = 0;
     qint64 item = 0;
@@ -109,8 +117,11 @@ struct CountView : ::testing::Test {
     // The view closes an editor through queued calls and deferred deletion.
     void settle()
     {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // Twice: a box's end queues the opening of the next line's box.
+        for (int i = 0; i < 2; ++i) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
     }
     QStringList row_texts(int row)
     {
@@ -238,15 +249,17 @@ TEST_F(CountView, TypedCountedQuantityIsStoredOnEnterAndOnLeavingTheBox)
     EXPECT_DOUBLE_EQ(line(line_id_of(0)).real("counted_qty"), 12);
     QTest::keyClick(box, Qt::Key_Return);
     settle();
-    EXPECT_EQ(open_box(), nullptr);
+    // Enter goes on to the next line's box.
+    EXPECT_NE(open_box(), nullptr);
+    EXPECT_EQ(table().currentIndex().row(), 1);
     EXPECT_DOUBLE_EQ(line(line_id_of(0)).real("counted_qty"), 13.5);
     EXPECT_DOUBLE_EQ(line(line_id_of(0)).real("variance_qty"), 1.5);
     EXPECT_DOUBLE_EQ(line(line_id_of(0)).real("variance_value"), 4.5);
     EXPECT_EQ(row_texts(0).mid(4), QStringList({"13.50", "+1.50", "+4.50"}));
-    EXPECT_EQ(view->details_texts()[3], "Razlika: +1.50");
+    EXPECT_EQ(view->details_texts()[0], "Artikal: A100 - Vijak");  // the details follow the line now current
+    EXPECT_EQ(view->details_texts()[3], "Razlika: 0.00");
 
-    // Leaving the box for another cell stores as well.
-    click_cell(1, CountLinesModel::CountedQty);
+    // Leaving the box for another cell stores as well (the second line's box is open now).
     box = open_box();
     ASSERT_NE(box, nullptr);
     box->selectAll();
@@ -346,6 +359,7 @@ TEST_F(CountView, ClosingABlindCountAsksAboutUncountedLines)
     view->button("close_count")->click();
     EXPECT_EQ(prompts.last().title, "Neprebrojane stavke");
     EXPECT_EQ(prompts.last().text, "Nije prebrojano stavki: 1.\nDa li da se računaju kao 0 (ništa nije zatečeno)?");
+    EXPECT_FALSE(prompts.last().default_yes);  // every question before closing defaults to No
     EXPECT_EQ(status_of(count_id), "OPEN");
     prompts.answers = {true, true};
     view->button("close_count")->click();
@@ -383,13 +397,13 @@ TEST_F(CountView, LinesAreAddedEditedAndDeletedThroughTheDialog)
     });
     view->button("add_line")->click();
     EXPECT_EQ(seen_title, "Dodaj stavku");
-    EXPECT_EQ(prompts.last().text, "Stavka je dodata!");
+    EXPECT_EQ(notes.last(), "Stavka je dodata!");
     ASSERT_EQ(model().rowCount(), 2);
     EXPECT_EQ(row_texts(1), QStringList({"B200 - Matica", "A1", "L1", "7.00", "9.00", "+2.00", "+6.00"}));
 
     click_line_button(0, true);
     EXPECT_EQ(seen_title, "Uredi stavku");
-    EXPECT_EQ(prompts.last().text, "Stavka je ažurirana!");
+    EXPECT_EQ(notes.last(), "Stavka je ažurirana!");
     EXPECT_EQ(row_texts(0).mid(3), QStringList({"4.00", "2.00", "-2.00", "0.00"}));
 
     prompts.answers = {false};
@@ -487,7 +501,7 @@ TEST_F(CountView, NewCountIsCreatedAndSelected)
         return dialog.result();
     });
     view->button("new_count")->click();
-    EXPECT_EQ(prompts.last().text, "Popis je kreiran!");
+    EXPECT_EQ(notes.last(), "Popis je kreiran! (POP-NEW)");
     EXPECT_EQ(view->count_list()->count(), 3);
     // The new count is the one shown.
     EXPECT_TRUE(view->count_list()->currentText().startsWith("POP-NEW - Otvoren ("))
@@ -796,4 +810,90 @@ TEST(CountViewInMainWindow, StandsAtIndexTwo)
     MainWindow window(dir.filePath("tarvo_ims.db"));
     EXPECT_EQ(window.view_stack()->widget(2), window.inventory_view());
     EXPECT_NE(qobject_cast<InventoryCountWidget*>(window.view_stack()->widget(2)), nullptr);
+}
+
+// A count done from the keyboard and the scanner: counted quantities typed one line after the
+// other with Enter and Tab, scans that add up, a search and a sort of the lines, the totals,
+// and the closing question defaulting to No.
+TEST_F(CountView, TypedAndScannedLineAfterLine)
+{
+    TransactionGuard transaction(t.db());
+    const qint64 nut = t.add_item("B200", "Matica");
+    const qint64 washer = t.add_item("C300", "Podloska");
+    t.db().execute_query("UPDATE items SET barcode = '8600123456789' WHERE id = ?", {nut});
+    t.add_layer(item, wh, loc, "K7", 10, 2);
+    t.add_layer(nut, wh, QVariant(), QVariant(), 4, 1);
+    t.add_layer(washer, wh, QVariant(), QVariant(), 6, 1);
+    create_count(t.db(), {"POP-K", wh, QDate(2024, 3, 5), true, true});
+    transaction.commit();
+    open_view();
+    typing::show_active(view.get());
+    select_count("POP-K");
+    ASSERT_EQ(model().rowCount(), 3);
+
+    // Three counts typed, each Enter (or Tab) going on to the next line's box.
+    click_cell(0, CountLinesModel::CountedQty);
+    typing::settle();
+    typing::keys("7");
+    typing::key(Qt::Key_Return);
+    typing::keys("2");
+    typing::key(Qt::Key_Tab);
+    typing::keys("5");
+    typing::key(Qt::Key_Return);
+    std::map<QString, double> counted;
+    for (const Row& row : t.db().execute_query(
+             "SELECT i.code, l.counted_qty FROM inventory_lines l JOIN items i ON i.id = l.item_id")) {
+        counted[row.text("code")] = row.real("counted_qty");
+    }
+    EXPECT_EQ(counted, (std::map<QString, double>{{"A100", 7}, {"B200", 2}, {"C300", 5}}));
+
+    // Scans: a label adds its quantity at its place, a barcode one piece on its item's line.
+    QLineEdit* scan = view->line_tools()->scan_field();
+    scan->setFocus(Qt::TabFocusReason);
+    typing::scan(tarvo::generate_label_data({"A100 - Vijak", "Glavno", "A1", "K7", "2.50"}));
+    EXPECT_EQ(notes.last(), "Skenirano: A100 +2.50 = 9.50");
+    EXPECT_EQ(typing::focus(), scan);  // ready for the next scan
+    typing::scan("8600123456789");
+    typing::scan("8600123456789");
+    EXPECT_EQ(notes.last(), "Skenirano: B200 +1.00 = 4.00");
+    view->line_tools()->per_scan_combo()->setCurrentIndex(1);  // one per scan, labels too
+    typing::scan(tarvo::generate_label_data({"A100 - Vijak", "Glavno", "A1", "K7", "2.50"}));
+    EXPECT_EQ(notes.last(), "Skenirano: A100 +1.00 = 10.50");
+    typing::scan("NEMA-9");
+    EXPECT_EQ(notes.last(), "Nepoznat kod: NEMA-9");
+    typing::scan(tarvo::generate_label_data({"A100 - Vijak", "Drugo", "", "", "1.00"}));
+    EXPECT_EQ(notes.last(), QString::fromUtf8("Etiketa je iz drugog skladišta: ITEM|A100 - Vijak|WH|Drugo|LOC||LOT||QTY|1.00"));
+    EXPECT_EQ(model().rowCount(), 3);
+    EXPECT_TRUE(prompts.seen.empty()) << prompts.texts().join(" | ").toStdString();
+
+    // The lines are searched and sorted.
+    view->line_tools()->search_field()->setFocus();
+    typing::keys("mat");
+    int shown = 0;
+    for (int row = 0; row < model().rowCount(); ++row) {
+        shown += table().isRowHidden(row) ? 0 : 1;
+    }
+    EXPECT_EQ(shown, 1);
+    view->line_tools()->search_field()->clear();
+    table().horizontalHeader()->setSortIndicator(CountLinesModel::CountedQty, Qt::DescendingOrder);
+    EXPECT_EQ(model().cell_text(0, CountLinesModel::Item), "A100 - Vijak");
+    EXPECT_EQ(model().cell_text(2, CountLinesModel::Item), "B200 - Matica");
+
+    // Closing asks with No as the default; a closed count shows its totals.
+    prompts.answers = {false};
+    view->button("close_count")->click();
+    ASSERT_FALSE(prompts.seen.empty());
+    EXPECT_FALSE(prompts.seen.front().default_yes);
+    prompts.seen.clear();
+    prompts.answers = {true, true, true};
+    view->button("close_count")->click();
+    for (const prompts::Request& asked : prompts.seen) {
+        if (asked.kind == Kind::Question) {
+            EXPECT_FALSE(asked.default_yes) << asked.text.toStdString();
+        }
+    }
+    select_count("POP-K");
+    EXPECT_TRUE(view->count_closed());
+    EXPECT_EQ(view->line_tools()->totals_label()->text(),
+              "Prebrojano: 19.50   Razlika: -0.50   Vrednost razlike: 0.00");  // +1.00 and -1.00
 }

@@ -2,14 +2,18 @@
 // the global search, closing, and the start that cannot open its database.
 
 #include "core/db/database.h"
+#include "core/ledger/posting.h"
 #include "scripted_prompts.h"
 #include "ui/counts/inventory_count_widget.h"
 #include "ui/documents/documents_view.h"
 #include "ui/documents/entry_dialog.h"
 #include "ui/documents/exit_dialog.h"
 #include "ui/documents/transfer_dialog.h"
+#include "ui/master_data/items_tab.h"
 #include "ui/master_data/master_data_view.h"
+#include "ui/master_data/warehouses_tab.h"
 #include "ui/reports/aging_analysis_widget.h"
+#include "ui/shell/about_dialog.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/settings_view.h"
 #include "ui/shell/startup.h"
@@ -26,6 +30,8 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTableWidget>
@@ -208,8 +214,9 @@ TEST_F(MainWindowTest, GlobalSearchGoesToTheStockView)
     EXPECT_EQ(window->view_stack()->currentIndex(), 5);
     EXPECT_EQ(highlighted(), "settings");
     EXPECT_EQ(stock_search->text(), "staro");
+    // Emptied: the stock is no longer filtered by an old text.
     global->clear();
-    EXPECT_EQ(stock_search->text(), "staro");
+    EXPECT_EQ(stock_search->text(), "");
 
     // Text: the stock view comes forward and gets the text as typed, without its own change
     // signal (so its own handling does not run a second load).
@@ -221,9 +228,9 @@ TEST_F(MainWindowTest, GlobalSearchGoesToTheStockView)
     EXPECT_EQ(stock_changes.count(), 0);
     EXPECT_FALSE(stock_search->signalsBlocked());
 
-    // Clearing the global field leaves the stock view's search as it was.
+    // Clearing the global field clears the stock view's search too.
     global->clear();
-    EXPECT_EQ(stock_search->text(), " abc");
+    EXPECT_EQ(stock_search->text(), "");
     EXPECT_EQ(window->view_stack()->currentIndex(), 0);
 
     // Typing while the stock view already shows keeps it and updates the text.
@@ -349,8 +356,20 @@ TEST_F(MainWindowTest, DeadStockRowsOpenAnExitAndTheStockCard)
     QStringList opened;
     const auto record = [&](QDialog& dialog) {
         if (auto* exit = qobject_cast<ExitDialog*>(&dialog)) {
+            // The line's texts, whether a cell holds an item or an editor.
+            QStringList line;
+            QTableWidget* lines = exit->items_table();
+            for (int c = 0; lines->rowCount() > 0 && c < lines->columnCount(); ++c) {
+                if (const QTableWidgetItem* cell = lines->item(0, c)) {
+                    line << cell->text();
+                } else if (const auto* edit = qobject_cast<QLineEdit*>(lines->cellWidget(0, c))) {
+                    line << edit->text();
+                } else if (const auto* combo = qobject_cast<QComboBox*>(lines->cellWidget(0, c))) {
+                    line << combo->currentText();
+                }
+            }
             opened << "exit " + exit->warehouse_combo()->currentText() + " / " + exit->location_combo()->currentText()
-                          + " / " + exit->items_table()->item(0, 0)->text();
+                          + " / " + line.join(" ");
         } else {
             opened << QString::fromLatin1(dialog.metaObject()->className());
         }
@@ -364,4 +383,81 @@ TEST_F(MainWindowTest, DeadStockRowsOpenAnExitAndTheStockCard)
     EXPECT_TRUE(opened[0].startsWith("exit W1 - Glavno / A-01")) << opened[0].toStdString();
     EXPECT_TRUE(opened[0].contains("OLD")) << opened[0].toStdString();
     EXPECT_EQ(opened[1], "StockCardDialog");
+}
+
+// One key each for a new entry, exit and transfer from any view; Ctrl+N makes what the view
+// shown makes; Ctrl+P prints the selected document; the About box has the page that lists them.
+TEST_F(MainWindowTest, ShortcutsOpenWhatTheHelpPageLists)
+{
+    tarvo::Database& db = window->database();
+    const qint64 wh = db.execute_insert("INSERT INTO warehouses (code, name) VALUES ('W1', 'Glavno')");
+    const qint64 item = db.execute_insert("INSERT INTO items (code, name, type, uom) VALUES ('A-1', 'Vijak', 'MAT', 'kom')");
+    tarvo::EntryRequest entry;
+    entry.head.doc_no = "UL-1";
+    entry.head.date = "2026-01-05T00:00:00";
+    entry.wh_to = wh;
+    tarvo::EntryLine line;
+    line.item_id = item;
+    line.qty = 2;
+    line.unit_price = 1;
+    line.currency = "RSD";
+    entry.lines.push_back(line);
+    tarvo::post_entry(db, entry);
+    window->load_all_documents();
+
+    QStringList opened;
+    const auto record = [&opened](QDialog& dialog) {
+        opened << dialog.windowTitle();
+        return int(QDialog::Rejected);
+    };
+    window->documents_view()->set_dialog_runner(record);
+    window->inventory_view()->set_dialog_runner(record);
+    window->master_data_view()->items_tab()->set_dialog_runner(record);
+    window->master_data_view()->warehouses_tab()->set_dialog_runner(record);
+    window->set_dialog_runner([&](QDialog& dialog) {
+        auto* about = qobject_cast<AboutDialog*>(&dialog);
+        if (about != nullptr) {
+            about->show_help();
+            opened << about->pages()->tabText(about->pages()->currentIndex());
+            const QString help = about->help_text();
+            for (const char* key : {"Ctrl+N", "F6", "F7", "F8", "Ctrl+P", "Ctrl+F", "Ctrl+S", "Ctrl+Delete", "Enter"}) {
+                EXPECT_TRUE(help.contains(QString::fromLatin1(key))) << key;
+            }
+        }
+        return int(QDialog::Rejected);
+    });
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+
+    const auto press = [&](int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(window.get(), Qt::Key(key), modifiers);
+        QApplication::processEvents();
+    };
+    press(Qt::Key_F6);
+    press(Qt::Key_F7);
+    press(Qt::Key_F8);
+    press(Qt::Key_N, Qt::ControlModifier);  // the stock view: an entry
+    window->show_view("inventory");
+    press(Qt::Key_N, Qt::ControlModifier);
+    window->show_view("master_data");
+    window->master_data_view()->tabs()->setCurrentWidget(window->master_data_view()->items_tab());
+    press(Qt::Key_N, Qt::ControlModifier);
+    window->master_data_view()->tabs()->setCurrentWidget(window->master_data_view()->warehouses_tab());
+    press(Qt::Key_N, Qt::ControlModifier);
+    window->show_view("reports");
+    press(Qt::Key_N, Qt::ControlModifier);  // nothing to make there
+    press(Qt::Key_F1);
+    EXPECT_EQ(opened, QStringList({"Novi ulaz", "Novi izlaz", "Novi transfer", "Novi ulaz", "Novi popis",
+                                   "Novi artikal", QString::fromUtf8("Novo skladište"),
+                                   QString::fromUtf8("Prečice na tastaturi")}));
+
+    // Ctrl+P in the documents view prints the selected document (its file is asked for).
+    window->show_view("documents");
+    press(Qt::Key_P, Qt::ControlModifier);
+    EXPECT_TRUE(prompts.seen.empty());  // nothing selected: nothing to print
+    window->documents_view()->table()->selectRow(0);
+    press(Qt::Key_P, Qt::ControlModifier);
+    ASSERT_EQ(prompts.seen.size(), 1u) << prompts.texts().join(" | ").toStdString();
+    EXPECT_EQ(prompts.seen.front().kind, prompts::Kind::SaveFile);
 }

@@ -6,6 +6,8 @@
 #include "core/ledger/master_data.h"
 #include "qt_printers.h"
 #include "scripted_prompts.h"
+#include "status_notes.h"
+#include "typing.h"
 #include "temp_database.h"
 #include "ui/master_data/item_dialog.h"
 #include "ui/master_data/items_tab.h"
@@ -114,6 +116,7 @@ protected:
 
     TempDatabase t;
     ScriptedPrompts prompts;
+    StatusNotes notes;
     tarvo::Localization l10n{QStringLiteral("sr")};
     std::unique_ptr<MainWindow> window;
     std::unique_ptr<MasterDataView> own_view;
@@ -206,6 +209,52 @@ TEST_F(MasterDataTest, ItemFormBarcodeRule)
     EXPECT_EQ(dialog.barcode_input()->text(), "TOOLAB1234567");
 }
 
+// Enter after a scanned barcode saves what was typed; "Auto" never takes Enter.
+TEST_F(MasterDataTest, ItemFormTypedAndScannedKeyByKey)
+{
+    ItemDialog dialog(nullptr, t.db(), std::nullopt);
+    typing::show_active(&dialog);
+    dialog.code_input()->setFocus(Qt::TabFocusReason);
+    typing::keys("VIJ-M8");
+    typing::key(Qt::Key_Tab);
+    typing::keys("Vijak M8");
+    EXPECT_EQ(dialog.barcode_input()->text(), "MATVIJM8");  // proposed from the code
+    dialog.barcode_input()->setFocus(Qt::TabFocusReason);
+    dialog.barcode_input()->selectAll();
+    typing::scan("8600123456789");
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(prompts.seen.empty()) << prompts.texts().join(" | ").toStdString();
+    EXPECT_EQ(notes.last(), "Artikal je uspešno sačuvan! (VIJ-M8)");
+    const Row row = t.db().execute_query("SELECT name, barcode FROM items WHERE code = 'VIJ-M8'").front();
+    EXPECT_EQ(row.text("name"), "Vijak M8");
+    EXPECT_EQ(row.text("barcode"), "8600123456789");
+}
+
+// The address passes Tab on and Enter saves; Shift+Enter keeps a line break.
+TEST_F(MasterDataTest, WarehouseFormTypedKeyByKey)
+{
+    WarehouseDialog dialog(nullptr, t.db(), std::nullopt);
+    typing::show_active(&dialog);
+    dialog.code_input()->setFocus(Qt::TabFocusReason);
+    typing::keys("W7");
+    typing::key(Qt::Key_Tab);
+    typing::keys("Sedmo");
+    typing::key(Qt::Key_Tab);
+    EXPECT_EQ(typing::focus(), dialog.address_input());
+    typing::keys("Ulica 1");
+    typing::key(Qt::Key_Return, Qt::ShiftModifier);
+    typing::keys("Grad");
+    typing::key(Qt::Key_Tab);
+    EXPECT_NE(typing::focus(), dialog.address_input());
+    dialog.address_input()->setFocus(Qt::TabFocusReason);
+    typing::key(Qt::Key_Return);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(prompts.seen.empty()) << prompts.texts().join(" | ").toStdString();
+    const Row row = t.db().execute_query("SELECT name, address FROM warehouses WHERE code = 'W7'").front();
+    EXPECT_EQ(row.text("name"), "Sedmo");
+    EXPECT_EQ(row.text("address"), "Ulica 1\nGrad");
+}
+
 TEST_F(MasterDataTest, ItemFormSavesAndReports)
 {
     t.add_item("TAKEN");
@@ -235,9 +284,8 @@ TEST_F(MasterDataTest, ItemFormSavesAndReports)
     dialog.min_qty_input()->setValue(2.5);
     dialog.max_qty_input()->setValue(1);  // no check of min against max
     dialog.save_button()->click();
-    EXPECT_EQ(prompts.last().kind, prompts::Kind::Information);
-    EXPECT_EQ(prompts.last().title, "Uspeh");
-    EXPECT_EQ(prompts.last().text, "Artikal je uspešno sačuvan!");
+    EXPECT_EQ(prompts.last().kind, prompts::Kind::Critical);  // the last box was the refusal above
+    EXPECT_EQ(notes.last(), "Artikal je uspešno sačuvan! (NEW-1)");
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     const Row row = t.db().execute_query("SELECT * FROM items WHERE code = 'NEW-1'").front();
     EXPECT_EQ(row.value("name"), QVariant("Name"));
@@ -389,9 +437,7 @@ TEST_F(MasterDataTest, WarehouseFormAndTab)
         return d.result();
     });
     tab->header_button("Novo skladište")->click();
-    EXPECT_EQ(prompts.last().kind, prompts::Kind::Information);
-    EXPECT_EQ(prompts.last().title, "Uspeh");
-    EXPECT_EQ(prompts.last().text, "Skladište je uspešno sačuvano!");
+    EXPECT_EQ(notes.last(), "Skladište je uspešno sačuvano! (W1)");
     EXPECT_EQ(model_rows(tab->model(), 3), QStringList({"BUSY | Busy | ", "W1 | Main |   Street 1\nCity  "}));
     EXPECT_EQ(combo_texts(stock->warehouse_filter()), QStringList({"Sva skladišta", "BUSY - Busy", "W1 - Main"}));
     EXPECT_EQ(stock->warehouse_filter()->currentIndex(), 0);
@@ -460,8 +506,7 @@ TEST_F(MasterDataTest, LocationFormAndTab)
         return d.result();
     });
     tab->header_button("Nova lokacija")->click();
-    EXPECT_EQ(prompts.last().title, "Uspeh");
-    EXPECT_EQ(prompts.last().text, "Lokacija je sačuvana!");
+    EXPECT_EQ(notes.last(), "Lokacija je sačuvana!");
     EXPECT_EQ(model_rows(tab->model(), 6), QStringList({"W1 - Prvo | A-01 | Z1 |  |  | "}));
     const qint64 loc = tab->model()->id_at(0);
     EXPECT_TRUE(row_of("SELECT row FROM locations WHERE id = ?", loc).is_null("row"));

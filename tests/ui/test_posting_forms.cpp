@@ -1,110 +1,42 @@
 // The entry, exit and transfer forms driven through their widgets: layout, every validation
-// message, the taken-number question, success and failure boxes, and nothing left behind on
-// failure.
+// message, the taken-number question, success in the status bar and failure boxes, nothing left
+// behind on failure, and what the item cells offer.
 
 #include "core/db/database.h"
+#include "core/printing/label_pdf.h"
 #include "qt_printers.h"
 #include "scripted_prompts.h"
+#include "status_notes.h"
+#include "posting_fixture.h"
 #include "temp_database.h"
+#include "typing.h"
 #include "ui/documents/entry_dialog.h"
 #include "ui/documents/exit_dialog.h"
-#include "ui/documents/item_picker_dialog.h"
+#include "ui/documents/item_cell.h"
 #include "ui/documents/posting_form.h"
 #include "ui/documents/transfer_dialog.h"
+#include "ui/widgets/date_field.h"
+#include "ui/widgets/decimal_spin_box.h"
 
+#include <QCalendarWidget>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDoubleSpinBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableWidget>
+#include <QToolButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
 using namespace tarvo;
+using posting_form::ISSUE_ITEM;
+using posting_form::ISSUE_LOT;
+using posting_form::ISSUE_QUANTITY;
+using namespace posting_fixture;
 
-namespace {
-
-struct Fixture {
-    TempDatabase t;
-    Database& db = t.db();
-    // The fixture rows go in with one commit (a commit per row costs a disk sync each).
-    bool begun = (t.db().begin_transaction(), true);
-    qint64 w1 = t.add_warehouse("W1", "Glavno");
-    qint64 w2 = t.add_warehouse("W2", "Drugo");
-    qint64 l1 = db.execute_insert(
-        "INSERT INTO locations (wh_id, code, zone, row, level, bin) VALUES (?, 'L1', 'Z', 'R1', NULL, 'B3')", {w1});
-    qint64 l0 = t.add_location(w1, "A0");
-    qint64 l2 = t.add_location(w2, "L2");
-    qint64 item = t.add_item("A-1", "Vijak");
-    qint64 item2 = t.add_item("B-2", "Matica");
-    bool committed = (t.db().commit_transaction(), true);
-
-    qint64 count(const char* table)
-    {
-        return db.execute_query(QStringLiteral("SELECT COUNT(*) AS n FROM %1").arg(QLatin1String(table)))
-            .front()
-            .integer("n");
-    }
-    qint64 layer_on(qint64 it, qint64 wh, QVariant loc, QVariant lot, double qty, double cost, const QString& date_in)
-    {
-        return db.execute_insert("INSERT INTO stock_layers (item_id, wh_id, loc_id, lot, qty_in, unit_cost, date_in) "
-                                 "VALUES (?, ?, ?, ?, ?, ?, ?)",
-                                 {it, wh, loc, lot, qty, cost, date_in});
-    }
-};
-
-QStringList combo_texts(const QComboBox* combo)
-{
-    QStringList texts;
-    for (int i = 0; i < combo->count(); ++i) {
-        texts << combo->itemText(i);
-    }
-    return texts;
-}
-
-void select_data(QComboBox* combo, const QVariant& value)
-{
-    const int index = combo->findData(value);
-    ASSERT_GE(index, 0) << value.toString().toStdString();
-    combo->setCurrentIndex(index);
-}
-
-template <typename T>
-T* cell(QTableWidget* table, int row, int column)
-{
-    return qobject_cast<T*>(table->cellWidget(row, column));
-}
-
-QStringList lots_of(QTableWidget* table)
-{
-    QStringList lots;
-    for (int row = 0; row < table->rowCount(); ++row) {
-        lots << cell<QLineEdit>(table, row, EntryDialog::LOT)->text();
-    }
-    return lots;
-}
-
-// A picker runner that chooses the entry with this text, a quantity and a lot, then OK.
-ExitDialog::DialogRunner pick(const QString& entry_text, double qty, const QString& lot = QString())
-{
-    return [=](QDialog& dialog) {
-        auto* picker = qobject_cast<ItemPickerDialog*>(&dialog);
-        EXPECT_NE(picker, nullptr);
-        const int index = picker->item_combo()->findText(entry_text);
-        EXPECT_GE(index, 0) << entry_text.toStdString();
-        picker->item_combo()->setCurrentIndex(index);
-        picker->quantity_input()->setValue(qty);
-        if (picker->lot_input() != nullptr) {
-            QTest::keyClicks(picker->lot_input(), lot);
-        }
-        return int(QDialog::Accepted);
-    };
-}
-
-}  // namespace
 
 TEST(EntryForm, LayoutAndDefaults)
 {
@@ -124,21 +56,25 @@ TEST(EntryForm, LayoutAndDefaults)
     EXPECT_EQ(combo_texts(dialog.location_combo()), QStringList({"-- Bez lokacije --", "L2"}));
     EXPECT_EQ(dialog.location_combo()->currentIndex(), 0);
 
-    dialog.add_item_line();
+    // The form opens with one empty line: no item chosen, no quantity.
     QTableWidget* table = dialog.items_table();
-    EXPECT_EQ(combo_texts(cell<QComboBox>(table, 0, EntryDialog::ITEM)), QStringList({"A-1 - Vijak", "B-2 - Matica"}));
+    ASSERT_EQ(table->rowCount(), 1);
+    ItemCell* item = item_cell(table, 0);
+    EXPECT_EQ(combo_texts(item), QStringList({"A-1 - Vijak", "B-2 - Matica"}));
+    EXPECT_FALSE(item->item_id().has_value());
+    EXPECT_EQ(item->currentText(), "");
     auto* qty = cell<QDoubleSpinBox>(table, 0, EntryDialog::QUANTITY);
-    EXPECT_DOUBLE_EQ(qty->value(), 0.01);
-    EXPECT_DOUBLE_EQ(qty->minimum(), 0.01);
+    EXPECT_DOUBLE_EQ(qty->value(), 0);
+    EXPECT_EQ(qty->text().trimmed(), "");
     EXPECT_DOUBLE_EQ(qty->maximum(), 999999);
     EXPECT_DOUBLE_EQ(cell<QDoubleSpinBox>(table, 0, EntryDialog::PRICE)->minimum(), 0);
     auto* currency = cell<QComboBox>(table, 0, EntryDialog::CURRENCY);
     EXPECT_EQ(currency->count(), 11);
     EXPECT_EQ(currency->currentText(), "RSD - Serbian Dinar");  // the system currency
     EXPECT_EQ(currency->itemText(0), "USD - US Dollar");
-    auto* expiry = cell<QDateEdit>(table, 0, EntryDialog::EXPIRY);
-    EXPECT_EQ(expiry->text().trimmed(), "");  // no expiry until one is set
-    EXPECT_EQ(expiry->date(), expiry->minimumDate());
+    auto* expiry = cell<DateField>(table, 0, EntryDialog::EXPIRY);
+    EXPECT_EQ(expiry->line_edit()->text(), "");  // no expiry until one is set
+    EXPECT_FALSE(expiry->date().isValid());
 
     // Another system currency is taken by the next line.
     f.db.execute_query("INSERT INTO settings (key, value) VALUES ('system_currency', 'EUR')");
@@ -152,25 +88,32 @@ TEST(EntryForm, ValidationMessagesWriteNothing)
     const struct {
         bool warehouses;
         const char* number;
-        int lines;
+        bool item;
+        double qty;
         const char* text;
     } cases[] = {
-        {true, "   ", 1, "Broj dokumenta je obavezan!"},
-        {false, "UL-1", 1, "Izaberite skladište!"},
-        {true, "UL-1", 0, "Dodajte bar jednu stavku!"},
+        {true, "   ", true, 1, "Broj dokumenta je obavezan!"},
+        {false, "UL-1", true, 1, "Izaberite skladište!"},
+        // The empty line the form opens with is no line.
+        {true, "UL-1", false, 0, "Dodajte bar jednu stavku!"},
+        {true, "UL-1", false, 2, "Izaberite artikal u redu 1!"},
+        {true, "UL-1", true, 0, "Unesite količinu u redu 1!"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
         TempDatabase t;
-        t.add_item("A-1");
+        const qint64 item = t.add_item("A-1");
         if (c.warehouses) {
             t.add_warehouse("W1");
         }
         ScriptedPrompts prompts;
         EntryDialog dialog(nullptr, t.db());
         dialog.doc_no_input()->setText(c.number);
-        for (int i = 0; i < c.lines; ++i) {
-            dialog.add_item_line();
+        if (c.item) {
+            item_cell(dialog.items_table(), 0)->choose(item);
         }
+        cell<QDoubleSpinBox>(dialog.items_table(), 0, EntryDialog::QUANTITY)->setValue(c.qty);
+        cell<QDoubleSpinBox>(dialog.items_table(), 0, EntryDialog::PRICE)->setValue(c.item || c.qty > 0 ? 1 : 0);
         dialog.save_button()->click();
         ASSERT_EQ(prompts.seen.size(), 1u) << prompts.texts().join('\n').toStdString();
         EXPECT_EQ(prompts.last().kind, prompts::Kind::Warning);
@@ -182,11 +125,12 @@ TEST(EntryForm, ValidationMessagesWriteNothing)
 }
 
 // Lines keep their editors' values until saving; the warehouse and location chosen at that
-// moment are the ones posted.
+// moment are the ones posted. Success is told in the status bar, not in a box.
 TEST(EntryForm, SavesTheLinesIntoThePlaceChosenWhenSaving)
 {
     Fixture f;
     ScriptedPrompts prompts;
+    StatusNotes notes;
     EntryDialog dialog(nullptr, f.db);
     dialog.doc_no_input()->setText("  UL-20240601-100000 ");
     dialog.date_input()->setDate(QDate(2024, 6, 1));
@@ -194,27 +138,27 @@ TEST(EntryForm, SavesTheLinesIntoThePlaceChosenWhenSaving)
     QTableWidget* table = dialog.items_table();
     const char* lots[] = {"  L-7 ", "   ", "None"};
     for (int row = 0; row < 3; ++row) {
-        dialog.add_item_line();
+        if (row > 0) {
+            dialog.add_item_line();
+        }
+        fill_entry_line(table, row, row == 1 ? f.item2 : f.item, row + 1, 0);
         QTest::keyClicks(cell<QLineEdit>(table, row, EntryDialog::LOT), QString::fromLatin1(lots[row]));
     }
-    cell<QComboBox>(table, 1, EntryDialog::ITEM)->setCurrentIndex(1);
     cell<QDoubleSpinBox>(table, 0, EntryDialog::QUANTITY)->setValue(5);
     cell<QDoubleSpinBox>(table, 0, EntryDialog::PRICE)->setValue(12.5);
     cell<QComboBox>(table, 0, EntryDialog::CURRENCY)->setCurrentIndex(10);
-    cell<QDateEdit>(table, 0, EntryDialog::EXPIRY)->setDate(QDate(2026, 3, 31));
+    cell<DateField>(table, 0, EntryDialog::EXPIRY)->setDate(QDate(2026, 3, 31));
     dialog.warehouse_combo()->setCurrentIndex(1);
     select_data(dialog.location_combo(), f.l2);
 
     // Rows 2 and 3 have no price: asked once, naming them.
     prompts.answers = {true};
     dialog.save_button()->click();
-    ASSERT_EQ(prompts.seen.size(), 2u) << prompts.texts().join('\n').toStdString();
+    ASSERT_EQ(prompts.seen.size(), 1u) << prompts.texts().join('\n').toStdString();
     EXPECT_EQ(prompts.seen[0].kind, prompts::Kind::Question);
     EXPECT_EQ(prompts.seen[0].title, "Potvrda");
     EXPECT_EQ(prompts.seen[0].text, QString::fromUtf8("Cena je 0 u redu 2, 3. Sačuvati?"));
-    EXPECT_EQ(prompts.last().kind, prompts::Kind::Information);
-    EXPECT_EQ(prompts.last().title, "Uspeh");
-    EXPECT_EQ(prompts.last().text, QString::fromUtf8("Ulaz je uspešno sačuvan!"));
+    EXPECT_EQ(notes.last(), QString::fromUtf8("Ulaz je uspešno sačuvan! (UL-20240601-100000)"));
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
 
     const Row doc = f.db.execute_query("SELECT * FROM documents").front();
@@ -254,8 +198,7 @@ TEST(EntryForm, TakenNumberIsOfferedAgain)
         prompts.answers = {yes};
         EntryDialog dialog(nullptr, f.db);
         dialog.doc_no_input()->setText("UL-20240601-100000");
-        dialog.add_item_line();
-        cell<QDoubleSpinBox>(dialog.items_table(), 0, EntryDialog::PRICE)->setValue(1);
+        fill_entry_line(dialog.items_table(), 0, f.item, 1, 1);
         dialog.save_button()->click();
 
         ASSERT_GE(prompts.seen.size(), 1u);
@@ -268,6 +211,7 @@ TEST(EntryForm, TakenNumberIsOfferedAgain)
                                   "Da li želite da koristite novi broj: \"(UL-20240601-100000-\\d{5}-0001)\"\\?$"))
                 .match(question.text);
         ASSERT_TRUE(m.hasMatch()) << question.text.toStdString();
+        EXPECT_EQ(prompts.seen.size(), 1u);  // no box after the save
         if (yes) {
             EXPECT_EQ(dialog.doc_no_input()->text(), m.captured(1));
             EXPECT_EQ(
@@ -275,7 +219,6 @@ TEST(EntryForm, TakenNumberIsOfferedAgain)
                 m.captured(1));
             EXPECT_EQ(dialog.result(), QDialog::Accepted);
         } else {
-            EXPECT_EQ(prompts.seen.size(), 1u);
             EXPECT_EQ(dialog.doc_no_input()->text(), "UL-20240601-100000");
             EXPECT_EQ(f.count("documents"), 1);
             EXPECT_EQ(f.count("stock_layers"), 0);
@@ -286,19 +229,18 @@ TEST(EntryForm, TakenNumberIsOfferedAgain)
 
 TEST(EntryForm, DatabaseRefusalIsReportedAndRolledBack)
 {
-    TempDatabase t;
-    t.add_warehouse("W1");
+    Fixture f;
     ScriptedPrompts prompts;
-    EntryDialog dialog(nullptr, t.db());
-    dialog.add_item_line();  // no items: the line's selector is empty
-    cell<QDoubleSpinBox>(dialog.items_table(), 0, EntryDialog::PRICE)->setValue(1);
+    EntryDialog dialog(nullptr, f.db);
+    fill_entry_line(dialog.items_table(), 0, f.item, 1, 1);
+    // The item goes away while the form is open.
+    f.db.execute_query("DELETE FROM items WHERE id = ?", {f.item});
     dialog.save_button()->click();
     EXPECT_EQ(prompts.last().kind, prompts::Kind::Critical);
     EXPECT_EQ(prompts.last().title, QString::fromUtf8("Greška"));
-    EXPECT_EQ(prompts.last().text,
-              QString::fromUtf8("Greška pri čuvanju: NOT NULL constraint failed: doc_lines.item_id"));
-    EXPECT_EQ(t.db().transaction_depth(), 0);
-    EXPECT_EQ(t.db().execute_query("SELECT COUNT(*) AS n FROM documents").front().integer("n"), 0);
+    EXPECT_EQ(prompts.last().text, QString::fromUtf8("Greška pri čuvanju: FOREIGN KEY constraint failed"));
+    EXPECT_EQ(f.db.transaction_depth(), 0);
+    EXPECT_EQ(f.count("documents"), 0);
     EXPECT_NE(dialog.result(), QDialog::Accepted);
 }
 
@@ -307,10 +249,11 @@ TEST(EntryForm, ZeroPriceAsksBeforeSaving)
 {
     Fixture f;
     ScriptedPrompts prompts;
+    StatusNotes notes;
     EntryDialog dialog(nullptr, f.db);
     dialog.add_item_line();
-    dialog.add_item_line();
-    cell<QDoubleSpinBox>(dialog.items_table(), 0, EntryDialog::PRICE)->setValue(4);
+    fill_entry_line(dialog.items_table(), 0, f.item, 1, 4);
+    fill_entry_line(dialog.items_table(), 1, f.item2, 1, 0);
     dialog.save_button()->click();
     ASSERT_EQ(prompts.seen.size(), 1u) << prompts.texts().join('\n').toStdString();
     EXPECT_EQ(prompts.last().kind, prompts::Kind::Question);
@@ -320,8 +263,8 @@ TEST(EntryForm, ZeroPriceAsksBeforeSaving)
 
     cell<QDoubleSpinBox>(dialog.items_table(), 1, EntryDialog::PRICE)->setValue(0.5);
     dialog.save_button()->click();
-    EXPECT_EQ(prompts.count(prompts::Kind::Question), 1u);
-    EXPECT_EQ(prompts.last().text, QString::fromUtf8("Ulaz je uspešno sačuvan!"));
+    EXPECT_EQ(prompts.seen.size(), 1u);
+    EXPECT_TRUE(notes.last().startsWith(QString::fromUtf8("Ulaz je uspešno sačuvan!")));
     EXPECT_EQ(f.count("documents"), 1);
 }
 
@@ -331,9 +274,12 @@ TEST(EntryForm, RemoveTakesExactlyItsOwnRow)
     EntryDialog dialog(nullptr, f.db);
     QTableWidget* table = dialog.items_table();
     for (const char* lot : {"a", "b", "c", "d"}) {
-        dialog.add_item_line();
+        if (table->item(0, 0) != nullptr || lots_of(table).last() != "") {
+            dialog.add_item_line();
+        }
         QTest::keyClicks(cell<QLineEdit>(table, table->rowCount() - 1, EntryDialog::LOT), lot);
     }
+    ASSERT_EQ(lots_of(table), QStringList({"a", "b", "c", "d"}));
     QPushButton* remove_d = cell<QPushButton>(table, 3, EntryDialog::ACTIONS);
     cell<QPushButton>(table, 1, EntryDialog::ACTIONS)->click();
     EXPECT_EQ(lots_of(table), QStringList({"a", "c", "d"}));
@@ -342,56 +288,65 @@ TEST(EntryForm, RemoveTakesExactlyItsOwnRow)
     EXPECT_EQ(lots_of(table), QStringList({"c"}));
 }
 
-TEST(ExitForm, PickerListsTheStockAndAddsALine)
+// A whole entry by keys alone: the item found by part of its name and by its barcode, numbers
+// typed over what the fields show, Tab through the cells, Enter on the last cell for the next
+// line, the expiry typed as written, Ctrl+S.
+// Tab leaves the lines; Shift+Tab comes back; Ctrl+Delete and Delete on an empty item remove
+// a line; an unknown code says so and changes nothing.
+// Every number field selects its content when it gets the focus, so typing replaces it.
+TEST(ExitForm, OffersOnlyThePlacesAndLotsThatHoldStock)
 {
     Fixture f;
     f.layer_on(f.item, f.w1, QVariant(), QVariant(), 5, 10, "2024-01-01T00:00:00");
     f.layer_on(f.item, f.w1, f.l1, "K1", 10, 20, "2024-01-01T00:00:00");
+    f.layer_on(f.item, f.w1, f.l1, "None", 2, 20, "2024-01-01T00:00:00");
     f.layer_on(f.item2, f.w2, QVariant(), QVariant(), 1, 1, "2024-01-01T00:00:00");
     ScriptedPrompts prompts;
+    StatusNotes notes;
     ExitDialog dialog(nullptr, f.db);
     EXPECT_EQ(dialog.windowTitle(), "Novi izlaz");
     EXPECT_TRUE(QRegularExpression("^IZ-\\d{8}-\\d{6}$").match(dialog.doc_no_input()->text()).hasMatch());
     EXPECT_EQ(combo_texts(dialog.cost_method_combo()),
               QStringList({"FIFO (First In First Out)", QString::fromUtf8("AVG (Prosečna cena)")}));
     EXPECT_EQ(dialog.cost_method_combo()->currentData(), QVariant("FIFO"));
-
-    QStringList offered;
-    dialog.set_dialog_runner([&](QDialog& d) {
-        auto* picker = qobject_cast<ItemPickerDialog*>(&d);
-        EXPECT_EQ(picker->windowTitle(), "Izaberi artikal");
-        offered = combo_texts(picker->item_combo());
-        offered.sort();
-        return pick("A-1 - Vijak (Dostupno: 10.00)", 8, " K1 ")(d);
-    });
-    dialog.add_item_line();  // no location chosen: stock at every location is offered
-    EXPECT_EQ(offered, QStringList({"A-1 - Vijak (Dostupno: 10.00)", "A-1 - Vijak (Dostupno: 5.00)"}));
+    // A0 holds nothing.
+    EXPECT_EQ(combo_texts(dialog.location_combo()), QStringList({"-- Bez lokacije --", "L1 (Z-R1-B3)"}));
     QTableWidget* table = dialog.items_table();
     ASSERT_EQ(table->rowCount(), 1);
-    EXPECT_EQ(table->item(0, posting_form::ISSUE_ITEM)->text(), "A-1 - Vijak");
-    EXPECT_EQ(cell<QDoubleSpinBox>(table, 0, posting_form::ISSUE_QUANTITY)->text(), "8.00");
-    EXPECT_EQ(table->item(0, posting_form::ISSUE_LOT)->text(), "K1");
+    // Without a location: what lies without one, as posting takes it.
+    EXPECT_EQ(combo_texts(item_cell(table, 0)), QStringList({"A-1 - Vijak (Dostupno: 5.00)"}));
+    EXPECT_EQ(cell<QDoubleSpinBox>(table, 0, ISSUE_QUANTITY)->value(), 0);
 
-    dialog.set_dialog_runner([](QDialog&) { return int(QDialog::Rejected); });
-    dialog.add_item_line();
-    EXPECT_EQ(table->rowCount(), 1);
+    select_data(dialog.location_combo(), f.l1);
+    EXPECT_EQ(combo_texts(item_cell(table, 0)),
+              QStringList({"A-1 - Vijak (Dostupno: 2.00)", QString::fromUtf8("A-1 - Vijak · Lot K1 (Dostupno: 10.00)")}));
+    fill_issue_line(table, 0, QString::fromUtf8("A-1 - Vijak · Lot K1 (Dostupno: 10.00)"), 8);
+    EXPECT_EQ(cell<QComboBox>(table, 0, ISSUE_LOT)->currentText(), "K1");
+    dialog.save_exit();
+    EXPECT_EQ(prompts.seen.size(), 0u) << prompts.texts().join('\n').toStdString();
+    EXPECT_TRUE(notes.last().startsWith(QString::fromUtf8("Izlaz je uspešno sačuvan! (IZ-")));
+    const Row line = f.db.execute_query("SELECT * FROM doc_lines").front();
+    EXPECT_EQ(line.text("lot"), "K1");
+    EXPECT_EQ(line.integer("loc_from"), f.l1);
+    EXPECT_DOUBLE_EQ(line.real("qty"), 8);
 
-    // A location without stock, then no warehouse at all.
-    dialog.warehouse_combo()->setCurrentIndex(1);
-    select_data(dialog.location_combo(), f.l2);
-    dialog.add_item_line();
-    EXPECT_EQ(prompts.last().kind, prompts::Kind::Warning);
-    EXPECT_EQ(prompts.last().title, "Upozorenje");
-    EXPECT_EQ(prompts.last().text, "Nema zaliha na izabranoj lokaciji!");
-    dialog.warehouse_combo()->clear();
-    dialog.add_item_line();
+    // A warehouse with nothing at all offers no item; no warehouse refuses a line.
+    ExitDialog empty(nullptr, f.db);
+    empty.warehouse_combo()->setCurrentIndex(1);
+    EXPECT_EQ(combo_texts(empty.location_combo()), QStringList({"-- Bez lokacije --"}));
+    EXPECT_EQ(combo_texts(item_cell(empty.items_table(), 0)), QStringList({"B-2 - Matica (Dostupno: 1.00)"}));
+    // An item that is not held there is named so, not as an unknown code.
+    item_cell(empty.items_table(), 0)->setEditText("vijak");
+    EXPECT_FALSE(item_cell(empty.items_table(), 0)->settle());
+    EXPECT_EQ(notes.last(), "Nije na stanju na ovom mestu: vijak");
+    EXPECT_FALSE(item_cell(empty.items_table(), 0)->item_id().has_value());
+    empty.warehouse_combo()->clear();
+    empty.add_item_line();
     EXPECT_EQ(prompts.last().title, QString::fromUtf8("Greška"));
     EXPECT_EQ(prompts.last().text, QString::fromUtf8("Izaberite skladište!"));
-    EXPECT_EQ(table->rowCount(), 1);
 }
 
-// 5 at 10 and 10 at 20: an exit of 8 costs 13.75. The item is fixed once picked; the "Lot"
-// cell is read when saving.
+// 5 at 10 and 10 at 20: an exit of 8 costs 13.75; the lot shown when saving is posted.
 TEST(ExitForm, WorkedExampleThroughTheForm)
 {
     Fixture f;
@@ -399,17 +354,15 @@ TEST(ExitForm, WorkedExampleThroughTheForm)
     const qint64 newer = f.layer_on(f.item, f.w1, QVariant(), QVariant(), 10, 20, "2024-02-01T00:00:00");
     f.layer_on(f.item, f.w1, QVariant(), "K1", 10, 99, "2023-01-01T00:00:00");
     ScriptedPrompts prompts;
+    StatusNotes notes;
     ExitDialog dialog(nullptr, f.db);
-    dialog.set_dialog_runner(pick("A-1 - Vijak (Dostupno: 15.00)", 8, "K1"));
-    dialog.add_item_line();
     QTableWidget* table = dialog.items_table();
-    EXPECT_FALSE(table->item(0, posting_form::ISSUE_ITEM)->flags() & Qt::ItemIsEditable);
-    table->item(0, posting_form::ISSUE_LOT)->setText("  ");
+    fill_issue_line(table, 0, QString::fromUtf8("A-1 - Vijak · Lot K1 (Dostupno: 10.00)"), 8);
+    cell<QComboBox>(table, 0, ISSUE_LOT)->setEditText("  ");
     dialog.save_exit();
 
-    EXPECT_EQ(prompts.last().kind, prompts::Kind::Information);
-    EXPECT_EQ(prompts.last().title, "Uspeh");
-    EXPECT_EQ(prompts.last().text, QString::fromUtf8("Izlaz je uspešno sačuvan!"));
+    EXPECT_EQ(prompts.seen.size(), 0u) << prompts.texts().join('\n').toStdString();
+    EXPECT_TRUE(notes.last().startsWith(QString::fromUtf8("Izlaz je uspešno sačuvan!")));
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     const Row line = f.db.execute_query("SELECT * FROM doc_lines").front();
     EXPECT_EQ(line.integer("item_id"), f.item);
@@ -432,9 +385,11 @@ TEST(ExitForm, ShortThirdLineIsReportedAndLeavesNothing)
     const std::pair<const char*, double> lines[] = {{"A-1 - Vijak (Dostupno: 6.00)", 4.0},
                                                     {"B-2 - Matica (Dostupno: 2.00)", 1.0},
                                                     {"A-1 - Vijak (Dostupno: 6.00)", 2.5}};
-    for (const auto& line : lines) {
-        dialog.set_dialog_runner(pick(QString::fromLatin1(line.first), line.second));
-        dialog.add_item_line();
+    for (std::size_t i = 0; i < 3; ++i) {
+        if (i > 0) {
+            dialog.add_item_line();
+        }
+        fill_issue_line(dialog.items_table(), int(i), QString::fromLatin1(lines[i].first), lines[i].second);
     }
     dialog.save_exit();
     EXPECT_EQ(prompts.last().kind, prompts::Kind::Critical);
@@ -455,22 +410,26 @@ TEST(ExitForm, ValidationMessages)
     const struct {
         bool warehouses;
         const char* number;
-        bool line;
+        bool item;
+        double qty;
         const char* text;
     } cases[] = {
-        {true, "", true, "Broj dokumenta je obavezan!"},
-        {false, "IZ-1", true, "Izaberite skladište!"},
-        {true, "IZ-1", false, "Dodajte bar jednu stavku!"},
+        {true, "", true, 1, "Broj dokumenta je obavezan!"},
+        {false, "IZ-1", true, 1, "Izaberite skladište!"},
+        {true, "IZ-1", false, 0, "Dodajte bar jednu stavku!"},
+        {true, "IZ-1", false, 1, "Izaberite artikal u redu 1!"},
+        {true, "IZ-1", true, 0, "Unesite količinu u redu 1!"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
         Fixture f;
         f.layer_on(f.item, f.w1, QVariant(), QVariant(), 5, 10, "2024-01-01T00:00:00");
         ScriptedPrompts prompts;
         ExitDialog dialog(nullptr, f.db);
-        if (c.line) {
-            dialog.set_dialog_runner(pick("A-1 - Vijak (Dostupno: 5.00)", 1));
-            dialog.add_item_line();
+        if (c.item) {
+            item_cell(dialog.items_table(), 0)->choose(f.item);
         }
+        cell<QDoubleSpinBox>(dialog.items_table(), 0, ISSUE_QUANTITY)->setValue(c.qty);
         if (!c.warehouses) {
             dialog.warehouse_combo()->clear();
         }
@@ -484,6 +443,8 @@ TEST(ExitForm, ValidationMessages)
     }
 }
 
+// A label scanned into an item cell brings its place and lot; a label of another place than
+// the lines already typed is refused, and so are unknown codes and items the place lacks.
 TEST(TransferForm, ValidationMessages)
 {
     const struct {
@@ -508,8 +469,7 @@ TEST(TransferForm, ValidationMessages)
         EXPECT_EQ(dialog.to_warehouse_combo()->currentText(), "W1 - Glavno");
         EXPECT_EQ(dialog.to_location_combo()->currentText(), "-- Bez lokacije --");
         if (c.line) {
-            dialog.set_dialog_runner(pick("A-1 - Vijak (Dostupno: 5.00)", 1));
-            dialog.add_item_line();
+            fill_issue_line(dialog.items_table(), 0, "A-1 - Vijak (Dostupno: 5.00)", 1);
         }
         if (c.to_warehouse < 0) {
             dialog.to_warehouse_combo()->clear();
@@ -534,21 +494,17 @@ TEST(TransferForm, WorkedExampleBetweenLocationsOfOneWarehouse)
     f.layer_on(f.item, f.w1, f.l0, QVariant(), 5, 10, "2024-01-01T00:00:00");
     f.layer_on(f.item, f.w1, f.l0, QVariant(), 10, 20, "2024-02-01T00:00:00");
     ScriptedPrompts prompts;
+    StatusNotes notes;
     TransferDialog dialog(nullptr, f.db);
     select_data(dialog.from_location_combo(), f.l0);
     select_data(dialog.to_location_combo(), f.l1);
-    dialog.set_dialog_runner([&](QDialog& d) {
-        EXPECT_EQ(qobject_cast<ItemPickerDialog*>(&d)->lot_input(), nullptr);  // no lot asked
-        return pick("A-1 - Vijak (Dostupno: 15.00)", 8)(d);
-    });
-    dialog.add_item_line();
-    EXPECT_EQ(dialog.items_table()->item(0, posting_form::ISSUE_LOT)->text(), "");
+    fill_issue_line(dialog.items_table(), 0, "A-1 - Vijak (Dostupno: 15.00)", 8);
+    EXPECT_EQ(cell<QComboBox>(dialog.items_table(), 0, ISSUE_LOT)->currentText(), "");
     dialog.date_input()->setDate(QDate(2024, 6, 15));
     dialog.save_transfer();
 
-    EXPECT_EQ(prompts.last().kind, prompts::Kind::Information);
-    EXPECT_EQ(prompts.last().title, "Uspeh");
-    EXPECT_EQ(prompts.last().text, QString::fromUtf8("Transfer je uspešno sačuvan!"));
+    EXPECT_EQ(prompts.seen.size(), 0u) << prompts.texts().join('\n').toStdString();
+    EXPECT_TRUE(notes.last().startsWith(QString::fromUtf8("Transfer je uspešno sačuvan! (TR-")));
     const Row line = f.db.execute_query("SELECT * FROM doc_lines").front();
     EXPECT_DOUBLE_EQ(line.real("unit_price"), (5 * 10.0 + 3 * 20.0) / 8);  // the cost of what it moved
     EXPECT_EQ(line.integer("loc_from"), f.l0);
@@ -564,8 +520,26 @@ TEST(TransferForm, WorkedExampleBetweenLocationsOfOneWarehouse)
     EXPECT_EQ(dest[1].text("date_in"), "2024-02-01T00:00:00");
 }
 
-// Picking 5 and typing 3 in the quantity cell posts 3; typing more than the line's stock is
-// refused with the available quantity named.
+// Lot stock moves as offered: the lot comes with the chosen entry.
+TEST(TransferForm, LotStockMovesAsOffered)
+{
+    Fixture f;
+    f.layer_on(f.item, f.w1, QVariant(), "K9", 12.5, 10, "2024-01-01T00:00:00");
+    ScriptedPrompts prompts;
+    TransferDialog dialog(nullptr, f.db);
+    dialog.to_warehouse_combo()->setCurrentIndex(1);
+    EXPECT_EQ(combo_texts(item_cell(dialog.items_table(), 0)),
+              QStringList({QString::fromUtf8("A-1 - Vijak · Lot K9 (Dostupno: 12.50)")}));
+    fill_issue_line(dialog.items_table(), 0, QString::fromUtf8("A-1 - Vijak · Lot K9 (Dostupno: 12.50)"), 12.5);
+    dialog.save_transfer();
+    EXPECT_EQ(prompts.seen.size(), 0u) << prompts.texts().join('\n').toStdString();
+    const Row moved = f.db.execute_query("SELECT qty_in, lot FROM stock_layers WHERE wh_id = ?", {f.w2}).front();
+    EXPECT_DOUBLE_EQ(moved.real("qty_in"), 12.5);
+    EXPECT_EQ(moved.text("lot"), "K9");
+}
+
+// Typing 3 over the quantity posts 3; more than the line's stock is refused with the
+// available quantity named.
 TEST(IssueForms, TheQuantityShownIsTheQuantityPosted)
 {
     for (const bool transfer : {false, true}) {
@@ -573,6 +547,7 @@ TEST(IssueForms, TheQuantityShownIsTheQuantityPosted)
         Fixture f;
         f.layer_on(f.item, f.w1, QVariant(), QVariant(), 6, 10, "2024-01-01T00:00:00");
         ScriptedPrompts prompts;
+        StatusNotes notes;
         std::unique_ptr<ExitDialog> exit;
         std::unique_ptr<TransferDialog> move;
         QTableWidget* table = nullptr;
@@ -580,19 +555,15 @@ TEST(IssueForms, TheQuantityShownIsTheQuantityPosted)
         if (transfer) {
             move = std::make_unique<TransferDialog>(nullptr, f.db);
             move->to_warehouse_combo()->setCurrentIndex(1);
-            move->set_dialog_runner(pick("A-1 - Vijak (Dostupno: 6.00)", 5));
-            move->add_item_line();
             table = move->items_table();
             save = [&] { move->save_transfer(); };
         } else {
             exit = std::make_unique<ExitDialog>(nullptr, f.db);
-            exit->set_dialog_runner(pick("A-1 - Vijak (Dostupno: 6.00)", 5));
-            exit->add_item_line();
             table = exit->items_table();
             save = [&] { exit->save_exit(); };
         }
-        auto* quantity = cell<QDoubleSpinBox>(table, 0, posting_form::ISSUE_QUANTITY);
-        ASSERT_NE(quantity, nullptr);
+        fill_issue_line(table, 0, "A-1 - Vijak (Dostupno: 6.00)", 5);
+        auto* quantity = cell<QDoubleSpinBox>(table, 0, ISSUE_QUANTITY);
         EXPECT_EQ(quantity->text(), "5.00");
 
         quantity->findChild<QLineEdit*>()->selectAll();
@@ -606,27 +577,11 @@ TEST(IssueForms, TheQuantityShownIsTheQuantityPosted)
         quantity->findChild<QLineEdit*>()->selectAll();
         QTest::keyClicks(quantity, "3");
         save();
-        EXPECT_EQ(prompts.last().kind, prompts::Kind::Information);
+        EXPECT_EQ(prompts.seen.size(), 1u);
+        EXPECT_FALSE(notes.last().isEmpty());
         EXPECT_DOUBLE_EQ(f.db.execute_query("SELECT qty FROM doc_lines").front().real("qty"), 3);
         EXPECT_DOUBLE_EQ(f.db.execute_query("SELECT SUM(qty_out) AS s FROM stock_layers").front().real("s"), 3);
     }
 }
 
-TEST(TransferForm, ShortageIsReportedAndLeavesNothing)
-{
-    Fixture f;
-    f.layer_on(f.item, f.w1, f.l0, QVariant(), 5, 10, "2024-01-01T00:00:00");
-    ScriptedPrompts prompts;
-    TransferDialog dialog(nullptr, f.db);
-    dialog.to_warehouse_combo()->setCurrentIndex(1);
-    // The picker shows stock at every location, but only stock without location can move.
-    dialog.set_dialog_runner(pick("A-1 - Vijak (Dostupno: 5.00)", 2));
-    dialog.add_item_line();
-    dialog.save_transfer();
-    EXPECT_EQ(prompts.last().kind, prompts::Kind::Critical);
-    EXPECT_EQ(
-        prompts.last().text,
-        QString::fromUtf8("Greška pri čuvanju: Nedovoljno zaliha za artikal u redu 1. Dostupno: 0.00, Traženo: 2.00"));
-    EXPECT_EQ(f.count("documents"), 0);
-    EXPECT_EQ(f.count("stock_layers"), 1);
-}
+// Leaving an item cell by a click keeps what it shows and what is chosen the same.

@@ -4,6 +4,8 @@
 
 #include "lock_holder.h"
 #include "scripted_prompts.h"
+#include "status_notes.h"
+#include "ui/documents/item_cell.h"
 #include "temp_database.h"
 #include "ui/documents/entry_dialog.h"
 
@@ -34,7 +36,7 @@ TEST(PostingLock, EntryFormReportsTheLockAndSavesAfterIt)
     ScriptedPrompts prompts;
     EntryDialog dialog(nullptr, t.db());
     dialog.doc_no_input()->setText(QStringLiteral("UL-LOCK-1"));
-    dialog.add_item_line();
+    qobject_cast<ItemCell*>(dialog.items_table()->cellWidget(0, EntryDialog::ITEM))->choose(1);
     qobject_cast<QDoubleSpinBox*>(dialog.items_table()->cellWidget(0, EntryDialog::QUANTITY))->setValue(3);
     qobject_cast<QDoubleSpinBox*>(dialog.items_table()->cellWidget(0, EntryDialog::PRICE))->setValue(1.5);
 
@@ -60,9 +62,10 @@ TEST(PostingLock, EntryFormReportsTheLockAndSavesAfterIt)
     holder.release();
     ASSERT_TRUE(holder.wait_for("RELEASED")) << holder.errors().toStdString();
 
+    StatusNotes notes;
     dialog.save_entry();
-    ASSERT_EQ(prompts.seen.size(), 2u) << prompts.texts().join(" | ").toStdString();
-    EXPECT_EQ(prompts.last().kind, prompts::Kind::Information);
+    ASSERT_EQ(prompts.seen.size(), 1u) << prompts.texts().join(" | ").toStdString();
+    EXPECT_EQ(notes.last(), QString::fromUtf8("Ulaz je uspešno sačuvan! (UL-LOCK-1)"));
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     const tarvo::Rows rows = t.db().execute_query(
         QStringLiteral("SELECT d.doc_no, dl.qty, sl.qty_in FROM documents d JOIN doc_lines dl ON dl.doc_id = d.id "

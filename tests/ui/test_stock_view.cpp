@@ -352,8 +352,37 @@ TEST_F(StockViewTest, GlobalSearchFeedsTheStockSearch)
     wait_for_search();
     EXPECT_EQ(items_shown(), QStringList({"ABC-1"}));
     window->global_search_field()->clear();
-    EXPECT_EQ(view->search_field()->text(), "abc");
-    EXPECT_EQ(items_shown(), QStringList({"ABC-1"}));
+    EXPECT_EQ(view->search_field()->text(), "");
+    wait_for_search();
+    EXPECT_EQ(items_shown(), QStringList({"ABC-1", "XYZ-2"}));
+}
+
+// A barcode or a label's code, typed as a scanner types it, finds its stock in the stock
+// search and in the global search alike.
+TEST_F(StockViewTest, ScannedCodesFindTheirStock)
+{
+    const qint64 wh = t.add_warehouse("W", "Glavno");
+    const qint64 shelf = t.add_location(wh, "R1");
+    const qint64 bolt = t.add_item("ABC-1", "Vijak");
+    t.add_layer(bolt, wh, {}, {}, 1, 1);
+    t.add_layer(bolt, wh, shelf, "K7", 2, 1);
+    t.add_layer(t.add_item("XYZ-2", "Matica"), wh, {}, {}, 1, 1);
+    t.db().execute_query("UPDATE items SET barcode = '8600123456789' WHERE code = 'XYZ-2'");
+    open_in_window();
+    for (QLineEdit* field : {view->search_field(), window->global_search_field()}) {
+        field->clear();
+        QTest::keyClicks(field, "8600123456789");
+        QTest::keyClick(field, Qt::Key_Return);
+        wait_for_search();
+        EXPECT_EQ(items_shown(), QStringList({"XYZ-2"}));
+        field->clear();
+        QTest::keyClicks(field, "ITEM|ABC-1 - Vijak|WH|Glavno|LOC|R1|LOT|K7|QTY|2.00");
+        QTest::keyClick(field, Qt::Key_Return);
+        wait_for_search();
+        EXPECT_EQ(items_shown(), QStringList({"ABC-1"}));
+        EXPECT_EQ(view->stock_table()->model()->rowCount(), 1);  // only the labelled place
+        field->clear();
+    }
 }
 
 TEST_F(StockViewTest, SelectingARowShowsTheItemsWholeWarehouse)

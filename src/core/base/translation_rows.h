@@ -27,5 +27,6 @@ const TextRows& master_data_text_rows();  // items, warehouses, locations; refus
 const TextRows& reports_text_rows();      // expiry, the reorder list, dead-stock actions
 const TextRows& exchange_text_rows();     // the refusals of a spreadsheet import
 const TextRows& history_text_rows();      // stock card, stock at a date, change log
+const TextRows& keyboard_text_rows();     // form lines, scans, the count's scan field, the help page
 
 }  // namespace tarvo

@@ -50,9 +50,10 @@ struct StoredLine {
     Place destination() const { return {item_id, wh_to, loc_to.value_or(0), lot_key(lot)}; }
 };
 
-#define TARVO_STORED_LINE_COLUMNS                                                                                      \
+#define TARVO_STORED_LINE_FIELDS                                                                                       \
     "SELECT dl.id, dl.doc_id, d.doc_no, d.doc_type, dl.item_id, d.wh_from, d.wh_to, dl.loc_from, dl.loc_to, dl.lot, "  \
-    "dl.qty, dl.request_row, d.cost_method, d.source_count_id FROM doc_lines dl JOIN documents d ON d.id = dl.doc_id "
+    "dl.qty, dl.request_row, d.cost_method, d.source_count_id "
+#define TARVO_STORED_LINE_COLUMNS TARVO_STORED_LINE_FIELDS "FROM doc_lines dl JOIN documents d ON d.id = dl.doc_id "
 
 StoredLine stored_line(const Row& row)
 {
@@ -88,9 +89,11 @@ std::vector<StoredLine> later_issue_lines(Database& db, const std::vector<Place>
             params << item_id << wh_id << (loc_id == 0 ? QVariant() : QVariant(loc_id)) << lot;
         }
         params << after;
-        db.for_each_row(QStringLiteral("WITH place(item_id, wh_id, loc_id, lot) AS (VALUES %1) " TARVO_STORED_LINE_COLUMNS
-                                       "JOIN place p ON dl.item_id = p.item_id AND d.wh_from = p.wh_id "
+        // Place by place through the item's lines (CROSS JOIN keeps that order).
+        db.for_each_row(QStringLiteral("WITH place(item_id, wh_id, loc_id, lot) AS (VALUES %1) " TARVO_STORED_LINE_FIELDS
+                                       "FROM place p CROSS JOIN doc_lines dl ON dl.item_id = p.item_id "
                                        "AND dl.loc_from IS p.loc_id AND " TARVO_LOT_KEY("dl") " = p.lot "
+                                       "CROSS JOIN documents d ON d.id = dl.doc_id AND d.wh_from = p.wh_id "
                                        "WHERE dl.doc_id > ? AND d.doc_type IN ('EXIT', 'TRANSFER')")
                             .arg(values),
                         params, [&lines](const Row& row) { lines.push_back(stored_line(row)); });

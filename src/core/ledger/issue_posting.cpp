@@ -1,5 +1,6 @@
 #include "core/ledger/issue_posting.h"
 
+#include "core/db/batch_insert.h"
 #include "core/db/database.h"
 #include "core/ledger/lot.h"
 #include "core/ledger/stock_consumption.h"
@@ -15,7 +16,7 @@ namespace tarvo {
 namespace {
 
 // Rows per statement of the batched writes: far below SQLite's limit of bound values.
-constexpr int BATCH_ROWS = 200;
+constexpr std::size_t BATCH_ROWS = INSERT_BATCH_ROWS;
 
 QVariant optional_id(const std::optional<qint64>& id)
 {
@@ -63,7 +64,9 @@ double held_average_cost(const std::vector<OpenLayer>& layers, const QVariant& c
 }
 
 // The open layers of every place the lines ask for, in one statement: the strict first-in
-// first-out candidates of select_fifo_layers, place by place.
+// first-out candidates of select_fifo_layers, place by place. CROSS JOIN keeps the places the
+// outer loop, each a seek in the index of open layers: left to itself, the planner may walk
+// every layer of the warehouse instead.
 std::map<Place, std::vector<OpenLayer>> candidate_layers(Database& db, const IssueDocument& document,
                                                          const std::vector<Place>& places)
 {
@@ -81,7 +84,7 @@ std::map<Place, std::vector<OpenLayer>> candidate_layers(Database& db, const Iss
         db.for_each_row(
             QStringLiteral("WITH wanted(place, item_id, loc_id, lot) AS (VALUES %1) "
                            "SELECT w.place, sl.id, sl.qty_in, sl.qty_out, sl.unit_cost, sl.currency, sl.expiry_date, "
-                           "sl.date_in, sl.source_line_id FROM wanted w JOIN stock_layers sl "
+                           "sl.date_in, sl.source_line_id FROM wanted w CROSS JOIN stock_layers sl "
                            "ON sl.item_id = w.item_id AND sl.wh_id = ? AND sl.loc_id IS w.loc_id "
                            "AND " TARVO_LOT_KEY("sl") " = w.lot AND " TARVO_OPEN_LAYER("sl") " "
                            "AND IFNULL(sl.source_doc_id, 0) < ? ORDER BY w.place, " TARVO_FIFO_ORDER("sl"))
@@ -92,33 +95,6 @@ std::map<Place, std::vector<OpenLayer>> candidate_layers(Database& db, const Iss
             });
     }
     return found;
-}
-
-// "(?, ?, ...)" for a row of n values.
-QString placeholders(int n)
-{
-    QString row = QStringLiteral("(");
-    for (int i = 0; i < n; ++i) {
-        row += i == 0 ? QStringLiteral("?") : QStringLiteral(", ?");
-    }
-    return row + QLatin1Char(')');
-}
-
-// One multi-row statement per batch: `head` followed by the rows' value lists.
-template <typename Rows, typename Bind>
-void insert_in_batches(Database& db, const QString& head, int columns, const Rows& rows, Bind bind)
-{
-    const QString one = placeholders(columns);
-    for (std::size_t start = 0; start < rows.size(); start += BATCH_ROWS) {
-        const std::size_t end = std::min(rows.size(), start + BATCH_ROWS);
-        QString sql = head;
-        Params params;
-        for (std::size_t i = start; i < end; ++i) {
-            sql += (i == start ? QStringLiteral(" ") : QStringLiteral(", ")) + one;
-            bind(rows[i], params);
-        }
-        db.execute_query(sql, params);
-    }
 }
 
 // A stored line to write: the part of one requested line in one currency.
@@ -215,20 +191,17 @@ std::vector<IssueLineResult> post_issue_lines(Database& db, const IssueDocument&
             new_lines.push_back(&w);
         }
     }
-    for (std::size_t start = 0; start < new_lines.size(); start += BATCH_ROWS) {
-        const std::size_t end = std::min(new_lines.size(), start + BATCH_ROWS);
-        QString sql = QStringLiteral("INSERT INTO doc_lines (doc_id, item_id, loc_from, loc_to, lot, qty, unit_price, "
-                                     "currency, request_row) VALUES ");
-        Params params;
-        for (std::size_t i = start; i < end; ++i) {
-            sql += (i == start ? QString() : QStringLiteral(", ")) + placeholders(9);
-            params += line_values(*new_lines[i]);
-        }
-        // Ids are handed out in the order of the rows inside the posting's write transaction.
-        const qint64 last = db.execute_insert(sql, params);
-        for (std::size_t i = start; i < end; ++i) {
-            new_lines[i]->id = last - static_cast<qint64>(end - 1 - i);
-        }
+    std::vector<Params> inserted;
+    for (const LineToWrite* w : new_lines) {
+        inserted.push_back(line_values(*w));
+    }
+    const std::vector<qint64> new_ids =
+        insert_rows(db,
+                    QStringLiteral("INSERT INTO doc_lines (doc_id, item_id, loc_from, loc_to, lot, qty, unit_price, "
+                                   "currency, request_row) VALUES"),
+                    inserted);
+    for (std::size_t i = 0; i < new_lines.size(); ++i) {
+        new_lines[i]->id = new_ids[i];
     }
     std::vector<std::size_t> filled(rows.size(), 0);
     for (const LineToWrite& w : to_write) {
@@ -288,20 +261,24 @@ std::vector<IssueLineResult> post_issue_lines(Database& db, const IssueDocument&
             throw DatabaseError(QStringLiteral("Stock layers changed while they were being taken"));
         }
     }
-    insert_in_batches(db, QStringLiteral("INSERT INTO stock_consumptions (layer_id, line_id, qty, previous_line_id) VALUES"),
-                      4, records, [](const Record& r, Params& params) {
-                          params << r.layer_id << r.line_id << r.qty << r.previous;
-                      });
+    std::vector<Params> record_rows;
+    for (const Record& r : records) {
+        record_rows.push_back({r.layer_id, r.line_id, r.qty, r.previous});
+    }
+    insert_rows(db, QStringLiteral("INSERT INTO stock_consumptions (layer_id, line_id, qty, previous_line_id) VALUES"),
+                record_rows);
     // Each source layer a transfer took from becomes its own destination layer, so costs stay
     // apart and the moved stock keeps its receipt date.
-    insert_in_batches(db,
-                      QStringLiteral("INSERT INTO stock_layers (item_id, wh_id, loc_id, lot, qty_in, unit_cost, currency, "
-                                     "date_in, expiry_date, source_doc_id, source_line_id) VALUES"),
-                      11, destinations, [&](const Destination& d, Params& params) {
-                          params << d.row->line.item_id << document.wh_to << loc_to << normalize_lot(d.row->line.lot)
-                                 << d.take.qty << d.take.unit_cost << d.take.currency << d.take.date_in
-                                 << d.take.expiry_date << document.doc_id << d.line_id;
-                      });
+    std::vector<Params> destination_rows;
+    for (const Destination& d : destinations) {
+        destination_rows.push_back({d.row->line.item_id, document.wh_to, loc_to, normalize_lot(d.row->line.lot),
+                                    d.take.qty, d.take.unit_cost, d.take.currency, d.take.date_in, d.take.expiry_date,
+                                    document.doc_id, d.line_id});
+    }
+    insert_rows(db,
+                QStringLiteral("INSERT INTO stock_layers (item_id, wh_id, loc_id, lot, qty_in, unit_cost, currency, "
+                               "date_in, expiry_date, source_doc_id, source_line_id) VALUES"),
+                destination_rows);
     return results;
 }
 

@@ -1,6 +1,7 @@
 #include "core/ledger/posting.h"
 
 #include "core/audit/audit_records.h"
+#include "core/db/batch_insert.h"
 #include "core/db/ledger_upgrade.h"
 #include "core/ledger/document_numbers.h"
 #include "core/ledger/issue_posting.h"
@@ -77,26 +78,31 @@ PostedDocument post_entry(Database& db, const EntryRequest& request)
     TransactionGuard transaction(db);
     PostedDocument posted;
     insert_document(db, QStringLiteral("ENTRY"), request.head, QVariant(), request.wh_to, QVariant(), posted);
+    // The lines, then one layer per line linked to it, each kind in a few statements.
+    std::vector<Params> lines;
     int row = 0;
     for (const EntryLine& line : request.lines) {
-        ++row;
-        const QVariant item_id = optional_id(line.item_id);
-        const QVariant loc_to = optional_id(line.place ? line.place->loc_id : request.loc_to);
-        const QVariant lot = normalize_lot(line.lot);
-        const qint64 line_id = db.execute_insert(
-            QStringLiteral("INSERT INTO doc_lines (doc_id, item_id, loc_to, lot, qty, unit_price, currency, "
-                           "request_row) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-            {posted.doc_id, item_id, loc_to, lot, line.qty, line.unit_price, line.currency, row});
-        db.execute_insert(
-            QStringLiteral(
-                "INSERT INTO stock_layers (item_id, wh_id, loc_id, lot, qty_in, unit_cost, currency, date_in, "
-                "expiry_date, source_doc_id, source_line_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            {item_id, request.wh_to, loc_to, lot, line.qty, line.unit_price, line.currency,
-             canonical_date_text(request.head.date),
-             line.expiry_date, posted.doc_id, line_id});
-        posted.line_ids.push_back(line_id);
+        lines.push_back({posted.doc_id, optional_id(line.item_id),
+                         optional_id(line.place ? line.place->loc_id : request.loc_to), normalize_lot(line.lot),
+                         line.qty, line.unit_price, line.currency, ++row});
+    }
+    posted.line_ids = insert_rows(db,
+                                  QStringLiteral("INSERT INTO doc_lines (doc_id, item_id, loc_to, lot, qty, unit_price, "
+                                                 "currency, request_row) VALUES"),
+                                  lines);
+    std::vector<Params> layers;
+    const QString date_in = canonical_date_text(request.head.date);
+    for (std::size_t i = 0; i < request.lines.size(); ++i) {
+        const EntryLine& line = request.lines[i];
+        const Params& stored = lines[i];
+        layers.push_back({stored.at(1), request.wh_to, stored.at(2), stored.at(3), line.qty, line.unit_price,
+                          line.currency, date_in, line.expiry_date, posted.doc_id, posted.line_ids[i]});
         posted.unfilled.push_back(0);
     }
+    insert_rows(db,
+                QStringLiteral("INSERT INTO stock_layers (item_id, wh_id, loc_id, lot, qty_in, unit_cost, currency, "
+                               "date_in, expiry_date, source_doc_id, source_line_id) VALUES"),
+                layers);
     record_posting(db, posted.doc_id);
     transaction.commit();
     return posted;

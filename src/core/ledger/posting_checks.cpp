@@ -56,12 +56,44 @@ QString single_warehouse_problem(const QString& doc_no, qint64 wh_id, bool has_l
     return QString();
 }
 
+// A line needs an item and a quantity above zero; rows are counted from 1.
+QString line_problem(std::size_t index, bool has_item, double qty, const Localization& l10n)
+{
+    if (!has_item) {
+        return l10n.get(QStringLiteral("doc_line_no_item")).arg(index + 1);
+    }
+    if (!(qty > 0)) {
+        return l10n.get(QStringLiteral("doc_line_no_qty")).arg(index + 1);
+    }
+    return QString();
+}
+
+QString issue_lines_problem(const std::vector<IssueLine>& lines, const Localization& l10n)
+{
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const QString problem = line_problem(i, lines[i].item_id != 0, lines[i].qty, l10n);
+        if (!problem.isEmpty()) {
+            return problem;
+        }
+    }
+    return QString();
+}
+
 }  // namespace
 
 QString entry_form_problem(const EntryRequest& request, const Localization& l10n)
 {
-    const QString problem = single_warehouse_problem(request.head.doc_no, request.wh_to, !request.lines.empty(), l10n);
-    return problem.isEmpty() ? document_texts_problem(request.head, request.lines, l10n) : problem;
+    const QString head = single_warehouse_problem(request.head.doc_no, request.wh_to, !request.lines.empty(), l10n);
+    if (!head.isEmpty()) {
+        return head;
+    }
+    for (std::size_t i = 0; i < request.lines.size(); ++i) {
+        const QString problem = line_problem(i, request.lines[i].item_id.has_value(), request.lines[i].qty, l10n);
+        if (!problem.isEmpty()) {
+            return problem;
+        }
+    }
+    return document_texts_problem(request.head, request.lines, l10n);
 }
 
 QString exit_form_problem(const ExitRequest& request, const Localization& l10n)
@@ -75,7 +107,8 @@ QString exit_form_problem(const ExitRequest& request, const Localization& l10n)
     if (request.lines.empty()) {
         return l10n.get(QStringLiteral("doc_add_a_line"));
     }
-    return document_texts_problem(request.head, request.lines, l10n);
+    const QString lines = issue_lines_problem(request.lines, l10n);
+    return lines.isEmpty() ? document_texts_problem(request.head, request.lines, l10n) : lines;
 }
 
 QString transfer_form_problem(const TransferRequest& request, const Localization& l10n)
@@ -93,7 +126,8 @@ QString transfer_form_problem(const TransferRequest& request, const Localization
     if (request.lines.empty()) {
         return l10n.get(QStringLiteral("doc_add_a_line"));
     }
-    return document_texts_problem(request.head, request.lines, l10n);
+    const QString lines = issue_lines_problem(request.lines, l10n);
+    return lines.isEmpty() ? document_texts_problem(request.head, request.lines, l10n) : lines;
 }
 
 QString document_number_taken_text(const QString& doc_no, const Localization& l10n)

@@ -2,6 +2,7 @@
 
 #include "core/db/database.h"
 #include "core/ledger/currency_split.h"
+#include "core/ledger/scan_lookup.h"
 #include "core/ledger/stock_queries.h"
 #include "core/reports/expiry.h"
 #include "core/valuation/stock_value.h"
@@ -200,10 +201,15 @@ PlaceQuery place_query(const StockFilter& filter, const std::optional<QString>& 
         q.params << *after;
     }
     const QString search = filter.search.trimmed();
-    if (!search.isEmpty()) {
+    if (const std::optional<LabelPayload> label = parse_label_payload(search)) {
+        // A scanned label shows exactly the stock it was printed for.
+        q.sql += QStringLiteral(" AND i.code = ? AND w.name = ? AND IFNULL(l.code, '') = ? AND IFNULL(sl.lot, '') = ?");
+        q.params << label->item_code << label->warehouse << label->location.trimmed() << label->lot.trimmed();
+    } else if (!search.isEmpty()) {
+        // A scanned barcode names its item exactly.
         q.sql += QStringLiteral(" AND (i.code LIKE '%' || ? || '%' OR i.name LIKE '%' || ? || '%'"
-                                " OR l.code LIKE '%' || ? || '%' OR sl.lot LIKE '%' || ? || '%')");
-        q.params << search << search << search << search;
+                                " OR l.code LIKE '%' || ? || '%' OR sl.lot LIKE '%' || ? || '%' OR i.barcode = ?)");
+        q.params << search << search << search << search << search;
     }
     if (!filter.item_type.isEmpty()) {
         q.sql += QStringLiteral(" AND i.type = ?");

@@ -16,7 +16,9 @@ class Database;
 
 // Age classes of the filter, by their data texts: "0-30", "31-90", "91-180", "181-365", "365+".
 struct StockFilter {
-    QString search;     // trimmed here; matched with LIKE, so % and _ act as wildcards
+    // Trimmed here; matched with LIKE (so % and _ act as wildcards) against code, name, location
+    // and lot, and exactly against the barcode; a label's code shows exactly its stock.
+    QString search;
     qint64 wh_id = 0;   // 0 = every warehouse
     QString item_type;  // empty = every type
     bool pallet_only = false;

@@ -5,7 +5,9 @@
 #include "core/base/formatting.h"
 #include "core/counts/inventory_count.h"
 #include "ui/counts/count_failure_text.h"
+#include "ui/widgets/form_enter.h"
 #include "ui/widgets/prompts.h"
+#include "ui/widgets/status_note.h"
 #include "ui/widgets/decimal_spin_box.h"
 
 #include <QComboBox>
@@ -66,6 +68,7 @@ CountLineDialog::CountLineDialog(QWidget* parent, tarvo::Database& db, qint64 co
     buttons->addWidget(cancel);
     layout->addLayout(buttons);
     connect(save_button_, &QPushButton::clicked, this, &CountLineDialog::add_line);
+    make_main_button(this, save_button_);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     load_items();
@@ -202,12 +205,11 @@ void CountLineDialog::add_line()
                              .arg(item_combo_->currentText().section(QStringLiteral(" - "), 0, 0)));
         return;
     case tarvo::CountLineSave::Outcome::Merged:
-        prompts::information(this, l10n_.get(QStringLiteral("success")), l10n_.get(QStringLiteral("count_merged")));
+        status_note::show(this, l10n_.get(QStringLiteral("count_merged")));
         break;
     case tarvo::CountLineSave::Outcome::Saved:
-        prompts::information(
-            this, l10n_.get(QStringLiteral("success")),
-            l10n_.get(line_id_ ? QStringLiteral("count_line_updated") : QStringLiteral("count_line_added")));
+        status_note::show(this, l10n_.get(line_id_ ? QStringLiteral("count_line_updated")
+                                                   : QStringLiteral("count_line_added")));
         break;
     }
     accept();

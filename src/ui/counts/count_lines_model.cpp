@@ -87,6 +87,64 @@ void CountLinesModel::set_lines(std::vector<tarvo::CountLineRow> lines, bool bli
     endResetModel();
 }
 
+void CountLinesModel::sort(int column, Qt::SortOrder order)
+{
+    if (column < 0 || column >= Actions) {
+        return;
+    }
+    const auto key = [column](const Line& line) -> QVariant {
+        switch (column) {
+        case SystemQty:
+            return line.stored.system_qty;
+        case CountedQty:
+            return line.counted ? line.box_value : -1e18;
+        case Variance:
+            return line.counted ? line.box_value - line.stored.system_qty : -1e18;
+        case VarianceValue:
+            return line.counted ? line.stored.variance_value : -1e18;
+        case Location:
+            return line.stored.loc_code;
+        case Lot:
+            return line.stored.lot.toString();
+        default:
+            return line.stored.item_code + QStringLiteral(" - ") + line.stored.item_name;
+        }
+    };
+    emit layoutAboutToBeChanged();
+    std::stable_sort(lines_.begin(), lines_.end(), [&](const Line& a, const Line& b) {
+        const QVariant ka = key(order == Qt::AscendingOrder ? a : b);
+        const QVariant kb = key(order == Qt::AscendingOrder ? b : a);
+        if (ka.type() == QVariant::Double) {
+            return ka.toDouble() < kb.toDouble();
+        }
+        return QString::localeAwareCompare(ka.toString(), kb.toString()) < 0;
+    });
+    emit layoutChanged();
+}
+
+int CountLinesModel::row_of(qint64 line_id) const
+{
+    for (std::size_t row = 0; row < lines_.size(); ++row) {
+        if (lines_[row].stored.id == line_id) {
+            return static_cast<int>(row);
+        }
+    }
+    return -1;
+}
+
+CountLinesModel::Totals CountLinesModel::totals() const
+{
+    Totals totals;
+    for (const Line& line : lines_) {
+        if (line.counted) {
+            totals.counted += line.box_value;
+            totals.variance += line.box_value - line.stored.system_qty;
+            totals.value += line.stored.variance_value;
+        }
+    }
+    return totals;
+}
+
 bool CountLinesModel::hidden() const
 {
     // A blind count keeps the book figures to itself until it is closed.

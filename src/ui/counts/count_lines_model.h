@@ -41,6 +41,18 @@ public:
     // Column 4 only: the box's value when its editing ends; emits counted_committed.
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
+    // Orders the lines by the shown text (numbers by value) of a column; rows keep their lines.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    // The row of a line; -1 when it is not shown.
+    int row_of(qint64 line_id) const;
+    // Sums over the lines as stored: counted quantities, variances and their values.
+    struct Totals {
+        double counted = 0;
+        double variance = 0;
+        double value = 0;
+    };
+    Totals totals() const;
+
     qint64 line_id(int row) const;
     double system_qty(int row) const;
     // The value the counted box shows (also while it is being typed); 0 when not counted.

@@ -4,12 +4,13 @@
 #include "core/counts/inventory_count.h"
 #include "core/base/localization.h"
 #include "ui/counts/count_failure_text.h"
-#include "ui/widgets/date_format.h"
+#include "ui/widgets/date_field.h"
+#include "ui/widgets/form_enter.h"
 #include "ui/widgets/prompts.h"
+#include "ui/widgets/status_note.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDateTime>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -32,9 +33,8 @@ InventoryCountDialog::InventoryCountDialog(QWidget* parent, tarvo::Database& db,
     warehouse_combo_ = new QComboBox(this);
     form->addRow(l10n_.get(QStringLiteral("warehouse")) + QLatin1Char(':'), warehouse_combo_);
 
-    date_edit_ = new QDateEdit(QDate::currentDate(), this);
-    date_edit_->setDisplayFormat(DATE_EDIT_FORMAT);
-    date_edit_->setCalendarPopup(true);
+    date_edit_ = new DateField(this);
+    date_edit_->set_language(l10n_.language());
     form->addRow(l10n_.get(QStringLiteral("date")) + QLatin1Char(':'), date_edit_);
 
     blind_check_ = new QCheckBox(l10n_.get(QStringLiteral("blind_count")), this);
@@ -54,6 +54,7 @@ InventoryCountDialog::InventoryCountDialog(QWidget* parent, tarvo::Database& db,
     layout->addLayout(buttons);
     connect(save_button_, &QPushButton::clicked, this, &InventoryCountDialog::create_count);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    make_main_button(this, save_button_);
 
     load_warehouses();
 }
@@ -96,6 +97,6 @@ void InventoryCountDialog::create_count()
                           l10n_.get(QStringLiteral("error")) + QStringLiteral(": ") + reason);
         return;
     }
-    prompts::information(this, l10n_.get(QStringLiteral("success")), l10n_.get(QStringLiteral("count_created")));
+    status_note::show(this, l10n_.get(QStringLiteral("count_created")) + QStringLiteral(" (") + number + QLatin1Char(')'));
     accept();
 }

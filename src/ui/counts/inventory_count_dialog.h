@@ -5,7 +5,7 @@
 
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
+class DateField;
 class QLineEdit;
 class QPushButton;
 namespace tarvo {
@@ -26,7 +26,7 @@ public:
 
     QLineEdit* number_field() const { return number_edit_; }
     QComboBox* warehouse_combo() const { return warehouse_combo_; }
-    QDateEdit* date_field() const { return date_edit_; }
+    DateField* date_field() const { return date_edit_; }
     QCheckBox* blind_check() const { return blind_check_; }
     QCheckBox* load_stock_check() const { return load_stock_check_; }
     QPushButton* save_button() const { return save_button_; }
@@ -38,7 +38,7 @@ private:
     tarvo::Localization& l10n_;
     QLineEdit* number_edit_ = nullptr;
     QComboBox* warehouse_combo_ = nullptr;
-    QDateEdit* date_edit_ = nullptr;
+    DateField* date_edit_ = nullptr;
     QCheckBox* blind_check_ = nullptr;
     QCheckBox* load_stock_check_ = nullptr;
     QPushButton* save_button_ = nullptr;

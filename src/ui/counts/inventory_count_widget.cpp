@@ -9,6 +9,7 @@
 #include "core/formats/xlsx_writer.h"
 #include "ui/counts/count_failure_text.h"
 #include "ui/counts/count_line_dialog.h"
+#include "ui/counts/count_line_tools.h"
 #include "ui/counts/count_lines_model.h"
 #include "ui/counts/inventory_count_dialog.h"
 #include "ui/widgets/column_fit.h"
@@ -142,6 +143,8 @@ void InventoryCountWidget::init_ui()
     splitter->addWidget(lines_view_);
     splitter->addWidget(create_count_details_panel());
     splitter->setSizes({750, 250});
+    tools_ = new CountLineTools(l10n_, this);
+    layout->addWidget(tools_);
     layout->addWidget(splitter, 1);
     layout->addWidget(create_button_row());
     retranslate_ui();
@@ -158,6 +161,7 @@ void InventoryCountWidget::init_ui()
             [this](int row) { edit_count_line(model_->line_id(row)); });
     connect(delegate_, &CountLinesDelegate::delete_clicked, this,
             [this](int row) { delete_count_line(model_->line_id(row)); });
+    connect_line_tools();
     apply_count_locking_ui();
 }
 
@@ -260,6 +264,10 @@ QWidget* InventoryCountWidget::create_button_row()
 void InventoryCountWidget::retranslate_ui()
 {
     const auto text = [this](const char* key) { return l10n_.get(QLatin1String(key)); };
+    if (tools_ != nullptr) {
+        tools_->retranslate();
+        show_count_totals();
+    }
     title_label_->setText(QStringLiteral("📋 ") + text("inventory_count"));
     count_caption_->setText(text("inventory_count") + QLatin1Char(':'));
     {
@@ -366,6 +374,7 @@ void InventoryCountWidget::show_no_count()
     count_closed_ = false;
     current_count_id_.reset();
     apply_count_locking_ui();
+    tools_->show_totals(QString());
     on_count_line_selected();
 }
 
@@ -401,6 +410,8 @@ void InventoryCountWidget::load_count_lines()
         prompts::warning(this, l10n_.get(QStringLiteral("error")),
                          l10n_.get(QStringLiteral("error_loading")) + QStringLiteral(": ") + error.message());
     }
+    apply_line_filter();
+    show_count_totals();
     on_count_line_selected();
 }
 
@@ -727,8 +738,9 @@ void InventoryCountWidget::close_count()
             prompts::warning(this, l10n_.get(QStringLiteral("warning")), l10n_.get(QStringLiteral("count_no_lines")));
             return;
         }
+        // Closing posts documents: the safe answer is the default.
         if (!prompts::question(this, l10n_.get(QStringLiteral("count_finalize_title")),
-                               l10n_.get(QStringLiteral("count_finalize_question")))) {
+                               l10n_.get(QStringLiteral("count_finalize_question")), false)) {
             return;
         }
         if (correction_in_progress_) {
@@ -754,7 +766,8 @@ void InventoryCountWidget::close_count()
             }
             if (closing.outcome == tarvo::CountClosing::Outcome::Uncounted) {
                 if (!prompts::question(this, l10n_.get(QStringLiteral("count_uncounted_title")),
-                                       l10n_.get(QStringLiteral("count_uncounted_question")).arg(closing.uncounted))) {
+                                       l10n_.get(QStringLiteral("count_uncounted_question")).arg(closing.uncounted),
+                                       false)) {
                     return;
                 }
                 options.uncounted_as_zero = true;
@@ -762,7 +775,7 @@ void InventoryCountWidget::close_count()
             }
             if (closing.outcome == tarvo::CountClosing::Outcome::Outdated) {
                 if (!prompts::question(this, l10n_.get(QStringLiteral("count_outdated_title")),
-                                       outdated_question(closing.correction.outdated, l10n_))) {
+                                       outdated_question(closing.correction.outdated, l10n_), false)) {
                     load_count_lines();  // shows which lines are outdated
                     return;
                 }

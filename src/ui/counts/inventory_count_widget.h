@@ -16,6 +16,7 @@ class QLabel;
 class QPushButton;
 class QTableView;
 class CountLinesDelegate;
+class CountLineTools;
 class CountLinesModel;
 namespace tarvo {
 class Database;
@@ -69,6 +70,10 @@ public:
     QLabel* details_placeholder() const { return details_placeholder_; }
     QStringList details_texts() const;
     QPushButton* button(const QString& name) const;
+    // The search, the scan field and the totals above the lines.
+    CountLineTools* line_tools() const { return tools_; }
+    // What a scan of `text` does to the current count (the scan field's Enter).
+    void scan_into_count(const QString& text);
 
 signals:
     // A correction was posted or documents were reversed: the documents list and the stock
@@ -79,6 +84,11 @@ private:
     enum class CorrectionEnd { Refused, Failed, Nothing, Posted };
 
     void init_ui();
+    // The search, the scans, sorting by a header and Enter/Tab moving down the counted column.
+    void connect_line_tools();
+    void apply_line_filter();
+    void show_count_totals();
+    void move_to_next_counted(int row);
     QWidget* create_header();
     QWidget* create_count_details_panel();
     QWidget* create_button_row();
@@ -115,6 +125,7 @@ private:
     QTableView* lines_view_ = nullptr;
     CountLinesModel* model_ = nullptr;
     CountLinesDelegate* delegate_ = nullptr;
+    CountLineTools* tools_ = nullptr;
     QLabel* details_title_ = nullptr;
     QLabel* details_placeholder_ = nullptr;
     QWidget* details_content_ = nullptr;

@@ -213,6 +213,16 @@ void DocumentsView::delete_selected()
     delete_document(row.id, row.doc_type);
 }
 
+void DocumentsView::print_selected()
+{
+    const QModelIndexList selected = table_->selectionModel()->selectedRows();
+    if (selected.isEmpty()) {
+        return;
+    }
+    const DocumentsModel::DocumentRow& row = model_->row_at(selected.first().row());
+    print_document_pdf(row.id, row.doc_type);
+}
+
 void DocumentsView::refresh_language()
 {
     title_label_->setText(QStringLiteral("📄 ") + l10n_.get(QStringLiteral("documents")));
@@ -361,8 +371,7 @@ bool DocumentsView::open_exit_dialog(const posting_form::Preset* preset)
 {
     ExitDialog dialog(window(), db_, &l10n_);
     if (preset != nullptr) {
-        posting_form::apply_issue_preset(dialog.warehouse_combo(), dialog.location_combo(), dialog.items_table(),
-                                         *preset, &l10n_);
+        dialog.apply_preset(*preset);
     }
     return finished_posting(dialog);
 }
@@ -371,8 +380,7 @@ bool DocumentsView::open_transfer_dialog(const posting_form::Preset* preset)
 {
     TransferDialog dialog(window(), db_, &l10n_);
     if (preset != nullptr) {
-        posting_form::apply_issue_preset(dialog.from_warehouse_combo(), dialog.from_location_combo(),
-                                         dialog.items_table(), *preset, &l10n_);
+        dialog.apply_preset(*preset);
     }
     return finished_posting(dialog);
 }

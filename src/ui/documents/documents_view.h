@@ -67,6 +67,8 @@ public:
     SearchPacer* search_pacer() const { return search_pacer_; }
     // The Delete key in the list: delete_document for the selected row.
     void delete_selected();
+    // Ctrl+P: print_document_pdf for the selected row (nothing without one).
+    void print_selected();
     QTableView* table() const { return table_; }
     DocumentsModel* model() const { return model_; }
     QLabel* title_label() const { return title_label_; }

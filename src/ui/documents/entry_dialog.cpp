@@ -1,6 +1,7 @@
 #include "ui/documents/entry_dialog.h"
 
 #include "core/base/config.h"
+#include "core/base/formatting.h"
 #include "core/db/database.h"
 #include "core/base/localization.h"
 #include "core/ledger/posting.h"
@@ -9,13 +10,15 @@
 #include "ui/documents/form_keys.h"
 #include "ui/documents/posting_form.h"
 #include "ui/documents/posting_head.h"
-#include "ui/widgets/date_format.h"
-#include "ui/widgets/searchable_combo.h"
+#include "core/ledger/scan_lookup.h"
+#include "core/ledger/stock_queries.h"
+#include "ui/documents/item_cell.h"
+#include "ui/documents/line_keys.h"
+#include "ui/widgets/date_field.h"
 #include "ui/widgets/prompts.h"
 #include "ui/widgets/decimal_spin_box.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -26,13 +29,6 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
-
-namespace {
-
-// The expiry editor's lowest date, shown blank: the line has no expiry.
-const QDate NO_EXPIRY(1900, 1, 1);
-
-}  // namespace
 
 EntryDialog::EntryDialog(QWidget* parent, tarvo::Database& db, tarvo::Localization* l10n)
     : QDialog(parent), db_(db), l10n_(l10n != nullptr ? *l10n : tarvo::serbian_localization())
@@ -73,18 +69,26 @@ void EntryDialog::init_ui()
     items_table_->setColumnWidth(ACTIONS, 70);
     items_table_->verticalHeader()->setDefaultSectionSize(34);
     layout->addWidget(items_table_, 1);
+    stock_hint_ = new QLabel(this);
+    stock_hint_->setStyleSheet(QStringLiteral("color: #555;"));
+    layout->addWidget(stock_hint_);
 
     const posting_form::Foot foot = posting_form::add_foot(
         this, layout, [this] { add_item_line(); }, [this] { save_entry(); }, l10n_);
     note_input_ = foot.note;
     save_button_ = foot.save;
-    new FormKeys(this, items_table_, foot.save, l10n_);
+    new FormKeys(this, items_table_, foot.save, l10n_, [this] { return !read_request().lines.empty(); });
+    keys_ = new LineKeys(
+        items_table_, foot.add, [this] { append_line(); }, [this](int row) { items_table_->removeRow(row); });
+    keys_->set_before(location_combo_);
 
     load_warehouses();
     connect(warehouse_combo_, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &EntryDialog::load_locations);
     if (warehouse_combo_->count() > 0) {
         load_locations();
     }
+    append_line();
+    keys_->focus_cell(0, ITEM);
 }
 
 void EntryDialog::load_warehouses()
@@ -99,25 +103,25 @@ void EntryDialog::load_locations()
 
 void EntryDialog::add_item_line()
 {
+    keys_->focus_cell(append_line(), ITEM);
+}
+
+int EntryDialog::append_line()
+{
     const int row = items_table_->rowCount();
     items_table_->insertRow(row);
 
-    auto* item_combo = new QComboBox(items_table_);
+    auto* item = new ItemCell(items_table_, db_, l10n_);
     try {
-        db_.for_each_row(QStringLiteral("SELECT id, code, name FROM items ORDER BY code"), {},
-                         [&](const tarvo::Row& item) {
-                             item_combo->addItem(item.text(QStringLiteral("code")) + QStringLiteral(" - ")
-                                                     + item.text(QStringLiteral("name")),
-                                                 item.value(QStringLiteral("id")));
-                         });
+        item->set_choices(tarvo::all_item_offers(db_));
     } catch (const tarvo::DatabaseError&) {
-        // An empty selector: saving then reports the missing item.
+        // An empty list: saving then reports the missing item.
     }
-    make_searchable(item_combo);
-    items_table_->setCellWidget(row, ITEM, item_combo);
+    items_table_->setCellWidget(row, ITEM, item);
+    connect(item, &ItemCell::choice_changed, this, [this, item] { show_stock_of(item->item_id().value_or(0)); });
 
-    auto* qty = new DecimalSpinBox(0.01, 999999, items_table_);
-    qty->setValue(0.01);
+    auto* qty = new DecimalSpinBox(0, 999999, items_table_);
+    qty->set_blank_at_minimum(true);
     items_table_->setCellWidget(row, QUANTITY, qty);
 
     auto* price = new DecimalSpinBox(0, 999999, items_table_);
@@ -139,21 +143,53 @@ void EntryDialog::add_item_line()
     }
     items_table_->setCellWidget(row, CURRENCY, currency);
 
-    items_table_->setCellWidget(row, LOT, new QLineEdit(items_table_));
+    auto* lot = new QLineEdit(items_table_);
+    items_table_->setCellWidget(row, LOT, lot);
+    // A label names the lot as well.
+    item->set_scan_handler([this, lot](ItemCell* cell, const tarvo::ScanMatch& match) {
+        if (!posting_form::take_scan(this, cell, match, nullptr, nullptr, items_table_, ITEM, l10n_)) {
+            return false;
+        }
+        if (match.from_label) {
+            lot->setText(match.lot);
+        }
+        return true;
+    });
 
-    // No expiry until the user sets one: the lowest date stands for "none" and shows blank.
-    auto* expiry = new QDateEdit(items_table_);
-    expiry->setDisplayFormat(DATE_EDIT_FORMAT);
-    expiry->setCalendarPopup(true);
-    expiry->setMinimumDate(NO_EXPIRY);
-    expiry->setSpecialValueText(QStringLiteral(" "));
-    expiry->setDate(NO_EXPIRY);
+    // No expiry until the user types or picks one.
+    auto* expiry = new DateField(items_table_, true);
+    expiry->set_language(l10n_.language());
     items_table_->setCellWidget(row, EXPIRY, expiry);
 
     auto* remove = new QPushButton(l10n_.get(QStringLiteral("delete")), items_table_);
     remove->setAutoDefault(false);
+    remove->setFocusPolicy(Qt::ClickFocus);
     connect(remove, &QPushButton::clicked, this, [this, remove] { _remove_entry_row(remove); });
     items_table_->setCellWidget(row, ACTIONS, remove);
+    keys_->watch_row(row);
+    return row;
+}
+
+void EntryDialog::show_stock_of(qint64 item_id)
+{
+    if (item_id == 0 || !warehouse_combo_->currentData().isValid()) {
+        stock_hint_->clear();
+        return;
+    }
+    const std::optional<qint64> location = posting_form::selected_location(location_combo_);
+    double here = 0;
+    try {
+        for (const tarvo::Row& row :
+             tarvo::get_current_stock(db_, item_id, warehouse_combo_->currentData().toLongLong(), location)) {
+            if (location || row.is_null(QStringLiteral("loc_id"))) {
+                here += row.real(QStringLiteral("qty"));
+            }
+        }
+    } catch (const tarvo::DatabaseError&) {
+        stock_hint_->clear();
+        return;
+    }
+    stock_hint_->setText(l10n_.get(QStringLiteral("kb_stock_here")).arg(tarvo::format_quantity(here)));
 }
 
 void EntryDialog::_remove_entry_row(QPushButton* button)
@@ -172,16 +208,16 @@ tarvo::EntryRequest EntryDialog::read_request() const
     request.loc_to = posting_form::selected_location(location_combo_);
     for (int row = 0; row < items_table_->rowCount(); ++row) {
         tarvo::EntryLine line;
-        const QVariant item = static_cast<QComboBox*>(items_table_->cellWidget(row, ITEM))->currentData();
-        if (item.isValid()) {
-            line.item_id = item.toLongLong();
-        }
+        line.item_id = static_cast<ItemCell*>(items_table_->cellWidget(row, ITEM))->item_id();
         line.qty = static_cast<QDoubleSpinBox*>(items_table_->cellWidget(row, QUANTITY))->value();
         line.unit_price = static_cast<QDoubleSpinBox*>(items_table_->cellWidget(row, PRICE))->value();
+        if (!line.item_id && line.qty == 0 && line.unit_price == 0) {
+            continue;  // a line added and never filled
+        }
         line.currency = static_cast<QComboBox*>(items_table_->cellWidget(row, CURRENCY))->currentData().toString();
         line.lot = posting_form::trimmed_lot(static_cast<QLineEdit*>(items_table_->cellWidget(row, LOT))->text());
-        const QDate expiry = static_cast<QDateEdit*>(items_table_->cellWidget(row, EXPIRY))->date();
-        if (expiry.isValid() && expiry != NO_EXPIRY) {
+        const QDate expiry = static_cast<DateField*>(items_table_->cellWidget(row, EXPIRY))->date();
+        if (expiry.isValid()) {
             line.expiry_date = expiry.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("T00:00:00");
         }
         request.lines.push_back(line);

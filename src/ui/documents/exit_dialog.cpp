@@ -4,15 +4,17 @@
 #include "core/base/localization.h"
 #include "core/ledger/posting.h"
 #include "core/ledger/posting_checks.h"
-#include "core/ledger/stock_queries.h"
-#include "ui/documents/item_picker_dialog.h"
+#include "core/ledger/scan_lookup.h"
 #include "ui/documents/form_keys.h"
+#include "ui/documents/item_cell.h"
+#include "ui/documents/line_keys.h"
 #include "ui/documents/posting_form.h"
 #include "ui/documents/posting_head.h"
+#include "ui/widgets/date_field.h"
+#include "ui/widgets/decimal_spin_box.h"
 #include "ui/widgets/prompts.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -53,17 +55,27 @@ void ExitDialog::init_ui()
     items_table_ = new QTableWidget(0, posting_form::ISSUE_COLUMN_COUNT, this);
     posting_form::set_up_issue_table(items_table_, l10n_);
     layout->addWidget(items_table_, 1);
+    stock_hint_ = new QLabel(this);
+    stock_hint_->setStyleSheet(QStringLiteral("color: #555;"));
+    layout->addWidget(stock_hint_);
 
     const posting_form::Foot foot = posting_form::add_foot(
         this, layout, [this] { add_item_line(); }, [this] { save_exit(); }, l10n_);
     note_input_ = foot.note;
-    new FormKeys(this, items_table_, foot.save, l10n_);
+    new FormKeys(this, items_table_, foot.save, l10n_, [this] { return !posting_form::read_issue_lines(items_table_).empty(); });
+    keys_ = new LineKeys(
+        items_table_, foot.add, [this] { append_line(); },
+        [this](int row) { items_table_->removeRow(row); });
+    keys_->set_before(cost_method_combo_);
 
     load_warehouses();
     connect(warehouse_combo_, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &ExitDialog::load_locations);
+    connect(location_combo_, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &ExitDialog::refresh_offers);
     if (warehouse_combo_->count() > 0) {
         load_locations();
     }
+    append_line();
+    keys_->focus_cell(0, posting_form::ISSUE_ITEM);
 }
 
 void ExitDialog::load_warehouses()
@@ -73,7 +85,41 @@ void ExitDialog::load_warehouses()
 
 void ExitDialog::load_locations()
 {
+    const bool blocked = location_combo_->blockSignals(true);
     posting_form::load_locations(location_combo_, db_, warehouse_combo_->currentData(), l10n_);
+    // Only places that hold something can give it.
+    posting_form::keep_stock_places(location_combo_, db_, warehouse_combo_->currentData());
+    location_combo_->blockSignals(blocked);
+    refresh_offers();
+}
+
+void ExitDialog::refresh_offers()
+{
+    posting_form::offer_issue_items(items_table_,
+                                    posting_form::read_stock_offers(db_, warehouse_combo_->currentData(),
+                                                                    posting_form::selected_location(location_combo_)));
+}
+
+posting_form::IssueRow ExitDialog::append_line()
+{
+    const posting_form::IssueRow line = posting_form::append_issue_line(
+        items_table_, db_,
+        posting_form::read_stock_offers(db_, warehouse_combo_->currentData(),
+                                        posting_form::selected_location(location_combo_)),
+        l10n_);
+    QPushButton* remove = line.remove;
+    connect(remove, &QPushButton::clicked, this, [this, remove] { _remove_exit_row(remove); });
+    line.item->set_scan_handler([this](ItemCell* cell, const tarvo::ScanMatch& match) { return take_label(cell, match); });
+    ItemCell* item = line.item;
+    connect(item, &ItemCell::choice_changed, this, [this, item] { stock_hint_->setText(item->currentText()); });
+    keys_->watch_row(line.row);
+    return line;
+}
+
+bool ExitDialog::take_label(ItemCell* cell, const tarvo::ScanMatch& match)
+{
+    return posting_form::take_scan(this, cell, match, warehouse_combo_, location_combo_, items_table_,
+                                   posting_form::ISSUE_ITEM, l10n_);
 }
 
 void ExitDialog::add_item_line()
@@ -82,28 +128,21 @@ void ExitDialog::add_item_line()
         prompts::warning(this, l10n_.get(QStringLiteral("error")), l10n_.get(QStringLiteral("doc_select_warehouse")));
         return;
     }
-    tarvo::Rows stock;
-    try {
-        // Without a location the picker lists the stock of every location of the warehouse.
-        stock = tarvo::get_current_stock(db_, 0, warehouse_combo_->currentData().toLongLong(),
-                                         posting_form::selected_location(location_combo_));
-    } catch (const tarvo::DatabaseError& error) {
-        prompts::warning(this, l10n_.get(QStringLiteral("error")),
-                         l10n_.get(QStringLiteral("error_loading")) + QStringLiteral(": ") + error.message());
-        return;
+    const posting_form::IssueRow line = append_line();
+    keys_->focus_cell(line.row, posting_form::ISSUE_ITEM);
+}
+
+void ExitDialog::apply_preset(const posting_form::Preset& preset)
+{
+    // The stock row's line takes the place of the empty one the form opened with.
+    if (items_table_->rowCount() == 1 && posting_form::read_issue_lines(items_table_).empty()) {
+        items_table_->removeRow(0);
     }
-    if (stock.empty()) {
-        prompts::warning(this, l10n_.get(QStringLiteral("warning")), l10n_.get(QStringLiteral("doc_no_stock_here")));
-        return;
+    posting_form::apply_issue_preset(warehouse_combo_, location_combo_, items_table_, preset,
+                                     [this] { return append_line(); });
+    if (items_table_->rowCount() > 0) {
+        keys_->focus_cell(items_table_->rowCount() - 1, posting_form::ISSUE_QUANTITY);
     }
-    ItemPickerDialog picker(this, stock, true, l10n_);
-    const int result = dialog_runner_ ? dialog_runner_(picker) : picker.exec();
-    if (result != QDialog::Accepted) {
-        return;
-    }
-    QPushButton* remove = posting_form::append_issue_line(items_table_, picker.item_text(), picker.item_id(),
-                                                          picker.quantity(), picker.lot(), l10n_);
-    connect(remove, &QPushButton::clicked, this, [this, remove] { _remove_exit_row(remove); });
 }
 
 void ExitDialog::_remove_exit_row(QPushButton* button)

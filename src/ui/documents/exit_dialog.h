@@ -1,23 +1,32 @@
 #pragma once
 
 #include <QDialog>
-#include <functional>
 #include <memory>
 
 class QComboBox;
-class QDateEdit;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QTableWidget;
+class DateField;
+class ItemCell;
+class LineKeys;
 
 namespace tarvo {
 class Database;
 class Localization;
 struct ExitRequest;
+struct ScanMatch;
 }  // namespace tarvo
 
+namespace posting_form {
+struct IssueRow;
+struct Preset;
+}  // namespace posting_form
+
 // The issue form: one EXIT document whose lines consume stock layers first in, first out.
+// It opens with one empty line and the focus in its item.
 class ExitDialog : public QDialog {
     Q_OBJECT
 public:
@@ -27,35 +36,39 @@ public:
 
     void load_warehouses();
     void load_locations();
+    // Appends an empty line and puts the focus in its item.
     void add_item_line();
     void save_exit();
-
-    // Runs the item picker; tests replace the modal exec().
-    using DialogRunner = std::function<int(QDialog&)>;
-    void set_dialog_runner(DialogRunner runner) { dialog_runner_ = std::move(runner); }
+    // The place and line of a stock row.
+    void apply_preset(const posting_form::Preset& preset);
 
     QLineEdit* doc_no_input() const { return doc_no_input_; }
-    QDateEdit* date_input() const { return date_input_; }
+    DateField* date_input() const { return date_input_; }
     QComboBox* warehouse_combo() const { return warehouse_combo_; }
     QComboBox* location_combo() const { return location_combo_; }
     QComboBox* cost_method_combo() const { return cost_method_combo_; }
     QTableWidget* items_table() const { return items_table_; }
     QPlainTextEdit* note_input() const { return note_input_; }
+    QLabel* stock_hint() const { return stock_hint_; }
 
 private:
     void init_ui();
+    posting_form::IssueRow append_line();
+    void refresh_offers();
+    bool take_label(ItemCell* cell, const tarvo::ScanMatch& match);
     tarvo::ExitRequest read_request() const;
     void _remove_exit_row(QPushButton* button);
 
     tarvo::Database& db_;
     tarvo::Localization& l10n_;
-    DialogRunner dialog_runner_;
 
     QLineEdit* doc_no_input_ = nullptr;
-    QDateEdit* date_input_ = nullptr;
+    DateField* date_input_ = nullptr;
     QComboBox* warehouse_combo_ = nullptr;
     QComboBox* location_combo_ = nullptr;
     QComboBox* cost_method_combo_ = nullptr;
     QTableWidget* items_table_ = nullptr;
     QPlainTextEdit* note_input_ = nullptr;
+    QLabel* stock_hint_ = nullptr;
+    LineKeys* keys_ = nullptr;
 };

@@ -18,8 +18,9 @@ bool is_enter(const QKeyEvent* key)
 
 }  // namespace
 
-FormKeys::FormKeys(QDialog* form, QTableWidget* lines, QPushButton* save, const tarvo::Localization& l10n)
-    : QObject(form), form_(form), lines_(lines), save_(save), l10n_(l10n)
+FormKeys::FormKeys(QDialog* form, QTableWidget* lines, QPushButton* save, const tarvo::Localization& l10n,
+                   std::function<bool()> typed)
+    : QObject(form), form_(form), lines_(lines), save_(save), l10n_(l10n), typed_(std::move(typed))
 {
     auto* shortcut = new QShortcut(QKeySequence::Save, form);
     connect(shortcut, &QShortcut::activated, save, &QPushButton::click);
@@ -44,7 +45,8 @@ bool FormKeys::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     if (watched == form_ && key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
-        if (lines_->rowCount() > 0
+        const bool typed = typed_ ? typed_() : lines_->rowCount() > 0;
+        if (typed
             && !prompts::question(form_, l10n_.get(QStringLiteral("confirm")),
                                   l10n_.get(QStringLiteral("discard_lines_question")), false)) {
             return true;

@@ -3,6 +3,7 @@
 // it belongs to the lines), and Esc asks before it throws typed lines away.
 
 #include <QObject>
+#include <functional>
 
 class QDialog;
 class QPushButton;
@@ -16,7 +17,10 @@ class FormKeys : public QObject {
     Q_OBJECT
 public:
     // Installs itself on the form; lives as the form's child.
-    FormKeys(QDialog* form, QTableWidget* lines, QPushButton* save, const tarvo::Localization& l10n);
+    // `typed` tells whether a line holds anything worth asking about before Esc closes the
+    // form; without it any line counts.
+    FormKeys(QDialog* form, QTableWidget* lines, QPushButton* save, const tarvo::Localization& l10n,
+             std::function<bool()> typed = {});
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -26,4 +30,5 @@ private:
     QTableWidget* lines_;
     QPushButton* save_;
     const tarvo::Localization& l10n_;
+    std::function<bool()> typed_;
 };

@@ -7,9 +7,15 @@
 #include "core/ledger/posting_checks.h"
 #include "ui/widgets/prompts.h"
 #include "ui/widgets/decimal_spin_box.h"
+#include "ui/documents/item_cell.h"
+#include "ui/widgets/date_field.h"
+#include "ui/widgets/status_note.h"
+#include "core/ledger/scan_lookup.h"
+
+#include <algorithm>
 
 #include <QComboBox>
-#include <QDateEdit>
+#include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -79,7 +85,7 @@ std::optional<qint64> selected_location(const QComboBox* combo)
     return value.toLongLong();
 }
 
-QString document_date(const QDateEdit* editor)
+QString document_date(const DateField* editor)
 {
     return editor->date().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("T00:00:00");
 }
@@ -116,36 +122,158 @@ void set_up_issue_table(QTableWidget* table, const tarvo::Localization& l10n)
     table->verticalHeader()->setDefaultSectionSize(34);
 }
 
-QPushButton* append_issue_line(QTableWidget* table, const QString& item_text, qint64 item_id, double qty,
-                               const QString& lot, const tarvo::Localization& l10n)
+IssueRow append_issue_line(QTableWidget* table, tarvo::Database& db, const std::vector<tarvo::ItemOffer>& offers,
+                           const tarvo::Localization& l10n)
 {
-    const int row = table->rowCount();
-    table->insertRow(row);
-    // The item is fixed once picked; the quantity is an editor, so what it shows is what posts.
-    auto* item = new QTableWidgetItem(item_text);
-    item->setData(Qt::UserRole, item_id);
-    item->setFlags(item->flags() & ~Qt::ItemIsEditable);
-    table->setItem(row, ISSUE_ITEM, item);
-    auto* quantity = new DecimalSpinBox(0.01, 999999, table);
-    quantity->setValue(qty);
-    table->setCellWidget(row, ISSUE_QUANTITY, quantity);
-    table->setItem(row, ISSUE_LOT, new QTableWidgetItem(lot));
-    auto* remove = new QPushButton(l10n.get(QStringLiteral("delete")), table);
-    remove->setAutoDefault(false);
-    table->setCellWidget(row, ISSUE_ACTIONS, remove);
-    return remove;
+    IssueRow line;
+    line.row = table->rowCount();
+    table->insertRow(line.row);
+    line.item = new ItemCell(table, db, l10n);
+    line.item->set_choices(offers);
+    table->setCellWidget(line.row, ISSUE_ITEM, line.item);
+    line.quantity = new DecimalSpinBox(0, 999999, table);
+    line.quantity->set_blank_at_minimum(true);
+    table->setCellWidget(line.row, ISSUE_QUANTITY, line.quantity);
+    line.lot = new QComboBox(table);
+    line.lot->setEditable(true);
+    line.lot->setInsertPolicy(QComboBox::NoInsert);
+    table->setCellWidget(line.row, ISSUE_LOT, line.lot);
+    line.remove = new QPushButton(l10n.get(QStringLiteral("delete")), table);
+    line.remove->setAutoDefault(false);
+    line.remove->setFocusPolicy(Qt::ClickFocus);
+    table->setCellWidget(line.row, ISSUE_ACTIONS, line.remove);
+
+    // The lot list follows the chosen item: its lots at the place, the chosen entry's first.
+    ItemCell* item = line.item;
+    QComboBox* lot = line.lot;
+    QObject::connect(item, &ItemCell::choice_changed, lot, [item, lot] {
+        lot->clear();
+        const std::optional<qint64> chosen = item->item_id();
+        if (!chosen) {
+            return;
+        }
+        for (int entry = 0; entry < item->count(); ++entry) {
+            const QString held = item->itemData(entry, ItemCell::LOT_ROLE).toString();
+            if (item->itemData(entry).toLongLong() == *chosen && !held.isEmpty() && lot->findText(held) < 0) {
+                lot->addItem(held);
+            }
+        }
+        lot->setEditText(item->lot());
+    });
+    return line;
+}
+
+void offer_issue_items(QTableWidget* table, const std::vector<tarvo::ItemOffer>& offers)
+{
+    for (int row = 0; row < table->rowCount(); ++row) {
+        if (auto* item = qobject_cast<ItemCell*>(table->cellWidget(row, ISSUE_ITEM))) {
+            item->set_choices(offers);
+        }
+    }
+}
+
+std::vector<tarvo::ItemOffer> read_stock_offers(tarvo::Database& db, const QVariant& wh_id,
+                                                std::optional<qint64> loc_id)
+{
+    if (!wh_id.isValid()) {
+        return {};
+    }
+    try {
+        return tarvo::stock_offers_at(db, wh_id.toLongLong(), loc_id);
+    } catch (const tarvo::DatabaseError&) {
+        return {};
+    }
+}
+
+void keep_stock_places(QComboBox* locations, tarvo::Database& db, const QVariant& wh_id)
+{
+    if (!wh_id.isValid()) {
+        return;
+    }
+    tarvo::StockPlaces places;
+    try {
+        places = tarvo::stock_places(db, wh_id.toLongLong());
+    } catch (const tarvo::DatabaseError&) {
+        return;  // every location stays offered
+    }
+    const bool blocked = locations->blockSignals(true);
+    for (int index = locations->count() - 1; index >= 1; --index) {
+        const qint64 id = locations->itemData(index).toLongLong();
+        if (std::find(places.locations.begin(), places.locations.end(), id) == places.locations.end()) {
+            locations->removeItem(index);
+        }
+    }
+    locations->blockSignals(blocked);
+}
+
+bool other_lines_chosen(const QTableWidget* table, int column, const QWidget* except)
+{
+    for (int row = 0; row < table->rowCount(); ++row) {
+        const auto* item = qobject_cast<const ItemCell*>(table->cellWidget(row, column));
+        if (item != nullptr && item != except && item->item_id()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool take_scan(QWidget* form, ItemCell* cell, const tarvo::ScanMatch& match, QComboBox* warehouses,
+               QComboBox* locations, QTableWidget* table, int item_column, const tarvo::Localization& l10n)
+{
+    const auto refuse = [&](const QString& key) {
+        QApplication::beep();
+        status_note::show(form, l10n.get(key).arg(match.text));
+        return false;
+    };
+    if (match.from_label && warehouses != nullptr && locations != nullptr) {
+        if (!match.wh_id || !match.location_known) {
+            return refuse(QStringLiteral("kb_label_unknown_place"));
+        }
+        const bool same_place = warehouses->currentData().toLongLong() == *match.wh_id
+                                && selected_location(locations) == match.loc_id;
+        if (!same_place) {
+            if (other_lines_chosen(table, item_column, cell)) {
+                return refuse(QStringLiteral("kb_label_other_place"));
+            }
+            const int wh_index = warehouses->findData(*match.wh_id);
+            if (wh_index < 0) {
+                return refuse(QStringLiteral("kb_label_unknown_place"));
+            }
+            // Refills the locations and the offered items.
+            warehouses->setCurrentIndex(wh_index);
+            const int loc_index = match.loc_id ? locations->findData(*match.loc_id) : 0;
+            if (loc_index < 0) {
+                return refuse(QStringLiteral("kb_not_offered"));
+            }
+            locations->setCurrentIndex(loc_index);
+        }
+    }
+    if (!cell->choose(match.item_id, match.lot)) {
+        return refuse(QStringLiteral("kb_not_offered"));
+    }
+    if (match.from_label && cell->itemData(cell->currentIndex(), ItemCell::LOT_ROLE).isValid()
+        && cell->lot() != match.lot) {
+        // The place holds the item, but not under the label's lot.
+        cell->setCurrentIndex(-1);
+        return refuse(QStringLiteral("kb_not_offered"));
+    }
+    return true;
 }
 
 std::vector<tarvo::IssueLine> read_issue_lines(const QTableWidget* table)
 {
     std::vector<tarvo::IssueLine> lines;
     for (int row = 0; row < table->rowCount(); ++row) {
-        tarvo::IssueLine line;
-        line.item_id = table->item(row, ISSUE_ITEM)->data(Qt::UserRole).toLongLong();
+        const auto* item = qobject_cast<const ItemCell*>(table->cellWidget(row, ISSUE_ITEM));
         const auto* quantity = qobject_cast<const QDoubleSpinBox*>(table->cellWidget(row, ISSUE_QUANTITY));
+        const auto* lot = qobject_cast<const QComboBox*>(table->cellWidget(row, ISSUE_LOT));
+        tarvo::IssueLine line;
+        line.item_id = item != nullptr ? item->item_id().value_or(0) : 0;
         line.qty = quantity != nullptr ? quantity->value() : 0.0;
-        const QTableWidgetItem* lot = table->item(row, ISSUE_LOT);
-        line.lot = trimmed_lot(lot != nullptr ? lot->text() : QString());
+        if (line.item_id == 0 && line.qty == 0) {
+            continue;  // a line added and never filled
+        }
+        line.lot = trimmed_lot(lot != nullptr ? lot->currentText() : QString());
         lines.push_back(line);
     }
     return lines;
@@ -180,16 +308,17 @@ void apply_place(QComboBox* warehouses, QComboBox* locations, const Preset& pres
 }
 
 void apply_issue_preset(QComboBox* warehouses, QComboBox* locations, QTableWidget* lines, const Preset& preset,
-                        const tarvo::Localization* l10n)
+                        const std::function<IssueRow()>& add_line)
 {
     apply_place(warehouses, locations, preset);
     if (preset.item_id == 0) {
         return;
     }
-    QPushButton* remove = append_issue_line(lines, preset.item_text, preset.item_id, preset.qty, preset.lot,
-                                            l10n != nullptr ? *l10n : tarvo::serbian_localization());
-    QObject::connect(remove, &QPushButton::clicked, lines,
-                     [lines, remove] { remove_row_of(lines, remove, ISSUE_ACTIONS); });
+    const IssueRow line = add_line();
+    line.item->choose(preset.item_id, preset.lot);
+    line.lot->setEditText(preset.lot);
+    line.quantity->setValue(preset.qty);
+    Q_UNUSED(lines);
 }
 
 }  // namespace posting_form

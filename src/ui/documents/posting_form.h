@@ -5,14 +5,17 @@
 #include <QMetaType>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
 class QComboBox;
+class DecimalSpinBox;
+class ItemCell;
 class QPushButton;
 class QTableWidget;
-class QDateEdit;
+class DateField;
 class QLineEdit;
 class QWidget;
 
@@ -20,6 +23,8 @@ namespace tarvo {
 class Database;
 class Localization;
 struct IssueLine;
+struct ItemOffer;
+struct ScanMatch;
 }  // namespace tarvo
 
 namespace posting_form {
@@ -37,10 +42,11 @@ struct Preset {
 
 // Selects the preset's warehouse, then its location (or "-- Bez lokacije --").
 void apply_place(QComboBox* warehouses, QComboBox* locations, const Preset& preset);
-// apply_place, then the preset's line appended to an issue table (its button removes it). The
-// button's text is in the language of `l10n`, Serbian without one.
+struct IssueRow;
+// apply_place, then the preset's line made by `add_line` (the form's own, so that its keys and
+// button work) and filled with the preset's item, lot and quantity.
 void apply_issue_preset(QComboBox* warehouses, QComboBox* locations, QTableWidget* lines, const Preset& preset,
-                        const tarvo::Localization* l10n = nullptr);
+                        const std::function<IssueRow()>& add_line);
 
 // Every warehouse by code as "code - name" with its id; the first is selected. A failed read
 // leaves what was added so far.
@@ -54,7 +60,7 @@ void load_locations(QComboBox* combo, tarvo::Database& db, const QVariant& wh_id
 std::optional<qint64> selected_location(const QComboBox* combo);
 
 // The chosen day at local midnight as stored by the forms: YYYY-MM-DDT00:00:00.
-QString document_date(const QDateEdit* editor);
+QString document_date(const DateField* editor);
 
 // A lot as the forms store it: trimmed, NULL when nothing is left.
 QVariant trimmed_lot(const QString& text);
@@ -64,15 +70,40 @@ QVariant trimmed_lot(const QString& text);
 std::optional<QString> settle_document_number(QWidget* parent, tarvo::Database& db, QLineEdit* field,
                                               const QString& doc_type, const tarvo::Localization& l10n);
 
-// Line tables of issues and transfers: "Artikal", "Količina", "Lot", "Akcije". The item is a
-// fixed cell holding its id, the quantity a number editor (checked against the stock when
-// posting), the lot the cell's text.
+// Line tables of issues and transfers: "Artikal", "Količina", "Lot", "Akcije". The item cell
+// offers what the source place holds (one entry per item and lot), the quantity starts empty,
+// the lot lists the lots of the chosen item there and may be typed.
 enum IssueColumn { ISSUE_ITEM, ISSUE_QUANTITY, ISSUE_LOT, ISSUE_ACTIONS, ISSUE_COLUMN_COUNT };
 void set_up_issue_table(QTableWidget* table, const tarvo::Localization& l10n);
-// Appends a line and returns its "Obriši" button for the form to connect.
-QPushButton* append_issue_line(QTableWidget* table, const QString& item_text, qint64 item_id, double qty,
-                               const QString& lot, const tarvo::Localization& l10n);
-// The lines as posted: the item held with its cell, the quantity and the lot as shown now.
+struct IssueRow {
+    int row = 0;
+    ItemCell* item = nullptr;
+    DecimalSpinBox* quantity = nullptr;
+    QComboBox* lot = nullptr;
+    QPushButton* remove = nullptr;
+};
+// Appends an empty line offering `offers`; the form connects its button and watches its keys.
+IssueRow append_issue_line(QTableWidget* table, tarvo::Database& db, const std::vector<tarvo::ItemOffer>& offers,
+                           const tarvo::Localization& l10n);
+// Offers new entries on every line (the source place changed); a chosen item no longer held
+// there is cleared.
+void offer_issue_items(QTableWidget* table, const std::vector<tarvo::ItemOffer>& offers);
+// What the source place holds, as the item cells offer it; empty when it cannot be read.
+std::vector<tarvo::ItemOffer> read_stock_offers(tarvo::Database& db, const QVariant& wh_id,
+                                                std::optional<qint64> loc_id);
+// Leaves in a source location selector only the places that hold stock ("-- Bez lokacije --"
+// stays first).
+void keep_stock_places(QComboBox* locations, tarvo::Database& db, const QVariant& wh_id);
+// True when some line other than `except` has an item chosen.
+bool other_lines_chosen(const QTableWidget* table, int column, const QWidget* except);
+// What a scan means for a line: a label's place becomes the form's (source) place when no other
+// line holds an item, else it is refused; then the item (and the label's lot) is chosen in
+// `cell`. Without place selectors only the item and lot count. Says why in the status bar when
+// refused.
+bool take_scan(QWidget* form, ItemCell* cell, const tarvo::ScanMatch& match, QComboBox* warehouses,
+               QComboBox* locations, QTableWidget* table, int item_column, const tarvo::Localization& l10n);
+// The lines as posted: the chosen item, the quantity and the lot as shown now. Lines with
+// neither an item nor a quantity are left out.
 std::vector<tarvo::IssueLine> read_issue_lines(const QTableWidget* table);
 // Removes the row whose cell in `column` holds `widget`; nothing when there is none.
 void remove_row_of(QTableWidget* table, const QWidget* widget, int column);

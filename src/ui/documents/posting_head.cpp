@@ -5,11 +5,12 @@
 #include "core/db/database.h"
 #include "core/ledger/document_numbers.h"
 #include "ui/documents/posting_form.h"
-#include "ui/widgets/date_format.h"
+#include "ui/widgets/date_field.h"
+#include "ui/widgets/status_note.h"
 #include "ui/widgets/prompts.h"
 
 #include <QDate>
-#include <QDateEdit>
+
 #include <QDialog>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -35,9 +36,8 @@ Head add_head(QDialog* form, QVBoxLayout* layout, const QString& title, const QS
     auto* group_layout = new QFormLayout(group);
     head.number = new QLineEdit(tarvo::form_document_number(prefix), group);
     group_layout->addRow(l10n.get(QStringLiteral("document_no")) + QLatin1Char(':'), head.number);
-    head.date = new QDateEdit(QDate::currentDate(), group);
-    head.date->setDisplayFormat(DATE_EDIT_FORMAT);
-    head.date->setCalendarPopup(true);
+    head.date = new DateField(group);
+    head.date->set_language(l10n.language());
     group_layout->addRow(l10n.get(QStringLiteral("date")) + QLatin1Char(':'), head.date);
     layout->addWidget(group);
     return head;
@@ -46,25 +46,28 @@ Head add_head(QDialog* form, QVBoxLayout* layout, const QString& title, const QS
 Foot add_foot(QDialog* form, QVBoxLayout* layout, const std::function<void()>& add_line,
               const std::function<void()>& save, const tarvo::Localization& l10n)
 {
+    Foot foot;
     auto* add_button = new QPushButton(l10n.get(QStringLiteral("add_line")), form);
-    add_button->setAutoDefault(false);
+    // Enter on a button with the focus presses that button; elsewhere it saves.
+    add_button->setAutoDefault(true);
     QObject::connect(add_button, &QPushButton::clicked, form, add_line);
     layout->addWidget(add_button);
+    foot.add = add_button;
 
-    Foot foot;
     layout->addWidget(new QLabel(l10n.get(QStringLiteral("note")) + QLatin1Char(':'), form));
     foot.note = new QPlainTextEdit(form);
     foot.note->setMaximumHeight(80);
+    foot.note->setTabChangesFocus(true);
     layout->addWidget(foot.note);
 
     auto* buttons = new QHBoxLayout();
     buttons->addStretch();
     foot.save = new QPushButton(l10n.get(QStringLiteral("save")), form);
-    foot.save->setAutoDefault(false);
+    foot.save->setAutoDefault(true);
     QObject::connect(foot.save, &QPushButton::clicked, form, save);
     buttons->addWidget(foot.save);
     auto* cancel_button = new QPushButton(l10n.get(QStringLiteral("cancel")), form);
-    cancel_button->setAutoDefault(false);
+    cancel_button->setAutoDefault(true);
     QObject::connect(cancel_button, &QPushButton::clicked, form, &QDialog::reject);
     buttons->addWidget(cancel_button);
     layout->addLayout(buttons);
@@ -99,8 +102,9 @@ bool post_document(QDialog* form, tarvo::Database& db, const tarvo::Localization
                               + tarvo::failure_words(error.message(), l10n));
         return false;
     }
-    prompts::information(form, l10n.get(QStringLiteral("success")),
-                         l10n.get(QStringLiteral("doc_saved_message")).arg(l10n.get(document_key)));
+    // The number says which document it was: the form is gone once this shows.
+    status_note::show(form, l10n.get(QStringLiteral("doc_saved_message")).arg(l10n.get(document_key))
+                                + QStringLiteral(" (") + number->text().trimmed() + QLatin1Char(')'));
     form->accept();
     return true;
 }

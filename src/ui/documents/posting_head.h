@@ -5,7 +5,7 @@
 #include <QString>
 #include <functional>
 
-class QDateEdit;
+class DateField;
 class QDialog;
 class QLineEdit;
 class QPlainTextEdit;
@@ -23,7 +23,7 @@ namespace posting_form {
 
 struct Head {
     QLineEdit* number = nullptr;
-    QDateEdit* date = nullptr;
+    DateField* date = nullptr;
 };
 
 // Titles the form, opens it at `size` (never smaller than 700 x 500) with a maximize button, and
@@ -35,10 +35,12 @@ Head add_head(QDialog* form, QVBoxLayout* layout, const QString& title, const QS
 struct Foot {
     QPlainTextEdit* note = nullptr;
     QPushButton* save = nullptr;
+    QPushButton* add = nullptr;  // "Dodaj stavku"
 };
 
 // Adds what follows the lines table in every form: the "Dodaj stavku" button, the note, and the
-// "Sačuvaj" / "Otkaži" row. None of the buttons is a default button, so Enter in a cell saves nothing.
+// "Sačuvaj" / "Otkaži" row. Enter in a line never saves (the lines table keeps it); elsewhere it
+// does what "Sačuvaj" does. Tab leaves the note.
 Foot add_foot(QDialog* form, QVBoxLayout* layout, const std::function<void()>& add_line,
               const std::function<void()>& save, const tarvo::Localization& l10n);
 
@@ -47,7 +49,7 @@ bool passes_checks(QWidget* form, const QString& title, const QString& problem);
 
 // Settles the number, runs `post` with it in one transaction and reports the outcome: a failure as
 // `error_saving` with the message (everything rolled back), success as doc_saved_message with
-// the text of `document_key`, after which the form is accepted. True when posted.
+// the text of `document_key` in the status bar, after which the form is accepted. True when posted.
 bool post_document(QDialog* form, tarvo::Database& db, const tarvo::Localization& l10n, QLineEdit* number,
                    const QString& doc_type, const QString& document_key,
                    const std::function<void(const QString& doc_no)>& post);

@@ -4,15 +4,17 @@
 #include "core/base/localization.h"
 #include "core/ledger/posting.h"
 #include "core/ledger/posting_checks.h"
-#include "core/ledger/stock_queries.h"
-#include "ui/documents/item_picker_dialog.h"
+#include "core/ledger/scan_lookup.h"
 #include "ui/documents/form_keys.h"
+#include "ui/documents/item_cell.h"
+#include "ui/documents/line_keys.h"
 #include "ui/documents/posting_form.h"
 #include "ui/documents/posting_head.h"
+#include "ui/widgets/date_field.h"
+#include "ui/widgets/decimal_spin_box.h"
 #include "ui/widgets/prompts.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -53,19 +55,29 @@ void TransferDialog::init_ui()
     items_table_ = new QTableWidget(0, posting_form::ISSUE_COLUMN_COUNT, this);
     posting_form::set_up_issue_table(items_table_, l10n_);
     layout->addWidget(items_table_, 1);
+    stock_hint_ = new QLabel(this);
+    stock_hint_->setStyleSheet(QStringLiteral("color: #555;"));
+    layout->addWidget(stock_hint_);
 
     const posting_form::Foot foot = posting_form::add_foot(
         this, layout, [this] { add_item_line(); }, [this] { save_transfer(); }, l10n_);
     note_input_ = foot.note;
-    new FormKeys(this, items_table_, foot.save, l10n_);
+    new FormKeys(this, items_table_, foot.save, l10n_, [this] { return !posting_form::read_issue_lines(items_table_).empty(); });
+    keys_ = new LineKeys(
+        items_table_, foot.add, [this] { append_line(); }, [this](int row) { items_table_->removeRow(row); });
+    keys_->set_before(to_location_combo_);
 
     load_warehouses();
     connect(from_warehouse_combo_, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &TransferDialog::load_from_locations);
     connect(to_warehouse_combo_, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &TransferDialog::load_to_locations);
+    connect(from_location_combo_, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &TransferDialog::refresh_offers);
     load_from_locations();
     load_to_locations();
+    append_line();
+    keys_->focus_cell(0, posting_form::ISSUE_ITEM);
 }
 
 void TransferDialog::load_warehouses()
@@ -76,12 +88,43 @@ void TransferDialog::load_warehouses()
 
 void TransferDialog::load_from_locations()
 {
+    const bool blocked = from_location_combo_->blockSignals(true);
     posting_form::load_locations(from_location_combo_, db_, from_warehouse_combo_->currentData(), l10n_);
+    // Only places that hold something can give it.
+    posting_form::keep_stock_places(from_location_combo_, db_, from_warehouse_combo_->currentData());
+    from_location_combo_->blockSignals(blocked);
+    refresh_offers();
 }
 
 void TransferDialog::load_to_locations()
 {
     posting_form::load_locations(to_location_combo_, db_, to_warehouse_combo_->currentData(), l10n_);
+}
+
+void TransferDialog::refresh_offers()
+{
+    posting_form::offer_issue_items(
+        items_table_, posting_form::read_stock_offers(db_, from_warehouse_combo_->currentData(),
+                                                      posting_form::selected_location(from_location_combo_)));
+}
+
+posting_form::IssueRow TransferDialog::append_line()
+{
+    const posting_form::IssueRow line = posting_form::append_issue_line(
+        items_table_, db_,
+        posting_form::read_stock_offers(db_, from_warehouse_combo_->currentData(),
+                                        posting_form::selected_location(from_location_combo_)),
+        l10n_);
+    QPushButton* remove = line.remove;
+    connect(remove, &QPushButton::clicked, this, [this, remove] { _remove_transfer_row(remove); });
+    line.item->set_scan_handler([this](ItemCell* cell, const tarvo::ScanMatch& match) {
+        return posting_form::take_scan(this, cell, match, from_warehouse_combo_, from_location_combo_, items_table_,
+                                       posting_form::ISSUE_ITEM, l10n_);
+    });
+    ItemCell* item = line.item;
+    connect(item, &ItemCell::choice_changed, this, [this, item] { stock_hint_->setText(item->currentText()); });
+    keys_->watch_row(line.row);
+    return line;
 }
 
 void TransferDialog::add_item_line()
@@ -90,27 +133,20 @@ void TransferDialog::add_item_line()
         prompts::warning(this, l10n_.get(QStringLiteral("error")), l10n_.get(QStringLiteral("doc_select_warehouse")));
         return;
     }
-    tarvo::Rows stock;
-    try {
-        stock = tarvo::get_current_stock(db_, 0, from_warehouse_combo_->currentData().toLongLong(),
-                                         posting_form::selected_location(from_location_combo_));
-    } catch (const tarvo::DatabaseError& error) {
-        prompts::warning(this, l10n_.get(QStringLiteral("error")),
-                         l10n_.get(QStringLiteral("error_loading")) + QStringLiteral(": ") + error.message());
-        return;
+    const posting_form::IssueRow line = append_line();
+    keys_->focus_cell(line.row, posting_form::ISSUE_ITEM);
+}
+
+void TransferDialog::apply_preset(const posting_form::Preset& preset)
+{
+    if (items_table_->rowCount() == 1 && posting_form::read_issue_lines(items_table_).empty()) {
+        items_table_->removeRow(0);
     }
-    if (stock.empty()) {
-        prompts::warning(this, l10n_.get(QStringLiteral("warning")), l10n_.get(QStringLiteral("doc_no_stock_here")));
-        return;
+    posting_form::apply_issue_preset(from_warehouse_combo_, from_location_combo_, items_table_, preset,
+                                     [this] { return append_line(); });
+    if (items_table_->rowCount() > 0) {
+        keys_->focus_cell(items_table_->rowCount() - 1, posting_form::ISSUE_QUANTITY);
     }
-    ItemPickerDialog picker(this, stock, false, l10n_);
-    const int result = dialog_runner_ ? dialog_runner_(picker) : picker.exec();
-    if (result != QDialog::Accepted) {
-        return;
-    }
-    QPushButton* remove = posting_form::append_issue_line(items_table_, picker.item_text(), picker.item_id(),
-                                                          picker.quantity(), QString(), l10n_);
-    connect(remove, &QPushButton::clicked, this, [this, remove] { _remove_transfer_row(remove); });
 }
 
 void TransferDialog::_remove_transfer_row(QPushButton* button)

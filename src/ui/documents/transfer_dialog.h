@@ -1,23 +1,32 @@
 #pragma once
 
 #include <QDialog>
-#include <functional>
 #include <memory>
 
 class QComboBox;
-class QDateEdit;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QTableWidget;
+class DateField;
+class ItemCell;
+class LineKeys;
 
 namespace tarvo {
 class Database;
 class Localization;
+struct ScanMatch;
 }  // namespace tarvo
 
+namespace posting_form {
+struct IssueRow;
+struct Preset;
+}  // namespace posting_form
+
 // The transfer form: one TRANSFER document moving stock between warehouses or locations; each
-// source layer taken from becomes a destination layer with its own cost.
+// source layer taken from becomes a destination layer with its own cost. It opens with one
+// empty line and the focus in its item.
 class TransferDialog : public QDialog {
     Q_OBJECT
 public:
@@ -28,36 +37,39 @@ public:
     void load_warehouses();
     void load_from_locations();
     void load_to_locations();
+    // Appends an empty line and puts the focus in its item.
     void add_item_line();
     void save_transfer();
-
-    // Runs the item picker; tests replace the modal exec().
-    using DialogRunner = std::function<int(QDialog&)>;
-    void set_dialog_runner(DialogRunner runner) { dialog_runner_ = std::move(runner); }
+    // The source place and line of a stock row.
+    void apply_preset(const posting_form::Preset& preset);
 
     QLineEdit* doc_no_input() const { return doc_no_input_; }
-    QDateEdit* date_input() const { return date_input_; }
+    DateField* date_input() const { return date_input_; }
     QComboBox* from_warehouse_combo() const { return from_warehouse_combo_; }
     QComboBox* from_location_combo() const { return from_location_combo_; }
     QComboBox* to_warehouse_combo() const { return to_warehouse_combo_; }
     QComboBox* to_location_combo() const { return to_location_combo_; }
     QTableWidget* items_table() const { return items_table_; }
     QPlainTextEdit* note_input() const { return note_input_; }
+    QLabel* stock_hint() const { return stock_hint_; }
 
 private:
     void init_ui();
+    posting_form::IssueRow append_line();
+    void refresh_offers();
     void _remove_transfer_row(QPushButton* button);
 
     tarvo::Database& db_;
     tarvo::Localization& l10n_;
-    DialogRunner dialog_runner_;
 
     QLineEdit* doc_no_input_ = nullptr;
-    QDateEdit* date_input_ = nullptr;
+    DateField* date_input_ = nullptr;
     QComboBox* from_warehouse_combo_ = nullptr;
     QComboBox* from_location_combo_ = nullptr;
     QComboBox* to_warehouse_combo_ = nullptr;
     QComboBox* to_location_combo_ = nullptr;
     QTableWidget* items_table_ = nullptr;
     QPlainTextEdit* note_input_ = nullptr;
+    QLabel* stock_hint_ = nullptr;
+    LineKeys* keys_ = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "ui/labels/label_printer_widget.h"
 
+#include "ui/widgets/decimal_spin_box.h"
+
 #include "core/base/localization.h"
 #include "core/formats/pdf_canvas.h"
 #include "core/formats/qr_code.h"
@@ -67,6 +69,7 @@ LabelPrinterWidget::LabelPrinterWidget(tarvo::Database& db, tarvo::Localization*
     copies_spin_ = new QSpinBox(options_group);
     copies_spin_->setRange(1, 100);
     copies_spin_->setValue(1);
+    select_all_on_focus(copies_spin_);
     options_layout->addRow(text("label_ui_copies", "Broj kopija") + QLatin1Char(':'), copies_spin_);
     open_after_check_ = new QCheckBox(text("shell_open_pdf_after_saving", "Otvori PDF posle čuvanja"), options_group);
     open_after_check_->setChecked(pdf_viewer::open_after_saving(db_));

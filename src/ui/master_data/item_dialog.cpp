@@ -4,7 +4,9 @@
 #include "core/base/config.h"
 #include "core/db/database.h"
 #include "core/ledger/master_data.h"
+#include "ui/widgets/form_enter.h"
 #include "ui/widgets/prompts.h"
+#include "ui/widgets/status_note.h"
 #include "ui/widgets/decimal_spin_box.h"
 
 #include <QCheckBox>
@@ -97,6 +99,9 @@ void ItemDialog::init_ui()
     connect(auto_button_, &QPushButton::clicked, this, [this] { auto_generate_barcode(); });
     connect(save_button_, &QPushButton::clicked, this, [this] { save_item(); });
     connect(cancel_button_, &QPushButton::clicked, this, &QDialog::reject);
+    // Enter (what a scanner sends after a barcode) saves; "Auto" only when it is clicked.
+    make_main_button(this, save_button_);
+    auto_button_->setFocusPolicy(Qt::ClickFocus);
 }
 
 void ItemDialog::auto_generate_barcode()
@@ -158,6 +163,6 @@ void ItemDialog::save_item()
                               + tarvo::failure_words(error.message(), l10n_));
         return;
     }
-    prompts::information(this, l10n_.get(QStringLiteral("success")), l10n_.get(QStringLiteral("md_item_saved")));
+    status_note::show(this, l10n_.get(QStringLiteral("md_item_saved")) + QStringLiteral(" (") + item.code + QLatin1Char(')'));
     accept();
 }

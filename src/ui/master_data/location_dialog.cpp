@@ -3,7 +3,9 @@
 #include "core/base/failure_words.h"
 #include "core/db/database.h"
 #include "core/ledger/master_data.h"
+#include "ui/widgets/form_enter.h"
 #include "ui/widgets/prompts.h"
+#include "ui/widgets/status_note.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -45,6 +47,7 @@ LocationDialog::LocationDialog(QWidget* parent, tarvo::Database& db, std::option
     layout->addLayout(buttons);
     connect(save_button_, &QPushButton::clicked, this, [this] { save_location(); });
     connect(cancel_button_, &QPushButton::clicked, this, &QDialog::reject);
+    make_main_button(this, save_button_);
 
     load_warehouses();
     if (loc_id_) {
@@ -110,6 +113,6 @@ void LocationDialog::save_location()
                           l10n_.get(QStringLiteral("md_error_saving")).arg(tarvo::failure_words(error.message(), l10n_)));
         return;
     }
-    prompts::information(this, l10n_.get(QStringLiteral("success")), l10n_.get(QStringLiteral("md_location_saved")));
+    status_note::show(this, l10n_.get(QStringLiteral("md_location_saved")));
     accept();
 }

@@ -3,7 +3,9 @@
 #include "core/base/failure_words.h"
 #include "core/db/database.h"
 #include "core/ledger/master_data.h"
+#include "ui/widgets/form_enter.h"
 #include "ui/widgets/prompts.h"
+#include "ui/widgets/status_note.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -40,6 +42,8 @@ WarehouseDialog::WarehouseDialog(QWidget* parent, tarvo::Database& db, std::opti
     layout->addLayout(buttons);
     connect(save_button_, &QPushButton::clicked, this, [this] { save_warehouse(); });
     connect(cancel_button_, &QPushButton::clicked, this, &QDialog::reject);
+    make_main_button(this, save_button_);
+    enter_presses(address_input_, save_button_);
 
     if (wh_id_) {
         load_warehouse();
@@ -83,6 +87,7 @@ void WarehouseDialog::save_warehouse()
                               + tarvo::failure_words(error.message(), l10n_));
         return;
     }
-    prompts::information(this, l10n_.get(QStringLiteral("success")), l10n_.get(QStringLiteral("md_warehouse_saved")));
+    status_note::show(this, l10n_.get(QStringLiteral("md_warehouse_saved")) + QStringLiteral(" (") + warehouse.code
+                                + QLatin1Char(')'));
     accept();
 }

@@ -6,6 +6,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QLabel>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 AboutDialog::AboutDialog(QWidget* parent, const tarvo::Localization& l10n, const QString& db_path,
@@ -13,7 +14,11 @@ AboutDialog::AboutDialog(QWidget* parent, const tarvo::Localization& l10n, const
     : QDialog(parent)
 {
     setWindowTitle(l10n.get(QStringLiteral("about")) + QStringLiteral(" - ") + tarvo::APP_NAME);
-    auto* layout = new QVBoxLayout(this);
+    auto* outer = new QVBoxLayout(this);
+    pages_ = new QTabWidget(this);
+    outer->addWidget(pages_);
+    auto* about_page = new QWidget(pages_);
+    auto* layout = new QVBoxLayout(about_page);
     auto* title = new QLabel(tarvo::APP_NAME, this);
     title->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: bold;"));
     layout->addWidget(title);
@@ -30,11 +35,30 @@ AboutDialog::AboutDialog(QWidget* parent, const tarvo::Localization& l10n, const
                          + row(l10n.get(QStringLiteral("database_file")), QDir::toNativeSeparators(db_path))
                          + row(l10n.get(QStringLiteral("backup_folder")), QDir::toNativeSeparators(backup_dir)));
     layout->addWidget(text_label_);
+    layout->addStretch();
+    pages_->addTab(about_page, l10n.get(QStringLiteral("about")));
+
+    help_label_ = new QLabel(l10n.get(QStringLiteral("help_text")), pages_);
+    help_label_->setWordWrap(true);
+    help_label_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    help_label_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    help_label_->setMargin(8);
+    pages_->addTab(help_label_, l10n.get(QStringLiteral("help_shortcuts")));
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    outer->addWidget(buttons);
     setMinimumWidth(420);
+}
+
+QString AboutDialog::help_text() const
+{
+    return help_label_->text();
+}
+
+void AboutDialog::show_help()
+{
+    pages_->setCurrentWidget(help_label_);
 }
 
 QString AboutDialog::text() const

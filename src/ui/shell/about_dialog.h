@@ -1,10 +1,11 @@
 #pragma once
 // The About box: what the program is, its version, which database file it works on and where
-// the backups go.
+// the backups go; its second page lists the keyboard shortcuts and how scanning works.
 
 #include <QDialog>
 
 class QLabel;
+class QTabWidget;
 
 namespace tarvo {
 class Localization;
@@ -17,7 +18,13 @@ public:
 
     // The shown text (for tests).
     QString text() const;
+    // The help page: its tab and its text.
+    QTabWidget* pages() const { return pages_; }
+    QString help_text() const;
+    void show_help();
 
 private:
     QLabel* text_label_ = nullptr;
+    QLabel* help_label_ = nullptr;
+    QTabWidget* pages_ = nullptr;
 };

@@ -160,24 +160,6 @@ void MainWindow::init_ui()
     connect_welcome_panel();
 }
 
-void MainWindow::create_shortcuts()
-{
-    const auto shortcut = [this](const QKeySequence& keys, const std::function<void()>& action) {
-        auto* item = new QShortcut(keys, this);
-        connect(item, &QShortcut::activated, this, action);
-    };
-    shortcut(QKeySequence::Find, [this] {
-        search_input_->setFocus(Qt::ShortcutFocusReason);
-        search_input_->selectAll();
-    });
-    shortcut(QKeySequence::Refresh, [this] { refresh_current_view(); });
-    shortcut(QKeySequence::HelpContents, [this] { open_about_dialog(); });
-    for (const auto& view : view_indices()) {
-        const QString key = view.first;
-        shortcut(QKeySequence(Qt::CTRL + Qt::Key_1 + view.second), [this, key] { show_view(key); });
-    }
-}
-
 void MainWindow::connect_welcome_panel()
 {
     connect(stock_view_, &StockView::create_warehouse_requested, this, [this] {
@@ -436,13 +418,20 @@ void MainWindow::show_view(const QString& view_key)
 
 void MainWindow::on_global_search_changed(const QString& text)
 {
+    QLineEdit* field = stock_view_->search_field();
     if (text.trimmed().isEmpty()) {
+        // Emptied: the stock shows unfiltered again (blanks alone change nothing).
+        if (text.isEmpty() && !field->text().isEmpty()) {
+            const bool blocked = field->blockSignals(true);
+            field->clear();
+            field->blockSignals(blocked);
+            stock_view_->schedule_search();
+        }
         return;
     }
     if (view_stack_->currentWidget() != stock_view_) {
         show_view(QStringLiteral("stock"));
     }
-    QLineEdit* field = stock_view_->search_field();
     const bool blocked = field->blockSignals(true);
     field->setText(text);
     field->blockSignals(blocked);

@@ -96,6 +96,11 @@ public:
     void open_about_dialog();
     // F5: reloads what the current view shows.
     void refresh_current_view();
+    // Ctrl+N: a new entry in the stock and documents views, a new count, or a new record of
+    // the master data tab shown; nothing elsewhere.
+    void new_record_of_current_view();
+    // F6, F7, F8: a new entry, exit or transfer from any view; the stock follows a posting.
+    void new_document(const QString& doc_type);
     // Fills an empty database with the sample data and reloads every view.
     void load_demo_data();
 

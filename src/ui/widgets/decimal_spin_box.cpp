@@ -1,6 +1,10 @@
 #include "ui/widgets/decimal_spin_box.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QRegularExpression>
+#include <QTimer>
 
 namespace {
 
@@ -12,6 +16,36 @@ QRegularExpression number_pattern(int decimals, bool negative_allowed)
 }
 
 }  // namespace
+
+namespace {
+
+class SelectOnFocus : public QObject {
+public:
+    explicit SelectOnFocus(QAbstractSpinBox* box) : QObject(box), box_(box) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusIn) {
+            QTimer::singleShot(0, box_, [box = box_] {
+                if (box->hasFocus()) {
+                    box->selectAll();
+                }
+            });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QAbstractSpinBox* box_;
+};
+
+}  // namespace
+
+void select_all_on_focus(QAbstractSpinBox* box)
+{
+    box->installEventFilter(new SelectOnFocus(box));
+}
 
 DecimalSpinBox::DecimalSpinBox(double minimum, double maximum, QWidget* parent) : QDoubleSpinBox(parent)
 {
@@ -71,6 +105,39 @@ double DecimalSpinBox::valueFromText(const QString& text) const
 QString DecimalSpinBox::textFromValue(double value) const
 {
     return QString::number(value, 'f', decimals());
+}
+
+void DecimalSpinBox::set_blank_at_minimum(bool blank)
+{
+    setSpecialValueText(blank ? QStringLiteral(" ") : QString());
+}
+
+void DecimalSpinBox::focusInEvent(QFocusEvent* event)
+{
+    QDoubleSpinBox::focusInEvent(event);
+    // After the press that brought the focus has placed the cursor.
+    QTimer::singleShot(0, this, [this] {
+        if (hasFocus()) {
+            selectAll();
+        }
+    });
+}
+
+void DecimalSpinBox::keyPressEvent(QKeyEvent* event)
+{
+    const QString typed = event->text();
+    if (typed == QLatin1String(",") || typed == QLatin1String(".")) {
+        QString kept = lineEdit()->text();
+        if (lineEdit()->hasSelectedText()) {
+            kept.remove(lineEdit()->selectionStart(), lineEdit()->selectedText().size());
+        }
+        if (kept.contains(QLatin1Char(',')) || kept.contains(QLatin1Char('.'))) {
+            QApplication::beep();
+            event->accept();
+            return;
+        }
+    }
+    QDoubleSpinBox::keyPressEvent(event);
 }
 
 void DecimalSpinBox::fixup(QString& input) const

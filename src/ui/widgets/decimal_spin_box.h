@@ -6,6 +6,11 @@
 
 #include <QDoubleSpinBox>
 
+class QAbstractSpinBox;
+
+// Any other number field (a count of copies, say) selects its content on focus as well.
+void select_all_on_focus(QAbstractSpinBox* box);
+
 class DecimalSpinBox : public QDoubleSpinBox {
     Q_OBJECT
 
@@ -18,7 +23,17 @@ public:
     QString textFromValue(double value) const override;
     void fixup(QString& input) const override;
 
+    // A field that shows nothing at its minimum (a new line's quantity before it is typed).
+    void set_blank_at_minimum(bool blank);
+
     // The typed text read as a number: both separators accepted, at most one of them, no
     // more decimals than given; *ok is false when the text is no such number.
     static double parse(const QString& text, int decimals, bool* ok);
+
+protected:
+    // Whatever brings the focus (Tab, a click, a new line), the value is selected, so typing
+    // replaces it instead of being added to it.
+    void focusInEvent(QFocusEvent* event) override;
+    // A second separator is refused audibly.
+    void keyPressEvent(QKeyEvent* event) override;
 };

@@ -1,0 +1,21 @@
+#pragma once
+// Short news of the program ("Ulaz je uspešno sačuvan!", "Nepoznat kod: …") go to the main
+// window's status bar instead of a box to dismiss. Tests install a handler to read them.
+
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace status_note {
+
+constexpr int SHOWN_MS = 8000;
+
+// Shown in the status bar of the main window that `origin` belongs to (or of the first main
+// window there is); without a window only the handler hears it.
+void show(QWidget* origin, const QString& text);
+
+// nullptr restores the plain status bar. The handler hears every note.
+void set_handler(std::function<void(const QString&)> handler);
+
+}  // namespace status_note
