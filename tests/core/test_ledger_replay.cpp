@@ -140,6 +140,12 @@ TEST(LedgerReplay, DeletingADocumentTakesLaterIssuesAgain)
         EXPECT_EQ(cost_change_text(deleted.cost_changes[0]), QString::fromUtf8("D-004: 100.00 USD → 50.00 USD"));
         EXPECT_DOUBLE_EQ(l.value_of(x2.doc_id), 50);
         EXPECT_DOUBLE_EQ(l.stock_value(l.w1), 100);  // 5 @ 20 remain
+        // The log keeps what the deletion did to the later document.
+        const Rows logged = l.db.execute_query(
+            "SELECT what, doc_no FROM change_log WHERE kind = 'DOCUMENT_RECOSTED' ORDER BY id");
+        ASSERT_EQ(logged.size(), 1u);
+        EXPECT_EQ(logged[0].text("doc_no"), "D-004");
+        EXPECT_EQ(logged[0].text("what"), QString::fromUtf8("D-004: 100.00 USD → 50.00 USD"));
         EXPECT_EQ(ledger_snapshot(l.db), l.replayed());
     }
     {

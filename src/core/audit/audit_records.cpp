@@ -123,6 +123,18 @@ void record_document_deletion(Database& db, qint64 doc_id)
     record_document(db, change_kind::DOCUMENT_DELETED, doc_id);
 }
 
+void record_document_recosted(Database& db, qint64 doc_id, const QString& because_of, const QString& change)
+{
+    QJsonObject document = document_snapshot(db, doc_id);
+    if (document.isEmpty()) {
+        return;
+    }
+    document.insert(QStringLiteral("because_deleted"), because_of);
+    document.insert(QStringLiteral("value_change"), change);
+    const QString doc_no = document.value(QStringLiteral("doc_no")).toString();
+    append_change(db, {change_kind::DOCUMENT_RECOSTED, change, doc_no, document_item_codes(document), document});
+}
+
 void record_count_created(Database& db, qint64 count_id)
 {
     record_count(db, change_kind::COUNT_CREATED, count_id);

@@ -14,6 +14,9 @@ class Database;
 void record_posting(Database& db, qint64 doc_id);
 // Keeps the document's header and lines, so that it can still be opened and printed.
 void record_document_deletion(Database& db, qint64 doc_id);
+// A later document that took its stock again when an earlier one was deleted: its lines as
+// they are now, with the deleted document's number and the value before and after.
+void record_document_recosted(Database& db, qint64 doc_id, const QString& because_of, const QString& change);
 
 void record_count_created(Database& db, qint64 count_id);
 void record_count_closed(Database& db, qint64 count_id);

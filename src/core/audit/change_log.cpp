@@ -49,6 +49,7 @@ ChangeLogEntry entry_from(const Row& row)
 const QStringList& change_kinds()
 {
     static const QStringList kinds{change_kind::POSTING,        change_kind::DOCUMENT_DELETED,
+                                   change_kind::DOCUMENT_RECOSTED,
                                    change_kind::COUNT_CREATED,  change_kind::COUNT_CLOSED,
                                    change_kind::COUNT_UNLOCKED, change_kind::COUNT_DELETED,
                                    change_kind::MASTER_CREATED, change_kind::MASTER_CHANGED,

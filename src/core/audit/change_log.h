@@ -17,6 +17,8 @@ class Database;
 namespace change_kind {
 inline const QString POSTING = QStringLiteral("POSTING");
 inline const QString DOCUMENT_DELETED = QStringLiteral("DOCUMENT_DELETED");
+// A later document whose issues took their stock again after an earlier one was deleted.
+inline const QString DOCUMENT_RECOSTED = QStringLiteral("DOCUMENT_RECOSTED");
 inline const QString COUNT_CREATED = QStringLiteral("COUNT_CREATED");
 inline const QString COUNT_CLOSED = QStringLiteral("COUNT_CLOSED");
 inline const QString COUNT_UNLOCKED = QStringLiteral("COUNT_UNLOCKED");

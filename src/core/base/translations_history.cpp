@@ -51,6 +51,8 @@ const TextRows& history_text_rows()
         {"hist_kind_POSTING", "Knjiženje", "Posting", "Contabilización", "Buchung", "过账"},
         {"hist_kind_DOCUMENT_DELETED", "Brisanje dokumenta", "Document deleted", "Documento eliminado",
          "Dokument gelöscht", "删除单据"},
+        {"hist_kind_DOCUMENT_RECOSTED", "Nova vrednost dokumenta", "Document costed again",
+         "Documento valorado de nuevo", "Beleg neu bewertet", "单据重新计价"},
         {"hist_kind_COUNT_CREATED", "Novi popis", "Count created", "Inventario creado", "Inventur angelegt",
          "创建盘点"},
         {"hist_kind_COUNT_CLOSED", "Zatvoren popis", "Count closed", "Inventario cerrado", "Inventur abgeschlossen",

@@ -81,12 +81,17 @@ ReversalResult reverse_document(Database& db, qint64 doc_id)
 {
     ReversalResult result;
     try {
-        if (db.execute_query(QStringLiteral("SELECT 1 FROM documents WHERE id = ?"), {doc_id}).empty()) {
+        const Rows found = db.execute_query(QStringLiteral("SELECT doc_no FROM documents WHERE id = ?"), {doc_id});
+        if (found.empty()) {
             result.message = QStringLiteral("Document %1 not found").arg(doc_id);
             return result;
         }
+        const QString doc_no = found.front().text(QStringLiteral("doc_no"));
         record_document_deletion(db, doc_id);
         result.cost_changes = undo_document(db, doc_id);
+        for (const CostChange& change : result.cost_changes) {
+            record_document_recosted(db, change.doc_id, doc_no, cost_change_text(change));
+        }
         result.ok = true;
         result.message = QStringLiteral("Document %1 reversed successfully").arg(doc_id);
     } catch (const StockUsedLaterError& error) {

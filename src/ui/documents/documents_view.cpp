@@ -1,4 +1,5 @@
 #include "ui/documents/documents_view.h"
+#include "core/base/failure_words.h"
 
 #include "core/db/database.h"
 #include "core/ledger/document_queries.h"
@@ -478,7 +479,8 @@ void DocumentsView::delete_document(qint64 doc_id, const QString& doc_type)
         return;
     case tarvo::DocumentDeletion::Status::Failed:
         prompts::warning(this, l10n_.get(QStringLiteral("error")),
-                         l10n_.get(QStringLiteral("error_deleting")) + QStringLiteral(": ") + result.message);
+                         l10n_.get(QStringLiteral("error_deleting")) + QStringLiteral(": ")
+                             + tarvo::failure_words(result.message, l10n_));
         return;
     case tarvo::DocumentDeletion::Status::Deleted:
         break;

@@ -1,4 +1,5 @@
 #include "ui/exchange/excel_import_export_dialog.h"
+#include "core/base/failure_words.h"
 
 #include "core/base/localization.h"
 #include "core/db/database.h"
@@ -125,8 +126,9 @@ void ExcelImportExportDialog::export_data()
         results_text_->setPlainText(text("xlsx_export_done").arg(written));
         prompts::information(this, text("success"), text("xlsx_exported_to").arg(written));
     } catch (const tarvo::Error& e) {
-        results_text_->setPlainText(text("error") + QStringLiteral(": ") + e.message());
-        prompts::critical(this, text("error"), text("xlsx_export_error") + QStringLiteral(":\n") + e.message());
+        const QString reason = tarvo::failure_words(e.message(), l10n_);
+        results_text_->setPlainText(text("error") + QStringLiteral(": ") + reason);
+        prompts::critical(this, text("error"), text("xlsx_export_error") + QStringLiteral(":\n") + reason);
     }
 }
 
@@ -160,7 +162,8 @@ void ExcelImportExportDialog::import_data()
             prompts::warning(this, text("xlsx_import_refused_title"), summary);
         }
     } catch (const tarvo::Error& e) {
-        results_text_->setPlainText(text("error") + QStringLiteral(": ") + e.message());
-        prompts::critical(this, text("error"), text("xlsx_import_error") + QStringLiteral(":\n") + e.message());
+        const QString reason = tarvo::failure_words(e.message(), l10n_);
+        results_text_->setPlainText(text("error") + QStringLiteral(": ") + reason);
+        prompts::critical(this, text("error"), text("xlsx_import_error") + QStringLiteral(":\n") + reason);
     }
 }

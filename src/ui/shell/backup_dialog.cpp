@@ -1,4 +1,5 @@
 #include "ui/shell/backup_dialog.h"
+#include "core/base/failure_words.h"
 
 #include "core/base/localization.h"
 #include "core/db/auto_backup.h"
@@ -179,7 +180,8 @@ void BackupDialog::create_manual_backup()
         refresh_backup_list();
     } catch (const tarvo::DatabaseError& e) {
         prompts::critical(this, l10n_.get(QStringLiteral("error")),
-                          l10n_.get(QStringLiteral("shell_backup_create_failed")).arg(e.message(), manager_.db_path()));
+                          l10n_.get(QStringLiteral("shell_backup_create_failed"))
+                              .arg(tarvo::failure_words(e.message(), l10n_), manager_.db_path()));
     }
 }
 
@@ -194,7 +196,8 @@ void BackupDialog::save_backup_settings()
                              l10n_.get(QStringLiteral("shell_settings_saved")));
     } catch (const tarvo::DatabaseError& e) {
         prompts::critical(this, l10n_.get(QStringLiteral("error")),
-                          l10n_.get(QStringLiteral("error_saving")) + QStringLiteral(":\n") + e.message());
+                          l10n_.get(QStringLiteral("error_saving")) + QStringLiteral(":\n")
+                              + tarvo::failure_words(e.message(), l10n_));
     }
 }
 
@@ -223,6 +226,6 @@ void BackupDialog::restore_from_backup()
         accept();
     } catch (const tarvo::DatabaseError& e) {
         prompts::critical(this, l10n_.get(QStringLiteral("error")),
-                          l10n_.get(QStringLiteral("shell_restore_failed")).arg(e.message()));
+                          l10n_.get(QStringLiteral("shell_restore_failed")).arg(tarvo::failure_words(e.message(), l10n_)));
     }
 }

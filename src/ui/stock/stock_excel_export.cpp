@@ -1,4 +1,5 @@
 #include "ui/stock/stock_excel_export.h"
+#include "core/base/failure_words.h"
 
 #include "core/db/database.h"
 #include "core/exchange/excel_import_export.h"
@@ -21,7 +22,7 @@ QString choose_target(QWidget* parent, const tarvo::Localization& l10n)
 void report_failure(QWidget* parent, const tarvo::Localization& l10n, const QString& reason)
 {
     prompts::warning(parent, l10n.get(QStringLiteral("error")),
-                     l10n.get(QStringLiteral("xlsx_export_error")) + QStringLiteral(": ") + reason);
+                     l10n.get(QStringLiteral("xlsx_export_error")) + QStringLiteral(": ") + tarvo::failure_words(reason, l10n));
 }
 
 void report_no_data(QWidget* parent, const tarvo::Localization& l10n)
