@@ -75,8 +75,11 @@ StoredLine stored_line(const Row& row)
     return line;
 }
 
-// The issue lines posted after `after` that take from any of the places, in one statement.
-std::vector<StoredLine> later_issue_lines(Database& db, const std::vector<Place>& places, qint64 after)
+// The issue lines posted after the document `after` that take from any of the places, in one
+// statement. Lines posted after it have higher ids than its first line (`after_line`), so the
+// walk through each item's lines starts there instead of at the item's first line ever.
+std::vector<StoredLine> later_issue_lines(Database& db, const std::vector<Place>& places, qint64 after,
+                                          qint64 after_line)
 {
     std::vector<StoredLine> lines;
     for (std::size_t start = 0; start < places.size(); start += 200) {
@@ -88,13 +91,13 @@ std::vector<StoredLine> later_issue_lines(Database& db, const std::vector<Place>
             values += i == start ? QStringLiteral("(?, ?, ?, ?)") : QStringLiteral(", (?, ?, ?, ?)");
             params << item_id << wh_id << (loc_id == 0 ? QVariant() : QVariant(loc_id)) << lot;
         }
-        params << after;
+        params << after_line << after;
         // Place by place through the item's lines (CROSS JOIN keeps that order).
         db.for_each_row(QStringLiteral("WITH place(item_id, wh_id, loc_id, lot) AS (VALUES %1) " TARVO_STORED_LINE_FIELDS
                                        "FROM place p CROSS JOIN doc_lines dl ON dl.item_id = p.item_id "
                                        "AND dl.loc_from IS p.loc_id AND " TARVO_LOT_KEY("dl") " = p.lot "
                                        "CROSS JOIN documents d ON d.id = dl.doc_id AND d.wh_from = p.wh_id "
-                                       "WHERE dl.doc_id > ? AND d.doc_type IN ('EXIT', 'TRANSFER')")
+                                       "WHERE dl.id > ? AND dl.doc_id > ? AND d.doc_type IN ('EXIT', 'TRANSFER')")
                             .arg(values),
                         params, [&lines](const Row& row) { lines.push_back(stored_line(row)); });
     }
@@ -409,11 +412,15 @@ std::vector<CostChange> undo_document(Database& db, qint64 doc_id)
             touch(line.destination());
         }
     }
+    qint64 first_own_line = 0;
+    for (const StoredLine& line : own) {
+        first_own_line = first_own_line == 0 ? line.id : std::min(first_own_line, line.id);
+    }
     std::map<qint64, StoredLine> later;
     while (!pending.empty()) {
         const std::vector<Place> round = std::move(pending);
         pending.clear();
-        for (StoredLine& line : later_issue_lines(db, round, doc_id)) {
+        for (StoredLine& line : later_issue_lines(db, round, doc_id, first_own_line)) {
             if (line.transfer()) {
                 touch(line.destination());
             }
