@@ -294,10 +294,13 @@ void Database::note_failure_inside_transaction()
 void Database::run(const QString& sql, const Params& params, const std::function<void(sqlite3_stmt*)>& on_row)
 {
     ++statements_run_;
-    refuse_when_transaction_lost();
     try {
         connect();
         sqlite3_stmt* stmt = prepare(sql);
+        // Reading what is committed does no harm; writing would commit on its own.
+        if (sqlite3_stmt_readonly(stmt) == 0) {
+            refuse_when_transaction_lost();
+        }
         StatementReset reset{stmt};
         const int expected = sqlite3_bind_parameter_count(stmt);
         if (!params.isEmpty() && params.size() != expected) {

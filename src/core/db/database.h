@@ -73,8 +73,9 @@ public:
 
     // Counted transactions: only the outermost begin/commit talk to SQLite. A rollback at any
     // depth undoes everything; below the outermost level the transaction then stays "lost":
-    // every statement and commit is refused until each open level has rolled back. The same
-    // happens when SQLite itself ends the transaction after a failure.
+    // every statement that writes, and every commit, is refused until each open level has rolled
+    // back (reads see what is committed). The same happens when SQLite itself ends the
+    // transaction after a failure.
     void begin_transaction();
     void commit_transaction();
     void rollback_transaction();
