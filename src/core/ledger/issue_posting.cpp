@@ -7,24 +7,16 @@
 #include "core/ledger/stock_queries.h"
 #include "core/valuation/stock_value.h"
 
-#include <QHash>
 #include <map>
-#include <tuple>
 
 namespace tarvo {
 
 namespace {
 
-// Rows per statement of the batched writes: far below SQLite's limit of bound values.
-constexpr std::size_t BATCH_ROWS = INSERT_BATCH_ROWS;
-
 QVariant optional_id(const std::optional<qint64>& id)
 {
     return id ? QVariant(*id) : QVariant();
 }
-
-// A place of stock as the lines ask for it: item, location (0 for none), lot key.
-using Place = std::tuple<qint64, qint64, QString>;
 
 // The part of a line taken in one currency.
 struct CurrencyPart {
@@ -63,40 +55,6 @@ double held_average_cost(const std::vector<OpenLayer>& layers, const QVariant& c
     return held.average_cost();
 }
 
-// The open layers of every place the lines ask for, in one statement: the strict first-in
-// first-out candidates of select_fifo_layers, place by place. CROSS JOIN keeps the places the
-// outer loop, each a seek in the index of open layers: left to itself, the planner may walk
-// every layer of the warehouse instead.
-std::map<Place, std::vector<OpenLayer>> candidate_layers(Database& db, const IssueDocument& document,
-                                                         const std::vector<Place>& places)
-{
-    std::map<Place, std::vector<OpenLayer>> found;
-    for (std::size_t start = 0; start < places.size(); start += BATCH_ROWS) {
-        const std::size_t end = std::min(places.size(), start + BATCH_ROWS);
-        QString values;
-        Params params;
-        for (std::size_t i = start; i < end; ++i) {
-            const auto& [item, loc, lot] = places[i];
-            values += (i == start ? QStringLiteral("(?, ?, ?, ?)") : QStringLiteral(", (?, ?, ?, ?)"));
-            params << static_cast<qint64>(i) << item << (loc == 0 ? QVariant() : QVariant(loc)) << lot;
-        }
-        params << document.wh_from << document.doc_id;
-        db.for_each_row(
-            QStringLiteral("WITH wanted(place, item_id, loc_id, lot) AS (VALUES %1) "
-                           "SELECT w.place, sl.id, sl.qty_in, sl.qty_out, sl.unit_cost, sl.currency, sl.expiry_date, "
-                           "sl.date_in, sl.source_line_id FROM wanted w CROSS JOIN stock_layers sl "
-                           "ON sl.item_id = w.item_id AND sl.wh_id = ? AND sl.loc_id IS w.loc_id "
-                           "AND " TARVO_LOT_KEY("sl") " = w.lot AND " TARVO_OPEN_LAYER("sl") " "
-                           "AND IFNULL(sl.source_doc_id, 0) < ? ORDER BY w.place, " TARVO_FIFO_ORDER("sl"))
-                .arg(values),
-            params, [&](const Row& row) {
-                const OpenLayer layer = open_layer(row);
-                found[places[static_cast<std::size_t>(row.integer(QStringLiteral("place")))]].push_back(layer);
-            });
-    }
-    return found;
-}
-
 // A stored line to write: the part of one requested line in one currency.
 struct LineToWrite {
     std::size_t request = 0;  // index into the rows
@@ -110,21 +68,22 @@ struct LineToWrite {
 std::vector<IssueLineResult> post_issue_lines(Database& db, const IssueDocument& document,
                                               const std::vector<IssueRow>& rows)
 {
-    std::vector<Place> places;
-    std::vector<Place> line_places;
+    std::vector<FifoPlace> places;
+    std::vector<FifoPlace> line_places;
     for (const IssueRow& r : rows) {
         if (!(r.line.qty > 0)) {
             // The forms never send it; other callers get a refusal instead of a line priced 0/0.
             throw DatabaseError(QStringLiteral("Količina mora biti veća od 0 u redu %1").arg(r.row));
         }
         const std::optional<qint64> loc = r.line.place ? r.line.place->loc_id : document.loc_from;
-        const Place place{r.line.item_id, loc.value_or(0), lot_key(r.line.lot)};
+        const FifoPlace place{r.line.item_id, loc.value_or(0), lot_key(r.line.lot)};
         line_places.push_back(place);
         if (std::find(places.begin(), places.end(), place) == places.end()) {
             places.push_back(place);
         }
     }
-    std::map<Place, std::vector<OpenLayer>> layers = candidate_layers(db, document, places);
+    std::map<FifoPlace, std::vector<OpenLayer>> layers =
+        select_fifo_layers_of(db, document.wh_from, places, document.doc_id);
 
     // Plan every line before anything is written: a short line refuses the whole document.
     std::vector<IssueLineResult> results(rows.size());
@@ -208,73 +167,23 @@ std::vector<IssueLineResult> post_issue_lines(Database& db, const IssueDocument&
         results[w.request].line_ids[filled[w.request]++] = w.id;
     }
 
-    // Each layer once: its final qty_out and the link of the last line that took from it; each
-    // take one record, naming the link it replaced.
-    struct Record {
-        QVariant layer_id;
-        qint64 line_id;
-        double qty;
-        QVariant previous;
-    };
-    std::vector<Record> records;
-    std::map<qint64, std::pair<double, qint64>> layer_updates;  // layer -> (qty_out, link)
-    QHash<qint64, QVariant> links;                               // the link each layer holds now
-    struct Destination {
-        qint64 line_id;
-        const IssueRow* row;
-        LayerTake take;
-    };
-    std::vector<Destination> destinations;
+    std::vector<LineConsumption> consumptions;
+    std::vector<Params> destination_rows;
     for (const LineToWrite& w : to_write) {
-        for (const LayerTake& take : w.part.takes) {
-            const QVariant previous = links.contains(take.layer_id) ? links.value(take.layer_id) : take.previous_line_id;
-            const auto known = layer_updates.find(take.layer_id);
-            const double before = known != layer_updates.end() ? known->second.first : take.layer_qty_out;
-            // Emptying a layer writes qty_in itself: a sum could exceed it by a rounding error.
-            const double after = take.empties_layer ? take.layer_qty_in : before + take.qty;
-            layer_updates[take.layer_id] = {after, w.id};
-            links.insert(take.layer_id, w.id);
-            records.push_back({take.layer_id, w.id, take.qty, previous});
-            if (document.transfer) {
-                destinations.push_back({w.id, &rows[w.request], take});
+        const double unfilled = w.part.uncovered ? results[w.request].unfilled : 0.0;
+        consumptions.push_back({w.id, w.part.takes, unfilled});
+        // Each source layer a transfer took from becomes its own destination layer, so costs
+        // stay apart and the moved stock keeps its receipt date.
+        if (document.transfer) {
+            const IssueLine& line = rows[w.request].line;
+            for (const LayerTake& take : w.part.takes) {
+                destination_rows.push_back({line.item_id, document.wh_to, loc_to, normalize_lot(line.lot), take.qty,
+                                            take.unit_cost, take.currency, take.date_in, take.expiry_date,
+                                            document.doc_id, w.id});
             }
         }
-        if (w.part.uncovered && results[w.request].unfilled > QTY_EPSILON) {
-            records.push_back({QVariant(), w.id, results[w.request].unfilled, QVariant()});
-        }
     }
-    std::vector<std::pair<qint64, std::pair<double, qint64>>> updates(layer_updates.begin(), layer_updates.end());
-    for (std::size_t start = 0; start < updates.size(); start += BATCH_ROWS) {
-        const std::size_t end = std::min(updates.size(), start + BATCH_ROWS);
-        QString values;
-        Params params;
-        for (std::size_t i = start; i < end; ++i) {
-            values += (i == start ? QStringLiteral("(?, ?, ?)") : QStringLiteral(", (?, ?, ?)"));
-            params << updates[i].first << updates[i].second.first << updates[i].second.second;
-        }
-        db.execute_query(QStringLiteral("WITH taken(id, qty_out, line_id) AS (VALUES %1) UPDATE stock_layers "
-                                        "SET qty_out = taken.qty_out, source_line_id = taken.line_id FROM taken "
-                                        "WHERE stock_layers.id = taken.id")
-                             .arg(values),
-                         params);
-        if (db.changes() != static_cast<int>(end - start)) {
-            throw DatabaseError(QStringLiteral("Stock layers changed while they were being taken"));
-        }
-    }
-    std::vector<Params> record_rows;
-    for (const Record& r : records) {
-        record_rows.push_back({r.layer_id, r.line_id, r.qty, r.previous});
-    }
-    insert_rows(db, QStringLiteral("INSERT INTO stock_consumptions (layer_id, line_id, qty, previous_line_id) VALUES"),
-                record_rows);
-    // Each source layer a transfer took from becomes its own destination layer, so costs stay
-    // apart and the moved stock keeps its receipt date.
-    std::vector<Params> destination_rows;
-    for (const Destination& d : destinations) {
-        destination_rows.push_back({d.row->line.item_id, document.wh_to, loc_to, normalize_lot(d.row->line.lot),
-                                    d.take.qty, d.take.unit_cost, d.take.currency, d.take.date_in, d.take.expiry_date,
-                                    document.doc_id, d.line_id});
-    }
+    apply_consumptions(db, consumptions);
     insert_rows(db,
                 QStringLiteral("INSERT INTO stock_layers (item_id, wh_id, loc_id, lot, qty_in, unit_cost, currency, "
                                "date_in, expiry_date, source_doc_id, source_line_id) VALUES"),

@@ -1,13 +1,14 @@
 #include "core/ledger/stock_consumption.h"
 
+#include "core/db/batch_insert.h"
 #include "core/db/database.h"
 #include "core/ledger/lot.h"
 #include "core/ledger/stock_queries.h"
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <set>
-#include <tuple>
 
 namespace tarvo {
 
@@ -31,35 +32,46 @@ QVariant existing_line_or_null(Database& db, const QVariant& line_id)
 
 }  // namespace
 
+std::map<FifoPlace, std::vector<OpenLayer>> select_fifo_layers_of(Database& db, qint64 wh_id,
+                                                                  const std::vector<FifoPlace>& places,
+                                                                  std::optional<qint64> posted_before)
+{
+    std::map<FifoPlace, std::vector<OpenLayer>> found;
+    for (std::size_t start = 0; start < places.size(); start += INSERT_BATCH_ROWS) {
+        const std::size_t end = std::min(places.size(), start + static_cast<std::size_t>(INSERT_BATCH_ROWS));
+        QString values;
+        Params params;
+        for (std::size_t i = start; i < end; ++i) {
+            const auto& [item, loc, lot] = places[i];
+            values += i == start ? QStringLiteral("(?, ?, ?, ?)") : QStringLiteral(", (?, ?, ?, ?)");
+            params << static_cast<qint64>(i) << item << (loc == 0 ? QVariant() : QVariant(loc)) << lot;
+        }
+        // A document id above every other when nothing is excluded.
+        params << wh_id << posted_before.value_or(std::numeric_limits<qint64>::max());
+        // CROSS JOIN keeps the places the outer loop, each a seek in the index of open layers:
+        // left to itself, the planner may walk every layer of the warehouse instead.
+        db.for_each_row(
+            QStringLiteral("WITH wanted(place, item_id, loc_id, lot) AS (VALUES %1) "
+                           "SELECT w.place, sl.id, sl.qty_in, sl.qty_out, sl.unit_cost, sl.currency, sl.expiry_date, "
+                           "sl.date_in, sl.source_line_id FROM wanted w CROSS JOIN stock_layers sl "
+                           "ON sl.item_id = w.item_id AND sl.wh_id = ? AND sl.loc_id IS w.loc_id "
+                           "AND " TARVO_LOT_KEY("sl") " = w.lot AND " TARVO_OPEN_LAYER("sl") " "
+                           "AND IFNULL(sl.source_doc_id, 0) < ? ORDER BY w.place, " TARVO_FIFO_ORDER("sl"))
+                .arg(values),
+            params, [&](const Row& row) {
+                found[places[static_cast<std::size_t>(row.integer(QStringLiteral("place")))]].push_back(
+                    open_layer(row));
+            });
+    }
+    return found;
+}
+
 std::vector<OpenLayer> select_fifo_layers(Database& db, qint64 item_id, qint64 wh_id, std::optional<qint64> loc_id,
                                           const QVariant& lot, std::optional<qint64> posted_before)
 {
-    QString sql = QStringLiteral(
-        "SELECT sl.id, sl.qty_in, sl.qty_out, sl.unit_cost, sl.currency, sl.expiry_date, sl.date_in, "
-        "sl.source_line_id FROM stock_layers sl WHERE sl.item_id = ? AND sl.wh_id = ? AND " TARVO_OPEN_LAYER("sl"));
-    Params params{item_id, wh_id};
-    if (loc_id) {
-        sql += QStringLiteral(" AND sl.loc_id = ?");
-        params << *loc_id;
-    } else {
-        sql += QStringLiteral(" AND sl.loc_id IS NULL");
-    }
-    const QVariant wanted_lot = normalize_lot(lot);
-    if (!wanted_lot.isValid()) {
-        sql += QStringLiteral(" AND " TARVO_NO_LOT("sl"));
-    } else {
-        sql += QStringLiteral(" AND " TARVO_LOT_KEY("sl") " = ?");
-        params << wanted_lot;
-    }
-    if (posted_before) {
-        sql += QStringLiteral(" AND IFNULL(sl.source_doc_id, 0) < ?");
-        params << *posted_before;
-    }
-    sql += QStringLiteral(" ORDER BY " TARVO_FIFO_ORDER("sl"));
-
-    std::vector<OpenLayer> layers;
-    db.for_each_row(sql, params, [&](const Row& row) { layers.push_back(open_layer(row)); });
-    return layers;
+    const FifoPlace place{item_id, loc_id.value_or(0), lot_key(lot)};
+    std::map<FifoPlace, std::vector<OpenLayer>> found = select_fifo_layers_of(db, wh_id, {place}, posted_before);
+    return std::move(found[place]);
 }
 
 OpenLayer open_layer(const Row& row)
@@ -117,36 +129,59 @@ ConsumptionPlan plan_fifo_consumption(const std::vector<OpenLayer>& layers, doub
     return plan;
 }
 
-void apply_take(Database& db, qint64 line_id, const LayerTake& take)
+void write_layer_states(Database& db, const std::vector<LayerState>& layers)
 {
-    // Emptying a layer writes qty_in itself: qty_out + take could exceed it by a rounding
-    // error and break the layer's CHECK.
-    const double new_out = take.empties_layer ? take.layer_qty_in : take.layer_qty_out + take.qty;
-    db.execute_query(QStringLiteral("UPDATE stock_layers SET qty_out = ?, source_line_id = ? WHERE id = ?"),
-                     {new_out, line_id, take.layer_id});
-    if (db.changes() != 1) {
-        throw DatabaseError(QStringLiteral("Stock layer %1 not found").arg(take.layer_id));
+    for (std::size_t start = 0; start < layers.size(); start += INSERT_BATCH_ROWS) {
+        const std::size_t end = std::min(layers.size(), start + static_cast<std::size_t>(INSERT_BATCH_ROWS));
+        QString values;
+        Params params;
+        for (std::size_t i = start; i < end; ++i) {
+            values += i == start ? QStringLiteral("(?, ?, ?)") : QStringLiteral(", (?, ?, ?)");
+            params << layers[i].id << layers[i].qty_out << layers[i].source_line_id;
+        }
+        db.execute_query(QStringLiteral("WITH state(id, qty_out, line_id) AS (VALUES %1) UPDATE stock_layers "
+                                        "SET qty_out = state.qty_out, source_line_id = state.line_id FROM state "
+                                        "WHERE stock_layers.id = state.id")
+                             .arg(values),
+                         params);
+        if (db.changes() != static_cast<int>(end - start)) {
+            throw DatabaseError(QStringLiteral("Stock layers changed while they were being written"));
+        }
     }
-    db.execute_insert(QStringLiteral("INSERT INTO stock_consumptions (layer_id, line_id, qty, previous_line_id) "
-                                     "VALUES (?, ?, ?, ?)"),
-                      {take.layer_id, line_id, take.qty, take.previous_line_id});
 }
 
-void record_unfilled(Database& db, qint64 line_id, double qty)
+void apply_consumptions(Database& db, const std::vector<LineConsumption>& lines)
 {
-    if (qty > QTY_EPSILON) {
-        db.execute_insert(QStringLiteral("INSERT INTO stock_consumptions (layer_id, line_id, qty, previous_line_id) "
-                                         "VALUES (NULL, ?, ?, NULL)"),
-                          {line_id, qty});
+    // Each layer once: its final qty_out and the link of the last line that took from it; each
+    // take one record, naming the link it replaced.
+    std::map<qint64, LayerState> layers;
+    std::vector<Params> records;
+    for (const LineConsumption& line : lines) {
+        for (const LayerTake& take : line.takes) {
+            auto known = layers.find(take.layer_id);
+            const QVariant previous = known != layers.end() ? known->second.source_line_id : take.previous_line_id;
+            const double before = known != layers.end() ? known->second.qty_out : take.layer_qty_out;
+            // Emptying a layer writes qty_in itself: a sum could exceed it by a rounding error.
+            const double after = take.empties_layer ? take.layer_qty_in : before + take.qty;
+            layers[take.layer_id] = {take.layer_id, after, line.line_id};
+            records.push_back({take.layer_id, line.line_id, take.qty, previous});
+        }
+        if (line.unfilled > QTY_EPSILON) {
+            records.push_back({QVariant(), line.line_id, line.unfilled, QVariant()});
+        }
     }
+    std::vector<LayerState> states;
+    for (const auto& entry : layers) {
+        states.push_back(entry.second);
+    }
+    write_layer_states(db, states);
+    insert_rows(db, QStringLiteral("INSERT INTO stock_consumptions (layer_id, line_id, qty, previous_line_id) VALUES"),
+                records);
 }
 
 void apply_consumption(Database& db, qint64 line_id, const ConsumptionPlan& plan)
 {
-    for (const LayerTake& take : plan.takes) {
-        apply_take(db, line_id, take);
-    }
-    record_unfilled(db, line_id, plan.unfilled);
+    apply_consumptions(db, {{line_id, plan.takes, plan.unfilled}});
 }
 
 bool has_consumption_records(Database& db, qint64 line_id)
@@ -272,7 +307,7 @@ bool give_back_recorded_consumption_of(Database& db, const std::vector<qint64>& 
                     {id_list(previous_ids)},
                     [&existing](const Row& row) { existing.insert(row.integer(QStringLiteral("id"))); });
     const std::set<qint64> given(line_ids.begin(), line_ids.end());
-    std::vector<std::tuple<qint64, double, QVariant>> updates;
+    std::vector<LayerState> states;
     db.for_each_row(QStringLiteral("SELECT id, qty_out, source_line_id FROM stock_layers "
                                    "WHERE id IN (SELECT value FROM json_each(?))"),
                     {id_list(layer_ids)}, [&](const Row& row) {
@@ -286,23 +321,9 @@ bool give_back_recorded_consumption_of(Database& db, const std::vector<qint64>& 
                             link = !is_sql_null(previous) && existing.count(previous.toLongLong()) > 0 ? previous
                                                                                                        : QVariant();
                         }
-                        updates.emplace_back(id, new_out, link);
+                        states.push_back({id, new_out, link});
                     });
-    // A few hundred layers per statement, well below SQLite's limit of bound values.
-    for (std::size_t start = 0; start < updates.size(); start += 500) {
-        const std::size_t end = std::min(updates.size(), start + 500);
-        QString values;
-        Params params;
-        for (std::size_t i = start; i < end; ++i) {
-            values += i == start ? QStringLiteral("(?, ?, ?)") : QStringLiteral(", (?, ?, ?)");
-            params << std::get<0>(updates[i]) << std::get<1>(updates[i]) << std::get<2>(updates[i]);
-        }
-        db.execute_query(QStringLiteral("WITH back(id, qty_out, line_id) AS (VALUES %1) UPDATE stock_layers "
-                                        "SET qty_out = back.qty_out, source_line_id = back.line_id FROM back "
-                                        "WHERE stock_layers.id = back.id")
-                             .arg(values),
-                         params);
-    }
+    write_layer_states(db, states);
     db.execute_query(
         QStringLiteral("DELETE FROM stock_consumptions WHERE line_id IN (SELECT value FROM json_each(?))"), {lines});
     return true;

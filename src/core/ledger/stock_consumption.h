@@ -18,7 +18,9 @@
 
 #include <QString>
 #include <QVariant>
+#include <map>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 namespace tarvo {
@@ -62,11 +64,19 @@ struct ConsumptionPlan {
     double unfilled = 0;           // what the layers could not cover
 };
 
-// The strict first-in first-out candidates: open layers of the item in the warehouse at exactly
-// that location (nullopt: only layers without location) with exactly that lot (normalised
-// here; no lot: only layers stored without one), in first-in first-out order. With
-// `posted_before`, only layers that documents posted before that one brought in (and layers
+// A place layers are taken from, within one warehouse: item, location (0 for none) and lot key
+// (lot_key: '' for no lot).
+using FifoPlace = std::tuple<qint64, qint64, QString>;
+
+// The strict first-in first-out candidates of each place in the warehouse: its open layers at
+// exactly that location (0: only layers without one) with exactly that lot (no lot: only layers
+// stored without one), in first-in first-out order, read in one statement per batch of places.
+// With `posted_before`, only layers that documents posted before that one brought in (and layers
 // that name no document): what a line of that document could see when it was posted.
+std::map<FifoPlace, std::vector<OpenLayer>> select_fifo_layers_of(Database& db, qint64 wh_id,
+                                                                  const std::vector<FifoPlace>& places,
+                                                                  std::optional<qint64> posted_before = std::nullopt);
+// The same for one place; loc_id nullopt means without a location; the lot is normalised here.
 std::vector<OpenLayer> select_fifo_layers(Database& db, qint64 item_id, qint64 wh_id, std::optional<qint64> loc_id,
                                           const QVariant& lot, std::optional<qint64> posted_before = std::nullopt);
 
@@ -80,14 +90,29 @@ double available_quantity(const std::vector<OpenLayer>& layers);
 // Changes nothing.
 ConsumptionPlan plan_fifo_consumption(const std::vector<OpenLayer>& layers, double qty);
 
-// Writes one take for a document line: raises the layer's qty_out (to exactly qty_in when the
-// take empties it), points its source_line_id at the line, and records the take with the link
-// it replaced. Runs in the caller's transaction; throws DatabaseError.
-void apply_take(Database& db, qint64 line_id, const LayerTake& take);
-// Records the part of a line that no stock covered.
-void record_unfilled(Database& db, qint64 line_id, double qty);
-// Every take of the plan for one line, then its unfilled part.
+// What one document line takes: its takes in order, and what no stock covered.
+struct LineConsumption {
+    qint64 line_id = 0;
+    std::vector<LayerTake> takes;
+    double unfilled = 0;
+};
+
+// Writes the takes of document lines, in their order, in a few statements: each layer's qty_out
+// raised (to exactly qty_in when a take empties it) and its source_line_id pointed at the last
+// line that took from it; one record per take with the link it replaced, and one without a layer
+// for an unfilled part. Runs in the caller's transaction; throws DatabaseError.
+void apply_consumptions(Database& db, const std::vector<LineConsumption>& lines);
+// The same for one line.
 void apply_consumption(Database& db, qint64 line_id, const ConsumptionPlan& plan);
+
+// Sets qty_out and source_line_id of layers by id, in a few statements; throws DatabaseError when
+// a layer is missing.
+struct LayerState {
+    qint64 id = 0;
+    double qty_out = 0;
+    QVariant source_line_id;
+};
+void write_layer_states(Database& db, const std::vector<LayerState>& layers);
 
 // True when the line's consumption is recorded (it was posted by code that writes records).
 bool has_consumption_records(Database& db, qint64 line_id);
