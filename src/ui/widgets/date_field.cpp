@@ -77,6 +77,19 @@ QDate DateField::parse(const QString& text, const QDate& today)
     return QDate();
 }
 
+QDate DateField::date() const
+{
+    const QString typed = edit_->text();
+    if (typed == (date_.isValid() ? date_.toString(DATE_EDIT_FORMAT) : QString())) {
+        return date_;
+    }
+    if (typed.trimmed().isEmpty()) {
+        return optional_ ? QDate() : date_;
+    }
+    const QDate parsed = parse(typed);
+    return parsed.isValid() ? parsed : date_;
+}
+
 void DateField::setDate(const QDate& date)
 {
     if (!date.isValid() && !optional_) {

@@ -19,7 +19,9 @@ public:
     explicit DateField(QWidget* parent = nullptr, bool optional = false);
     ~DateField() override;
 
-    QDate date() const { return date_; }
+    // The date the field shows, also while it is being typed (a form saved with Ctrl+S before
+    // the field is left stores what was typed): a text that is no date counts as the last date.
+    QDate date() const;
     void setDate(const QDate& date);
     void clear();
     bool is_optional() const { return optional_; }
