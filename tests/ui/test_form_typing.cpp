@@ -191,12 +191,6 @@ TEST(EntryForm, DatesTypedAsWrittenAndAnOptionalExpiry)
             EXPECT_EQ(field->line_edit()->text(), c.date.toString("dd.MM.yyyy"));
         }
     }
-    // A date still being typed counts as typed: a form saved before the field is left keeps it.
-    expiry->line_edit()->setFocus(Qt::TabFocusReason);
-    typing::settle();
-    typing::keys("31.12.2028");
-    EXPECT_EQ(expiry->date(), QDate(2028, 12, 31));
-    expiry->line_edit()->clearFocus();
     typing::settle();
     // What is no date is refused and the last one shown again.
     expiry->line_edit()->setFocus(Qt::TabFocusReason);
@@ -228,6 +222,11 @@ TEST(EntryForm, DatesTypedAsWrittenAndAnOptionalExpiry)
     EXPECT_EQ(expiry->open_calendar()->selectedDate(), QDate::currentDate());
     EXPECT_EQ(expiry->open_calendar()->locale().language(), QLocale::Serbian);
     expiry->open_calendar()->close();
+    // A date still being typed counts as typed: a form saved before the field is left keeps it.
+    expiry->line_edit()->setFocus(Qt::TabFocusReason);
+    typing::settle();
+    typing::keys("31.12.2028");
+    EXPECT_EQ(expiry->date(), QDate(2028, 12, 31));
 }
 
 TEST(IssueForms, LabelScansFillItemPlaceAndLot)
