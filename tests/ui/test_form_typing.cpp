@@ -223,9 +223,8 @@ TEST(EntryForm, DatesTypedAsWrittenAndAnOptionalExpiry)
     EXPECT_EQ(expiry->open_calendar()->locale().language(), QLocale::Serbian);
     expiry->open_calendar()->close();
     // A date still being typed counts as typed: a form saved before the field is left keeps it.
-    expiry->line_edit()->setFocus(Qt::TabFocusReason);
-    typing::settle();
-    typing::keys("31.12.2028");
+    expiry->line_edit()->clear();
+    QTest::keyClicks(expiry->line_edit(), "31.12.2028");  // key by key, the field never left
     EXPECT_EQ(expiry->date(), QDate(2028, 12, 31));
 }
 
