@@ -102,7 +102,55 @@ int busy_wait(void* /*unused*/, int tries)
     return 1;
 }
 
+ErrorKind kind_of(int extended_code)
+{
+    switch (extended_code) {
+    case SQLITE_CONSTRAINT_UNIQUE:
+    case SQLITE_CONSTRAINT_PRIMARYKEY:
+    case SQLITE_CONSTRAINT_ROWID:
+        return ErrorKind::Unique;
+    case SQLITE_CONSTRAINT_FOREIGNKEY:
+        return ErrorKind::ForeignKey;
+    case SQLITE_IOERR_ACCESS:
+    case SQLITE_READONLY_DIRECTORY:
+        return ErrorKind::Permission;
+    default:
+        break;
+    }
+    switch (extended_code & 0xff) {
+    case SQLITE_CONSTRAINT:
+        return ErrorKind::Check;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return ErrorKind::Busy;
+    case SQLITE_FULL:
+        return ErrorKind::Full;
+    case SQLITE_READONLY:
+        return ErrorKind::ReadOnly;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return ErrorKind::Corrupt;
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return ErrorKind::Permission;
+    case SQLITE_CANTOPEN:
+        return ErrorKind::NotFound;
+    case SQLITE_IOERR:
+        return ErrorKind::Io;
+    case SQLITE_INTERRUPT:
+        return ErrorKind::Interrupted;
+    default:
+        return ErrorKind::Engine;
+    }
+}
+
 }  // namespace
+
+static DatabaseError sqlite_error(int extended_code, const QString& message)
+{
+    return DatabaseError(message.isEmpty() ? QString::fromUtf8(sqlite3_errstr(extended_code)) : message,
+                         kind_of(extended_code), QString::number(extended_code));
+}
 
 void wait_when_busy(sqlite3* handle)
 {
@@ -131,11 +179,12 @@ sqlite3* Database::connect()
     if (rc != SQLITE_OK) {
         const QString message =
             handle != nullptr ? QString::fromUtf8(sqlite3_errmsg(handle)) : QString::fromUtf8(sqlite3_errstr(rc));
+        const int code = handle != nullptr ? sqlite3_extended_errcode(handle) : rc;
         sqlite3_close(handle);
-        throw DatabaseError(message);
+        throw sqlite_error(code, message);
     }
     db_ = handle;
-    sqlite3_extended_result_codes(db_, 0);
+    sqlite3_extended_result_codes(db_, 1);
     try {
         execute_script(QStringLiteral("PRAGMA foreign_keys = ON"));
         wait_when_busy(db_);
@@ -156,7 +205,7 @@ void Database::init_database()
     const QString dir = info.path();
     if (!dir.isEmpty() && dir != QLatin1String(".") && !QDir(dir).exists()) {
         if (!QDir().mkpath(dir)) {
-            throw DatabaseError(QStringLiteral("unable to create directory %1").arg(dir));
+            throw DatabaseError(QStringLiteral("unable to create directory %1").arg(dir), ErrorKind::Permission);
         }
     }
     connect();
@@ -245,11 +294,14 @@ void Database::finalize_statements()
 
 void Database::fail(const QString& fallback)
 {
-    QString message = db_ != nullptr ? QString::fromUtf8(sqlite3_errmsg(db_)) : fallback;
+    if (db_ == nullptr) {
+        throw DatabaseError(fallback, ErrorKind::Engine);
+    }
+    QString message = QString::fromUtf8(sqlite3_errmsg(db_));
     if (message.isEmpty()) {
         message = fallback;
     }
-    throw DatabaseError(message);
+    throw sqlite_error(sqlite3_extended_errcode(db_), message);
 }
 
 sqlite3_stmt* Database::prepare(const QString& sql)
@@ -268,7 +320,7 @@ sqlite3_stmt* Database::prepare(const QString& sql)
         fail(QStringLiteral("cannot prepare statement"));
     }
     if (stmt == nullptr) {
-        throw DatabaseError(QStringLiteral("empty statement"));
+        throw DatabaseError(QStringLiteral("empty statement"), ErrorKind::Engine);
     }
     statements_.emplace(key, stmt);
     return stmt;
@@ -278,7 +330,8 @@ void Database::refuse_when_transaction_lost() const
 {
     if (transaction_lost_) {
         throw DatabaseError(QStringLiteral("the transaction was rolled back after an earlier failure; nothing of it "
-                                           "was written"));
+                                           "was written"),
+                            ErrorKind::Engine);
     }
 }
 
@@ -308,7 +361,8 @@ void Database::run(const QString& sql, const Params& params, const std::function
                 QStringLiteral(
                     "Incorrect number of bindings supplied. The current statement uses %1, and there are %2 supplied.")
                     .arg(expected)
-                    .arg(params.size()));
+                    .arg(params.size()),
+                ErrorKind::Engine);
         }
         for (int i = 0; i < params.size(); ++i) {
             if (bind_value(stmt, i + 1, params.at(i)) != SQLITE_OK) {
@@ -454,11 +508,12 @@ void Database::execute_script(const QString& sql)
     if (sqlite3_exec(db_, utf8.constData(), nullptr, nullptr, &error) != SQLITE_OK) {
         const QString message = error != nullptr ? QString::fromUtf8(error) : QStringLiteral("statement failed");
         sqlite3_free(error);
+        const int code = sqlite3_extended_errcode(db_);
         if (transaction_depth_ == 0 && sqlite3_get_autocommit(db_) == 0) {
             sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         }
         note_failure_inside_transaction();
-        throw DatabaseError(message);
+        throw sqlite_error(code, message);
     }
 }
 

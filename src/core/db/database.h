@@ -6,6 +6,7 @@
 #include "core/base/config.h"
 #include "core/base/error.h"
 #include "core/db/row.h"
+#include "core/storage/storage_error.h"
 
 #include <QString>
 #include <functional>
@@ -16,11 +17,6 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 namespace tarvo {
-
-class DatabaseError : public Error {
-public:
-    using Error::Error;
-};
 
 // A result row read in place, straight from the statement: no copies of the other columns.
 // Valid only inside the callback that received it.
