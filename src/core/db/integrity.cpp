@@ -27,8 +27,6 @@ std::pair<bool, QString> check_database_integrity(Database& db)
                 QStringLiteral("Database integrity check failed: ") + (any ? value : QStringLiteral("Unknown error"))};
     } catch (const DatabaseError& error) {
         return {false, QStringLiteral("Error checking database integrity: ") + error.message()};
-    } catch (const std::exception& error) {
-        return {false, QStringLiteral("Error checking database integrity: ") + QString::fromUtf8(error.what())};
     }
 }
 
@@ -83,8 +81,6 @@ std::pair<bool, QStringList> check_foreign_keys(Database& db)
         return {messages.isEmpty(), messages};
     } catch (const DatabaseError& error) {
         return {false, {QStringLiteral("Error checking foreign keys: ") + error.message()}};
-    } catch (const std::exception& error) {
-        return {false, {QStringLiteral("Error checking foreign keys: ") + QString::fromUtf8(error.what())}};
     }
 }
 
