@@ -69,9 +69,11 @@ void InventoryCountDialog::load_warehouses()
                                           + row.text(QStringLiteral("name")),
                                       row.integer(QStringLiteral("id")));
         }
-    } catch (const tarvo::DatabaseError&) {
+    } catch (const tarvo::DatabaseError& error) {
         // An empty list is refused when saving.
         warehouse_combo_->clear();
+        prompts::warning(this, l10n_.get(QStringLiteral("error")),
+                         l10n_.get(QStringLiteral("error_loading")) + QStringLiteral(": ") + error.message());
     }
 }
 

@@ -1,5 +1,7 @@
 #include "ui/widgets/status_note.h"
 
+#include "core/base/localization.h"
+
 #include <QApplication>
 #include <QMainWindow>
 #include <QStatusBar>
@@ -39,6 +41,11 @@ void show(QWidget* origin, const QString& text)
     if (QMainWindow* window = main_window_of(origin)) {
         window->statusBar()->showMessage(text, SHOWN_MS);
     }
+}
+
+void show_load_failure(QWidget* origin, const tarvo::Localization& l10n, const QString& reason)
+{
+    show(origin, l10n.get(QStringLiteral("error_loading")) + QStringLiteral(": ") + reason);
 }
 
 void set_handler(std::function<void(const QString&)> handler_function)
