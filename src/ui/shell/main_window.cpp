@@ -537,8 +537,9 @@ void MainWindow::load_settings()
                 on_language_changed(index);
             }
         }
-    } catch (const std::exception&) {
+    } catch (const tarvo::DatabaseError& error) {
         // Without readable settings the window stays in Serbian.
+        tarvo::console_line(QStringLiteral("Error reading the language setting: ") + error.message());
     }
 }
 
@@ -639,8 +640,8 @@ void MainWindow::refresh_ui_language()
         }
         // Item types, currency names and units in the table and the cards follow the language.
         stock_view_->load_stock_data();
-    } catch (const std::exception& error) {
-        tarvo::console_line(QStringLiteral("Error refreshing UI language: ") + QString::fromUtf8(error.what()));
+    } catch (const tarvo::Error& error) {
+        tarvo::console_line(QStringLiteral("Error refreshing UI language: ") + error.message());
     }
 }
 
@@ -688,10 +689,10 @@ void MainWindow::delete_all_data(const QString& table)
     } catch (const tarvo::RecordInUseError& refusal) {
         prompts::warning(this, localization_.get(QStringLiteral("md_delete_refused")),
                          tarvo::record_in_use_text(localization_, refusal.kind(), true, refusal.usage()));
-    } catch (const std::exception& error) {
+    } catch (const tarvo::Error& error) {
         prompts::critical(this, localization_.get(QStringLiteral("error")),
                           localization_.get(QStringLiteral("error_deleting")) + QStringLiteral(":\n")
-                              + QString::fromUtf8(error.what()));
+                              + error.message());
     }
 }
 
@@ -717,10 +718,9 @@ void MainWindow::reset_all_data()
         prompts::information(this, localization_.get(QStringLiteral("success")),
                              localization_.get(QStringLiteral("shell_reset_done")));
         reload_after_bulk_change();
-    } catch (const std::exception& error) {
-        prompts::critical(
-            this, localization_.get(QStringLiteral("error")),
-            localization_.get(QStringLiteral("shell_error_deleting_data")).arg(QString::fromUtf8(error.what())));
+    } catch (const tarvo::Error& error) {
+        prompts::critical(this, localization_.get(QStringLiteral("error")),
+                          localization_.get(QStringLiteral("shell_error_deleting_data")).arg(error.message()));
     }
 }
 
