@@ -1,5 +1,6 @@
 #include "core/db/database.h"
 
+#include "core/db/data_changes.h"
 #include "core/db/database_schema.h"
 #include "core/db/ledger_upgrade.h"
 #include "core/db/stock_moves_schema.h"
@@ -7,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <chrono>
 #include <random>
 #include <sqlite3.h>
@@ -157,7 +159,44 @@ void wait_when_busy(sqlite3* handle)
     sqlite3_busy_handler(handle, busy_wait, nullptr);
 }
 
-Database::Database(const QString& path) : path_(path)
+// Notes the tables a statement writes while it is prepared; triggers' statements are prepared
+// with it, so what they write is noted too.
+int note_writes(void* target, int action, const char* first, const char* /*second*/, const char* /*database*/,
+                const char* /*trigger*/)
+{
+    auto* writes = *static_cast<std::vector<QString>**>(target);
+    if (writes == nullptr) {
+        return SQLITE_OK;
+    }
+    switch (action) {
+    case SQLITE_INSERT:
+    case SQLITE_UPDATE:
+    case SQLITE_DELETE:
+        if (first != nullptr) {
+            const QString table = QString::fromUtf8(first);
+            if (std::find(writes->begin(), writes->end(), table) == writes->end()) {
+                writes->push_back(table);
+            }
+        }
+        break;
+    case SQLITE_CREATE_TABLE:
+    case SQLITE_CREATE_INDEX:
+    case SQLITE_CREATE_TRIGGER:
+    case SQLITE_CREATE_VIEW:
+    case SQLITE_DROP_TABLE:
+    case SQLITE_DROP_INDEX:
+    case SQLITE_DROP_TRIGGER:
+    case SQLITE_DROP_VIEW:
+    case SQLITE_ALTER_TABLE:
+        writes->push_back(QStringLiteral("sqlite_master"));
+        break;
+    default:
+        break;
+    }
+    return SQLITE_OK;
+}
+
+Database::Database(const QString& path) : path_(path), change_events_(std::make_unique<DataChanges>(*this))
 {
     init_database();
 }
@@ -185,6 +224,7 @@ sqlite3* Database::connect()
     }
     db_ = handle;
     sqlite3_extended_result_codes(db_, 1);
+    sqlite3_set_authorizer(db_, note_writes, &authorized_writes_);
     try {
         execute_script(QStringLiteral("PRAGMA foreign_keys = ON"));
         wait_when_busy(db_);
@@ -260,6 +300,7 @@ void Database::close()
     db_ = nullptr;
     transaction_depth_ = 0;
     transaction_lost_ = false;
+    written_.clear();
 }
 
 qint64 Database::data_changes() const
@@ -267,13 +308,21 @@ qint64 Database::data_changes() const
     return earlier_changes_ + (db_ == nullptr ? 0 : sqlite3_total_changes64(db_) - bookkeeping_changes_);
 }
 
+qint64 Database::commits_elsewhere()
+{
+    connect();
+    return execute_query(QStringLiteral("PRAGMA data_version")).front().value(0).toLongLong();
+}
+
 BookkeepingWrites::BookkeepingWrites(Database& db) : db_(db)
 {
     before_ = sqlite3_total_changes64(db_.connect());
+    ++db_.bookkeeping_depth_;
 }
 
 BookkeepingWrites::~BookkeepingWrites()
 {
+    --db_.bookkeeping_depth_;
     if (db_.db_ != nullptr) {
         db_.bookkeeping_changes_ += sqlite3_total_changes64(db_.db_) - before_;
     }
@@ -287,7 +336,7 @@ int Database::changes() const
 void Database::finalize_statements()
 {
     for (auto& entry : statements_) {
-        sqlite3_finalize(entry.second);
+        sqlite3_finalize(entry.second.stmt);
     }
     statements_.clear();
 }
@@ -304,7 +353,7 @@ void Database::fail(const QString& fallback)
     throw sqlite_error(sqlite3_extended_errcode(db_), message);
 }
 
-sqlite3_stmt* Database::prepare(const QString& sql)
+Database::CachedStatement& Database::prepare_cached(const QString& sql)
 {
     const std::string key = sql.toStdString();
     const auto found = statements_.find(key);
@@ -314,16 +363,41 @@ sqlite3_stmt* Database::prepare(const QString& sql)
     if (statements_.size() >= STATEMENT_CACHE_LIMIT) {
         finalize_statements();
     }
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db_, key.c_str(), static_cast<int>(key.size()), &stmt, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(stmt);
+    CachedStatement prepared;
+    authorized_writes_ = &prepared.writes;
+    const int rc = sqlite3_prepare_v2(db_, key.c_str(), static_cast<int>(key.size()), &prepared.stmt, nullptr);
+    authorized_writes_ = nullptr;
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(prepared.stmt);
         fail(QStringLiteral("cannot prepare statement"));
     }
-    if (stmt == nullptr) {
+    if (prepared.stmt == nullptr) {
         throw DatabaseError(QStringLiteral("empty statement"), ErrorKind::Engine);
     }
-    statements_.emplace(key, stmt);
-    return stmt;
+    return statements_.emplace(key, std::move(prepared)).first->second;
+}
+
+void Database::note_written(const std::vector<QString>& tables)
+{
+    if (bookkeeping_depth_ > 0) {
+        return;
+    }
+    for (const QString& table : tables) {
+        written_.insert(table);
+    }
+    if (transaction_depth_ == 0) {
+        announce_written();
+    }
+}
+
+void Database::announce_written()
+{
+    if (written_.isEmpty()) {
+        return;
+    }
+    QSet<QString> tables;
+    tables.swap(written_);
+    change_events_->announce_commit(tables);
 }
 
 void Database::refuse_when_transaction_lost() const
@@ -349,7 +423,9 @@ void Database::run(const QString& sql, const Params& params, const std::function
     ++statements_run_;
     try {
         connect();
-        sqlite3_stmt* stmt = prepare(sql);
+        CachedStatement& prepared = prepare_cached(sql);
+        sqlite3_stmt* stmt = prepared.stmt;
+        const qint64 changes_before = sqlite3_total_changes64(db_);
         // Reading what is committed does no harm; writing would commit on its own.
         if (sqlite3_stmt_readonly(stmt) == 0) {
             refuse_when_transaction_lost();
@@ -381,6 +457,12 @@ void Database::run(const QString& sql, const Params& params, const std::function
                 break;
             }
             fail(QStringLiteral("statement failed"));
+        }
+        if (!prepared.writes.empty()
+            && (sqlite3_total_changes64(db_) != changes_before
+                || std::find(prepared.writes.begin(), prepared.writes.end(), QStringLiteral("sqlite_master"))
+                       != prepared.writes.end())) {
+            note_written(prepared.writes);
         }
     } catch (...) {
         // Outside an explicit transaction a failed statement leaves nothing behind.
@@ -505,7 +587,11 @@ void Database::execute_script(const QString& sql)
     connect();
     char* error = nullptr;
     const QByteArray utf8 = sql.toUtf8();
-    if (sqlite3_exec(db_, utf8.constData(), nullptr, nullptr, &error) != SQLITE_OK) {
+    std::vector<QString> writes;
+    authorized_writes_ = &writes;
+    const int rc = sqlite3_exec(db_, utf8.constData(), nullptr, nullptr, &error);
+    authorized_writes_ = nullptr;
+    if (rc != SQLITE_OK) {
         const QString message = error != nullptr ? QString::fromUtf8(error) : QStringLiteral("statement failed");
         sqlite3_free(error);
         const int code = sqlite3_extended_errcode(db_);
@@ -515,6 +601,7 @@ void Database::execute_script(const QString& sql)
         note_failure_inside_transaction();
         throw sqlite_error(code, message);
     }
+    note_written(writes);
 }
 
 void Database::begin_transaction()
@@ -547,6 +634,7 @@ void Database::commit_transaction()
         execute_script(QStringLiteral("COMMIT"));
     }
     transaction_depth_ = 0;
+    announce_written();
 }
 
 void Database::rollback_transaction()
@@ -557,6 +645,7 @@ void Database::rollback_transaction()
     if (transaction_depth_ > 0 && sqlite3_get_autocommit(db_) == 0) {
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     }
+    written_.clear();
     // An inner rollback undoes the whole transaction; the outer levels stay open but lost, so
     // that nothing they still run can commit piecemeal, until they roll back too.
     if (transaction_depth_ > 1) {

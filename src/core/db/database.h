@@ -8,15 +8,20 @@
 #include "core/db/row.h"
 #include "core/storage/storage_error.h"
 
+#include <QSet>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
 
 namespace tarvo {
+
+class DataChanges;
 
 // A result row read in place, straight from the statement: no copies of the other columns.
 // Valid only inside the callback that received it.
@@ -97,8 +102,21 @@ public:
     // program's own bookkeeping (see BookkeepingWrites).
     qint64 data_changes() const;
 
+    // Announces after each commit what it changed (see DataChanges); views subscribe to it.
+    DataChanges& change_events() { return *change_events_; }
+    // A number that moves whenever another connection or process commits to the file.
+    qint64 commits_elsewhere();
+
 private:
-    sqlite3_stmt* prepare(const QString& sql);
+    struct CachedStatement {
+        sqlite3_stmt* stmt = nullptr;
+        std::vector<QString> writes;  // tables the statement (and its triggers) may write
+    };
+
+    CachedStatement& prepare_cached(const QString& sql);
+    void note_written(const std::vector<QString>& tables);
+    void announce_written();
+
     void run(const QString& sql, const Params& params, const std::function<void(sqlite3_stmt*)>& on_row);
     void finalize_statements();
     [[noreturn]] void fail(const QString& fallback);
@@ -115,7 +133,11 @@ private:
     qint64 bookkeeping_changes_ = 0;  // of this connection
     qint64 earlier_changes_ = 0;      // of the connections closed before it
     bool transaction_lost_ = false;
-    std::unordered_map<std::string, sqlite3_stmt*> statements_;
+    std::unordered_map<std::string, CachedStatement> statements_;
+    std::vector<QString>* authorized_writes_ = nullptr;  // where the authorizer notes, while preparing
+    QSet<QString> written_;                              // by the open transaction
+    int bookkeeping_depth_ = 0;
+    std::unique_ptr<DataChanges> change_events_;
 };
 
 // Marks what is written while it lives as the program's own bookkeeping (when the checks last
