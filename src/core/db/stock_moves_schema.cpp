@@ -2,6 +2,7 @@
 
 #include "core/base/console.h"
 #include "core/db/database.h"
+#include "core/storage/storage_connection.h"
 
 namespace tarvo {
 
@@ -83,9 +84,7 @@ ON CONFLICT (item_id, wh_id) DO UPDATE SET issue_jd = excluded.issue_jd;
 
 bool has_table(Database& db)
 {
-    return !db.execute_query(
-                  QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'stock_pair_moves'"))
-                .empty();
+    return db.storage().has_table(QStringLiteral("stock_pair_moves"));
 }
 
 }  // namespace
