@@ -120,17 +120,6 @@ private:
 
 }  // namespace
 
-QString xlsx_column_name(int column)
-{
-    QString name;
-    while (column > 0) {
-        const int rest = (column - 1) % 26;
-        name.prepend(QChar('A' + rest));
-        column = (column - 1) / 26;
-    }
-    return name;
-}
-
 XlsxTable read_xlsx(const QString& path, const XlsxReadLimits& limits, const std::function<void(int)>& on_progress)
 {
     WorkbookReader reader(path, limits, on_progress);

@@ -1,5 +1,6 @@
 #include "core/formats/xlsx_sheet_parser.h"
 
+#include "core/formats/xlsx_sheet.h"
 #include "core/formats/xlsx_xml_pull.h"
 
 #include <QDateTime>
@@ -11,8 +12,6 @@ namespace tarvo {
 
 namespace {
 
-constexpr int MAX_SHEET_ROW = 1048576;
-constexpr int MAX_SHEET_COLUMN = 16384;
 constexpr int PROGRESS_EVERY_ROWS = 500;
 // Whole numbers up to 2^53 are exact in a double and come back as integers.
 constexpr double MAX_EXACT_INTEGER = 9007199254740992.0;
@@ -46,21 +45,21 @@ void parse_reference(const QString& ref, int& column, int& row)
     qint64 col = 0;
     while (i < ref.size() && ref.at(i).isLetter() && ref.at(i).unicode() < 128) {
         col = col * 26 + (ref.at(i).toUpper().unicode() - 'A' + 1);
-        if (col > MAX_SHEET_COLUMN * 26LL) {
-            col = MAX_SHEET_COLUMN * 26LL;  // keep counting bounded; still out of range below
+        if (col > XLSX_MAX_COLUMNS * 26LL) {
+            col = XLSX_MAX_COLUMNS * 26LL;  // keep counting bounded; still out of range below
         }
         ++i;
     }
     const int letters = i;
     qint64 r = 0;
     while (i < ref.size() && ref.at(i).isDigit() && ref.at(i).unicode() < 128) {
-        r = std::min<qint64>(r * 10 + (ref.at(i).unicode() - '0'), MAX_SHEET_ROW + 1LL);
+        r = std::min<qint64>(r * 10 + (ref.at(i).unicode() - '0'), XLSX_MAX_ROWS + 1LL);
         ++i;
     }
     if (letters == 0 || i == letters || i != ref.size()) {
         throw XlsxError(QStringLiteral("The workbook is damaged: invalid cell reference \"%1\"").arg(ref.left(32)));
     }
-    if (col > MAX_SHEET_COLUMN || r < 1 || r > MAX_SHEET_ROW) {
+    if (col > XLSX_MAX_COLUMNS || r < 1 || r > XLSX_MAX_ROWS) {
         throw XlsxError(
             QStringLiteral("The workbook is damaged: cell reference %1 is outside the sheet").arg(ref.left(32)));
     }
@@ -228,7 +227,7 @@ XlsxTable XlsxSheetParser::read(XlsxPartSource& source)
                         throw XlsxError(
                             QStringLiteral("The workbook is damaged: invalid row number \"%1\"").arg(r.left(32)));
                     }
-                    if (n < 1 || n > MAX_SHEET_ROW) {
+                    if (n < 1 || n > XLSX_MAX_ROWS) {
                         throw XlsxError(QStringLiteral("The workbook is damaged: row number %1 is outside the sheet")
                                             .arg(r.left(32)));
                     }
@@ -247,7 +246,7 @@ XlsxTable XlsxSheetParser::read(XlsxPartSource& source)
                 cell.ref = xml.attribute("r");
                 if (cell.ref.isEmpty()) {
                     cell.column = previous_column + 1;
-                    if (cell.column > MAX_SHEET_COLUMN) {
+                    if (cell.column > XLSX_MAX_COLUMNS) {
                         throw XlsxError(
                             QStringLiteral("The workbook is damaged: row %1 has more cells than a sheet can hold")
                                 .arg(row_number));

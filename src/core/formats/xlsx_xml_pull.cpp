@@ -1,5 +1,7 @@
 #include "core/formats/xlsx_xml_pull.h"
 
+#include "core/formats/xlsx_sheet.h"
+
 #include <QRegularExpression>
 
 namespace tarvo {
