@@ -67,6 +67,31 @@ void parse_reference(const QString& ref, int& column, int& row)
     row = static_cast<int>(r);
 }
 
+// The number of the row starting at the reader's position: its r attribute, or the one after
+// the previous row; rows must come in order.
+int row_number_of(const XlsxXmlPull& xml, int previous_row)
+{
+    int row_number = previous_row + 1;
+    const QString r = xml.attribute("r");
+    if (!r.isEmpty()) {
+        bool ok = false;
+        const qint64 n = r.toLongLong(&ok);
+        if (!ok) {
+            throw XlsxError(QStringLiteral("The workbook is damaged: invalid row number \"%1\"").arg(r.left(32)));
+        }
+        if (n < 1 || n > XLSX_MAX_ROWS) {
+            throw XlsxError(
+                QStringLiteral("The workbook is damaged: row number %1 is outside the sheet").arg(r.left(32)));
+        }
+        row_number = static_cast<int>(n);
+    }
+    if (row_number <= previous_row) {
+        throw XlsxError(
+            QStringLiteral("The workbook is damaged: row %1 comes after row %2").arg(row_number).arg(previous_row));
+    }
+    return row_number;
+}
+
 QVariant text_value(const QString& text)
 {
     return text.isEmpty() ? QVariant() : QVariant(text);
@@ -183,6 +208,31 @@ void XlsxSheetParser::finish_row(int row_number, QVector<QVariant>& cells, XlsxT
     table.records.push_back(XlsxRecord{row_number, cells});
 }
 
+XlsxSheetParser::Cell XlsxSheetParser::cell_start(const XlsxXmlPull& xml, int row_number, int previous_column)
+{
+    Cell cell;
+    cell.ref = xml.attribute("r");
+    if (cell.ref.isEmpty()) {
+        cell.column = previous_column + 1;
+        if (cell.column > XLSX_MAX_COLUMNS) {
+            throw XlsxError(
+                QStringLiteral("The workbook is damaged: row %1 has more cells than a sheet can hold").arg(row_number));
+        }
+        cell.ref = xlsx_column_name(cell.column) + QString::number(row_number);
+    } else {
+        int ref_row = 0;
+        parse_reference(cell.ref, cell.column, ref_row);
+    }
+    cell.type = xml.attribute("t");
+    const QString s = xml.attribute("s");
+    bool ok = false;
+    cell.style = s.isEmpty() ? -1 : s.toInt(&ok);
+    if (!s.isEmpty() && !ok) {
+        cell.style = -1;
+    }
+    return cell;
+}
+
 XlsxTable XlsxSheetParser::read(XlsxPartSource& source)
 {
     XlsxTable table;
@@ -217,52 +267,12 @@ XlsxTable XlsxSheetParser::read(XlsxPartSource& source)
                     xml.skip_element();  // formulas and extensions
                 }
             } else if (xml.at_start("row")) {
-                const QString r = xml.attribute("r");
-                if (r.isEmpty()) {
-                    row_number = previous_row + 1;
-                } else {
-                    bool ok = false;
-                    const qint64 n = r.toLongLong(&ok);
-                    if (!ok) {
-                        throw XlsxError(
-                            QStringLiteral("The workbook is damaged: invalid row number \"%1\"").arg(r.left(32)));
-                    }
-                    if (n < 1 || n > XLSX_MAX_ROWS) {
-                        throw XlsxError(QStringLiteral("The workbook is damaged: row number %1 is outside the sheet")
-                                            .arg(r.left(32)));
-                    }
-                    row_number = static_cast<int>(n);
-                }
-                if (row_number <= previous_row) {
-                    throw XlsxError(QStringLiteral("The workbook is damaged: row %1 comes after row %2")
-                                        .arg(row_number)
-                                        .arg(previous_row));
-                }
+                row_number = row_number_of(xml, previous_row);
                 in_row = true;
                 previous_column = 0;
                 cells.clear();
             } else if (in_row && xml.at_start("c")) {
-                cell = Cell();
-                cell.ref = xml.attribute("r");
-                if (cell.ref.isEmpty()) {
-                    cell.column = previous_column + 1;
-                    if (cell.column > XLSX_MAX_COLUMNS) {
-                        throw XlsxError(
-                            QStringLiteral("The workbook is damaged: row %1 has more cells than a sheet can hold")
-                                .arg(row_number));
-                    }
-                    cell.ref = xlsx_column_name(cell.column) + QString::number(row_number);
-                } else {
-                    int ref_row = 0;
-                    parse_reference(cell.ref, cell.column, ref_row);
-                }
-                cell.type = xml.attribute("t");
-                const QString s = xml.attribute("s");
-                bool ok = false;
-                cell.style = s.isEmpty() ? -1 : s.toInt(&ok);
-                if (!s.isEmpty() && !ok) {
-                    cell.style = -1;
-                }
+                cell = cell_start(xml, row_number, previous_column);
                 in_cell = true;
             } else {
                 xml.skip_element();

@@ -14,6 +14,8 @@
 
 namespace tarvo {
 
+class XlsxXmlPull;
+
 // What the rest of the workbook tells about the sheet's cells.
 struct XlsxSheetContext {
     const std::vector<QString>& shared_strings;
@@ -43,6 +45,8 @@ private:
         bool has_formula = false;
     };
 
+    // The cell starting at the reader's position: its place, kind and style.
+    static Cell cell_start(const XlsxXmlPull& xml, int row_number, int previous_column);
     QVariant cell_value(const Cell& cell) const;
     void finish_row(int row_number, QVector<QVariant>& cells, XlsxTable& table);
 
