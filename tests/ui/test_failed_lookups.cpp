@@ -120,3 +120,17 @@ TEST(FailedLookups, CountLineAndLabelPickerWhenTheStockCannotBeRead)
     EXPECT_TRUE(notes.last().startsWith(LOAD_FAILED)) << notes.last().toStdString();
     EXPECT_TRUE(prompts.seen.empty()) << prompts.texts().join('\n').toStdString();
 }
+
+// A failure of the file or the machine is said in words the user can act on, by its kind.
+TEST(FailedLookups, TheNoteWordsTheFailureByItsKind)
+{
+    StatusNotes notes;
+    const Localization sr{QStringLiteral("sr")};
+    const Localization en{QStringLiteral("en")};
+    status_note::show_load_failure(nullptr, sr, DatabaseError("engine text", ErrorKind::Busy));
+    EXPECT_EQ(notes.last(), LOAD_FAILED + sr.get("failure_busy"));
+    status_note::show_load_failure(nullptr, en, DatabaseError("engine text", ErrorKind::Full));
+    EXPECT_EQ(notes.last(), "Error loading: " + en.get("failure_disk_full"));
+    status_note::show_load_failure(nullptr, sr, DatabaseError("engine text", ErrorKind::Engine));
+    EXPECT_EQ(notes.last(), LOAD_FAILED + "engine text");
+}

@@ -1,5 +1,6 @@
 #include "ui/counts/count_line_dialog.h"
 
+#include "core/base/failure_words.h"
 #include "core/base/console.h"
 #include "core/db/database.h"
 #include "core/base/formatting.h"
@@ -97,7 +98,8 @@ void CountLineDialog::load_items()
     } catch (const tarvo::DatabaseError& error) {
         item_combo_->clear();
         prompts::warning(this, l10n_.get(QStringLiteral("error")),
-                         l10n_.get(QStringLiteral("error_loading")) + QStringLiteral(": ") + error.message());
+                         l10n_.get(QStringLiteral("error_loading")) + QStringLiteral(": ")
+                             + tarvo::failure_words(error, l10n_));
     }
 }
 
@@ -143,7 +145,7 @@ void CountLineDialog::update_system_qty()
         }
     } catch (const tarvo::DatabaseError& error) {
         // Unknown is not zero: the label stays empty while the status bar says why.
-        status_note::show_load_failure(this, l10n_, error.message());
+        status_note::show_load_failure(this, l10n_, error);
         system_qty_label_->clear();
         merge_note_->setVisible(false);
         return;

@@ -475,7 +475,8 @@ void InventoryCountWidget::edit_count_line(qint64 line_id)
         }
     } catch (const tarvo::DatabaseError& error) {
         prompts::warning(this, l10n_.get(QStringLiteral("error")),
-                         l10n_.get(QStringLiteral("error_loading")) + QStringLiteral(": ") + error.message());
+                         l10n_.get(QStringLiteral("error_loading")) + QStringLiteral(": ")
+                             + tarvo::failure_words(error, l10n_));
         return;
     }
     CountLineDialog dialog(this, db_, *current_count_id_, line_id, &l10n_);

@@ -117,7 +117,7 @@ int EntryDialog::append_line()
         item->set_choices(tarvo::all_item_offers(db_));
     } catch (const tarvo::DatabaseError& error) {
         // An empty list: saving then reports the missing item.
-        status_note::show_load_failure(this, l10n_, error.message());
+        status_note::show_load_failure(this, l10n_, error);
     }
     items_table_->setCellWidget(row, ITEM, item);
     connect(item, &ItemCell::choice_changed, this, [this, item] { show_stock_of(item->item_id().value_or(0)); });
@@ -185,7 +185,7 @@ void EntryDialog::show_stock_of(qint64 item_id)
         }
     } catch (const tarvo::DatabaseError& error) {
         stock_hint_->clear();
-        status_note::show_load_failure(this, l10n_, error.message());
+        status_note::show_load_failure(this, l10n_, error);
         return;
     }
     stock_hint_->setText(l10n_.get(QStringLiteral("kb_stock_here")).arg(tarvo::format_quantity(here)));

@@ -256,7 +256,7 @@ void ItemCell::refuse(const QString& typed)
             this, l10n_.get(known ? QStringLiteral("kb_not_offered") : QStringLiteral("kb_unknown_code")).arg(typed));
     } catch (const tarvo::DatabaseError& error) {
         // Whether the code is known could not be read: said instead of a guess.
-        status_note::show_load_failure(this, l10n_, error.message());
+        status_note::show_load_failure(this, l10n_, error);
     }
     setEditText(currentIndex() < 0 ? QString() : itemText(currentIndex()));
     lineEdit()->selectAll();

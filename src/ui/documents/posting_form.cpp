@@ -56,7 +56,7 @@ void load_warehouses(QComboBox* combo, tarvo::Database& db, const tarvo::Localiz
                         });
     } catch (const tarvo::DatabaseError& error) {
         // The selector keeps what it received.
-        status_note::show_load_failure(combo, l10n, error.message());
+        status_note::show_load_failure(combo, l10n, error);
     }
 }
 
@@ -75,7 +75,7 @@ void load_locations(QComboBox* combo, tarvo::Database& db, const QVariant& wh_id
             [&](const tarvo::Row& row) { combo->addItem(location_text(row), row.value(QStringLiteral("id"))); });
     } catch (const tarvo::DatabaseError& error) {
         // The selector keeps what it received.
-        status_note::show_load_failure(combo, l10n, error.message());
+        status_note::show_load_failure(combo, l10n, error);
     }
 }
 
@@ -184,7 +184,7 @@ std::vector<tarvo::ItemOffer> read_stock_offers(QWidget* origin, tarvo::Database
     try {
         return tarvo::stock_offers_at(db, wh_id.toLongLong(), loc_id);
     } catch (const tarvo::DatabaseError& error) {
-        status_note::show_load_failure(origin, l10n, error.message());
+        status_note::show_load_failure(origin, l10n, error);
         return {};
     }
 }

@@ -60,7 +60,7 @@ void ItemSelectionDialog::load_stock()
         rows = tarvo::get_current_stock(db_);
     } catch (const tarvo::DatabaseError& error) {
         // The list stays empty; the status bar says why, without a box before the picker.
-        status_note::show_load_failure(this, l10n_, error.message());
+        status_note::show_load_failure(this, l10n_, error);
         return;
     }
     table_->setRowCount(static_cast<int>(rows.size()));

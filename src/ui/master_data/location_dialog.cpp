@@ -66,7 +66,8 @@ void LocationDialog::load_warehouses()
     } catch (const tarvo::DatabaseError& error) {
         // Without warehouses the form refuses to save.
         prompts::warning(this, l10n_.get(QStringLiteral("error")),
-                         l10n_.get(QStringLiteral("error_loading")) + QStringLiteral(": ") + error.message());
+                         l10n_.get(QStringLiteral("error_loading")) + QStringLiteral(": ")
+                             + tarvo::failure_words(error, l10n_));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "ui/widgets/status_note.h"
 
+#include "core/base/failure_words.h"
 #include "core/base/localization.h"
 
 #include <QApplication>
@@ -43,9 +44,10 @@ void show(QWidget* origin, const QString& text)
     }
 }
 
-void show_load_failure(QWidget* origin, const tarvo::Localization& l10n, const QString& reason)
+void show_load_failure(QWidget* origin, const tarvo::Localization& l10n, const tarvo::Error& failure)
 {
-    show(origin, l10n.get(QStringLiteral("error_loading")) + QStringLiteral(": ") + reason);
+    show(origin,
+         l10n.get(QStringLiteral("error_loading")) + QStringLiteral(": ") + tarvo::failure_words(failure, l10n));
 }
 
 void set_handler(std::function<void(const QString&)> handler_function)
