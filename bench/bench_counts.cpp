@@ -121,8 +121,7 @@ CountFigures set_counts(tarvo::Database& db, int runs)
             const QString lot = tarvo::is_sql_null(line.lot) ? QString() : line.lot.toString();
             places.push_back({line.item_id, line.loc_id, lot, std::max(0.0, line.system_qty + (i++ % 3) - 1)});
         }
-        figures.set_statements =
-            counted(db, figures.set, [&] { tarvo::set_counted_at_places(db, count_id, places); });
+        figures.set_statements = counted(db, figures.set, [&] { tarvo::set_counted_at_places(db, count_id, places); });
         tarvo::delete_count(db, count_id);
     }
     return figures;

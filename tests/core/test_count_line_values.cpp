@@ -216,8 +216,7 @@ TEST(CountLineValues, ManyVariancesTogetherHaveTheValuesAndCurrenciesOfEachAlone
     }
     const std::vector<CountCost> costs = count_surplus_costs(f.t.db(), f.wh, places);
     for (std::size_t i = 0; i < places.size(); ++i) {
-        const CountCost alone =
-            count_surplus_cost(f.t.db(), places[i].item_id, f.wh, places[i].loc_id, places[i].lot);
+        const CountCost alone = count_surplus_cost(f.t.db(), places[i].item_id, f.wh, places[i].loc_id, places[i].lot);
         EXPECT_EQ(costs[i].unit_cost, alone.unit_cost) << i;
         EXPECT_EQ(costs[i].currency, alone.currency) << i;
     }
@@ -231,7 +230,7 @@ TEST(CountLineValues, SettingManyPlacesIsSettingEachInTurn)
     std::vector<CountAtPlace> places;
     for (std::size_t k = 0; k < f.alone.items.size(); k += 3) {
         const qint64 item = f.alone.items[k];
-        places.push_back({item, f.alone.loc1, QString(), 7.5});       // a line of the count
+        places.push_back({item, f.alone.loc1, QString(), 7.5});             // a line of the count
         places.push_back({item, std::nullopt, QStringLiteral(" L1 "), 2});  // its lot as typed
         places.push_back({item, f.alone.loc2, QStringLiteral("N7"), 4});    // a new place
         places.push_back({item, f.alone.loc2, QStringLiteral("N7"), 5});    // again: the later wins
@@ -242,8 +241,7 @@ TEST(CountLineValues, SettingManyPlacesIsSettingEachInTurn)
     {
         TransactionGuard transaction(f.alone.t.db());
         for (const CountAtPlace& p : places) {
-            alone.push_back(
-                set_counted_at_place(f.alone.t.db(), count_id, p.item_id, p.loc_id, p.lot, p.counted_qty));
+            alone.push_back(set_counted_at_place(f.alone.t.db(), count_id, p.item_id, p.loc_id, p.lot, p.counted_qty));
         }
         transaction.commit();
     }

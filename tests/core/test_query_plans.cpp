@@ -435,7 +435,10 @@ TEST(QueryPlans, CountLineValuesReadOpenLayersOnly)
         {count, f.item});
     const int seen = check_plans(
         db, "count line values",
-        [&] { tarvo::recalc_count_lines(db, {{loaded, 1.0}, {elsewhere, 3.0}}); }, "stock_layers sl",
+        [&] {
+            tarvo::recalc_count_lines(db, {{loaded, 1.0}, {elsewhere, 3.0}});
+        },
+        "stock_layers sl",
         [](const QString& plan, const std::string& shown) { EXPECT_TRUE(reads_open_layers_only(plan)) << shown; });
     EXPECT_EQ(seen, 3);  // the shortage's layers, the costs at the places, in the warehouse
 }

@@ -47,6 +47,7 @@ std::map<qint64, CountCost> weighted_costs(Database& db, const QString& sql, con
 // ?1 the system currency, ?2 the JSON list of places ([item, location or null, lot or ""]),
 // ?3 the warehouse. Each place is a seek in the index of open layers; per place the row of the
 // currency of its oldest layer.
+// clang-format off
 #define TARVO_CURRENCY_OF(alias) "COALESCE(NULLIF(" alias ".currency, ''), ?1)"
 const char* const COST_AT_PLACE =
     "SELECT place, currency, amount, qty FROM ("
@@ -66,6 +67,7 @@ const char* const COST_IN_WAREHOUSE =
     TARVO_CURRENCY_OF("sl") ") AS pick"
     " FROM json_each(?2) w CROSS JOIN stock_layers sl"
     " ON sl.item_id = w.value AND sl.wh_id = ?3 AND " TARVO_OPEN_LAYER("sl") " GROUP BY w.value, 2) WHERE pick = 1";
+// clang-format on
 
 // The last price paid for each item of ?2; a count's own surplus is not a receipt.
 const char* const LAST_RECEIPT_PRICE =
@@ -112,8 +114,9 @@ std::vector<CountCost> count_surplus_costs(Database& db, qint64 wh_id, const std
     std::map<qint64, CountCost> in_warehouse;
     std::map<qint64, CountCost> receipts;
     if (!unpriced_items.empty()) {
-        in_warehouse = weighted_costs(db, QString::fromLatin1(COST_IN_WAREHOUSE),
-                                      {system_currency, id_list({unpriced_items.begin(), unpriced_items.end()}), wh_id});
+        in_warehouse =
+            weighted_costs(db, QString::fromLatin1(COST_IN_WAREHOUSE),
+                           {system_currency, id_list({unpriced_items.begin(), unpriced_items.end()}), wh_id});
         std::vector<qint64> without_stock;
         for (const qint64 item : unpriced_items) {
             if (in_warehouse.count(item) == 0) {
