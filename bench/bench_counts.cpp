@@ -171,6 +171,13 @@ std::vector<Result> counts(tarvo::Database& db, tarvo::Database* doubled, int ru
                                + QStringLiteral("; goal < 10 %; %1 statements; %2")
                                      .arg(again.close_statements)
                                      .arg(again.close.cpu_note())});
+        const CountFigures set_again = set_counts(*doubled, runs);
+        results.push_back({QStringLiteral("count set of %1 lines, history doubled").arg(set_again.lines),
+                           median(set_again.set.wall), std::nullopt, peak_rss_kb(),
+                           change_text(median(set.set.wall), median(set_again.set.wall))
+                               + QStringLiteral("; goal < 10 %; %1 statements; %2")
+                                     .arg(set_again.set_statements)
+                                     .arg(set_again.set.cpu_note())});
     }
     return results;
 }
