@@ -4,6 +4,7 @@
 #include "core/db/database.h"
 #include "core/base/formatting.h"
 #include "core/counts/inventory_count.h"
+#include "core/ledger/pick_lists.h"
 #include "ui/counts/count_failure_text.h"
 #include "ui/widgets/form_enter.h"
 #include "ui/widgets/prompts.h"
@@ -88,14 +89,12 @@ void CountLineDialog::load_items()
 {
     item_combo_->clear();
     try {
-        for (const tarvo::Row& row :
-             db_.execute_query(QStringLiteral("SELECT id, code, name FROM items ORDER BY code"))) {
-            item_combo_->addItem(row.text(QStringLiteral("code")) + QStringLiteral(" - ")
-                                     + row.text(QStringLiteral("name")),
-                                 row.integer(QStringLiteral("id")));
+        for (const tarvo::ItemPick& item : tarvo::list_item_picks(db_)) {
+            item_combo_->addItem(item.code + QStringLiteral(" - ") + item.name, item.id);
         }
-    } catch (const tarvo::DatabaseError&) {
+    } catch (const tarvo::DatabaseError& error) {
         item_combo_->clear();
+        tarvo::console_line(QStringLiteral("Error loading items: ") + error.message());
     }
 }
 
@@ -109,14 +108,10 @@ void CountLineDialog::load_locations()
         const QSignalBlocker blocker(location_combo_);
         location_combo_->clear();
         location_combo_->addItem(l10n_.get(QStringLiteral("without_location")), QVariant());
-        for (const tarvo::Row& row : db_.execute_query(
-                 QStringLiteral("SELECT id, code, zone, row, level, bin FROM locations WHERE wh_id = ? ORDER BY code"),
-                 {count->wh_id})) {
-            location_combo_->addItem(
-                tarvo::count_location_text(row.text(QStringLiteral("code")), row.value(QStringLiteral("zone")),
-                                           row.value(QStringLiteral("row")), row.value(QStringLiteral("level")),
-                                           row.value(QStringLiteral("bin"))),
-                row.integer(QStringLiteral("id")));
+        for (const tarvo::LocationRecord& location : tarvo::list_warehouse_locations(db_, count->wh_id)) {
+            location_combo_->addItem(tarvo::count_location_text(location.code, location.zone, location.row,
+                                                                location.level, location.bin),
+                                     *location.id);
         }
     } catch (const tarvo::DatabaseError& error) {
         tarvo::console_line(QStringLiteral("Error loading locations: ") + error.message());

@@ -1,7 +1,9 @@
 #include "ui/counts/inventory_count_dialog.h"
 
+#include "core/base/console.h"
 #include "core/db/database.h"
 #include "core/counts/inventory_count.h"
+#include "core/ledger/master_data.h"
 #include "core/base/localization.h"
 #include "ui/counts/count_failure_text.h"
 #include "ui/widgets/date_field.h"
@@ -63,15 +65,13 @@ void InventoryCountDialog::load_warehouses()
 {
     warehouse_combo_->clear();
     try {
-        for (const tarvo::Row& row :
-             db_.execute_query(QStringLiteral("SELECT id, code, name FROM warehouses ORDER BY code"))) {
-            warehouse_combo_->addItem(row.text(QStringLiteral("code")) + QStringLiteral(" - ")
-                                          + row.text(QStringLiteral("name")),
-                                      row.integer(QStringLiteral("id")));
+        for (const tarvo::WarehouseRecord& warehouse : tarvo::list_warehouses(db_)) {
+            warehouse_combo_->addItem(warehouse.code + QStringLiteral(" - ") + warehouse.name, *warehouse.id);
         }
-    } catch (const tarvo::DatabaseError&) {
+    } catch (const tarvo::DatabaseError& error) {
         // An empty list is refused when saving.
         warehouse_combo_->clear();
+        tarvo::console_line(QStringLiteral("Error loading warehouses: ") + error.message());
     }
 }
 

@@ -7,6 +7,7 @@
 #include "core/base/formatting.h"
 #include "core/formats/xlsx_cells.h"
 #include "core/formats/xlsx_writer.h"
+#include "core/ledger/master_data.h"
 #include "ui/counts/count_failure_text.h"
 #include "ui/counts/count_line_dialog.h"
 #include "ui/counts/count_line_tools.h"
@@ -101,11 +102,12 @@ QString InventoryCountWidget::format_shortfall(const tarvo::CountShortfall& shor
     QString location = none;
     if (shortfall.loc_id) {
         try {
-            const tarvo::Rows rows =
-                db_.execute_query(QStringLiteral("SELECT code FROM locations WHERE id = ?"), {*shortfall.loc_id});
-            location = rows.empty() ? QString::number(*shortfall.loc_id) : rows.front().text(QStringLiteral("code"));
-        } catch (const tarvo::DatabaseError&) {
+            const std::optional<tarvo::LocationRecord> found = tarvo::load_location(db_, *shortfall.loc_id);
+            location = found ? found->code : QString::number(*shortfall.loc_id);
+        } catch (const tarvo::DatabaseError& error) {
+            // The message still names the place, by its number.
             location = QString::number(*shortfall.loc_id);
+            tarvo::console_line(QStringLiteral("Error loading a location: ") + error.message());
         }
     }
     return l10n_.get(QStringLiteral("count_shortfall"))
