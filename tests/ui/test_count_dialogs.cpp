@@ -6,6 +6,7 @@
 #include "scripted_prompts.h"
 #include "status_notes.h"
 #include "temp_database.h"
+#include "ui/counts/count_failure_text.h"
 #include "ui/counts/count_line_dialog.h"
 #include "ui/counts/inventory_count_dialog.h"
 #include "ui/widgets/date_field.h"
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace tarvo;
@@ -314,5 +316,44 @@ TEST_F(Dialogs, LineDialogRefusals)
         EXPECT_EQ(prompts.last().kind, Kind::Warning);
         EXPECT_EQ(prompts.last().title, "Greška");
         EXPECT_EQ(prompts.last().text, "Izaberite stavku artikal!");
+    }
+}
+
+TEST_F(Dialogs, RefusalsAreWordedByTheirKind)
+{
+    const qint64 count_id = count();
+    const QString number = QStringLiteral("POP-1");
+    t.db().execute_query("CREATE TRIGGER refuse BEFORE UPDATE ON inventory_counts BEGIN "
+                         "SELECT RAISE(ABORT, 'counts are frozen'); END");
+    struct Case {
+        const char* what;
+        std::function<void()> fail;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"a number taken",
+         [&] {
+             t.db().execute_query(
+                 "INSERT INTO inventory_counts (doc_no, wh_id, date_start) VALUES (?, ?, '2024-03-05')", {number, wh});
+         },
+         "Broj je već zauzet."},
+        {"a reference to nothing",
+         [&] {
+             t.db().execute_query("INSERT INTO inventory_lines (count_id, item_id) VALUES (?, ?)",
+                                  {count_id + 100, item});
+         },
+         "Podaci na koje se zapis odnosi su u međuvremenu obrisani ili korišćeni."},
+        {"the program's own refusal", [&] { throw CountNumberTakenError(number); },
+         QString("Popis sa brojem %1 već postoji!").arg(number)},
+        {"a trigger's refusal", [&] { t.db().execute_query("UPDATE inventory_counts SET status = 'OPEN'"); },
+         "counts are frozen"},
+    };
+    for (const Case& c : cases) {
+        try {
+            c.fail();
+            ADD_FAILURE() << c.what << ": nothing failed";
+        } catch (const DatabaseError& error) {
+            EXPECT_EQ(count_failure_text(error, l10n), c.expected) << c.what;
+        }
     }
 }

@@ -2,6 +2,8 @@
 
 #include "core/db/database.h"
 
+#include <map>
+
 namespace tarvo {
 
 namespace {
@@ -28,9 +30,38 @@ int index_of(const std::vector<const Mapping*>& ordered, const QString& column)
 TableRules read_table_rules(Database& db, const QString& table)
 {
     TableRules rules;
+    rules.table = table;
+    std::map<qint64, QString> primary_key;  // by the column's place in the key
     for (const Row& row : db.execute_query(QStringLiteral("PRAGMA table_info(%1)").arg(quoted_name(table)))) {
-        if (row.integer(QStringLiteral("notnull")) != 0 && row.integer(QStringLiteral("pk")) == 0) {
+        const qint64 pk = row.integer(QStringLiteral("pk"));
+        if (pk > 0) {
+            primary_key[pk] = row.text(QStringLiteral("name"));
+        } else if (row.integer(QStringLiteral("notnull")) != 0) {
             rules.not_null << row.text(QStringLiteral("name"));
+        }
+    }
+    if (!primary_key.empty()) {
+        QStringList key;
+        for (const auto& column : primary_key) {
+            key << column.second;
+        }
+        rules.unique_keys.push_back(key);
+    }
+    for (const Row& index : db.execute_query(QStringLiteral("PRAGMA index_list(%1)").arg(quoted_name(table)))) {
+        if (index.integer(QStringLiteral("unique")) == 0 || index.integer(QStringLiteral("partial")) != 0
+            || index.text(QStringLiteral("origin")) == QLatin1String("pk")) {
+            continue;
+        }
+        QStringList key;
+        bool plain = true;
+        for (const Row& column : db.execute_query(
+                 QStringLiteral("PRAGMA index_info(%1)").arg(quoted_name(index.text(QStringLiteral("name")))))) {
+            const QString name = column.text(QStringLiteral("name"));
+            plain = plain && !name.isEmpty();
+            key << name;
+        }
+        if (plain && !key.isEmpty()) {
+            rules.unique_keys.push_back(key);
         }
     }
     for (const Row& row : db.execute_query(QStringLiteral("PRAGMA foreign_key_list(%1)").arg(quoted_name(table)))) {
@@ -68,25 +99,59 @@ QString rules_problem(Database& db, const TableRules& rules, const std::vector<c
     return QString();
 }
 
-QString database_refusal(const DatabaseError& error, const std::vector<const Mapping*>& ordered,
-                         const Params& values, int row, const Localization& l10n)
+namespace {
+
+// The first unique key whose values, as this row gives them, another row already holds; empty
+// when none does (a key the row leaves partly unset, or sets to NULL, clashes with nothing).
+QStringList taken_key(Database& db, const TableRules& rules, const std::vector<const Mapping*>& ordered,
+                      const Params& values)
 {
-    static const QString unique = QStringLiteral("UNIQUE constraint failed: ");
-    const QString message = error.message();
-    if (message.startsWith(unique)) {
-        QStringList columns;
-        QStringList shown;
-        for (const QString& qualified : message.mid(unique.size()).split(QStringLiteral(", "))) {
-            const QString column = qualified.section(QLatin1Char('.'), 1);
+    for (const QStringList& key : rules.unique_keys) {
+        QStringList terms;
+        Params key_values;
+        for (const QString& column : key) {
             const int at = index_of(ordered, column);
-            columns << (at >= 0 ? ordered[static_cast<std::size_t>(at)]->sheet_name : column);
-            shown << (at >= 0 ? shown_cell_value(values.at(at)) : QString());
+            if (at < 0 || is_sql_null(values.at(at))) {
+                break;
+            }
+            terms << quoted_name(column) + QStringLiteral(" = ?");
+            key_values << values.at(at);
         }
-        return cell_refusal(l10n, row, columns.join(QStringLiteral(", ")), shown.join(QStringLiteral(", ")),
-                            l10n.get(QStringLiteral("xlsx_reason_taken")));
+        if (terms.size() != key.size()) {
+            continue;
+        }
+        // The names come from the table's own description.
+        const QString sql = QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1")
+                                .arg(quoted_name(rules.table), terms.join(QStringLiteral(" AND ")));
+        if (!db.execute_query(sql, key_values).empty()) {
+            return key;
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+QString database_refusal(Database& db, const TableRules& rules, const DatabaseError& error,
+                         const std::vector<const Mapping*>& ordered, const Params& values, int row,
+                         const Localization& l10n)
+{
+    if (error.kind() == ErrorKind::Unique) {
+        const QStringList key = taken_key(db, rules, ordered, values);
+        if (!key.isEmpty()) {
+            QStringList columns;
+            QStringList shown;
+            for (const QString& column : key) {
+                const int at = index_of(ordered, column);
+                columns << ordered[static_cast<std::size_t>(at)]->sheet_name;
+                shown << shown_cell_value(values.at(at));
+            }
+            return cell_refusal(l10n, row, columns.join(QStringLiteral(", ")), shown.join(QStringLiteral(", ")),
+                                l10n.get(QStringLiteral("xlsx_reason_taken")));
+        }
     }
     // A rule of another kind (a table's own check): its text, said to be the database's.
-    return row_refusal(l10n, row, l10n.get(QStringLiteral("xlsx_reason_refused")).arg(message));
+    return row_refusal(l10n, row, l10n.get(QStringLiteral("xlsx_reason_refused")).arg(error.message()));
 }
 
 }  // namespace tarvo
