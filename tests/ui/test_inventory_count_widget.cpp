@@ -79,7 +79,7 @@ struct CountView : ::testing::Test {
 
     InventoryCountWidget& open_view()
     {
-        view = std::make_unique<InventoryCountWidget>(nullptr, t.db(), &l10n);
+        view = std::make_unique<InventoryCountWidget>(t.db(), l10n);
         view->resize(1300, 600);
         view->show();
         view->activateWindow();

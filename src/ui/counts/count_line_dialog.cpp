@@ -31,10 +31,9 @@ std::optional<qint64> chosen_id(const QComboBox* combo)
 
 }  // namespace
 
-CountLineDialog::CountLineDialog(QWidget* parent, tarvo::Database& db, qint64 count_id, std::optional<qint64> line_id,
-                                 const tarvo::Localization* l10n)
-    : QDialog(parent), db_(db), count_id_(count_id), line_id_(line_id),
-      l10n_(l10n != nullptr ? *l10n : tarvo::serbian_localization())
+CountLineDialog::CountLineDialog(tarvo::Database& db, const tarvo::Localization& l10n, qint64 count_id,
+                                 std::optional<qint64> line_id, QWidget* parent)
+    : QDialog(parent), db_(db), count_id_(count_id), line_id_(line_id), l10n_(l10n)
 {
     const auto text = [this](const char* key) { return l10n_.get(QLatin1String(key)); };
     setWindowTitle(line_id_ ? text("count_edit_line") : text("add_line"));

@@ -20,7 +20,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-InventoryCountDialog::InventoryCountDialog(QWidget* parent, tarvo::Database& db, tarvo::Localization& l10n)
+InventoryCountDialog::InventoryCountDialog(tarvo::Database& db, tarvo::Localization& l10n, QWidget* parent)
     : QDialog(parent), db_(db), l10n_(l10n)
 {
     setWindowTitle(l10n_.get(QStringLiteral("new_count")));
