@@ -8,6 +8,7 @@
 #include "temp_database.h"
 
 #include <gtest/gtest.h>
+#include <set>
 
 using namespace tarvo;
 
@@ -97,5 +98,31 @@ TEST(ImportRefusal, ATakenValueIsNamedByItsKey)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(refusal_of(t, c.table, c.columns, c.values), c.expected) << c.what;
+    }
+}
+
+// The keys the refusal looks at are the schema's own: every unique index of a table, and its
+// primary key.
+TEST(ImportRefusal, TheUniqueKeysAreTheSchemas)
+{
+    TempDatabase t;
+    for (const char* table :
+         {"items", "warehouses", "locations", "documents", "doc_lines", "inventory_counts", "inventory_lines", "users"}) {
+        std::set<QStringList> schema{{"id"}};
+        for (const Row& index : t.db().execute_query(QString("PRAGMA index_list(%1)").arg(table))) {
+            if (index.integer("unique") == 0 || index.text("origin") == "pk") {
+                continue;
+            }
+            QStringList columns;
+            for (const Row& column : t.db().execute_query(QString("PRAGMA index_info(%1)").arg(index.text("name")))) {
+                columns << column.text("name");
+            }
+            schema.insert(columns);
+        }
+        const TableRules rules = read_table_rules(t.db(), table);
+        const std::set<QStringList> read(rules.unique_keys.begin(), rules.unique_keys.end());
+        EXPECT_EQ(read, schema) << table;
+        ASSERT_FALSE(rules.unique_keys.empty()) << table;
+        EXPECT_EQ(rules.unique_keys.front(), QStringList{"id"}) << table << ": the primary key comes first";
     }
 }

@@ -1,5 +1,7 @@
 #include "core/exchange/import_constraints.h"
 
+#include "core/storage/storage_connection.h"
+
 #include "core/db/database.h"
 
 #include <map>
@@ -14,6 +16,21 @@ QString quoted_name(const QString& name)
     escaped.replace(QLatin1Char('"'), QLatin1String("\"\""));
     return QLatin1Char('"') + escaped + QLatin1Char('"');
 }
+
+// The unique constraints of the program's tables besides their primary keys, as the schema
+// declares them: what a taken value of an imported row can clash with.
+struct UniqueKey {
+    const char* table;
+    QStringList columns;
+};
+const UniqueKey UNIQUE_KEYS[] = {
+    {"items", {QStringLiteral("code")}},
+    {"warehouses", {QStringLiteral("code")}},
+    {"locations", {QStringLiteral("wh_id"), QStringLiteral("code")}},
+    {"documents", {QStringLiteral("doc_no")}},
+    {"inventory_counts", {QStringLiteral("doc_no")}},
+    {"users", {QStringLiteral("username")}},
+};
 
 int index_of(const std::vector<const Mapping*>& ordered, const QString& column)
 {
@@ -31,13 +48,13 @@ TableRules read_table_rules(Database& db, const QString& table)
 {
     TableRules rules;
     rules.table = table;
-    std::map<qint64, QString> primary_key;  // by the column's place in the key
-    for (const Row& row : db.execute_query(QStringLiteral("PRAGMA table_info(%1)").arg(quoted_name(table)))) {
-        const qint64 pk = row.integer(QStringLiteral("pk"));
-        if (pk > 0) {
-            primary_key[pk] = row.text(QStringLiteral("name"));
-        } else if (row.integer(QStringLiteral("notnull")) != 0) {
-            rules.not_null << row.text(QStringLiteral("name"));
+    StorageConnection& storage = db.storage();
+    std::map<int, QString> primary_key;  // by the column's place in the key
+    for (const TableColumn& column : storage.table_columns(table)) {
+        if (column.primary_key > 0) {
+            primary_key[column.primary_key] = column.name;
+        } else if (column.not_null) {
+            rules.not_null << column.name;
         }
     }
     if (!primary_key.empty()) {
@@ -47,27 +64,13 @@ TableRules read_table_rules(Database& db, const QString& table)
         }
         rules.unique_keys.push_back(key);
     }
-    for (const Row& index : db.execute_query(QStringLiteral("PRAGMA index_list(%1)").arg(quoted_name(table)))) {
-        if (index.integer(QStringLiteral("unique")) == 0 || index.integer(QStringLiteral("partial")) != 0
-            || index.text(QStringLiteral("origin")) == QLatin1String("pk")) {
-            continue;
-        }
-        QStringList key;
-        bool plain = true;
-        for (const Row& column : db.execute_query(
-                 QStringLiteral("PRAGMA index_info(%1)").arg(quoted_name(index.text(QStringLiteral("name")))))) {
-            const QString name = column.text(QStringLiteral("name"));
-            plain = plain && !name.isEmpty();
-            key << name;
-        }
-        if (plain && !key.isEmpty()) {
-            rules.unique_keys.push_back(key);
+    for (const UniqueKey& unique : UNIQUE_KEYS) {
+        if (table == QLatin1String(unique.table)) {
+            rules.unique_keys.push_back(unique.columns);
         }
     }
-    for (const Row& row : db.execute_query(QStringLiteral("PRAGMA foreign_key_list(%1)").arg(quoted_name(table)))) {
-        const QString to = row.text(QStringLiteral("to"));
-        rules.references.push_back({row.text(QStringLiteral("from")), row.text(QStringLiteral("table")),
-                                    to.isEmpty() ? QStringLiteral("id") : to});
+    for (const ForeignKeyColumn& key : storage.foreign_keys(table)) {
+        rules.references.push_back({key.column, key.table, key.to_column.isEmpty() ? QStringLiteral("id") : key.to_column});
     }
     return rules;
 }
