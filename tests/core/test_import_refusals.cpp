@@ -106,8 +106,8 @@ TEST(ImportRefusal, ATakenValueIsNamedByItsKey)
 TEST(ImportRefusal, TheUniqueKeysAreTheSchemas)
 {
     TempDatabase t;
-    for (const char* table :
-         {"items", "warehouses", "locations", "documents", "doc_lines", "inventory_counts", "inventory_lines", "users"}) {
+    for (const char* table : {"items", "warehouses", "locations", "documents", "doc_lines", "inventory_counts",
+                              "inventory_lines", "users"}) {
         std::set<QStringList> schema{{"id"}};
         for (const Row& index : t.db().execute_query(QString("PRAGMA index_list(%1)").arg(table))) {
             if (index.integer("unique") == 0 || index.text("origin") == "pk") {

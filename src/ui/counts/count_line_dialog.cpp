@@ -108,9 +108,9 @@ void CountLineDialog::load_locations()
         location_combo_->clear();
         location_combo_->addItem(l10n_.get(QStringLiteral("without_location")), QVariant());
         for (const tarvo::LocationRecord& location : tarvo::list_warehouse_locations(db_, count->wh_id)) {
-            location_combo_->addItem(tarvo::count_location_text(location.code, location.zone, location.row,
-                                                                location.level, location.bin),
-                                     *location.id);
+            location_combo_->addItem(
+                tarvo::count_location_text(location.code, location.zone, location.row, location.level, location.bin),
+                *location.id);
         }
     } catch (const tarvo::DatabaseError& error) {
         tarvo::console_line(QStringLiteral("Error loading locations: ") + error.message());
