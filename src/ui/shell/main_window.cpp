@@ -338,7 +338,7 @@ void MainWindow::create_views()
     view_stack_->addWidget(stock_view_);
     documents_view_ = new DocumentsView(*database_, localization_, view_stack_);
     view_stack_->addWidget(documents_view_);
-    inventory_view_ = new InventoryCountWidget(this, *database_, &localization_);
+    inventory_view_ = new InventoryCountWidget(*database_, localization_, this);
     // A count's corrections post documents and move stock.
     connect(inventory_view_, &InventoryCountWidget::stock_changed, this, [this] {
         load_all_documents();
