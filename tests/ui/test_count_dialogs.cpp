@@ -313,6 +313,6 @@ TEST_F(Dialogs, LineDialogRefusals)
         EXPECT_NE(dialog.result(), QDialog::Accepted);
         EXPECT_EQ(prompts.last().kind, Kind::Warning);
         EXPECT_EQ(prompts.last().title, "Greška");
-        EXPECT_EQ(prompts.last().text, "Izaberite stavku artikal!");
+        EXPECT_EQ(prompts.last().text, "Izaberite artikal!");
     }
 }

@@ -1,5 +1,6 @@
 // In every language but Serbian, no caption, header, button, tooltip, placeholder, window title
-// or message that the window and its forms show is left in Serbian or shows a raw text key.
+// or message that the window and its forms show is left in Serbian (or English, in the other
+// languages) or shows a raw text key.
 
 #include "core/base/localization.h"
 #include "core/base/translations.h"
@@ -38,15 +39,21 @@ public:
     {
         // Serbian texts that this language says otherwise: seeing one means a text was missed.
         const auto& languages = tarvo::TRANSLATIONS();
+        // English ones too, where the language is not English: a name or title taken from a
+        // fixed English list instead of the table.
         const tarvo::TextTable& serbian = *languages[0].texts;
+        const tarvo::TextTable& english = *languages[1].texts;
         for (const auto& entry : languages) {
             if (QLatin1String(entry.code) != language) {
                 continue;
             }
             for (std::size_t row = 0; row < serbian.size(); ++row) {
-                const QString sr = normalized(QString::fromUtf8(serbian[row].second));
-                if (sr.size() >= 3 && sr != normalized(QString::fromUtf8((*entry.texts)[row].second))) {
-                    serbian_only_.insert(sr);
+                const QString own = normalized(QString::fromUtf8((*entry.texts)[row].second));
+                for (const tarvo::TextTable* other : {&serbian, &english}) {
+                    const QString text = normalized(QString::fromUtf8((*other)[row].second));
+                    if (text.size() >= 3 && text != own && (other == &serbian || language != QLatin1String("en"))) {
+                        foreign_.insert(text);
+                    }
                 }
             }
         }
@@ -60,8 +67,12 @@ public:
         if (plain.isEmpty()) {
             return;
         }
-        if (raw_key.match(plain).hasMatch() || serbian_letters.match(text).hasMatch()
-            || serbian_only_.contains(plain)) {
+        // "RSD - Serbian Dinar": a code and its name are judged apart.
+        bool foreign = foreign_.contains(plain);
+        for (const QString& part : plain.split(QStringLiteral(" - "))) {
+            foreign = foreign || foreign_.contains(normalized(part));
+        }
+        if (raw_key.match(plain).hasMatch() || serbian_letters.match(text).hasMatch() || foreign) {
             problems_ << where + QStringLiteral(": \"") + text + QLatin1Char('"');
         }
     }
@@ -135,7 +146,7 @@ private:
     }
 
     QString language_;
-    QSet<QString> serbian_only_;
+    QSet<QString> foreign_;  // texts of Serbian or English that this language says otherwise
     QStringList problems_;
 };
 

@@ -376,7 +376,7 @@ TEST_F(CountView, LinesAreAddedEditedAndDeletedThroughTheDialog)
 
     view->button("add_line")->click();
     EXPECT_EQ(prompts.last().title, "Upozorenje");
-    EXPECT_EQ(prompts.last().text, "Izaberite stavku popis!");
+    EXPECT_EQ(prompts.last().text, "Prvo izaberite popis!");
 
     select_count("POP-1");
     QString seen_title;
@@ -542,7 +542,7 @@ TEST_F(CountView, ClosingAfterACorrectionPostsNothingTwice)
     ASSERT_EQ(prompts.seen.size(), 2u) << prompts.texts().join("\n").toStdString();
     EXPECT_EQ(prompts.seen[0].title, "Finalizuj popis");
     EXPECT_EQ(prompts.seen[0].text, "Da li ste sigurni da želite da finalizujete ovaj popis?\n"
-                                    "Ovo će kreirati dokumente (ENTRY/EXIT) i zatvoriti popis.");
+                                    "Ovo će kreirati dokumente ulaza i izlaza i zatvoriti popis.");
     EXPECT_EQ(prompts.seen[1].title, "Uspeh");
     EXPECT_EQ(prompts.seen[1].text, "Nema novih razlika za knjiženje");
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM documents"), 2);

@@ -15,6 +15,7 @@ const TextRows& documents_text_rows()
         {"doc_to_warehouse", "U skladište", "To Warehouse", "Almacén de destino", "Nach Lager", "目标仓库"},
         {"doc_delete_document", "Obriši dokument", "Delete document", "Eliminar documento", "Dokument löschen",
          "删除文档"},
+        {"doc_view_title", "Pregled dokumenta", "View document", "Ver documento", "Dokument anzeigen", "查看文档"},
         {"doc_not_found", "Dokument nije pronađen!", "Document not found!", "¡Documento no encontrado!",
          "Dokument nicht gefunden!", "未找到文档！"},
 

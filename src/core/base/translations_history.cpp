@@ -48,6 +48,8 @@ const TextRows& history_text_rows()
         {"hist_chain_broken", "Lanac dnevnika izmena je prekinut!", "The change log chain is broken!",
          "¡La cadena del registro de cambios está rota!", "Die Kette des Änderungsprotokolls ist unterbrochen!",
          "变更日志链已断开！"},
+        // What a reset of all data touched, in the log's "what" column
+        {"hist_all_data", "Svi podaci", "All data", "Todos los datos", "Alle Daten", "全部数据"},
         {"hist_kind_POSTING", "Knjiženje", "Posting", "Contabilización", "Buchung", "过账"},
         {"hist_kind_DOCUMENT_DELETED", "Brisanje dokumenta", "Document deleted", "Documento eliminado",
          "Dokument gelöscht", "删除单据"},

@@ -74,6 +74,8 @@ const TextRows& shell_text_rows()
         {"shell_company_name", "Naziv firme", "Company name", "Nombre de la empresa", "Firmenname", "公司名称"},
         {"shell_company_address", "Adresa", "Address", "Dirección", "Adresse", "地址"},
         {"shell_company_tax_id", "PIB", "Tax ID", "NIF", "Steuernummer", "税号"},
+        {"shell_settings_save_failed", "Greška pri čuvanju podešavanja", "Error saving the settings",
+         "Error al guardar la configuración", "Fehler beim Speichern der Einstellungen", "保存设置时出错"},
         {"shell_open_pdf_after_saving", "Otvori PDF posle čuvanja", "Open PDF after saving",
          "Abrir el PDF después de guardar", "PDF nach dem Speichern öffnen", "保存后打开 PDF"},
         {"shell_backup_restore", "Backup i Restore", "Backup and Restore", "Copia de seguridad y restauración",
@@ -230,6 +232,8 @@ const TextRows& shell_text_rows()
         // Labels
         {"label_ui_title", "Štampa etikete", "Label Printing", "Impresión de etiquetas", "Etikettendruck", "标签打印"},
         {"label_ui_action", "Akcija", "Action", "Acción", "Aktion", "操作"},
+        {"label_ui_choose_item", "Izaberite artikal", "Choose an item", "Seleccione un artículo", "Artikel auswählen",
+         "选择物品"},
         {"label_ui_choose", "Izaberi", "Select", "Seleccionar", "Auswählen", "选择"},
         {"label_ui_bad_quantity", "Količina nije ispravan broj: %1", "The quantity is not a valid number: %1",
          "La cantidad no es un número válido: %1", "Die Menge ist keine gültige Zahl: %1", "数量不是有效数字：%1"},

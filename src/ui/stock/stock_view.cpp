@@ -381,7 +381,7 @@ void StockView::make_room_for_item_column()
     }
     int missing = ITEM_COLUMN_MIN_WIDTH - (stock_table_->viewport()->width() - others);
     const QFontMetrics metrics(header->font());
-    for (int column : {int(StockTableModel::Warehouse), int(StockTableModel::Type)}) {
+    for (int column : {int(StockTableModel::Warehouse), int(StockTableModel::Type), int(StockTableModel::Location)}) {
         // Never narrower than the longest word of its title, which cannot wrap.
         int narrowest = NARROW_COLUMN_WIDTH;
         for (const QString& word : stock_model_->headerData(column, Qt::Horizontal, Qt::DisplayRole)
@@ -409,7 +409,7 @@ void StockView::fit_header_height()
         const QString title = stock_model_->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
         wrapped = wrapped || metrics.horizontalAdvance(title) + 12 > header->sectionSize(column);
     }
-    header->setFixedHeight(metrics.height() * (wrapped ? 2 : 1) + 10);
+    header->setFixedHeight(metrics.lineSpacing() * (wrapped ? 2 : 1) + 14);
 }
 
 void StockView::resizeEvent(QResizeEvent* event)
@@ -527,6 +527,7 @@ QWidget* StockView::create_table_area()
     QHeaderView* header_view = stock_table_->horizontalHeader();
     header_view->setStretchLastSection(false);
     header_view->setMinimumSectionSize(40);
+    header_view->setHighlightSections(false);  // a bold title would outgrow the width fitted to it
     // A title longer than its column (some languages' words are long) wraps onto a second line
     // instead of being cut.
     header_view->setDefaultAlignment(Qt::AlignCenter | Qt::Alignment(Qt::TextWordWrap));
@@ -635,6 +636,12 @@ void StockView::retranslate_ui()
     for (QPushButton* button : welcome_buttons_) {
         button->setText(l10n_.get(button->objectName()));
     }
+    // Titles of another language need their own widths (unless the user chose them) and height.
+    if (columns_fitted_ && !stock_table_->property("restored").toBool()) {
+        columns_fitted_ = false;
+        fit_columns_once();
+    }
+    fit_header_height();
 }
 
 void StockView::retranslate_table_headers()
