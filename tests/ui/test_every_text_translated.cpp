@@ -7,7 +7,13 @@
 #include "core/exchange/excel_import_export.h"
 #include "scripted_prompts.h"
 #include "temp_database.h"
+#include "core/audit/change_log.h"
+#include "core/db/database.h"
+#include "core/history/stock_card.h"
 #include "ui/documents/documents_view.h"
+#include "ui/history/change_log_dialog.h"
+#include "ui/history/change_log_model.h"
+#include "ui/history/stock_card_dialog.h"
 #include "ui/master_data/items_tab.h"
 #include "ui/master_data/master_data_view.h"
 #include "ui/shell/main_window.h"
@@ -18,6 +24,7 @@
 #include <QDialog>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -67,12 +74,17 @@ public:
         if (plain.isEmpty()) {
             return;
         }
-        // "RSD - Serbian Dinar": a code and its name are judged apart.
+        // "RSD - Serbian Dinar", "A-1 - Bolt · W1 · no lot": each part is judged apart.
+        static const QRegularExpression joints(QStringLiteral(" - | · |: "));
         bool foreign = foreign_.contains(plain);
-        for (const QString& part : plain.split(QStringLiteral(" - "))) {
+        for (const QString& part : plain.split(joints)) {
             foreign = foreign || foreign_.contains(normalized(part));
         }
-        if (raw_key.match(plain).hasMatch() || serbian_letters.match(text).hasMatch() || foreign) {
+        // Codes as the data stores them ("EXIT", "OPEN", "all data") are shown by their names.
+        static const QRegularExpression stored_code(
+            QStringLiteral("\\b(ENTRY|EXIT|TRANSFER|CORRECTION|COUNT|OPEN|CLOSED)\\b|^all data$"));
+        if (raw_key.match(plain).hasMatch() || serbian_letters.match(text).hasMatch() || foreign
+            || stored_code.match(plain).hasMatch()) {
             problems_ << where + QStringLiteral(": \"") + text + QLatin1Char('"');
         }
     }
@@ -205,6 +217,23 @@ TEST(EveryTextTranslated, ViewsFormsAndMessagesInEachLanguage)
         window.open_about_dialog();
         window.open_backup_dialog();
         window.open_excel_dialog(QStringLiteral("items"));
+
+        // The stock card of stock without a location or lot, and the change log with its rows.
+        tarvo::StockCardFilter card_filter;
+        card_filter.item_id = t.db().execute_query("SELECT id FROM items WHERE code = 'ITEM-1'").front().integer("id");
+        card_filter.any_location = false;
+        card_filter.lot = QString();
+        StockCardDialog card(nullptr, t.db(), window.localization(), card_filter);
+        checker.check_widget(QStringLiteral("stock card"), &card);
+        tarvo::append_change(t.db(), {tarvo::change_kind::POSTING, QStringLiteral("ENTRY UL-1"), QStringLiteral("UL-1"),
+                                      {QStringLiteral("ITEM-1")}, QJsonObject{}});
+        tarvo::append_change(t.db(), {tarvo::change_kind::RESET, QStringLiteral("all data"), QString(), {}, QJsonObject{}});
+        ChangeLogDialog log(nullptr, t.db(), window.localization());
+        checker.check_widget(QStringLiteral("change log"), &log);
+        for (int row = 0; row < log.model()->rowCount(); ++row) {
+            checker.check(QStringLiteral("change log row"),
+                          log.model()->index(row, ChangeLogModel::What).data().toString());
+        }
 
         // Forms and messages of the master data: a new item saved empty, a used item deleted.
         ItemsTab* items = window.master_data_view()->items_tab();

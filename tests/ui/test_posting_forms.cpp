@@ -338,7 +338,7 @@ TEST(ExitForm, OffersOnlyThePlacesAndLotsThatHoldStock)
     EXPECT_EQ(dialog.windowTitle(), "Novi izlaz");
     EXPECT_TRUE(QRegularExpression("^IZ-\\d{8}-\\d{6}$").match(dialog.doc_no_input()->text()).hasMatch());
     EXPECT_EQ(combo_texts(dialog.cost_method_combo()),
-              QStringList({"FIFO (First In First Out)", QString::fromUtf8("AVG (Prosečna cena)")}));
+              QStringList({"FIFO (prvi ulaz, prvi izlaz)", QString::fromUtf8("AVG (Prosečna cena)")}));
     EXPECT_EQ(dialog.cost_method_combo()->currentData(), QVariant("FIFO"));
     // A0 holds nothing.
     EXPECT_EQ(combo_texts(dialog.location_combo()), QStringList({"-- Bez lokacije --", "L1 (Z-R1-B3)"}));
