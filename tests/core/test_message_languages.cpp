@@ -88,6 +88,14 @@ std::vector<Builder> builders()
          [](const Localization& l) { return tarvo::failure_words(tarvo::DatabaseError(QStringLiteral("attempt to write a readonly database"), tarvo::ErrorKind::ReadOnly), l); }},
         {"cannot open",
          [](const Localization& l) { return tarvo::failure_words(tarvo::DatabaseError(QStringLiteral("unable to open database file"), tarvo::ErrorKind::NotFound), l); }},
+        {"no permission",
+         [](const Localization& l) {
+             return tarvo::failure_words(tarvo::DatabaseError(QStringLiteral("access permission denied"), tarvo::ErrorKind::Permission), l);
+         }},
+        {"disk error",
+         [](const Localization& l) {
+             return tarvo::failure_words(tarvo::DatabaseError(QStringLiteral("disk I/O error"), tarvo::ErrorKind::Io), l);
+         }},
         {"shortage",
          [](const Localization& l) {
              return tarvo::failure_words(

@@ -107,7 +107,7 @@ void MasterDataTab::report_delete_failure(const tarvo::DatabaseError& error)
         return;
     }
     prompts::warning(this, l10n_.get(QStringLiteral("error")),
-                     l10n_.get(QStringLiteral("md_error_deleting")).arg(tarvo::failure_words(error.message(), l10n_)));
+                     l10n_.get(QStringLiteral("md_error_deleting")).arg(tarvo::failure_words(error, l10n_)));
 }
 
 QPushButton* MasterDataTab::add_header_button(const QString& key, const std::function<void()>& action, bool danger,

@@ -689,10 +689,14 @@ void MainWindow::delete_all_data(const QString& table)
     } catch (const tarvo::RecordInUseError& refusal) {
         prompts::warning(this, localization_.get(QStringLiteral("md_delete_refused")),
                          tarvo::record_in_use_text(localization_, refusal.kind(), true, refusal.usage()));
+    } catch (const tarvo::Error& error) {
+        prompts::critical(this, localization_.get(QStringLiteral("error")),
+                          localization_.get(QStringLiteral("error_deleting")) + QStringLiteral(":\n")
+                              + tarvo::failure_words(error, localization_));
     } catch (const std::exception& error) {
         prompts::critical(this, localization_.get(QStringLiteral("error")),
                           localization_.get(QStringLiteral("error_deleting")) + QStringLiteral(":\n")
-                              + tarvo::failure_words(QString::fromUtf8(error.what()), localization_));
+                              + QString::fromUtf8(error.what()));
     }
 }
 
@@ -718,11 +722,14 @@ void MainWindow::reset_all_data()
         prompts::information(this, localization_.get(QStringLiteral("success")),
                              localization_.get(QStringLiteral("shell_reset_done")));
         reload_after_bulk_change();
+    } catch (const tarvo::Error& error) {
+        prompts::critical(this, localization_.get(QStringLiteral("error")),
+                          localization_.get(QStringLiteral("shell_error_deleting_data"))
+                              .arg(tarvo::failure_words(error, localization_)));
     } catch (const std::exception& error) {
         prompts::critical(
             this, localization_.get(QStringLiteral("error")),
-            localization_.get(QStringLiteral("shell_error_deleting_data"))
-                .arg(tarvo::failure_words(QString::fromUtf8(error.what()), localization_)));
+            localization_.get(QStringLiteral("shell_error_deleting_data")).arg(QString::fromUtf8(error.what())));
     }
 }
 

@@ -203,7 +203,7 @@ void SettingsView::save_system_settings()
     } catch (const tarvo::DatabaseError& error) {
         prompts::critical(this, l10n_.get(QStringLiteral("error")),
                           l10n_.get(QStringLiteral("shell_settings_save_failed")) + QStringLiteral(": ")
-                              + tarvo::failure_words(error.message(), l10n_));
+                              + tarvo::failure_words(error, l10n_));
     }
 }
 
