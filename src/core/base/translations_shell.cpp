@@ -171,6 +171,10 @@ const TextRows& shell_text_rows()
         {"stock_error_loading", "Greška pri učitavanju zaliha: %1", "Error loading stock: %1",
          "Error al cargar las existencias: %1", "Fehler beim Laden des Bestands: %1", "加载库存时出错：%1"},
         {"stock_no_location", "Bez lokacije", "No location", "Sin ubicación", "Ohne Lagerplatz", "无库位"},
+        // The unit of the "below minimum" figure, by the figure's plural form
+        {"stock_items_one", "artikal", "item", "artículo", "Artikel", "项"},
+        {"stock_items_few", "artikla", "items", "artículos", "Artikel", "项"},
+        {"stock_items_many", "artikala", "items", "artículos", "Artikel", "项"},
         {"stock_select_item_for_label", "Izaberite artikal za etiketu!", "Select an item for the label!",
          "¡Seleccione un artículo para la etiqueta!", "Wählen Sie einen Artikel für das Etikett!",
          "请选择要打印标签的物品！"},

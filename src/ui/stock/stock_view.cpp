@@ -681,7 +681,8 @@ void StockView::load_stock_kpis()
         const tarvo::StockKpis& kpis = kpi_cache_.get(db_);
         set_money_card(total_value_card_, kpis.total_value);
         set_money_card(dead_stock_card_, kpis.dead_stock_value);
-        set_kpi_card(below_min_card_, QString::number(kpis.below_min_count), l10n_.get(QStringLiteral("artikala")));
+        set_kpi_card(below_min_card_, QString::number(kpis.below_min_count),
+                     tarvo::counted_form(l10n_, "stock_items", kpis.below_min_count));
         set_money_card(expiring_card_, kpis.expiring_soon_value);
     } catch (const tarvo::DatabaseError& error) {
         tarvo::console_line(QStringLiteral("Error loading stock KPIs: ") + error.message());
