@@ -464,7 +464,8 @@ TEST_F(CliTest, FailedImportChangesNothing)
     } cases[] = {
         // Every code exists now and the last row is refused: the whole transaction goes back.
         {{"import", "items", test_data("openpyxl_items_import.xlsx")},
-         "Greška pri uvozu:\nNijedan red nije uvezen; ništa nije sačuvano.\nRed 2, kolona code, vrednost \"C-1\": već postoji\nRed 3, kolona code, vrednost \"A\": već postoji\n"
+         "Greška pri uvozu:\nNijedan red nije uvezen; ništa nije sačuvano.\nRed 2, kolona code, vrednost \"C-1\": već "
+         "postoji\nRed 3, kolona code, vrednost \"A\": već postoji\n"
          "Red 4, kolona min_qty, vrednost \"mnogo\": nije broj\nRed 5, kolona code, vrednost \"E-5\": već postoji"},
         {{"import", "items", test_data("openpyxl_sheet_order.xlsx")},
          "Greška pri uvozu:\nNedostaju obavezne kolone: type, uom, pallet_flag, bulk_flag, group_id, "

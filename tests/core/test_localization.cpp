@@ -586,10 +586,10 @@ TEST(Localization, CountedWordsTakeTheNumbersForm)
         qint64 n;
         const char* word;
     } cases[] = {
-        {"sr", 1, "artikal"},  {"sr", 2, "artikla"},  {"sr", 4, "artikla"},  {"sr", 5, "artikala"},
+        {"sr", 1, "artikal"},   {"sr", 2, "artikla"},   {"sr", 4, "artikla"},  {"sr", 5, "artikala"},
         {"sr", 11, "artikala"}, {"sr", 12, "artikala"}, {"sr", 21, "artikal"}, {"sr", 22, "artikla"},
-        {"sr", 0, "artikala"},  {"en", 1, "item"},     {"en", 2, "items"},    {"en", 0, "items"},
-        {"es", 1, "artículo"}, {"es", 3, "artículos"},
+        {"sr", 0, "artikala"},  {"en", 1, "item"},      {"en", 2, "items"},    {"en", 0, "items"},
+        {"es", 1, "artículo"},  {"es", 3, "artículos"},
     };
     for (const auto& c : cases) {
         const tarvo::Localization l10n(QString::fromLatin1(c.language));

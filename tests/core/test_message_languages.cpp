@@ -90,11 +90,13 @@ std::vector<Builder> builders()
          [](const Localization& l) { return tarvo::failure_words(tarvo::DatabaseError(QStringLiteral("unable to open database file"), tarvo::ErrorKind::NotFound), l); }},
         {"no permission",
          [](const Localization& l) {
-             return tarvo::failure_words(tarvo::DatabaseError(QStringLiteral("access permission denied"), tarvo::ErrorKind::Permission), l);
+             return tarvo::failure_words(
+                 tarvo::DatabaseError(QStringLiteral("access permission denied"), tarvo::ErrorKind::Permission), l);
          }},
         {"disk error",
          [](const Localization& l) {
-             return tarvo::failure_words(tarvo::DatabaseError(QStringLiteral("disk I/O error"), tarvo::ErrorKind::Io), l);
+             return tarvo::failure_words(tarvo::DatabaseError(QStringLiteral("disk I/O error"), tarvo::ErrorKind::Io),
+                                         l);
          }},
         {"shortage",
          [](const Localization& l) {
@@ -150,7 +152,8 @@ TEST(MessageLanguages, NoTextShowsAStoredCode)
     const QRegularExpression codes(QStringLiteral("\\b(ENTRY|EXIT|TRANSFER|CORRECTION|OPEN|CLOSED)\\b"));
     for (const auto& language : tarvo::TRANSLATIONS()) {
         for (const auto& [key, text] : *language.texts) {
-            EXPECT_FALSE(codes.match(QString::fromUtf8(text)).hasMatch()) << language.code << " " << key << ": " << text;
+            EXPECT_FALSE(codes.match(QString::fromUtf8(text)).hasMatch())
+                << language.code << " " << key << ": " << text;
         }
     }
 }

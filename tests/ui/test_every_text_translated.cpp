@@ -225,9 +225,13 @@ TEST(EveryTextTranslated, ViewsFormsAndMessagesInEachLanguage)
         card_filter.lot = QString();
         StockCardDialog card(nullptr, t.db(), window.localization(), card_filter);
         checker.check_widget(QStringLiteral("stock card"), &card);
-        tarvo::append_change(t.db(), {tarvo::change_kind::POSTING, QStringLiteral("ENTRY UL-1"), QStringLiteral("UL-1"),
-                                      {QStringLiteral("ITEM-1")}, QJsonObject{}});
-        tarvo::append_change(t.db(), {tarvo::change_kind::RESET, QStringLiteral("all data"), QString(), {}, QJsonObject{}});
+        tarvo::append_change(t.db(), {tarvo::change_kind::POSTING,
+                                      QStringLiteral("ENTRY UL-1"),
+                                      QStringLiteral("UL-1"),
+                                      {QStringLiteral("ITEM-1")},
+                                      QJsonObject{}});
+        tarvo::append_change(t.db(),
+                             {tarvo::change_kind::RESET, QStringLiteral("all data"), QString(), {}, QJsonObject{}});
         ChangeLogDialog log(nullptr, t.db(), window.localization());
         checker.check_widget(QStringLiteral("change log"), &log);
         for (int row = 0; row < log.model()->rowCount(); ++row) {

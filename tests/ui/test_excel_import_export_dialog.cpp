@@ -185,11 +185,10 @@ TEST(ExcelImportExportDialog, ImportOptionsAndFailures)
     prompts.files.push_back(path);
     dialog.import_button()->click();
     EXPECT_EQ(prompts.last().kind, Kind::Critical);
-    EXPECT_EQ(prompts.last().text,
-              "Greška pri uvozu:\nNijedan red nije uvezen; ništa nije sačuvano.\nRed 2, kolona code, vrednost \"W1\": već postoji");
-    EXPECT_EQ(dialog.results_text()->toPlainText(),
-              "Greška: Nijedan red nije uvezen; ništa nije sačuvano.\n"
-              "Red 2, kolona code, vrednost \"W1\": već postoji");
+    EXPECT_EQ(prompts.last().text, "Greška pri uvozu:\nNijedan red nije uvezen; ništa nije sačuvano.\nRed 2, kolona "
+                                   "code, vrednost \"W1\": već postoji");
+    EXPECT_EQ(dialog.results_text()->toPlainText(), "Greška: Nijedan red nije uvezen; ništa nije sačuvano.\n"
+                                                    "Red 2, kolona code, vrednost \"W1\": već postoji");
 
     dialog.option_combo()->setCurrentIndex(1);
     prompts.files.push_back(path);

@@ -39,7 +39,6 @@ using posting_form::ISSUE_LOT;
 using posting_form::ISSUE_QUANTITY;
 using namespace posting_fixture;
 
-
 // A line's currencies, the empty expiry's hint and the column titles follow the form's language;
 // no title is cut.
 TEST(EntryForm, LineTextsFollowTheLanguage)
@@ -61,8 +60,10 @@ TEST(EntryForm, LineTextsFollowTheLanguage)
         EntryDialog dialog(nullptr, f.db, &l10n);
         QTableWidget* table = dialog.items_table();
         ASSERT_EQ(table->rowCount(), 1);
-        EXPECT_EQ(cell<QComboBox>(table, 0, EntryDialog::CURRENCY)->currentText(), QString::fromUtf8(c.system_currency));
-        EXPECT_EQ(cell<DateField>(table, 0, EntryDialog::EXPIRY)->line_edit()->placeholderText(), QString::fromUtf8(c.hint));
+        EXPECT_EQ(cell<QComboBox>(table, 0, EntryDialog::CURRENCY)->currentText(),
+                  QString::fromUtf8(c.system_currency));
+        EXPECT_EQ(cell<DateField>(table, 0, EntryDialog::EXPIRY)->line_edit()->placeholderText(),
+                  QString::fromUtf8(c.hint));
         for (int column = EntryDialog::QUANTITY; column < EntryDialog::COLUMN_COUNT; ++column) {
             EXPECT_GE(table->columnWidth(column), table->horizontalHeader()->sectionSizeHint(column)) << column;
         }

@@ -174,9 +174,10 @@ const TextRows& counts_text_rows()
         {"count_finalize_question",
          "Da li ste sigurni da želite da finalizujete ovaj popis?\nOvo će kreirati dokumente ulaza i izlaza i "
          "zatvoriti popis.",
-         "Are you sure you want to finalize this count?\nThis will create entry and exit documents and close the count.",
-         "¿Está seguro de que desea finalizar este inventario?\nEsto creará documentos de entrada y salida y cerrará el "
-         "inventario.",
+         "Are you sure you want to finalize this count?\nThis will create entry and exit documents and close the "
+         "count.",
+         "¿Está seguro de que desea finalizar este inventario?\nEsto creará documentos de entrada y salida y "
+         "cerrará el inventario.",
          "Möchten Sie diese Inventur wirklich abschließen?\nDabei werden Eingangs- und Ausgangsbelege erstellt und die "
          "Inventur geschlossen.",
          "确定要完成此盘点吗？\n这将创建入库单和出库单并关闭盘点。"},

@@ -74,7 +74,8 @@ QString refusals_text(const QStringList& errors, const Localization& l10n)
     }
     QString text = QLatin1Char('\n') + errors.mid(0, SHOWN).join(QLatin1Char('\n'));
     if (errors.size() > SHOWN) {
-        text += QLatin1Char('\n') + counted_form(l10n, "xlsx_more_errors", errors.size() - SHOWN).arg(errors.size() - SHOWN);
+        text += QLatin1Char('\n')
+                + counted_form(l10n, "xlsx_more_errors", errors.size() - SHOWN).arg(errors.size() - SHOWN);
     }
     return text;
 }

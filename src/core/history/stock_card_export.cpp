@@ -45,9 +45,9 @@ QString stock_card_selection_text(Database& db, const StockCardFilter& filter, c
                             {filter.wh_id});
     }
     if (!filter.any_location) {
-        parts << (filter.loc_id ? first_text(db, QStringLiteral("SELECT code FROM locations WHERE id = ?"),
-                                             {*filter.loc_id})
-                                : l10n.get(QStringLiteral("hist_no_location")));
+        parts << (filter.loc_id
+                      ? first_text(db, QStringLiteral("SELECT code FROM locations WHERE id = ?"), {*filter.loc_id})
+                      : l10n.get(QStringLiteral("hist_no_location")));
     }
     if (filter.lot) {
         parts << (filter.lot->isEmpty() ? l10n.get(QStringLiteral("hist_no_lot"))
