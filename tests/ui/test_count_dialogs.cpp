@@ -304,7 +304,7 @@ TEST_F(Dialogs, LineDialogRefusals)
         EXPECT_NE(dialog.result(), QDialog::Accepted);
         EXPECT_EQ(prompts.last().kind, Kind::Critical);
         EXPECT_EQ(prompts.last().title, "Greška");
-        EXPECT_EQ(prompts.last().text, "Greška: no lines");
+        EXPECT_EQ(prompts.last().text, "Greška: Podaci nisu ispravni.");  // a refusal of the schema, by its kind
     }
     {
         t.db().execute_query("DELETE FROM items");

@@ -624,7 +624,7 @@ TEST_F(CountView, AFailedPostingLeavesTheCountOpen)
     view->button("close_count")->click();
     EXPECT_EQ(prompts.last().kind, Kind::Critical);
     EXPECT_EQ(prompts.last().title, "Greška");
-    EXPECT_EQ(prompts.last().text, "Greška pri kreiranju korekcije: posting refused");
+    EXPECT_EQ(prompts.last().text, "Greška pri kreiranju korekcije: Podaci nisu ispravni.");  // by its kind
     EXPECT_FALSE(prompts.texts().join("\n").contains("finalizovan"));
     EXPECT_EQ(status_of(count_id), "OPEN");
     EXPECT_EQ(view->current_count_id(), count_id);

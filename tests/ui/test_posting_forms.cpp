@@ -270,7 +270,8 @@ TEST(EntryForm, DatabaseRefusalIsReportedAndRolledBack)
     dialog.save_button()->click();
     EXPECT_EQ(prompts.last().kind, prompts::Kind::Critical);
     EXPECT_EQ(prompts.last().title, QString::fromUtf8("Greška"));
-    EXPECT_EQ(prompts.last().text, QString::fromUtf8("Greška pri čuvanju: FOREIGN KEY constraint failed"));
+    EXPECT_EQ(prompts.last().text, QString::fromUtf8("Greška pri čuvanju: Artikal, skladište ili lokacija iz forme u međuvremenu su obrisani. "
+                                       "Zatvorite formu i otvorite je ponovo."));
     EXPECT_EQ(f.db.transaction_depth(), 0);
     EXPECT_EQ(f.count("documents"), 0);
     EXPECT_NE(dialog.result(), QDialog::Accepted);

@@ -38,6 +38,16 @@ const TextRows& documents_text_rows()
          "后续单据的新金额：\n%1"},
 
         // Posting forms (%1 of doc_saved_message is the form's "entry", "exit" or "transfer")
+        // A reference of the form that another window deleted while it was open
+        {"doc_refs_gone",
+         "Artikal, skladište ili lokacija iz forme u međuvremenu su obrisani. Zatvorite formu i otvorite je ponovo.",
+         "An item, warehouse or location of the form has been deleted in the meantime. Close the form and open it "
+         "again.",
+         "Un artículo, almacén o ubicación del formulario se eliminó mientras tanto. Cierre el formulario y ábralo de "
+         "nuevo.",
+         "Ein Artikel, Lager oder Lagerplatz des Formulars wurde inzwischen gelöscht. Schließen Sie das Formular und "
+         "öffnen Sie es erneut.",
+         "表单中的物品、仓库或库位已被删除。请关闭表单后重新打开。"},
         {"doc_saved_message", "%1 je uspešno sačuvan!", "%1 saved successfully!", "¡%1 guardada correctamente!",
          "%1 erfolgreich gespeichert!", "%1已成功保存！"},
         {"doc_lines", "Stavke", "Lines", "Líneas", "Positionen", "明细"},

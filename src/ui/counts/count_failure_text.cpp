@@ -1,19 +1,20 @@
 #include "ui/counts/count_failure_text.h"
 
+#include "core/base/failure_words.h"
 #include "core/base/localization.h"
 #include "core/db/database.h"
 
 QString count_failure_text(const tarvo::DatabaseError& error, const tarvo::Localization& l10n)
 {
-    const QString message = error.message();
-    if (message.contains(QLatin1String("UNIQUE constraint failed"))) {
+    switch (error.kind()) {
+    case tarvo::ErrorKind::Unique:
         return l10n.get(QStringLiteral("count_number_taken"));
-    }
-    if (message.contains(QLatin1String("FOREIGN KEY constraint failed"))) {
+    case tarvo::ErrorKind::ForeignKey:
         return l10n.get(QStringLiteral("count_refs_gone"));
-    }
-    if (message.contains(QLatin1String("constraint failed"))) {
+    case tarvo::ErrorKind::Check:
         return l10n.get(QStringLiteral("count_data_invalid"));
+    default:
+        // A busy or full database, a read-only file: worded with what to do.
+        return tarvo::failure_words(error, l10n);
     }
-    return message;
 }

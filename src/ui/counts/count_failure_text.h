@@ -9,5 +9,6 @@ class DatabaseError;
 class Localization;
 }  // namespace tarvo
 
-// In the language of `l10n`; an unknown refusal keeps the engine's message.
+// In the language of `l10n`, chosen by the failure's kind; the program's own refusals keep
+// their words.
 QString count_failure_text(const tarvo::DatabaseError& error, const tarvo::Localization& l10n);
