@@ -538,8 +538,9 @@ void MainWindow::load_settings()
                 on_language_changed(index);
             }
         }
-    } catch (const std::exception&) {
+    } catch (const tarvo::DatabaseError& error) {
         // Without readable settings the window stays in Serbian.
+        tarvo::console_line(QStringLiteral("Error reading the language setting: ") + error.message());
     }
 }
 
@@ -640,8 +641,8 @@ void MainWindow::refresh_ui_language()
         }
         // Item types, currency names and units in the table and the cards follow the language.
         stock_view_->load_stock_data();
-    } catch (const std::exception& error) {
-        tarvo::console_line(QStringLiteral("Error refreshing UI language: ") + QString::fromUtf8(error.what()));
+    } catch (const tarvo::Error& error) {
+        tarvo::console_line(QStringLiteral("Error refreshing UI language: ") + error.message());
     }
 }
 
@@ -693,10 +694,6 @@ void MainWindow::delete_all_data(const QString& table)
         prompts::critical(this, localization_.get(QStringLiteral("error")),
                           localization_.get(QStringLiteral("error_deleting")) + QStringLiteral(":\n")
                               + tarvo::failure_words(error, localization_));
-    } catch (const std::exception& error) {
-        prompts::critical(this, localization_.get(QStringLiteral("error")),
-                          localization_.get(QStringLiteral("error_deleting")) + QStringLiteral(":\n")
-                              + QString::fromUtf8(error.what()));
     }
 }
 
@@ -726,10 +723,6 @@ void MainWindow::reset_all_data()
         prompts::critical(this, localization_.get(QStringLiteral("error")),
                           localization_.get(QStringLiteral("shell_error_deleting_data"))
                               .arg(tarvo::failure_words(error, localization_)));
-    } catch (const std::exception& error) {
-        prompts::critical(
-            this, localization_.get(QStringLiteral("error")),
-            localization_.get(QStringLiteral("shell_error_deleting_data")).arg(QString::fromUtf8(error.what())));
     }
 }
 
