@@ -253,7 +253,7 @@ TEST_F(HistoryViews, TheChangeLogOpensAndPrintsADeletedDocumentAndChecksItsChain
 
     ChangeLogDialog log(nullptr, t.db(), serbian_localization());
     EXPECT_EQ(log.model()->rowCount(), 4);  // three postings and the deletion, newest first
-    EXPECT_EQ(log.model()->index(0, ChangeLogModel::What).data().toString(), "EXIT IZ-1 (OBRISAN)");
+    EXPECT_EQ(log.model()->index(0, ChangeLogModel::What).data().toString(), "Izlaz IZ-1 (OBRISAN)");
     log.kind_filter()->setCurrentIndex(log.kind_filter()->findData(change_kind::POSTING));
     EXPECT_EQ(log.model()->rowCount(), 3);
     log.kind_filter()->setCurrentIndex(0);

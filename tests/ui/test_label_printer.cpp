@@ -322,7 +322,7 @@ protected:
 TEST_F(ItemSelectionTest, ListsTheCurrentStock)
 {
     ItemSelectionDialog dialog(nullptr, t.db(), sr);
-    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Izaberite stavku artikal"));
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Izaberite artikal"));
     EXPECT_GE(dialog.minimumWidth(), 600);
     EXPECT_EQ(headers(dialog.table()),
               QStringList({QStringLiteral("Artikal"), QStringLiteral("Skladište"), QStringLiteral("Lokacija"),

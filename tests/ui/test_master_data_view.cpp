@@ -273,7 +273,7 @@ TEST_F(MasterDataTest, ItemFormSavesAndReports)
     dialog.save_button()->click();
     EXPECT_EQ(prompts.last().kind, prompts::Kind::Critical);
     EXPECT_EQ(prompts.last().title, "Greška");
-    EXPECT_EQ(prompts.last().text, "Greška pri čuvanju: UNIQUE constraint failed: items.code");
+    EXPECT_EQ(prompts.last().text, "Greška pri čuvanju: Artikal sa šifrom TAKEN već postoji.");
     EXPECT_EQ(dialog.code_input()->text(), " TAKEN ");
     EXPECT_EQ(dialog.result(), 0);
 
@@ -515,7 +515,7 @@ TEST_F(MasterDataTest, LocationFormAndTab)
     tab->header_button("Nova lokacija")->click();
     EXPECT_EQ(prompts.last().kind, prompts::Kind::Critical);
     EXPECT_EQ(prompts.last().title, "Greška");
-    EXPECT_EQ(prompts.last().text, "Greška pri čuvanju: UNIQUE constraint failed: locations.wh_id, locations.code");
+    EXPECT_EQ(prompts.last().text, "Greška pri čuvanju: Lokacija sa šifrom A-01 već postoji u ovom skladištu.");
     EXPECT_EQ(tab->model()->rowCount(), 1);
 
     // Editing chooses the stored warehouse; moving it to W2 is allowed.

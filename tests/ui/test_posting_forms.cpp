@@ -2,6 +2,7 @@
 // message, the taken-number question, success in the status bar and failure boxes, nothing left
 // behind on failure, and what the item cells offer.
 
+#include "core/base/localization.h"
 #include "core/db/database.h"
 #include "core/printing/label_pdf.h"
 #include "qt_printers.h"
@@ -21,6 +22,7 @@
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -37,6 +39,36 @@ using posting_form::ISSUE_LOT;
 using posting_form::ISSUE_QUANTITY;
 using namespace posting_fixture;
 
+// A line's currencies, the empty expiry's hint and the column titles follow the form's language;
+// no title is cut.
+TEST(EntryForm, LineTextsFollowTheLanguage)
+{
+    const struct {
+        const char* language;
+        const char* system_currency;
+        const char* hint;
+    } cases[] = {
+        {"en", "RSD - Serbian Dinar", "dd.mm.yyyy"},
+        {"es", "RSD - Dinar Serbio", "dd.mm.aaaa"},
+        {"de", "RSD - Serbischer Dinar", "tt.mm.jjjj"},
+        {"zh", "RSD - 塞尔维亚第纳尔", "日.月.年"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        Fixture f;
+        tarvo::Localization l10n(QString::fromLatin1(c.language));
+        EntryDialog dialog(nullptr, f.db, &l10n);
+        QTableWidget* table = dialog.items_table();
+        ASSERT_EQ(table->rowCount(), 1);
+        EXPECT_EQ(cell<QComboBox>(table, 0, EntryDialog::CURRENCY)->currentText(),
+                  QString::fromUtf8(c.system_currency));
+        EXPECT_EQ(cell<DateField>(table, 0, EntryDialog::EXPIRY)->line_edit()->placeholderText(),
+                  QString::fromUtf8(c.hint));
+        for (int column = EntryDialog::QUANTITY; column < EntryDialog::COLUMN_COUNT; ++column) {
+            EXPECT_GE(table->columnWidth(column), table->horizontalHeader()->sectionSizeHint(column)) << column;
+        }
+    }
+}
 
 TEST(EntryForm, LayoutAndDefaults)
 {
@@ -70,8 +102,8 @@ TEST(EntryForm, LayoutAndDefaults)
     EXPECT_DOUBLE_EQ(cell<QDoubleSpinBox>(table, 0, EntryDialog::PRICE)->minimum(), 0);
     auto* currency = cell<QComboBox>(table, 0, EntryDialog::CURRENCY);
     EXPECT_EQ(currency->count(), 11);
-    EXPECT_EQ(currency->currentText(), "RSD - Serbian Dinar");  // the system currency
-    EXPECT_EQ(currency->itemText(0), "USD - US Dollar");
+    EXPECT_EQ(currency->currentText(), "RSD - Srpski dinar");  // the system currency, in the form's language
+    EXPECT_EQ(currency->itemText(0), "USD - Američki dolar");
     auto* expiry = cell<DateField>(table, 0, EntryDialog::EXPIRY);
     EXPECT_EQ(expiry->line_edit()->text(), "");  // no expiry until one is set
     EXPECT_FALSE(expiry->date().isValid());
@@ -238,7 +270,8 @@ TEST(EntryForm, DatabaseRefusalIsReportedAndRolledBack)
     dialog.save_button()->click();
     EXPECT_EQ(prompts.last().kind, prompts::Kind::Critical);
     EXPECT_EQ(prompts.last().title, QString::fromUtf8("Greška"));
-    EXPECT_EQ(prompts.last().text, QString::fromUtf8("Greška pri čuvanju: FOREIGN KEY constraint failed"));
+    EXPECT_EQ(prompts.last().text, QString::fromUtf8("Greška pri čuvanju: Artikal, skladište ili lokacija iz forme u međuvremenu su obrisani. "
+                                       "Zatvorite formu i otvorite je ponovo."));
     EXPECT_EQ(f.db.transaction_depth(), 0);
     EXPECT_EQ(f.count("documents"), 0);
     EXPECT_NE(dialog.result(), QDialog::Accepted);
@@ -307,7 +340,7 @@ TEST(ExitForm, OffersOnlyThePlacesAndLotsThatHoldStock)
     EXPECT_EQ(dialog.windowTitle(), "Novi izlaz");
     EXPECT_TRUE(QRegularExpression("^IZ-\\d{8}-\\d{6}$").match(dialog.doc_no_input()->text()).hasMatch());
     EXPECT_EQ(combo_texts(dialog.cost_method_combo()),
-              QStringList({"FIFO (First In First Out)", QString::fromUtf8("AVG (Prosečna cena)")}));
+              QStringList({"FIFO (prvi ulaz, prvi izlaz)", QString::fromUtf8("AVG (Prosečna cena)")}));
     EXPECT_EQ(dialog.cost_method_combo()->currentData(), QVariant("FIFO"));
     // A0 holds nothing.
     EXPECT_EQ(combo_texts(dialog.location_combo()), QStringList({"-- Bez lokacije --", "L1 (Z-R1-B3)"}));

@@ -424,7 +424,7 @@ void InventoryCountWidget::unlock_count()
         load_counts();
     } catch (const tarvo::DatabaseError& error) {
         prompts::critical(this, l10n_.get(QStringLiteral("error")),
-                          l10n_.get(QStringLiteral("count_error_unlocking")).arg(error.message()));
+                          l10n_.get(QStringLiteral("count_error_unlocking")).arg(tarvo::failure_words(error, l10n_)));
     }
 }
 

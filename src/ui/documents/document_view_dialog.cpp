@@ -93,8 +93,7 @@ DocumentViewDialog::~DocumentViewDialog() = default;
 
 void DocumentViewDialog::init_ui()
 {
-    setWindowTitle(l10n_.get(QStringLiteral("view")) + QLatin1Char(' ')
-                   + l10n_.get(QStringLiteral("document")).toLower());
+    setWindowTitle(l10n_.get(QStringLiteral("doc_view_title")));
     setMinimumSize(800, 600);
     resize(900, 650);
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);

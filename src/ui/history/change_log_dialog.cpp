@@ -41,6 +41,10 @@ ChangeLogDialog::ChangeLogDialog(QWidget* parent, tarvo::Database& db, tarvo::Lo
     add_edit("hist_to", to_edit_, 110);
     from_edit_->setPlaceholderText(l10n_.get(QStringLiteral("hist_day_hint")));
     to_edit_->setPlaceholderText(l10n_.get(QStringLiteral("hist_day_hint")));
+    for (QLineEdit* edit : {from_edit_, to_edit_}) {
+        // The whole hint shows, however the language writes it.
+        edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(edit->placeholderText()) + 16);
+    }
     filters->addWidget(new QLabel(l10n_.get(QStringLiteral("hist_kind")) + QLatin1Char(':'), this));
     kind_filter_ = new QComboBox(this);
     kind_filter_->addItem(l10n_.get(QStringLiteral("hist_all_kinds")), QString());

@@ -77,7 +77,7 @@ void StockCardDialog::load()
 {
     try {
         selection_label_->setText(l10n_.get(QStringLiteral("hist_stock_card")) + QStringLiteral(": ")
-                                  + tarvo::stock_card_selection_text(db_, filter_));
+                                  + tarvo::stock_card_selection_text(db_, filter_, l10n_));
         model_->load(db_, filter_);
         table_->resizeColumnsToContents();
     } catch (const tarvo::DatabaseError& error) {

@@ -84,7 +84,9 @@ void WarehouseDialog::save_warehouse()
     } catch (const tarvo::DatabaseError& error) {
         prompts::critical(this, l10n_.get(QStringLiteral("error")),
                           l10n_.get(QStringLiteral("error_saving")) + QStringLiteral(": ")
-                              + tarvo::failure_words(error, l10n_));
+                              + (error.kind() == tarvo::ErrorKind::Unique
+                                     ? l10n_.get(QStringLiteral("md_warehouse_code_taken")).arg(warehouse.code)
+                                     : tarvo::failure_words(error, l10n_)));
         return;
     }
     status_note::show(this, l10n_.get(QStringLiteral("md_warehouse_saved")) + QStringLiteral(" (") + warehouse.code

@@ -123,7 +123,9 @@ void AgingAnalysisWidget::init_ui()
     summary_table_->setHorizontalHeaderLabels(summary_headers(l10n_));
     summary_table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     summary_table_->verticalHeader()->setVisible(false);
-    summary_table_->horizontalHeader()->setStretchLastSection(true);
+    // The quantities of many units make a long text: that column takes what the others leave,
+    // so the percentage stays in sight at a laptop's width (the whole text is the tooltip).
+    summary_table_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     // Room for the five buckets and no more, so that the lists below get the space.
     summary_table_->verticalHeader()->setDefaultSectionSize(summary_table_->fontMetrics().height() + 10);
     summary_table_->setFixedHeight(summary_table_->horizontalHeader()->sizeHint().height()
@@ -353,6 +355,7 @@ void AgingAnalysisWidget::load_data()
             for (int c = 0; c < cells.size(); ++c) {
                 auto* item = new QTableWidgetItem(cells.at(c));
                 item->setData(WORKBOOK_TEXT_ROLE, cells.at(c));
+                item->setToolTip(cells.at(c));
                 summary_table_->setItem(r, c, item);
             }
             if (QTableWidgetItem* bucket = summary_table_->item(r, 0)) {

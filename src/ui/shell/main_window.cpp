@@ -1,5 +1,6 @@
 #include "ui/shell/main_window.h"
 
+#include "core/base/failure_words.h"
 #include "core/db/backup_restore.h"
 #include "core/db/bulk_delete.h"
 #include "core/base/console.h"
@@ -692,7 +693,7 @@ void MainWindow::delete_all_data(const QString& table)
     } catch (const tarvo::Error& error) {
         prompts::critical(this, localization_.get(QStringLiteral("error")),
                           localization_.get(QStringLiteral("error_deleting")) + QStringLiteral(":\n")
-                              + error.message());
+                              + tarvo::failure_words(error, localization_));
     }
 }
 
@@ -720,7 +721,8 @@ void MainWindow::reset_all_data()
         reload_after_bulk_change();
     } catch (const tarvo::Error& error) {
         prompts::critical(this, localization_.get(QStringLiteral("error")),
-                          localization_.get(QStringLiteral("shell_error_deleting_data")).arg(error.message()));
+                          localization_.get(QStringLiteral("shell_error_deleting_data"))
+                              .arg(tarvo::failure_words(error, localization_)));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/base/config.h"
 #include "core/base/console.h"
+#include "core/base/failure_words.h"
 #include "core/db/database.h"
 #include "core/base/localization.h"
 #include "core/db/settings.h"
@@ -73,9 +74,7 @@ SettingsView::SettingsView(tarvo::Database& db, tarvo::Localization& l10n, QWidg
     currency_combo_ = new QComboBox(system_group_);
     currency_combo_->setObjectName(QStringLiteral("settings_currency_combo"));
     for (const tarvo::CodeName& currency : tarvo::CURRENCIES) {
-        currency_combo_->addItem(QString::fromLatin1(currency.code) + QStringLiteral(" - ")
-                                     + QString::fromUtf8(currency.name),
-                                 QString::fromLatin1(currency.code));
+        currency_combo_->addItem(QString(), QString::fromLatin1(currency.code));
     }
     currency_row->addWidget(currency_combo_);
     currency_row->addStretch();
@@ -142,12 +141,16 @@ void SettingsView::retranslate_ui()
     company_address_label_->setText(text("shell_company_address") + QLatin1Char(':'));
     company_pib_label_->setText(text("shell_company_tax_id") + QLatin1Char(':'));
     open_pdf_check_->setText(text("shell_open_pdf_after_saving"));
-    save_button_->setText(QStringLiteral("💾 ") + text("save") + QLatin1Char(' ') + text("settings").toLower());
+    save_button_->setText(QStringLiteral("💾 ") + text("shell_save_settings"));
     backup_group_->setTitle(QStringLiteral("💾 ") + text("shell_backup_restore"));
     backup_button_->setText(text("shell_backup_restore"));
     reset_group_->setTitle(QStringLiteral("⚠️ ") + text("shell_reset_group"));
     reset_warning_label_->setText(text("shell_reset_warning_text"));
     reset_button_->setText(QStringLiteral("🗑️ ") + text("shell_reset_button"));
+    for (int i = 0; i < currency_combo_->count(); ++i) {
+        const QString code = currency_combo_->itemData(i).toString();
+        currency_combo_->setItemText(i, code + QStringLiteral(" - ") + l10n_.get_currency_name(code));
+    }
 }
 
 QString SettingsView::get_system_currency() const
@@ -199,9 +202,8 @@ void SettingsView::save_system_settings()
         emit system_currency_saved();
     } catch (const tarvo::DatabaseError& error) {
         prompts::critical(this, l10n_.get(QStringLiteral("error")),
-                          l10n_.get(QStringLiteral("error_saving")) + QLatin1Char(' ')
-                              + l10n_.get(QStringLiteral("settings")).toLower() + QStringLiteral(": ")
-                              + error.message());
+                          l10n_.get(QStringLiteral("shell_settings_save_failed")) + QStringLiteral(": ")
+                              + tarvo::failure_words(error, l10n_));
     }
 }
 
