@@ -13,6 +13,7 @@
 #include "ui/counts/count_lines_model.h"
 #include "ui/counts/inventory_count_dialog.h"
 #include "ui/widgets/column_fit.h"
+#include "ui/widgets/data_follower.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/prompts.h"
 
@@ -90,6 +91,22 @@ InventoryCountWidget::InventoryCountWidget(QWidget* parent, tarvo::Database& db,
 {
     init_ui();
     load_counts();
+    // The lines show items, places and the stock they expect. The count's own edits are shown as
+    // they are typed: a change of counts alone (this widget's) reloads nothing.
+    new DataFollower(db.change_events(),
+                     {tarvo::DataSubject::Stock, tarvo::DataSubject::Items, tarvo::DataSubject::Warehouses,
+                      tarvo::DataSubject::Locations},
+                     this, [this](const tarvo::DataChange&) { reload_keeping_count(); });
+}
+
+void InventoryCountWidget::reload_keeping_count()
+{
+    const QVariant chosen = count_combo_->currentData();
+    load_counts();
+    const int index = chosen.isValid() ? count_combo_->findData(chosen) : -1;
+    if (index > 0) {
+        count_combo_->setCurrentIndex(index);
+    }
 }
 
 InventoryCountWidget::~InventoryCountWidget() = default;

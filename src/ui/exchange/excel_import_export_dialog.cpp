@@ -2,6 +2,7 @@
 #include "core/base/failure_words.h"
 
 #include "core/base/localization.h"
+#include "core/db/data_changes.h"
 #include "core/db/database.h"
 #include "core/exchange/excel_import_export.h"
 #include "ui/widgets/prompts.h"
@@ -149,6 +150,8 @@ void ExcelImportExportDialog::import_data()
         tarvo::ImportResult result;
         {
             WorkProgress progress(this, text("xlsx_importing"));
+            // An import commits in steps: the views reload once, when it is done.
+            const tarvo::HeldChanges held(db_.change_events());
             result = tarvo::ExcelImportExport(db_).import_from_excel(
                 table, path, update_existing, [&](qint64 done, qint64 total) { progress.update(done, total); },
                 l10n_);

@@ -5,6 +5,7 @@
 #include "core/ledger/master_data.h"
 #include "ui/history/stock_card_dialog.h"
 #include "ui/master_data/item_dialog.h"
+#include "ui/widgets/data_follower.h"
 #include "ui/widgets/prompts.h"
 #include "ui/widgets/record_list_model.h"
 
@@ -29,7 +30,7 @@ ItemsTab::ItemsTab(tarvo::Database& db, tarvo::Localization& l10n, QWidget* pare
                     parent)
 {
     add_header_button(QStringLiteral("new_item"), [this] { add_new_item(); });
-    add_table_buttons(QStringLiteral("items"), QStringLiteral("md_delete_all_items"), [this] { load_items(); });
+    add_table_buttons(QStringLiteral("items"), QStringLiteral("md_delete_all_items"));
     add_header_button(
         QStringLiteral("refresh"), [this] { load_items(); }, false, QStringLiteral("🔄 "));
     set_delete_action([this](qint64 id) { delete_item(id); });
@@ -41,6 +42,8 @@ ItemsTab::ItemsTab(tarvo::Database& db, tarvo::Localization& l10n, QWidget* pare
         }
     });
     load_items();
+    new DataFollower(db.change_events(), {tarvo::DataSubject::Items}, this,
+                     [this](const tarvo::DataChange&) { load_items(); });
 }
 
 void ItemsTab::load_items()
@@ -63,7 +66,6 @@ void ItemsTab::add_new_item()
 {
     ItemDialog dialog(window(), db_, std::nullopt, &l10n_);
     if (run_dialog(dialog) == QDialog::Accepted) {
-        load_items();
         emit stock_changed();
     }
 }
@@ -72,7 +74,6 @@ void ItemsTab::edit_item(qint64 item_id)
 {
     ItemDialog dialog(window(), db_, item_id, &l10n_);
     if (run_dialog(dialog) == QDialog::Accepted) {
-        load_items();
         emit stock_changed();
     }
 }
@@ -98,7 +99,6 @@ void ItemsTab::delete_item(qint64 item_id)
         return;
     }
     prompts::information(this, l10n_.get(QStringLiteral("success")), l10n_.get(QStringLiteral("md_item_deleted")));
-    load_items();
     emit stock_changed();
 }
 

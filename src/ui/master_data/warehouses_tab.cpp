@@ -3,6 +3,7 @@
 #include "core/db/database.h"
 #include "core/base/localization.h"
 #include "core/ledger/master_data.h"
+#include "ui/widgets/data_follower.h"
 #include "ui/widgets/prompts.h"
 #include "ui/widgets/record_list_model.h"
 #include "ui/master_data/warehouse_dialog.h"
@@ -14,8 +15,7 @@ WarehousesTab::WarehousesTab(tarvo::Database& db, tarvo::Localization& l10n, QWi
         parent)
 {
     add_header_button(QStringLiteral("new_warehouse"), [this] { add_new_warehouse(); });
-    add_table_buttons(QStringLiteral("warehouses"), QStringLiteral("md_delete_all_warehouses"),
-                      [this] { load_warehouses(); });
+    add_table_buttons(QStringLiteral("warehouses"), QStringLiteral("md_delete_all_warehouses"));
     add_header_button(
         QStringLiteral("refresh"), [this] { load_warehouses(); }, false, QStringLiteral("🔄 "));
     set_delete_action([this](qint64 id) { delete_warehouse(id); });
@@ -29,6 +29,8 @@ WarehousesTab::WarehousesTab(tarvo::Database& db, tarvo::Localization& l10n, QWi
                         }
                     });
     load_warehouses();
+    new DataFollower(db.change_events(), {tarvo::DataSubject::Warehouses}, this,
+                     [this](const tarvo::DataChange&) { load_warehouses(); });
 }
 
 void WarehousesTab::load_warehouses()
@@ -86,6 +88,5 @@ void WarehousesTab::delete_warehouse(qint64 wh_id)
 
 void WarehousesTab::refresh_after_change()
 {
-    load_warehouses();
     emit warehouses_changed();
 }

@@ -16,6 +16,7 @@
 #include "core/reports/stock_table.h"
 #include "ui/documents/posting_form.h"
 #include "ui/widgets/click_filter.h"
+#include "ui/widgets/data_follower.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/prompts.h"
 #include "ui/widgets/search_pacer.h"
@@ -124,6 +125,17 @@ StockView::StockView(tarvo::Database& db, tarvo::Localization& l10n, QWidget* pa
     retranslate_ui();
 
     QTimer::singleShot(100, this, [this] { load_stock_data(); });
+    // The rows and cards show stock with its items' and places' names, the key figures in the
+    // system currency.
+    new DataFollower(db.change_events(),
+                     {tarvo::DataSubject::Stock, tarvo::DataSubject::Items, tarvo::DataSubject::Warehouses,
+                      tarvo::DataSubject::Locations, tarvo::DataSubject::Settings},
+                     this, [this](const tarvo::DataChange& change) {
+                         if (change.touches(tarvo::DataSubject::Warehouses)) {
+                             reset_warehouse_filter();
+                         }
+                         load_stock_data();
+                     });
 }
 
 QWidget* StockView::create_filter_row()
@@ -640,6 +652,8 @@ void StockView::retranslate_ui()
 void StockView::retranslate_table_headers()
 {
     stock_model_->retranslate_headers();
+    // Item types, currency names and units in the rows and the cards follow the language.
+    load_stock_data();
 }
 
 QString StockView::currency_name(const QString& code) const
