@@ -4,7 +4,18 @@
 
 #include <QFile>
 #include <QTextStream>
+#include "core/storage/sqlite/sqlite_connection.h"
+
 #include <sqlite3.h>
+
+namespace {
+
+sqlite3* sqlite_handle(tarvo::Database& db)
+{
+    return dynamic_cast<tarvo::SqliteConnection&>(db.storage()).handle();
+}
+
+}  // namespace
 
 #include <algorithm>
 #include <cstdio>
@@ -110,18 +121,18 @@ QString json_text(QString text)
 std::vector<std::string> capture(tarvo::Database& db, const std::function<void()>& work)
 {
     StatementLog log;
-    sqlite3_trace_v2(db.connection(), SQLITE_TRACE_STMT, &StatementLog::on_trace, &log);
+    sqlite3_trace_v2(sqlite_handle(db), SQLITE_TRACE_STMT, &StatementLog::on_trace, &log);
     work();
-    sqlite3_trace_v2(db.connection(), 0, nullptr, nullptr);
+    sqlite3_trace_v2(sqlite_handle(db), 0, nullptr, nullptr);
     return log.statements;
 }
 
 std::vector<StatementCost> profile(tarvo::Database& db, const std::function<void()>& work)
 {
     StatementTimes times;
-    sqlite3_trace_v2(db.connection(), SQLITE_TRACE_PROFILE, &StatementTimes::on_profile, &times);
+    sqlite3_trace_v2(sqlite_handle(db), SQLITE_TRACE_PROFILE, &StatementTimes::on_profile, &times);
     work();
-    sqlite3_trace_v2(db.connection(), 0, nullptr, nullptr);
+    sqlite3_trace_v2(sqlite_handle(db), 0, nullptr, nullptr);
     std::vector<StatementCost> costs;
     for (auto& entry : times.by_sql) {
         entry.second.sql = entry.first;

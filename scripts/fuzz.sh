@@ -16,7 +16,7 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
   generator=()
   if command -v ninja >/dev/null 2>&1; then generator=(-G Ninja); fi
   CC=clang CXX=clang++ cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DTARVO_FUZZ=ON -DTARVO_BUILD_TESTS=OFF
+    -DTARVO_FUZZ=ON -DTARVO_BUILD_TESTS=OFF -DTARVO_WERROR="$([ "${TARVO_WERROR:-0}" = 1 ] && echo ON || echo OFF)"
 fi
 cmake --build "$build" -j "$(nproc)" --target "${targets[@]/#/fuzz_}"
 

@@ -10,7 +10,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-noto-color-emoji fonts-wqy-microhei xvfb xauth
   poppler-utils qpdf zbar-tools python3-openpyxl sqlite3
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   qttranslations5-l10n desktop-file-utils appstream
 )
 

@@ -130,7 +130,7 @@ int post_and_report(Database& db, const CliArgs& args, Request& request, Post po
     } catch (const DocumentNumberTakenError& error) {
         throw CliFailure(error.message());
     } catch (const DatabaseError& error) {
-        throw CliFailure(QStringLiteral("Greška pri čuvanju: ") + failure_words(error.message()));
+        throw CliFailure(QStringLiteral("Greška pri čuvanju: ") + failure_words(error));
     }
     print_out(posted.doc_no);
     return 0;

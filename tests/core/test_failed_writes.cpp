@@ -13,6 +13,8 @@
 #include "temp_database.h"
 
 #include <QDir>
+#include "sqlite_handle.h"
+
 #include <sqlite3.h>
 #include <QFile>
 #include <functional>
@@ -196,7 +198,7 @@ TEST(FailedWrites, AStatementThatEndsTheTransactionEndsTheOperation)
             build_fixture(t);
             ExcelImportExport(t.db()).export_to_excel("items", t.file("items.xlsx"));
             Database& db = t.db();
-            sqlite3_create_function(db.connection(), "step_reached", 0, SQLITE_UTF8, nullptr, step_reached, nullptr,
+            sqlite3_create_function(sqlite_handle(db), "step_reached", 0, SQLITE_UTF8, nullptr, step_reached, nullptr,
                                     nullptr);
             db.execute_script(QStringLiteral("CREATE TEMP TRIGGER fail_once BEFORE %1 WHEN step_reached() BEGIN "
                                              "SELECT RAISE(ROLLBACK, 'simulated failure'); END")

@@ -1,52 +1,60 @@
-// SQLite's words for failures of the file and the machine become the program's, in the user's
-// language; the program's own messages pass unchanged.
+// Failures of the file and the machine, known by their kind, become the program's words in the
+// user's language; the program's own messages pass unchanged.
 
 #include "core/base/failure_words.h"
 #include "qt_printers.h"
 
 #include <gtest/gtest.h>
 
+using tarvo::DatabaseError;
+using tarvo::ErrorKind;
 using tarvo::Localization;
 
 TEST(FailureWords, EngineTextsBecomeWordsInEveryLanguage)
 {
     const struct {
+        ErrorKind kind;
         const char* engine;
         const char* serbian;
         const char* english;
     } cases[] = {
-        {"database is locked", "Baza je zauzeta: drugi program upravo čuva izmene i nije završio ni posle 5 sekundi. "
+        {ErrorKind::Busy, "database is locked", "Baza je zauzeta: drugi program upravo čuva izmene i nije završio ni posle 5 sekundi. "
                                "Ništa nije sačuvano; pokušajte ponovo za nekoliko trenutaka.",
          "The database is busy: another program is saving changes and had not finished after 5 seconds. Nothing was "
          "saved; try again in a few moments."},
-        {"database or disk is full", "Na disku nema dovoljno mesta. Ništa nije sačuvano; oslobodite prostor i "
+        {ErrorKind::Full, "database or disk is full", "Na disku nema dovoljno mesta. Ništa nije sačuvano; oslobodite prostor i "
                                      "pokušajte ponovo.",
          "The disk is full. Nothing was saved; free some space and try again."},
-        {"attempt to write a readonly database", "Baza se ne može menjati: datoteka ili njen folder su samo za "
+        {ErrorKind::ReadOnly, "attempt to write a readonly database", "Baza se ne može menjati: datoteka ili njen folder su samo za "
                                                  "čitanje. Ništa nije sačuvano; proverite dozvole ili otvorite bazu sa "
                                                  "mesta gde se može pisati.",
          "The database cannot be changed: the file or its folder is read-only. Nothing was saved; check the "
          "permissions or open the database from a place that can be written to."},
-        {"unable to open database file", "Datoteka baze se ne može otvoriti: folder ne postoji ili nemate dozvolu za "
+        {ErrorKind::NotFound, "unable to open database file", "Datoteka baze se ne može otvoriti: folder ne postoji ili nemate dozvolu za "
                                          "pristup. Proverite putanju i dozvole.",
          "The database file cannot be opened: its folder does not exist or you have no permission to use it. Check the "
          "path and the permissions."},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(tarvo::failure_words(QString::fromUtf8(c.engine)), QString::fromUtf8(c.serbian)) << c.engine;
-        EXPECT_EQ(tarvo::failure_words(QString::fromUtf8(c.engine), Localization("en")), QString::fromUtf8(c.english));
+        const DatabaseError failure(QString::fromUtf8(c.engine), c.kind);
+        EXPECT_EQ(tarvo::failure_words(failure), QString::fromUtf8(c.serbian)) << c.engine;
+        EXPECT_EQ(tarvo::failure_words(failure, Localization("en")), QString::fromUtf8(c.english));
         for (const char* language : {"es", "de", "zh"}) {
-            const QString text = tarvo::failure_words(QString::fromUtf8(c.engine), Localization(language));
+            const QString text = tarvo::failure_words(failure, Localization(language));
             EXPECT_NE(text, QString::fromUtf8(c.english)) << language;
             EXPECT_FALSE(text.contains(QString::fromUtf8(c.engine))) << language;
         }
     }
-    const QString shortage = QString::fromUtf8("Nedovoljno zaliha za artikal u redu 1. Dostupno: 4.00, Traženo: 4.50");
-    EXPECT_EQ(tarvo::failure_words(shortage), shortage);
+    const DatabaseError shortage(
+        QString::fromUtf8("Nedovoljno zaliha za artikal u redu 1. Dostupno: 4.00, Traženo: 4.50"));
+    EXPECT_EQ(tarvo::failure_words(shortage), shortage.message());
     EXPECT_EQ(tarvo::failure_words(shortage, Localization("en")),
               "Not enough stock for the item in line 1. Available: 4.00, requested: 4.50");
     EXPECT_EQ(tarvo::failure_words(shortage, Localization("de")),
               QString::fromUtf8("Nicht genügend Bestand für den Artikel in Zeile 1. Verfügbar: 4.00, angefordert: 4.50"));
-    const QString own = QString::fromUtf8("Izaberite skladište!");
-    EXPECT_EQ(tarvo::failure_words(own, Localization("en")), own);
+    const DatabaseError own(QString::fromUtf8("Izaberite skladište!"));
+    EXPECT_EQ(tarvo::failure_words(own, Localization("en")), own.message());
+    // The words come from the kind: an engine text alone, without it, names nothing it did not see.
+    const DatabaseError unknown(QStringLiteral("database is locked"), ErrorKind::Engine);
+    EXPECT_EQ(tarvo::failure_words(unknown, Localization("en")), unknown.message());
 }

@@ -66,16 +66,18 @@ std::vector<Builder> builders()
         {"import negative", refusal(qty, QStringLiteral("doc_lines"), -1.0)},
         {"import date", refusal(day, QStringLiteral("documents"), QStringLiteral("sutra"))},
         {"import row", [](const Localization& l) { return tarvo::row_refusal(l, 4, QStringLiteral("x")); }},
-        {"busy", [](const Localization& l) { return tarvo::failure_words(QStringLiteral("database is locked"), l); }},
-        {"full", [](const Localization& l) { return tarvo::failure_words(QStringLiteral("database or disk is full"), l); }},
+        {"busy", [](const Localization& l) { return tarvo::failure_words(tarvo::DatabaseError(QStringLiteral("database is locked"), tarvo::ErrorKind::Busy), l); }},
+        {"full", [](const Localization& l) { return tarvo::failure_words(tarvo::DatabaseError(QStringLiteral("database or disk is full"), tarvo::ErrorKind::Full), l); }},
         {"read-only",
-         [](const Localization& l) { return tarvo::failure_words(QStringLiteral("attempt to write a readonly database"), l); }},
+         [](const Localization& l) { return tarvo::failure_words(tarvo::DatabaseError(QStringLiteral("attempt to write a readonly database"), tarvo::ErrorKind::ReadOnly), l); }},
         {"cannot open",
-         [](const Localization& l) { return tarvo::failure_words(QStringLiteral("unable to open database file"), l); }},
+         [](const Localization& l) { return tarvo::failure_words(tarvo::DatabaseError(QStringLiteral("unable to open database file"), tarvo::ErrorKind::NotFound), l); }},
         {"shortage",
          [](const Localization& l) {
              return tarvo::failure_words(
-                 QString::fromUtf8("Nedovoljno zaliha za artikal u redu 1. Dostupno: 5.00, Traženo: 8.00"), l);
+                 tarvo::DatabaseError(
+                     QString::fromUtf8("Nedovoljno zaliha za artikal u redu 1. Dostupno: 5.00, Traženo: 8.00")),
+                 l);
          }},
     };
 }

@@ -2,6 +2,8 @@
 
 #include "core/db/database.h"
 
+#include "sqlite_handle.h"
+
 #include <sqlite3.h>
 
 QString plan_of(tarvo::Database& db, const QString& sql)
@@ -29,13 +31,13 @@ int on_statement(unsigned, void* log, void* stmt, void*)
 QStringList statements_run(tarvo::Database& db, const std::function<void()>& work)
 {
     QStringList log;
-    sqlite3_trace_v2(db.connection(), SQLITE_TRACE_STMT, on_statement, &log);
+    sqlite3_trace_v2(sqlite_handle(db), SQLITE_TRACE_STMT, on_statement, &log);
     try {
         work();
     } catch (...) {
-        sqlite3_trace_v2(db.connection(), 0, nullptr, nullptr);
+        sqlite3_trace_v2(sqlite_handle(db), 0, nullptr, nullptr);
         throw;
     }
-    sqlite3_trace_v2(db.connection(), 0, nullptr, nullptr);
+    sqlite3_trace_v2(sqlite_handle(db), 0, nullptr, nullptr);
     return log;
 }

@@ -4,26 +4,35 @@
 
 namespace tarvo {
 
-QString failure_words(const QString& message, const Localization& l10n)
+namespace {
+
+// The kinds that come from the file and the machine, not from the data.
+const char* words_key(ErrorKind kind)
 {
-    // SQLite's texts for the result codes that come from the file and the machine, not from
-    // the data (sqlite3_errstr and the messages built on it).
-    static const struct {
-        const char* engine;
-        const char* key;
-    } known[] = {
-        {"database is locked", "failure_busy"},
-        {"database table is locked", "failure_busy"},
-        {"database or disk is full", "failure_disk_full"},
-        {"attempt to write a readonly database", "failure_read_only"},
-        {"unable to open database file", "failure_cannot_open"},
-        {"access permission denied", "failure_permission"},
-        {"disk I/O error", "failure_io"},
-    };
-    for (const auto& entry : known) {
-        if (message.contains(QLatin1String(entry.engine))) {
-            return l10n.get(QLatin1String(entry.key));
-        }
+    switch (kind) {
+    case ErrorKind::Busy:
+        return "failure_busy";
+    case ErrorKind::Full:
+        return "failure_disk_full";
+    case ErrorKind::ReadOnly:
+        return "failure_read_only";
+    case ErrorKind::NotFound:
+        return "failure_cannot_open";
+    case ErrorKind::Permission:
+        return "failure_permission";
+    case ErrorKind::Io:
+        return "failure_io";
+    default:
+        return nullptr;
+    }
+}
+
+}  // namespace
+
+QString failure_words(ErrorKind kind, const QString& message, const Localization& l10n)
+{
+    if (const char* key = words_key(kind)) {
+        return l10n.get(QLatin1String(key));
     }
     // The posting's refusal of a line without enough stock, said in the window's language.
     static const QRegularExpression shortage(QStringLiteral(
@@ -34,6 +43,12 @@ QString failure_words(const QString& message, const Localization& l10n)
             .arg(match.captured(1), match.captured(2), match.captured(3));
     }
     return message;
+}
+
+QString failure_words(const Error& error, const Localization& l10n)
+{
+    const auto* database = dynamic_cast<const DatabaseError*>(&error);
+    return failure_words(database != nullptr ? database->kind() : ErrorKind::RuleRefused, error.message(), l10n);
 }
 
 }  // namespace tarvo

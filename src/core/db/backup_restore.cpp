@@ -4,6 +4,7 @@
 #include "core/base/file_targets.h"
 #include "core/db/database.h"
 #include "core/db/leftovers.h"
+#include "core/storage/storage_connection.h"
 
 #include <QDir>
 #include <QHash>
@@ -15,7 +16,6 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <sqlite3.h>
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
@@ -38,87 +38,25 @@ const char* const OWN_TABLES[] = {"items", "warehouses", "documents", "stock_lay
 
 // A short-lived connection of its own, for looking into a file without touching the
 // program's connection.
-class SideConnection {
-public:
-    SideConnection(const QString& path, int flags)
-    {
-        const QByteArray file = QFile::encodeName(path);
-        const int rc = sqlite3_open_v2(file.constData(), &handle_, flags, nullptr);
-        if (rc != SQLITE_OK) {
-            const QString message =
-                handle_ != nullptr ? QString::fromUtf8(sqlite3_errmsg(handle_)) : QString::fromUtf8(sqlite3_errstr(rc));
-            throw DatabaseError(message);
-        }
-        wait_when_busy(handle_);
-    }
-    ~SideConnection() { sqlite3_close_v2(handle_); }
-    sqlite3* handle() const { return handle_; }
-    SideConnection(const SideConnection&) = delete;
-    SideConnection& operator=(const SideConnection&) = delete;
-
-    void exec(const char* sql)
-    {
-        char* error = nullptr;
-        if (sqlite3_exec(handle_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-            const QString message =
-                error != nullptr ? QString::fromUtf8(error) : QString::fromUtf8(sqlite3_errmsg(handle_));
-            sqlite3_free(error);
-            throw DatabaseError(message);
-        }
-    }
-
-    // Names of the tables in the schema catalogue (at most `limit`, 0 for all). Reading the
-    // catalogue is what tells a database from any other file.
-    QStringList table_names(int limit = 0)
-    {
-        QByteArray sql = "SELECT name FROM sqlite_master WHERE type = 'table'";
-        if (limit > 0) {
-            sql += " LIMIT " + QByteArray::number(limit);
-        }
-        sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(handle_, sql.constData(), -1, &stmt, nullptr) != SQLITE_OK) {
-            sqlite3_finalize(stmt);
-            throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(handle_)));
-        }
-        QStringList names;
-        int rc;
-        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-            names << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
-        }
-        sqlite3_finalize(stmt);
-        if (rc != SQLITE_DONE) {
-            throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(handle_)));
-        }
-        return names;
-    }
-
-private:
-    sqlite3* handle_ = nullptr;
-};
+std::unique_ptr<StorageConnection> side_connection(const QString& path, StorageAccess access)
+{
+    return open_storage(path, access);
+}
 
 QString file_stem(const QString& db_path)
 {
     return QFileInfo(db_path).completeBaseName();
 }
 
-// "ok" from SQLite's full check of every page and index, or what it found.
-QString integrity_of(SideConnection& connection)
+// "ok" from the engine's full check of every page and index, or what it found.
+QString integrity_of(StorageConnection& connection)
 {
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(connection.handle(), "PRAGMA integrity_check(5)", -1, &stmt, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(stmt);
-        return QString::fromUtf8(sqlite3_errmsg(connection.handle()));
+    try {
+        const QStringList problems = connection.integrity_problems(5);
+        return problems.isEmpty() ? QStringLiteral("ok") : problems.join(QStringLiteral("; "));
+    } catch (const DatabaseError& error) {
+        return error.message();  // what stopped the check is what was found
     }
-    QStringList found;
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        found << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
-    }
-    sqlite3_finalize(stmt);
-    if (rc != SQLITE_DONE) {
-        found << QString::fromUtf8(sqlite3_errmsg(connection.handle()));
-    }
-    return found.join(QStringLiteral("; "));
 }
 
 // The program's own triggers (those that keep the record of each pair's last movement), by name
@@ -128,9 +66,10 @@ const QHash<QString, QString>& own_triggers()
     static const QHash<QString, QString> triggers = [] {
         QHash<QString, QString> found;
         Database memory(QStringLiteral(":memory:"));
-        for (const Row& row :
-             memory.execute_query(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'trigger'"))) {
-            found.insert(row.text(QStringLiteral("name")), row.text(QStringLiteral("sql")));
+        for (const SchemaObject& object : memory.storage().schema_objects()) {
+            if (object.type == QLatin1String("trigger")) {
+                found.insert(object.name, object.sql);
+            }
         }
         return found;
     }();
@@ -139,28 +78,19 @@ const QHash<QString, QString>& own_triggers()
 
 // Triggers and views other than the program's own came from elsewhere and would run or show
 // inside the program after a restore; an own trigger whose text was changed counts as foreign.
-QStringList foreign_schema_objects(SideConnection& connection)
+QStringList foreign_schema_objects(StorageConnection& connection)
 {
-    sqlite3_stmt* stmt = nullptr;
     QStringList names;
-    if (sqlite3_prepare_v2(connection.handle(),
-                           "SELECT type, name, sql FROM sqlite_master WHERE type IN ('trigger', 'view') ORDER BY 1, 2",
-                           -1, &stmt, nullptr)
-        == SQLITE_OK) {
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
-            const auto column = [stmt](int i) {
-                return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)));
-            };
-            const QString type = column(0);
-            const QString name = column(1);
-            const auto own = own_triggers().constFind(name);
-            if (type == QLatin1String("trigger") && own != own_triggers().cend() && *own == column(2)) {
-                continue;
-            }
-            names << type + QLatin1Char(' ') + name;
+    for (const SchemaObject& object : connection.schema_objects()) {
+        if (object.type != QLatin1String("trigger") && object.type != QLatin1String("view")) {
+            continue;
         }
+        const auto own = own_triggers().constFind(object.name);
+        if (object.type == QLatin1String("trigger") && own != own_triggers().cend() && *own == object.sql) {
+            continue;
+        }
+        names << object.type + QLatin1Char(' ') + object.name;
     }
-    sqlite3_finalize(stmt);
     return names;
 }
 
@@ -247,22 +177,18 @@ void copy_file_keeping_times(const QString& from, const QString& to, const CopyP
     settle_copy(copy, from, to);
 }
 
-// Copies every page from one open connection to another in one step of SQLite's online backup:
-// the destination is written in one transaction under its write lock (waiting the busy time
-// for another writer), so it ends as the old or the new content, never a mix.
-void backup_pages(sqlite3* from, sqlite3* to)
+// Copies every page from one open connection to another in one step: the destination is written
+// in one transaction under its write lock (waiting the busy time for another writer), so it ends
+// as the old or the new content, never a mix.
+void backup_pages(StorageConnection& from, StorageConnection& to)
 {
-    sqlite3_backup* backup = sqlite3_backup_init(to, "main", from, "main");
-    if (backup == nullptr) {
-        throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(to)));
-    }
-    const int step = sqlite3_backup_step(backup, -1);
-    sqlite3_backup_finish(backup);
-    if (step == SQLITE_BUSY || step == SQLITE_LOCKED) {
-        throw DatabaseError(WRITER_BUSY);
-    }
-    if (step != SQLITE_DONE) {
-        throw DatabaseError(QString::fromUtf8(sqlite3_errstr(step)));
+    try {
+        to.replace_content_from(from);
+    } catch (const DatabaseError& error) {
+        if (error.kind() == ErrorKind::Busy) {
+            throw DatabaseError(WRITER_BUSY, ErrorKind::Busy, error.engine_code());
+        }
+        throw;
     }
 }
 
@@ -271,9 +197,8 @@ void backup_pages(sqlite3* from, sqlite3* to)
 // flushed after): `to` is either the complete copy or absent. Times and permission bits kept.
 void copy_database_file(const QString& from, const QString& to)
 {
-    SideConnection source(from, SQLITE_OPEN_READWRITE);
-    source.exec("BEGIN");
-    source.table_names(1);  // the read lock is held from here to the end of the copy
+    const std::unique_ptr<StorageConnection> source = side_connection(from, StorageAccess::ReadWrite);
+    source->begin_read();  // the read lock is held from here to the end of the copy
 
     const QFileInfo target(to);
     QTemporaryFile copy(
@@ -282,8 +207,9 @@ void copy_database_file(const QString& from, const QString& to)
         throw DatabaseError(QStringLiteral("Cannot write to %1: %2").arg(target.absolutePath(), copy.errorString()));
     }
     {
-        SideConnection destination(copy.fileName(), SQLITE_OPEN_READWRITE);
-        backup_pages(source.handle(), destination.handle());
+        const std::unique_ptr<StorageConnection> destination =
+            side_connection(copy.fileName(), StorageAccess::ReadWrite);
+        backup_pages(*source, *destination);
     }
     settle_copy(copy, from, to);
 }
@@ -341,7 +267,7 @@ void BackupRestoreManager::ensure_backup_dir() const
 void BackupRestoreManager::check_no_open_transaction(const char* failure_prefix) const
 {
     if (connection_ != nullptr && connection_->is_open()
-        && (connection_->transaction_depth() > 0 || sqlite3_get_autocommit(connection_->connection()) == 0)) {
+        && (connection_->transaction_depth() > 0 || connection_->storage().in_transaction())) {
         throw DatabaseError(QLatin1String(failure_prefix)
                             + QStringLiteral("a change is still being saved; try again when it is finished"));
     }
@@ -365,15 +291,14 @@ QString BackupRestoreManager::create_backup(const QString& target, const CopyPro
         }
         // A read transaction on a connection of our own keeps every writer from committing
         // while the bytes are copied, so the copy is one consistent state of the file.
-        std::unique_ptr<SideConnection> check;
+        std::unique_ptr<StorageConnection> check;
         try {
-            check = std::make_unique<SideConnection>(db_path_, SQLITE_OPEN_READWRITE);
-            check->exec("BEGIN");
-            check->table_names(1);
+            check = side_connection(db_path_, StorageAccess::ReadWrite);
+            check->begin_read();
         } catch (const DatabaseError& e) {
-            // Only what SQLite saw is named: a lock held past the busy time is no damage.
-            if (e.message() == QLatin1String("database is locked")) {
-                throw DatabaseError(WRITER_BUSY);
+            // Only what the engine saw is named: a lock held past the busy time is no damage.
+            if (e.kind() == ErrorKind::Busy) {
+                throw DatabaseError(WRITER_BUSY, ErrorKind::Busy, e.engine_code());
             }
             throw DatabaseError(QStringLiteral("the database file is not a database, or its first page is damaged"));
         }
@@ -381,11 +306,11 @@ QString BackupRestoreManager::create_backup(const QString& target, const CopyPro
         check.reset();
 
         try {
-            SideConnection copy(path, SQLITE_OPEN_READONLY);
-            copy.table_names();
+            side_connection(path, StorageAccess::ReadOnly)->table_names();
         } catch (const DatabaseError& e) {
             QFile::remove(path);
-            throw DatabaseError(QStringLiteral("The copy cannot be read as a database: ") + e.message());
+            throw DatabaseError(QStringLiteral("The copy cannot be read as a database: ") + e.message(), e.kind(),
+                                e.engine_code());
         }
         if (QFileInfo(path).size() != QFileInfo(db_path_).size()) {
             QFile::remove(path);
@@ -394,8 +319,8 @@ QString BackupRestoreManager::create_backup(const QString& target, const CopyPro
         // A copy of a damaged file carries the damage; it is kept (it may still be the best there
         // is), but the backup is not reported as a sound one.
         {
-            SideConnection copy(path, SQLITE_OPEN_READONLY);
-            const QString integrity = integrity_of(copy);
+            const std::unique_ptr<StorageConnection> copy = side_connection(path, StorageAccess::ReadOnly);
+            const QString integrity = integrity_of(*copy);
             if (integrity != QLatin1String("ok")) {
                 throw DatabaseError(QStringLiteral("the database is damaged (%1); the copy %2 was written, but it "
                                                    "carries the same damage")
@@ -403,7 +328,7 @@ QString BackupRestoreManager::create_backup(const QString& target, const CopyPro
             }
         }
     } catch (const DatabaseError& e) {
-        throw DatabaseError(BACKUP_FAILED + e.message());
+        throw DatabaseError(BACKUP_FAILED + e.message(), e.kind(), e.engine_code());
     }
     return path;
 }
@@ -425,9 +350,9 @@ bool BackupRestoreManager::restore_backup(const QString& backup_path, const Copy
     if (total == 0) {
         throw DatabaseError(RESTORE_FAILED + NOT_OUR_DATABASE);
     }
-    std::unique_ptr<SideConnection> chosen;
+    std::unique_ptr<StorageConnection> chosen;
     try {
-        chosen = std::make_unique<SideConnection>(source.path, SQLITE_OPEN_READONLY);
+        chosen = side_connection(source.path, StorageAccess::ReadOnly);
         const QStringList tables = chosen->table_names();
         for (const char* table : OWN_TABLES) {
             if (!tables.contains(QLatin1String(table))) {
@@ -474,12 +399,12 @@ bool BackupRestoreManager::restore_backup(const QString& backup_path, const Copy
             progress(0, total);
         }
         target->forget_statements();  // none may be in use while the pages are replaced
-        backup_pages(chosen->handle(), target->connection());
+        backup_pages(*chosen, target->storage());
     } catch (const DatabaseError& e) {
         remove_copy(pre_restore);
         // A writer kept the file locked past the busy time (while the copy aside was read).
-        throw DatabaseError(RESTORE_FAILED
-                            + (e.message() == QLatin1String("database is locked") ? WRITER_BUSY : e.message()));
+        throw DatabaseError(RESTORE_FAILED + (e.kind() == ErrorKind::Busy ? WRITER_BUSY : e.message()), e.kind(),
+                            e.engine_code());
     }
     if (progress) {
         progress(total, total);
@@ -487,9 +412,6 @@ bool BackupRestoreManager::restore_backup(const QString& backup_path, const Copy
 
     try {
         target->forget_statements();
-        // The pages carry the backup's journal mode; the program's own (a rollback journal) is
-        // set again, or later backups of the file would miss what sits in a write-ahead log.
-        target->execute_script(QStringLiteral("PRAGMA journal_mode = DELETE"));
         target->ensure_schema();
         // The restored log goes on from where the backup left it, saying who brought it back.
         record_restore(*target, source.path, pre_restore);
@@ -499,10 +421,10 @@ bool BackupRestoreManager::restore_backup(const QString& backup_path, const Copy
         QString outcome = QStringLiteral("; prethodni sadržaj baze je vraćen.");
         try {
             if (!pre_restore.isEmpty()) {
-                SideConnection previous(pre_restore, SQLITE_OPEN_READONLY);
+                const std::unique_ptr<StorageConnection> previous =
+                    side_connection(pre_restore, StorageAccess::ReadOnly);
                 target->forget_statements();
-                backup_pages(previous.handle(), target->connection());
-                target->execute_script(QStringLiteral("PRAGMA journal_mode = DELETE"));
+                backup_pages(*previous, target->storage());
             }
         } catch (const DatabaseError& again) {
             outcome = QStringLiteral("; prethodni sadržaj nije mogao biti vraćen (%1), vratite ga iz kopije %2.")

@@ -2,6 +2,7 @@
 
 #include "core/db/data_version.h"
 #include "core/db/database.h"
+#include "core/storage/storage_connection.h"
 
 #include <QHash>
 #include <QTimer>
@@ -24,7 +25,7 @@ unsigned subjects_of_table(const QString& table)
         {QStringLiteral("locations"), static_cast<unsigned>(DataSubject::Locations)},
         {QStringLiteral("settings"), static_cast<unsigned>(DataSubject::Settings)},
         {QStringLiteral("change_log"), static_cast<unsigned>(DataSubject::ChangeLog)},
-        {QStringLiteral("sqlite_master"), static_cast<unsigned>(DataSubject::Schema)},
+        {schema_mark(), static_cast<unsigned>(DataSubject::Schema)},
     };
     return subjects.value(table, 0u);
 }

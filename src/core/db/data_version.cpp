@@ -1,18 +1,17 @@
 #include "core/db/data_version.h"
 
 #include "core/db/database.h"
+#include "core/storage/storage_connection.h"
 
 namespace tarvo {
 
 DataVersion current_data_version(Database& db)
 {
     DataVersion version;
-    db.connect();
+    StorageConnection& storage = db.storage();
     version.own_changes = db.data_changes();
-    version.other_commits =
-        db.execute_query(QStringLiteral("PRAGMA data_version")).front().integer(QStringLiteral("data_version"));
-    version.schema =
-        db.execute_query(QStringLiteral("PRAGMA schema_version")).front().integer(QStringLiteral("schema_version"));
+    version.other_commits = storage.data_version();
+    version.schema = storage.schema_version();
     return version;
 }
 

@@ -1,46 +1,25 @@
 #pragma once
-// The one SQLite connection of the program, its schema, statement execution and counted
-// (nested) transactions. Every engine failure leaves here as a DatabaseError carrying
-// SQLite's own message.
+// The program's connection to its data: its schema, statement execution, counted (nested)
+// transactions and the announcement of what each commit changed. It talks to the engine only
+// through the storage interface (core/storage). Every engine failure leaves here as a
+// DatabaseError carrying its kind and the engine's own code and message.
 
 #include "core/base/config.h"
 #include "core/base/error.h"
 #include "core/db/row.h"
+#include "core/storage/row_source.h"
 #include "core/storage/storage_error.h"
 
 #include <QSet>
 #include <QString>
 #include <functional>
 #include <memory>
-#include <string>
-#include <unordered_map>
 #include <vector>
-
-struct sqlite3;
-struct sqlite3_stmt;
 
 namespace tarvo {
 
 class DataChanges;
-
-// A result row read in place, straight from the statement: no copies of the other columns.
-// Valid only inside the callback that received it.
-class RowView {
-public:
-    explicit RowView(sqlite3_stmt* stmt) : stmt_(stmt) {}
-    bool is_null(int column) const;
-    qint64 integer(int column) const;  // NULL reads as 0
-    double real(int column) const;     // NULL reads as 0
-    QString text(int column) const;    // NULL reads as empty text
-    QVariant value(int column) const;  // as Row holds it
-
-private:
-    sqlite3_stmt* stmt_;
-};
-
-// The busy time of every connection of the program: while another connection holds the lock,
-// try again every few milliseconds for up to 5 s.
-void wait_when_busy(sqlite3* handle);
+class StorageConnection;
 
 class Database {
 public:
@@ -51,8 +30,8 @@ public:
     Database& operator=(const Database&) = delete;
 
     // Opens the connection if none is open, with foreign keys on, a 5 s busy time-out and
-    // synchronous NORMAL. Returns the raw handle.
-    sqlite3* connect();
+    // synchronous NORMAL. Returns the storage it talks to.
+    StorageConnection& connect();
     void init_database();
     // Brings the schema of the open file up to date; takes the write lock only when something
     // must be created or upgraded.
@@ -82,8 +61,9 @@ public:
     void rollback_transaction();
 
     int transaction_depth() const { return transaction_depth_; }
-    bool is_open() const { return db_ != nullptr; }
-    sqlite3* connection() const { return db_; }
+    bool is_open() const { return storage_ != nullptr; }
+    // The open storage (opened first if need be), for what the schema holds, copies and checks.
+    StorageConnection& storage() { return connect(); }
     const QString& path() const { return path_; }
     // The copy taken of the file before this run upgraded its ledger; empty when none was.
     const QString& upgrade_copy() const { return upgrade_copy_; }
@@ -107,19 +87,17 @@ public:
     // A number that moves whenever another connection or process commits to the file.
     qint64 commits_elsewhere();
 
-private:
-    struct CachedStatement {
-        sqlite3_stmt* stmt = nullptr;
-        std::vector<QString> writes;  // tables the statement (and its triggers) may write
-    };
+    // A savepoint inside the open transaction: a failure undone to it leaves the rest of the
+    // transaction standing (each engine then goes on; PostgreSQL would otherwise refuse).
+    void savepoint(const QString& name);
+    void release_savepoint(const QString& name);
+    void rollback_to_savepoint(const QString& name);
 
-    CachedStatement& prepare_cached(const QString& sql);
+private:
     void note_written(const std::vector<QString>& tables);
     void announce_written();
 
-    void run(const QString& sql, const Params& params, const std::function<void(sqlite3_stmt*)>& on_row);
-    void finalize_statements();
-    [[noreturn]] void fail(const QString& fallback);
+    void run(const QString& sql, const Params& params, const std::function<void(const RowSource&)>& on_row);
     void refuse_when_transaction_lost() const;
     void note_failure_inside_transaction();
 
@@ -127,14 +105,12 @@ private:
 
     QString path_;
     QString upgrade_copy_;
-    sqlite3* db_ = nullptr;
+    std::unique_ptr<StorageConnection> storage_;
     int transaction_depth_ = 0;
     quint64 statements_run_ = 0;
     qint64 bookkeeping_changes_ = 0;  // of this connection
     qint64 earlier_changes_ = 0;      // of the connections closed before it
     bool transaction_lost_ = false;
-    std::unordered_map<std::string, CachedStatement> statements_;
-    std::vector<QString>* authorized_writes_ = nullptr;  // where the authorizer notes, while preparing
     QSet<QString> written_;                              // by the open transaction
     int bookkeeping_depth_ = 0;
     std::unique_ptr<DataChanges> change_events_;

@@ -1,9 +1,11 @@
 #include "core/db/database_schema.h"
 
 #include "core/db/database.h"
+#include "core/storage/storage_connection.h"
 #include "core/db/stock_moves_schema.h"
 
 #include <QHash>
+#include <algorithm>
 #include <QStringList>
 
 namespace tarvo {
@@ -250,10 +252,12 @@ void widen_stock_indexes(Database& db)
                    {"idx_stock_layers_date", "date_in, item_id"},
                    {"idx_stock_layers_open", "currency"}};
     for (const auto& index : widened) {
-        const Rows rows =
-            db.execute_query(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND name = ?"),
-                             {QString::fromLatin1(index.name)});
-        if (!rows.empty() && !rows.front().text(QStringLiteral("sql")).contains(QLatin1String(index.current_form))) {
+        const QString name = QString::fromLatin1(index.name);
+        const std::vector<SchemaObject> objects = db.storage().schema_objects();
+        const auto found = std::find_if(objects.begin(), objects.end(), [&](const SchemaObject& object) {
+            return object.type == QLatin1String("index") && object.name == name;
+        });
+        if (found != objects.end() && !found->sql.contains(QLatin1String(index.current_form))) {
             db.execute_script(QStringLiteral("DROP INDEX %1").arg(QLatin1String(index.name)));
         }
     }
@@ -270,29 +274,29 @@ void try_upgrade(Step step)
     }
 }
 
-struct SchemaObject {
+struct DescribedObject {
     QString type;
     QString sql;          // indexes: their CREATE text, which tells the current form from older ones
     QStringList columns;  // tables
 };
 
-using SchemaDescription = QHash<QString, SchemaObject>;
+using SchemaDescription = QHash<QString, DescribedObject>;
 
 SchemaDescription describe_schema(Database& db)
 {
     SchemaDescription objects;
-    const Rows rows =
-        db.execute_query(QStringLiteral("SELECT type, name, sql FROM sqlite_master WHERE type IN ('table', 'index') "
-                                        "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"));
-    for (const Row& row : rows) {
-        SchemaObject object{row.text(QStringLiteral("type")), row.text(QStringLiteral("sql")), {}};
+    StorageConnection& storage = db.storage();
+    for (const SchemaObject& found : storage.schema_objects()) {
+        if (found.type != QLatin1String("table") && found.type != QLatin1String("index")) {
+            continue;
+        }
+        DescribedObject object{found.type, found.sql, {}};
         if (object.type == QLatin1String("table")) {
-            for (const Row& column : db.execute_query(QStringLiteral("SELECT name FROM pragma_table_info(?)"),
-                                                      {row.text(QStringLiteral("name"))})) {
-                object.columns << column.text(QStringLiteral("name"));
+            for (const TableColumn& column : storage.table_columns(found.name)) {
+                object.columns << column.name;
             }
         }
-        objects.insert(row.text(QStringLiteral("name")), object);
+        objects.insert(found.name, object);
     }
     return objects;
 }
@@ -335,10 +339,8 @@ bool schema_is_current(Database& db)
 
 bool table_has_column(Database& db, const char* table, const char* column)
 {
-    // The table name comes only from this file's fixed names.
-    const Rows rows = db.execute_query(QStringLiteral("PRAGMA table_info(%1)").arg(QLatin1String(table)));
-    for (const Row& row : rows) {
-        if (row.text(QStringLiteral("name")) == QLatin1String(column)) {
+    for (const TableColumn& found : db.storage().table_columns(QLatin1String(table))) {
+        if (found.name == QLatin1String(column)) {
             return true;
         }
     }

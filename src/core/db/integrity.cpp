@@ -1,30 +1,19 @@
 #include "core/db/integrity.h"
 
 #include "core/db/database.h"
+#include "core/storage/storage_connection.h"
 
 namespace tarvo {
 
 std::pair<bool, QString> check_database_integrity(Database& db)
 {
     try {
-        if (!db.is_open()) {
-            db.connect();
-        }
-        // Only the first line matters: "ok", or the first problem found.
-        QVariant first;
-        bool any = false;
-        db.for_each_row(QStringLiteral("PRAGMA integrity_check"), {}, [&](const Row& row) {
-            if (!any) {
-                first = row.value(0);
-                any = true;
-            }
-        });
-        const QString value = first.toString();
-        if (any && value == QLatin1String("ok")) {
+        // Only the first finding matters: none, or the first problem found.
+        const QStringList problems = db.storage().integrity_problems(1);
+        if (problems.isEmpty()) {
             return {true, QStringLiteral("Database integrity check passed")};
         }
-        return {false,
-                QStringLiteral("Database integrity check failed: ") + (any ? value : QStringLiteral("Unknown error"))};
+        return {false, QStringLiteral("Database integrity check failed: ") + problems.front()};
     } catch (const DatabaseError& error) {
         return {false, QStringLiteral("Error checking database integrity: ") + error.message()};
     } catch (const std::exception& error) {
@@ -35,9 +24,7 @@ std::pair<bool, QString> check_database_integrity(Database& db)
 std::pair<bool, QStringList> check_foreign_keys(Database& db)
 {
     try {
-        if (!db.is_open()) {
-            db.connect();
-        }
+        db.connect();
         QStringList messages;
         const Rows layers = db.execute_query(QStringLiteral(
             "SELECT COUNT(*) FROM stock_layers sl "

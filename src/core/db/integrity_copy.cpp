@@ -5,8 +5,9 @@
 #include "core/db/integrity.h"
 #include "core/db/stepwise_copy.h"
 
+#include "core/storage/storage_connection.h"
+
 #include <QFile>
-#include <sqlite3.h>
 
 namespace tarvo {
 
@@ -15,11 +16,6 @@ namespace {
 bool cancelled(const std::atomic<bool>* cancel)
 {
     return cancel != nullptr && cancel->load();
-}
-
-int stop_when_cancelled(void* cancel)
-{
-    return cancelled(static_cast<const std::atomic<bool>*>(cancel)) ? 1 : 0;
 }
 
 }  // namespace
@@ -44,8 +40,7 @@ std::optional<IntegrityReport> check_copy_of(const QString& live_path, const QSt
         Database copy(copy_path);
         if (cancel != nullptr) {
             // A long check on a large file gives way as soon as the program closes.
-            sqlite3_progress_handler(copy.connect(), 10000, stop_when_cancelled,
-                                     const_cast<std::atomic<bool>*>(cancel));
+            copy.storage().interrupt_when([cancel] { return cancelled(cancel); });
         }
         report.file = check_database_integrity(copy);
         report.keys = check_foreign_keys(copy);

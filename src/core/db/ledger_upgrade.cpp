@@ -1,6 +1,7 @@
 #include "core/db/ledger_upgrade.h"
 
 #include "core/db/database.h"
+#include "core/storage/storage_connection.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -12,13 +13,12 @@ namespace {
 
 int user_version(Database& db)
 {
-    return static_cast<int>(db.execute_query(QStringLiteral("PRAGMA user_version")).front().value(0).toLongLong());
+    return db.storage().schema_form();
 }
 
 bool has_table(Database& db, const QString& table)
 {
-    return !db.execute_query(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"), {table})
-                .empty();
+    return db.storage().has_table(table);
 }
 
 // Every stored form of "no lot" becomes NULL; other lots lose surrounding blanks.
@@ -107,7 +107,7 @@ QString copy_before_upgrade(Database& db)
         copy = file.absolutePath() + QLatin1Char('/') + file.completeBaseName() + QStringLiteral(".pre-upgrade-")
                + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")) + QStringLiteral(".db");
     }
-    db.execute_query(QStringLiteral("VACUUM INTO ?"), {copy});
+    db.storage().copy_into_file(copy);
     return copy;
 }
 
@@ -123,8 +123,7 @@ void mend_ledger(Database& db)
 
 void mark_ledger_current(Database& db)
 {
-    // The number is this file's constant, not outside input.
-    db.execute_script(QStringLiteral("PRAGMA user_version = %1").arg(LEDGER_FORM_VERSION));
+    db.storage().set_schema_form(LEDGER_FORM_VERSION);
 }
 
 QString canonical_date_text(const QString& stored)

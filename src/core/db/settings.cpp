@@ -24,9 +24,10 @@ QHash<QString, QString> get_all_settings(Database& db)
 
 void set_setting(Database& db, const QString& key, const QString& value)
 {
-    db.execute_query(
-        QStringLiteral("INSERT OR REPLACE INTO settings (key, value, updated_at) VALUES (?, ?, CURRENT_TIMESTAMP)"),
-        {key, value});
+    db.execute_query(QStringLiteral("INSERT INTO settings (key, value, updated_at) VALUES (?, ?, CURRENT_TIMESTAMP) "
+                                    "ON CONFLICT (key) DO UPDATE SET value = excluded.value, "
+                                    "updated_at = excluded.updated_at"),
+                     {key, value});
 }
 
 QString get_system_currency(Database& db)

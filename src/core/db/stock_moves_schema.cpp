@@ -1,6 +1,7 @@
 #include "core/db/stock_moves_schema.h"
 
 #include "core/db/database.h"
+#include "core/storage/storage_connection.h"
 
 namespace tarvo {
 
@@ -82,9 +83,7 @@ ON CONFLICT (item_id, wh_id) DO UPDATE SET issue_jd = excluded.issue_jd;
 
 bool has_table(Database& db)
 {
-    return !db.execute_query(
-                  QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'stock_pair_moves'"))
-                .empty();
+    return db.storage().has_table(QStringLiteral("stock_pair_moves"));
 }
 
 }  // namespace

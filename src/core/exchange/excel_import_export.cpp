@@ -1,5 +1,7 @@
 #include "core/exchange/excel_import_export.h"
 
+#include "core/storage/storage_connection.h"
+
 #include "core/audit/audit_records.h"
 #include "core/base/formatting.h"
 #include "core/db/database.h"
@@ -20,7 +22,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <sqlite3.h>
 #include <xlsxwriter.h>
 #include <zip.h>
 
@@ -176,9 +177,8 @@ QStringList ExcelImportExport::table_columns(const QString& table)
         throw DatabaseError(QStringLiteral("Unknown table: %1").arg(table));
     }
     QStringList columns;
-    // The name comes from the fixed list above.
-    for (const Row& row : db_.execute_query(QStringLiteral("PRAGMA table_info(%1)").arg(quoted(table)))) {
-        columns << row.text(QStringLiteral("name"));
+    for (const TableColumn& column : db_.storage().table_columns(table)) {
+        columns << column.name;
     }
     return columns;
 }
@@ -403,7 +403,7 @@ ImportResult ExcelImportExport::import_from_excel(const QString& table, const QS
                 ++result.added;
             } catch (const DatabaseError& e) {
                 // A refused statement undoes only itself; a lost transaction ends the import.
-                if (db_.connection() == nullptr || sqlite3_get_autocommit(db_.connection()) != 0) {
+                if (!db_.is_open() || !db_.storage().in_transaction()) {
                     throw;
                 }
                 result.errors << database_refusal(e, ordered, values, record.row_number, l10n);

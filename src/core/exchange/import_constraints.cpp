@@ -1,5 +1,7 @@
 #include "core/exchange/import_constraints.h"
 
+#include "core/storage/storage_connection.h"
+
 #include "core/db/database.h"
 
 namespace tarvo {
@@ -28,15 +30,14 @@ int index_of(const std::vector<const Mapping*>& ordered, const QString& column)
 TableRules read_table_rules(Database& db, const QString& table)
 {
     TableRules rules;
-    for (const Row& row : db.execute_query(QStringLiteral("PRAGMA table_info(%1)").arg(quoted_name(table)))) {
-        if (row.integer(QStringLiteral("notnull")) != 0 && row.integer(QStringLiteral("pk")) == 0) {
-            rules.not_null << row.text(QStringLiteral("name"));
+    StorageConnection& storage = db.storage();
+    for (const TableColumn& column : storage.table_columns(table)) {
+        if (column.not_null && column.primary_key == 0) {
+            rules.not_null << column.name;
         }
     }
-    for (const Row& row : db.execute_query(QStringLiteral("PRAGMA foreign_key_list(%1)").arg(quoted_name(table)))) {
-        const QString to = row.text(QStringLiteral("to"));
-        rules.references.push_back({row.text(QStringLiteral("from")), row.text(QStringLiteral("table")),
-                                    to.isEmpty() ? QStringLiteral("id") : to});
+    for (const ForeignKeyColumn& key : storage.foreign_keys(table)) {
+        rules.references.push_back({key.column, key.table, key.to_column.isEmpty() ? QStringLiteral("id") : key.to_column});
     }
     return rules;
 }

@@ -25,13 +25,13 @@ const char* const LAYER_COLUMNS = "sl.item_id, sl.wh_id, sl.loc_id, sl.lot, sl.u
 
 // Few documents up to the day: start from them and take off what their lines consumed.
 const char* const FORWARD_SQL =
-    "SELECT %1, sl.qty_in - IFNULL((SELECT SUM(c.qty) FROM stock_consumptions c "
+    "SELECT %1, sl.qty_in - COALESCE((SELECT SUM(c.qty) FROM stock_consumptions c "
     "JOIN doc_lines dl ON dl.id = c.line_id JOIN documents cd ON cd.id = dl.doc_id "
     "WHERE c.layer_id = sl.id AND julianday(cd.date) < julianday(?)), 0) "
     "FROM documents d JOIN stock_layers sl ON sl.source_doc_id = d.id "
     "WHERE d.date < ? AND julianday(d.date) < julianday(?) "
     "UNION ALL "
-    "SELECT %1, sl.qty_in - IFNULL((SELECT SUM(c.qty) FROM stock_consumptions c "
+    "SELECT %1, sl.qty_in - COALESCE((SELECT SUM(c.qty) FROM stock_consumptions c "
     "JOIN doc_lines dl ON dl.id = c.line_id JOIN documents cd ON cd.id = dl.doc_id "
     "WHERE c.layer_id = sl.id AND julianday(cd.date) < julianday(?)), 0) "
     "FROM stock_layers sl WHERE sl.source_doc_id IS NULL AND julianday(sl.date_in) < julianday(?)";
@@ -46,7 +46,7 @@ const char* const BACKWARD_SQL =
     "WHERE d.date >= ? AND julianday(d.date) >= julianday(?) AND +c.layer_id IS NOT NULL GROUP BY c.layer_id), "
     "candidates AS (SELECT sl.id AS id FROM stock_layers sl WHERE sl.qty_out < sl.qty_in "
     "UNION SELECT layer_id FROM later) "
-    "SELECT %1, (sl.qty_in - sl.qty_out) + IFNULL(later.qty, 0) "
+    "SELECT %1, (sl.qty_in - sl.qty_out) + COALESCE(later.qty, 0) "
     "FROM candidates JOIN stock_layers sl ON sl.id = candidates.id LEFT JOIN later ON later.layer_id = sl.id "
     "LEFT JOIN documents d ON d.id = sl.source_doc_id "
     "WHERE julianday(COALESCE(d.date, sl.date_in)) < julianday(?)";

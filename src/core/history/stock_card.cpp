@@ -55,14 +55,14 @@ CardQuery card_moves(const StockCardFilter& filter)
     q.moves = QStringLiteral(
                   "WITH moves AS ("
                   "SELECT julianday(COALESCE(d.date, sl.date_in)) AS jd, COALESCE(d.date, sl.date_in) AS date, "
-                  "IFNULL(d.id, 0) AS doc_id, 1 AS kind, CASE WHEN d.id IS NULL THEN sl.id ELSE 0 END AS solo, "
+                  "COALESCE(d.id, 0) AS doc_id, 1 AS kind, CASE WHEN d.id IS NULL THEN sl.id ELSE 0 END AS solo, "
                   "d.doc_no, d.doc_type, sl.wh_id, sl.loc_id, " TARVO_CARD_LOT("sl") " AS lot, "
-                  "sl.qty_in AS qty_in, 0.0 AS qty_out, sl.unit_cost, IFNULL(sl.currency, '') AS currency "
+                  "sl.qty_in AS qty_in, 0.0 AS qty_out, sl.unit_cost, COALESCE(sl.currency, '') AS currency "
                   "FROM stock_layers sl LEFT JOIN documents d ON d.id = sl.source_doc_id WHERE %1 "
                   "UNION ALL "
-                  "SELECT julianday(COALESCE(d.date, sl.date_in)), COALESCE(d.date, sl.date_in), IFNULL(d.id, 0), 0, "
+                  "SELECT julianday(COALESCE(d.date, sl.date_in)), COALESCE(d.date, sl.date_in), COALESCE(d.id, 0), 0, "
                   "CASE WHEN d.id IS NULL THEN -c.id ELSE 0 END, d.doc_no, d.doc_type, sl.wh_id, sl.loc_id, "
-                  "" TARVO_CARD_LOT("sl") ", 0.0, c.qty, sl.unit_cost, IFNULL(sl.currency, '') "
+                  "" TARVO_CARD_LOT("sl") ", 0.0, c.qty, sl.unit_cost, COALESCE(sl.currency, '') "
                   "FROM stock_layers sl JOIN stock_consumptions c ON c.layer_id = sl.id "
                   "LEFT JOIN doc_lines dl ON dl.id = c.line_id LEFT JOIN documents d ON d.id = dl.doc_id WHERE %2) ")
                   .arg(receipts, issues);

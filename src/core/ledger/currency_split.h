@@ -35,7 +35,7 @@ struct CurrencyPart {
 // SQL columns for a grouped query over open layers (alias = its stock_layers alias): the lowest
 // and highest stored currency (cur_lo, cur_hi), NULL read as ''.
 #define TARVO_CURRENCY_RANGE(alias)                                                                                    \
-    "MIN(IFNULL(" alias ".currency, '')) AS cur_lo, MAX(IFNULL(" alias ".currency, '')) AS cur_hi"
+    "MIN(COALESCE(" alias ".currency, '')) AS cur_lo, MAX(COALESCE(" alias ".currency, '')) AS cur_hi"
 
 // True when a group whose currency texts range from lowest to highest may hold more than one
 // currency and must be split.

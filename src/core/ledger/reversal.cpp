@@ -70,6 +70,7 @@ DocumentDeletion run_deletion(Database& db, qint64 doc_id, const QString& doc_ty
         // The guard rolls the whole deletion back; the failure is the result.
         deletion.status = DocumentDeletion::Status::Failed;
         deletion.message = error.message();
+        deletion.kind = error.kind();
         deletion.cost_changes.clear();
     }
     return deletion;

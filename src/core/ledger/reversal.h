@@ -32,6 +32,7 @@ struct DocumentDeletion {
     enum class Status { Deleted, NotFound, Failed };
     Status status = Status::Failed;
     QString message;  // the failure's text when Failed
+    ErrorKind kind = ErrorKind::RuleRefused;  // and its kind
     bool refused = false;  // Failed because the ledger cannot do without the document
     std::vector<CostChange> cost_changes;  // later documents whose value changed (or would)
 };

@@ -56,7 +56,7 @@ std::map<FifoPlace, std::vector<OpenLayer>> select_fifo_layers_of(Database& db, 
                            "sl.date_in, sl.source_line_id FROM wanted w CROSS JOIN stock_layers sl "
                            "ON sl.item_id = w.item_id AND sl.wh_id = ? AND sl.loc_id IS w.loc_id "
                            "AND " TARVO_LOT_KEY("sl") " = w.lot AND " TARVO_OPEN_LAYER("sl") " "
-                           "AND IFNULL(sl.source_doc_id, 0) < ? ORDER BY w.place, " TARVO_FIFO_ORDER("sl"))
+                           "AND COALESCE(sl.source_doc_id, 0) < ? ORDER BY w.place, " TARVO_FIFO_ORDER("sl"))
                 .arg(values),
             params, [&](const Row& row) {
                 found[places[static_cast<std::size_t>(row.integer(QStringLiteral("place")))]].push_back(

@@ -32,7 +32,7 @@ constexpr double QTY_EPSILON = 1e-9;
 
 // SQL: the first-in first-out order of layers (alias = the stock_layers alias).
 #define TARVO_FIFO_ORDER(alias)                                                                                        \
-    "julianday(" alias ".date_in), IFNULL(" alias ".source_doc_id, 0), " alias ".id"
+    "julianday(" alias ".date_in), COALESCE(" alias ".source_doc_id, 0), " alias ".id"
 
 struct OpenLayer {
     qint64 id = 0;

@@ -134,7 +134,7 @@ PlaceQuery sorted_place_query(const StockFilter& filter, const StockSort& sort, 
     if (const AgeClass* age = find_age_class(filter.age_class)) {
         // A place of several currencies is kept here and filtered by the age of each part.
         const QString days = QStringLiteral("julianday('now') - julianday(MIN(sl.date_in))");
-        page += QStringLiteral(" AND (MIN(IFNULL(sl.currency, '')) <> MAX(IFNULL(sl.currency, ''))"
+        page += QStringLiteral(" AND (MIN(COALESCE(sl.currency, '')) <> MAX(COALESCE(sl.currency, ''))"
                                " OR (MIN(sl.date_in) IS NOT NULL");
         if (age->above != -ANY_AGE) {
             page += QStringLiteral(" AND ") + days + QStringLiteral(" > ?");
@@ -203,7 +203,7 @@ PlaceQuery place_query(const StockFilter& filter, const std::optional<QString>& 
     const QString search = filter.search.trimmed();
     if (const std::optional<LabelPayload> label = parse_label_payload(search)) {
         // A scanned label shows exactly the stock it was printed for.
-        q.sql += QStringLiteral(" AND i.code = ? AND w.name = ? AND IFNULL(l.code, '') = ? AND IFNULL(sl.lot, '') = ?");
+        q.sql += QStringLiteral(" AND i.code = ? AND w.name = ? AND COALESCE(l.code, '') = ? AND COALESCE(sl.lot, '') = ?");
         q.params << label->item_code << label->warehouse << label->location.trimmed() << label->lot.trimmed();
     } else if (!search.isEmpty()) {
         // A scanned barcode names its item exactly.

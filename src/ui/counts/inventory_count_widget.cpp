@@ -452,7 +452,7 @@ void InventoryCountWidget::save_counted_qty_from_table(int row, qint64 line_id)
     } catch (const tarvo::DatabaseError& error) {
         prompts::warning(this, l10n_.get(QStringLiteral("error")),
                          l10n_.get(QStringLiteral("count_error_saving_qty"))
-                             .arg(tarvo::failure_words(error.message(), l10n_)));
+                             .arg(tarvo::failure_words(error, l10n_)));
     }
 }
 

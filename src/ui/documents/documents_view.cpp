@@ -472,7 +472,7 @@ void DocumentsView::delete_document(qint64 doc_id, const QString& doc_type)
     case tarvo::DocumentDeletion::Status::Failed:
         prompts::warning(this, l10n_.get(QStringLiteral("error")),
                          l10n_.get(QStringLiteral("error_deleting")) + QStringLiteral(": ")
-                             + tarvo::failure_words(result.message, l10n_));
+                             + tarvo::failure_words(result.kind, result.message, l10n_));
         return;
     case tarvo::DocumentDeletion::Status::Deleted:
         break;

@@ -127,7 +127,7 @@ void ExcelImportExportDialog::export_data()
         results_text_->setPlainText(text("xlsx_export_done").arg(written));
         prompts::information(this, text("success"), text("xlsx_exported_to").arg(written));
     } catch (const tarvo::Error& e) {
-        const QString reason = tarvo::failure_words(e.message(), l10n_);
+        const QString reason = tarvo::failure_words(e, l10n_);
         results_text_->setPlainText(text("error") + QStringLiteral(": ") + reason);
         prompts::critical(this, text("error"), text("xlsx_export_error") + QStringLiteral(":\n") + reason);
     }
@@ -165,7 +165,7 @@ void ExcelImportExportDialog::import_data()
             prompts::warning(this, text("xlsx_import_refused_title"), summary);
         }
     } catch (const tarvo::Error& e) {
-        const QString reason = tarvo::failure_words(e.message(), l10n_);
+        const QString reason = tarvo::failure_words(e, l10n_);
         results_text_->setPlainText(text("error") + QStringLiteral(": ") + reason);
         prompts::critical(this, text("error"), text("xlsx_import_error") + QStringLiteral(":\n") + reason);
     }

@@ -160,7 +160,7 @@ void ItemDialog::save_item()
     } catch (const tarvo::DatabaseError& error) {
         prompts::critical(this, l10n_.get(QStringLiteral("error")),
                           l10n_.get(QStringLiteral("error_saving")) + QStringLiteral(": ")
-                              + tarvo::failure_words(error.message(), l10n_));
+                              + tarvo::failure_words(error, l10n_));
         return;
     }
     status_note::show(this, l10n_.get(QStringLiteral("md_item_saved")) + QStringLiteral(" (") + item.code + QLatin1Char(')'));

@@ -110,7 +110,7 @@ void LocationDialog::save_location()
         tarvo::save_location(db_, location);
     } catch (const tarvo::DatabaseError& error) {
         prompts::critical(this, l10n_.get(QStringLiteral("error")),
-                          l10n_.get(QStringLiteral("md_error_saving")).arg(tarvo::failure_words(error.message(), l10n_)));
+                          l10n_.get(QStringLiteral("md_error_saving")).arg(tarvo::failure_words(error, l10n_)));
         return;
     }
     status_note::show(this, l10n_.get(QStringLiteral("md_location_saved")));

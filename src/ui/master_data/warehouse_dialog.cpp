@@ -84,7 +84,7 @@ void WarehouseDialog::save_warehouse()
     } catch (const tarvo::DatabaseError& error) {
         prompts::critical(this, l10n_.get(QStringLiteral("error")),
                           l10n_.get(QStringLiteral("error_saving")) + QStringLiteral(": ")
-                              + tarvo::failure_words(error.message(), l10n_));
+                              + tarvo::failure_words(error, l10n_));
         return;
     }
     status_note::show(this, l10n_.get(QStringLiteral("md_warehouse_saved")) + QStringLiteral(" (") + warehouse.code

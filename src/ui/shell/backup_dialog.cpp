@@ -181,7 +181,7 @@ void BackupDialog::create_manual_backup()
     } catch (const tarvo::DatabaseError& e) {
         prompts::critical(this, l10n_.get(QStringLiteral("error")),
                           l10n_.get(QStringLiteral("shell_backup_create_failed"))
-                              .arg(tarvo::failure_words(e.message(), l10n_), manager_.db_path()));
+                              .arg(tarvo::failure_words(e, l10n_), manager_.db_path()));
     }
 }
 
@@ -197,7 +197,7 @@ void BackupDialog::save_backup_settings()
     } catch (const tarvo::DatabaseError& e) {
         prompts::critical(this, l10n_.get(QStringLiteral("error")),
                           l10n_.get(QStringLiteral("error_saving")) + QStringLiteral(":\n")
-                              + tarvo::failure_words(e.message(), l10n_));
+                              + tarvo::failure_words(e, l10n_));
     }
 }
 
@@ -226,6 +226,6 @@ void BackupDialog::restore_from_backup()
         accept();
     } catch (const tarvo::DatabaseError& e) {
         prompts::critical(this, l10n_.get(QStringLiteral("error")),
-                          l10n_.get(QStringLiteral("shell_restore_failed")).arg(tarvo::failure_words(e.message(), l10n_)));
+                          l10n_.get(QStringLiteral("shell_restore_failed")).arg(tarvo::failure_words(e, l10n_)));
     }
 }

@@ -19,10 +19,11 @@ QString choose_target(QWidget* parent, const tarvo::Localization& l10n)
                                    l10n.get(QStringLiteral("xlsx_excel_files")) + QStringLiteral(" (*.xlsx)"));
 }
 
-void report_failure(QWidget* parent, const tarvo::Localization& l10n, const QString& reason)
+void report_failure(QWidget* parent, const tarvo::Localization& l10n, const tarvo::Error& failure)
 {
     prompts::warning(parent, l10n.get(QStringLiteral("error")),
-                     l10n.get(QStringLiteral("xlsx_export_error")) + QStringLiteral(": ") + tarvo::failure_words(reason, l10n));
+                     l10n.get(QStringLiteral("xlsx_export_error")) + QStringLiteral(": ")
+                         + tarvo::failure_words(failure, l10n));
 }
 
 void report_no_data(QWidget* parent, const tarvo::Localization& l10n)
@@ -58,7 +59,7 @@ void export_stock_table_to_excel(QWidget* parent, tarvo::Database& db, const tar
         }
         report_done(parent, l10n);
     } catch (const tarvo::Error& e) {
-        report_failure(parent, l10n, e.message());
+        report_failure(parent, l10n, e);
     }
 }
 
@@ -91,6 +92,6 @@ void export_locations_to_excel(QWidget* parent, const QAbstractItemModel* model,
                           values);
         report_done(parent, l10n);
     } catch (const tarvo::Error& e) {
-        report_failure(parent, l10n, e.message());
+        report_failure(parent, l10n, e);
     }
 }
