@@ -5,7 +5,9 @@
 
 namespace tarvo {
 
-BackgroundJob::BackgroundJob(QObject* parent) : QObject(parent) {}
+BackgroundJob::BackgroundJob(QObject* parent) : QObject(parent)
+{
+}
 
 BackgroundJob::~BackgroundJob()
 {

@@ -401,7 +401,7 @@ void DocumentsView::create_transfer()
 
 void DocumentsView::view_document(qint64 doc_id, const QString& doc_type)
 {
-    DocumentViewDialog dialog(window(), db_, doc_id, doc_type, &l10n_);
+    DocumentViewDialog dialog(db_, doc_id, doc_type, &l10n_, window());
     run_dialog(dialog);
 }
 
@@ -413,7 +413,7 @@ void DocumentsView::print_document_pdf(qint64 doc_id, const QString& doc_type)
 void DocumentsView::open_excel_dialog()
 {
     // The spreadsheet dialog with "documents" chosen; an import may have added documents.
-    ExcelImportExportDialog dialog(this, db_, QStringLiteral("documents"), &l10n_);
+    ExcelImportExportDialog dialog(db_, QStringLiteral("documents"), &l10n_, this);
     run_dialog(dialog);
     follower_->flush();
 }

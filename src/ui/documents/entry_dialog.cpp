@@ -30,7 +30,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-EntryDialog::EntryDialog(QWidget* parent, tarvo::Database& db, tarvo::Localization* l10n)
+EntryDialog::EntryDialog(tarvo::Database& db, tarvo::Localization* l10n, QWidget* parent)
     : QDialog(parent), db_(db), l10n_(l10n != nullptr ? *l10n : tarvo::serbian_localization())
 {
     init_ui();

@@ -18,7 +18,7 @@ bool PostingForms::run(QDialog& form)
 
 bool PostingForms::open_entry(const posting_form::Preset* preset)
 {
-    EntryDialog dialog(owner_->window(), db_, &l10n_);
+    EntryDialog dialog(db_, &l10n_, owner_->window());
     if (preset != nullptr) {
         posting_form::apply_place(dialog.warehouse_combo(), dialog.location_combo(), *preset);
     }
@@ -27,7 +27,7 @@ bool PostingForms::open_entry(const posting_form::Preset* preset)
 
 bool PostingForms::open_exit(const posting_form::Preset* preset)
 {
-    ExitDialog dialog(owner_->window(), db_, &l10n_);
+    ExitDialog dialog(db_, &l10n_, owner_->window());
     if (preset != nullptr) {
         dialog.apply_preset(*preset);
     }
@@ -36,7 +36,7 @@ bool PostingForms::open_exit(const posting_form::Preset* preset)
 
 bool PostingForms::open_transfer(const posting_form::Preset* preset)
 {
-    TransferDialog dialog(owner_->window(), db_, &l10n_);
+    TransferDialog dialog(db_, &l10n_, owner_->window());
     if (preset != nullptr) {
         dialog.apply_preset(*preset);
     }

@@ -18,8 +18,8 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
-ExcelImportExportDialog::ExcelImportExportDialog(QWidget* parent, tarvo::Database& db, const QString& table,
-                                                 const tarvo::Localization* l10n)
+ExcelImportExportDialog::ExcelImportExportDialog(tarvo::Database& db, const QString& table,
+                                                 const tarvo::Localization* l10n, QWidget* parent)
     : QDialog(parent), db_(db), l10n_(l10n != nullptr ? *l10n : tarvo::serbian_localization())
 {
     setWindowTitle(text("xlsx_dialog_title"));

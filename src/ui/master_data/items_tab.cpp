@@ -64,7 +64,7 @@ void ItemsTab::load_items()
 
 void ItemsTab::add_new_item()
 {
-    ItemDialog dialog(window(), db_, std::nullopt, &l10n_);
+    ItemDialog dialog(db_, std::nullopt, &l10n_, window());
     if (run_dialog(dialog) == QDialog::Accepted) {
         emit stock_changed();
     }
@@ -72,7 +72,7 @@ void ItemsTab::add_new_item()
 
 void ItemsTab::edit_item(qint64 item_id)
 {
-    ItemDialog dialog(window(), db_, item_id, &l10n_);
+    ItemDialog dialog(db_, item_id, &l10n_, window());
     if (run_dialog(dialog) == QDialog::Accepted) {
         emit stock_changed();
     }
@@ -112,7 +112,7 @@ void ItemsTab::show_item_actions(qint64 item_id)
     if (chosen == card) {
         tarvo::StockCardFilter filter;
         filter.item_id = item_id;
-        StockCardDialog dialog(window(), db_, l10n_, filter);
+        StockCardDialog dialog(db_, l10n_, filter, window());
         run_dialog(dialog);
     } else if (chosen == edit) {
         edit_item(item_id);

@@ -53,7 +53,7 @@ void LocationsTab::load_locations()
 
 void LocationsTab::add_new_location()
 {
-    LocationDialog dialog(window(), db_, std::nullopt, &l10n_);
+    LocationDialog dialog(db_, std::nullopt, &l10n_, window());
     if (run_dialog(dialog) == QDialog::Accepted) {
         emit stock_changed();
     }
@@ -61,7 +61,7 @@ void LocationsTab::add_new_location()
 
 void LocationsTab::edit_location(qint64 loc_id)
 {
-    LocationDialog dialog(window(), db_, loc_id, &l10n_);
+    LocationDialog dialog(db_, loc_id, &l10n_, window());
     if (run_dialog(dialog) == QDialog::Accepted) {
         emit stock_changed();
     }

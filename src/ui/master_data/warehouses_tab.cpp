@@ -49,7 +49,7 @@ void WarehousesTab::load_warehouses()
 
 void WarehousesTab::add_new_warehouse()
 {
-    WarehouseDialog dialog(window(), db_, std::nullopt, &l10n_);
+    WarehouseDialog dialog(db_, std::nullopt, &l10n_, window());
     if (run_dialog(dialog) == QDialog::Accepted) {
         refresh_after_change();
     }
@@ -57,7 +57,7 @@ void WarehousesTab::add_new_warehouse()
 
 void WarehousesTab::edit_warehouse(qint64 wh_id)
 {
-    WarehouseDialog dialog(window(), db_, wh_id, &l10n_);
+    WarehouseDialog dialog(db_, wh_id, &l10n_, window());
     if (run_dialog(dialog) == QDialog::Accepted) {
         refresh_after_change();
     }

@@ -57,7 +57,9 @@ void AutoBackupScheduler::check()
         return;  // reading the folder is quick; only the copy needs a thread
     }
     job_.run<tarvo::AutoBackupResult>(
-        [db_path, backup_dir](std::atomic<bool>* cancel) { return tarvo::run_auto_backup(db_path, backup_dir, cancel); },
+        [db_path, backup_dir](std::atomic<bool>* cancel) {
+            return tarvo::run_auto_backup(db_path, backup_dir, cancel);
+        },
         [this](std::optional<tarvo::AutoBackupResult> result) {
             report(result);
             emit finished();

@@ -57,8 +57,7 @@ void BulkChanges::delete_all_data(const QString& table)
             const tarvo::HeldChanges held(db_.change_events());
             tarvo::delete_all_rows(db_, table);
         }
-        prompts::information(owner_, l10n_.get(QStringLiteral("success")),
-                             l10n_.get(QLatin1String(texts->done_key)));
+        prompts::information(owner_, l10n_.get(QStringLiteral("success")), l10n_.get(QLatin1String(texts->done_key)));
     } catch (const tarvo::RecordInUseError& refusal) {
         prompts::warning(owner_, l10n_.get(QStringLiteral("md_delete_refused")),
                          tarvo::record_in_use_text(l10n_, refusal.kind(), true, refusal.usage()));
@@ -72,12 +71,11 @@ void BulkChanges::delete_all_data(const QString& table)
 void BulkChanges::reset_all_data()
 {
     const QString title = QStringLiteral("⚠️ ") + l10n_.get(QStringLiteral("confirm"));
-    const QString first = QStringList{l10n_.get(QStringLiteral("confirm_reset")),
-                                      l10n_.get(QStringLiteral("reset_warning")),
-                                      l10n_.get(QStringLiteral("reset_note")),
-                                      l10n_.get(QStringLiteral("reset_irreversible")),
-                                      l10n_.get(QStringLiteral("reset_backup_note"))}
-                              .join(QStringLiteral("\n\n"));
+    const QString first =
+        QStringList{l10n_.get(QStringLiteral("confirm_reset")), l10n_.get(QStringLiteral("reset_warning")),
+                    l10n_.get(QStringLiteral("reset_note")), l10n_.get(QStringLiteral("reset_irreversible")),
+                    l10n_.get(QStringLiteral("reset_backup_note"))}
+            .join(QStringLiteral("\n\n"));
     if (!prompts::question(owner_, title, first, false)) {
         return;
     }

@@ -163,8 +163,8 @@ void MainWindow::reset_all_data()
 
 void MainWindow::open_about_dialog()
 {
-    AboutDialog dialog(this, localization_, database_->path(),
-                       tarvo::BackupRestoreManager(database_->path(), database_.get()).backup_dir());
+    AboutDialog dialog(localization_, database_->path(),
+                       tarvo::BackupRestoreManager(database_->path(), database_.get()).backup_dir(), this);
     run_dialog(dialog);
 }
 
@@ -380,13 +380,13 @@ void MainWindow::open_label_dialog(const StockLabelChoice& choice)
 {
     const tarvo::LabelItem item{choice.code, choice.name,     choice.warehouse, choice.location,
                                 choice.lot,  choice.quantity, choice.expiry};
-    LabelPrinterDialog dialog(this, *database_, item, &localization_);
+    LabelPrinterDialog dialog(*database_, item, &localization_, this);
     run_dialog(dialog);
 }
 
 void MainWindow::open_excel_dialog(const QString& table_name)
 {
-    ExcelImportExportDialog dialog(this, *database_, table_name, &localization_);
+    ExcelImportExportDialog dialog(*database_, table_name, &localization_, this);
     run_dialog(dialog);
 }
 
@@ -415,7 +415,7 @@ int MainWindow::run_dialog(QDialog& dialog)
 
 void MainWindow::open_backup_dialog()
 {
-    BackupDialog dialog(this, *database_, localization_);
+    BackupDialog dialog(*database_, localization_, this);
     dialog.set_auto_backup_error(auto_backup_->last_error());
     run_dialog(dialog);
     if (dialog.restored()) {
