@@ -111,7 +111,7 @@ int EntryDialog::append_line()
     const int row = items_table_->rowCount();
     items_table_->insertRow(row);
 
-    auto* item = new ItemCell(items_table_, db_, l10n_);
+    auto* item = new ItemCell(db_, l10n_, items_table_);
     try {
         item->set_choices(tarvo::all_item_offers(db_));
     } catch (const tarvo::DatabaseError&) {
