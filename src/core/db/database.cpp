@@ -300,7 +300,7 @@ void Database::commit_transaction()
     announce_written();
 }
 
-void Database::rollback_transaction()
+void Database::rollback_transaction() noexcept
 {
     if (storage_ == nullptr) {
         return;

@@ -58,7 +58,8 @@ public:
     // transaction after a failure.
     void begin_transaction();
     void commit_transaction();
-    void rollback_transaction();
+    // Never throws: the engine drops what it cannot roll back.
+    void rollback_transaction() noexcept;
 
     int transaction_depth() const { return transaction_depth_; }
     bool is_open() const { return storage_ != nullptr; }
@@ -138,11 +139,7 @@ public:
     ~TransactionGuard()
     {
         if (!done_) {
-            try {
-                db_.rollback_transaction();
-            } catch (...) {
-                // A failed rollback leaves SQLite to discard the transaction on close.
-            }
+            db_.rollback_transaction();
         }
     }
     void commit()
