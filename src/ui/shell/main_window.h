@@ -9,7 +9,6 @@
 #include "core/base/localization.h"
 
 #include <QMainWindow>
-#include <QMap>
 #include <QVariant>
 #include <functional>
 #include <memory>
