@@ -115,16 +115,13 @@ CountFigures set_counts(tarvo::Database& db, int runs)
         keep_first_lines(db, count_id, 5000);
         const std::vector<tarvo::CountLineRow> lines = tarvo::load_count_lines(db, count_id);
         figures.lines = static_cast<int>(lines.size());
-        figures.set_statements = counted(db, figures.set, [&] {
-            tarvo::TransactionGuard transaction(db);
-            int i = 0;
-            for (const tarvo::CountLineRow& line : lines) {
-                const QString lot = tarvo::is_sql_null(line.lot) ? QString() : line.lot.toString();
-                tarvo::set_counted_at_place(db, count_id, line.item_id, line.loc_id, lot,
-                                            std::max(0.0, line.system_qty + (i++ % 3) - 1));
-            }
-            transaction.commit();
-        });
+        std::vector<tarvo::CountAtPlace> places;
+        int i = 0;
+        for (const tarvo::CountLineRow& line : lines) {
+            const QString lot = tarvo::is_sql_null(line.lot) ? QString() : line.lot.toString();
+            places.push_back({line.item_id, line.loc_id, lot, std::max(0.0, line.system_qty + (i++ % 3) - 1)});
+        }
+        figures.set_statements = counted(db, figures.set, [&] { tarvo::set_counted_at_places(db, count_id, places); });
         tarvo::delete_count(db, count_id);
     }
     return figures;
@@ -174,6 +171,13 @@ std::vector<Result> counts(tarvo::Database& db, tarvo::Database* doubled, int ru
                                + QStringLiteral("; goal < 10 %; %1 statements; %2")
                                      .arg(again.close_statements)
                                      .arg(again.close.cpu_note())});
+        const CountFigures set_again = set_counts(*doubled, runs);
+        results.push_back({QStringLiteral("count set of %1 lines, history doubled").arg(set_again.lines),
+                           median(set_again.set.wall), std::nullopt, peak_rss_kb(),
+                           change_text(median(set.set.wall), median(set_again.set.wall))
+                               + QStringLiteral("; goal < 10 %; %1 statements; %2")
+                                     .arg(set_again.set_statements)
+                                     .arg(set_again.set.cpu_note())});
     }
     return results;
 }

@@ -80,13 +80,6 @@ int run_count_new(const CliContext& context)
     return 0;
 }
 
-struct PlaceCount {
-    qint64 item_id = 0;
-    std::optional<qint64> loc_id;
-    QString lot;
-    double qty = 0;
-};
-
 int run_count_set(const CliContext& context)
 {
     context.args.expect_positional(1, 1);
@@ -117,21 +110,17 @@ int run_count_set(const CliContext& context)
     const std::unique_ptr<Database> db = open_database(context.db_path);
     const CountHeader count = count_by_number(*db, context.args.positional().constFirst().trimmed());
     refuse_closed(count);
-    std::vector<PlaceCount> places;
+    std::vector<CountAtPlace> places;
     for (const QStringList& fields : lines) {
-        PlaceCount place;
+        CountAtPlace place;
         place.item_id = item_id_by_code(*db, fields.at(0).trimmed());
         place.loc_id = location_id_by_code(*db, count.wh_id, fields.size() > 2 ? fields.at(2).trimmed() : QString());
         place.lot = fields.size() > 3 ? fields.at(3).trimmed() : QString();
-        place.qty = fields.at(1).trimmed().toDouble();
+        place.counted_qty = fields.at(1).trimmed().toDouble();
         places.push_back(place);
     }
     // The whole file or nothing.
-    TransactionGuard transaction(*db);
-    for (const PlaceCount& place : places) {
-        set_counted_at_place(*db, count.id, place.item_id, place.loc_id, place.lot, place.qty);
-    }
-    transaction.commit();
+    set_counted_at_places(*db, count.id, places);
     return 0;
 }
 

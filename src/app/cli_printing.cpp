@@ -33,8 +33,8 @@ int run_pdf(const CliContext& context)
     try {
         written = write_document_pdf(*db, rows.front().integer(QStringLiteral("id")),
                                      rows.front().text(QStringLiteral("doc_type")), path);
-    } catch (const std::exception& error) {
-        throw CliFailure(QStringLiteral("Greška pri generisanju PDF-a:\n") + QString::fromUtf8(error.what()));
+    } catch (const Error& error) {
+        throw CliFailure(QStringLiteral("Greška pri generisanju PDF-a:\n") + error.message());
     }
     if (!written) {
         throw CliFailure(not_found);
@@ -103,8 +103,6 @@ int run_labels(const CliContext& context)
         }
     } catch (const Error& error) {
         throw CliFailure(QStringLiteral("Greška pri štampi: ") + error.message());
-    } catch (const std::exception& error) {
-        throw CliFailure(QStringLiteral("Greška pri štampi: ") + QString::fromUtf8(error.what()));
     }
     if (written) {
         print_out(path);

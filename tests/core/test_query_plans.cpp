@@ -387,6 +387,7 @@ TEST(QueryPlans, CountQuantitiesStartFromOpenLayersAndTheCountsDocuments)
         {"lines with their current quantities", [&] { tarvo::load_count_lines(db, count); }},
         {"one place", [&] { tarvo::count_system_quantity(db, count, f.item, f.loc, QStringLiteral("L1")); }},
         {"what the corrections did", [&] { tarvo::count_correction_effect(db, count, f.item, f.loc, QString()); }},
+        {"what the corrections did everywhere", [&] { tarvo::count_correction_effects(db, count); }},
     };
     for (const auto& read : reads) {
         const int seen =
@@ -414,6 +415,32 @@ TEST(QueryPlans, CountQuantitiesStartFromOpenLayersAndTheCountsDocuments)
             });
         EXPECT_GT(seen, 0) << read.name;
     }
+}
+
+// Valuing a count's lines, surpluses and shortages, each place and the warehouse's fallback,
+// seeks each place in the partial index of the open layers: never a layer that holds nothing.
+TEST(QueryPlans, CountLineValuesReadOpenLayersOnly)
+{
+    OneItemInStock f;
+    tarvo::Database& db = f.t.db();
+    tarvo::NewCountRequest request;
+    request.doc_no = QStringLiteral("POP-1");
+    request.wh_id = f.wh;
+    request.date = QDate(2025, 1, 1);
+    const qint64 count = tarvo::create_count(db, request);
+    const qint64 loaded = tarvo::load_count_lines(db, count).front().id;
+    // A place without stock: its surplus is priced by the item's layers elsewhere.
+    const qint64 elsewhere = db.execute_insert(
+        QStringLiteral("INSERT INTO inventory_lines (count_id, item_id, system_qty, counted_qty) VALUES (?, ?, 0, 0)"),
+        {count, f.item});
+    const int seen = check_plans(
+        db, "count line values",
+        [&] {
+            tarvo::recalc_count_lines(db, {{loaded, 1.0}, {elsewhere, 3.0}});
+        },
+        "stock_layers sl",
+        [](const QString& plan, const std::string& shown) { EXPECT_TRUE(reads_open_layers_only(plan)) << shown; });
+    EXPECT_EQ(seen, 3);  // the shortage's layers, the costs at the places, in the warehouse
 }
 
 // A sorted page of the stock table sums the open layers through their partial index alone, with

@@ -288,3 +288,32 @@ TEST(XlsxWriter, EveryDigitAndEmptyTextsSurvive)
         EXPECT_EQ(sheet[1][2].kind, "empty");
     }
 }
+
+// The cells set right after writing are found by their names also past column Z.
+TEST(XlsxWriter, FixesReachColumnsPastZ)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("wide.xlsx");
+    const double exact = 1831.1231818181816;  // needs its last digit set right
+    QStringList header;
+    QVariantList row;
+    for (int column = 0; column < 705; ++column) {
+        header << QStringLiteral("c%1").arg(column);
+        row << QVariant(static_cast<double>(column));
+    }
+    // AA, ZZ and AAC: the second letter, the last two-letter name and a three-letter one.
+    const int columns[] = {26, 701, 704};
+    for (const int column : columns) {
+        row[column] = exact;
+    }
+    row[27] = QString("");
+    tarvo::write_xlsx(path, header, {row});
+    const tarvo::XlsxTable table = tarvo::read_xlsx(path);
+    ASSERT_EQ(table.records.size(), 1u);
+    const QVector<QVariant>& cells = table.records[0].cells;
+    for (const int column : columns) {
+        EXPECT_EQ(cells.at(column).toDouble(), exact) << tarvo::xlsx_column_name(column + 1).toStdString();
+    }
+    EXPECT_EQ(cells.at(27).type(), QVariant::String);
+    EXPECT_EQ(cells.at(28).toDouble(), 28.0);
+}

@@ -1,6 +1,7 @@
 #include "core/counts/count_correction.h"
 
 #include "core/audit/audit_records.h"
+#include "core/db/batch_insert.h"
 #include "core/db/database.h"
 #include "core/ledger/document_numbers.h"
 #include "core/counts/count_costs.h"
@@ -71,10 +72,11 @@ std::map<std::tuple<qint64, qint64, QString>, double> posted_values_by_place(Dat
 std::vector<CountedPlace> counted_places(Database& db, qint64 count_id)
 {
     std::vector<CountedPlace> places;
+    std::map<std::tuple<qint64, std::optional<qint64>, QString>, std::size_t> known;
     db.for_each_row(QStringLiteral("SELECT il.id, il.item_id, i.code AS item_code, il.loc_id, il.lot, il.system_qty, "
                                    "il.counted_qty FROM inventory_lines il JOIN items i ON i.id = il.item_id "
                                    "WHERE il.count_id = ? AND il.counted_qty IS NOT NULL ORDER BY il.id"),
-                    {count_id}, [&places](const Row& row) {
+                    {count_id}, [&places, &known](const Row& row) {
                         CountedPlace place;
                         place.first_line = row.integer(QStringLiteral("id"));
                         place.item_id = row.integer(QStringLiteral("item_id"));
@@ -83,15 +85,23 @@ std::vector<CountedPlace> counted_places(Database& db, qint64 count_id)
                         place.lot = stored_lot(row.value(QStringLiteral("lot")));
                         place.system_qty = row.real(QStringLiteral("system_qty"));
                         place.counted_qty = row.real(QStringLiteral("counted_qty"));
-                        for (CountedPlace& known : places) {
-                            if (known.item_id == place.item_id && known.loc_id == place.loc_id
-                                && known.lot == place.lot) {
-                                known.counted_qty += place.counted_qty;
-                                return;
-                            }
+                        const auto [found, added] = known.emplace(
+                            std::make_tuple(place.item_id, place.loc_id, place.lot.toString()), places.size());
+                        if (!added) {
+                            places[found->second].counted_qty += place.counted_qty;
+                            return;
                         }
                         places.push_back(place);
                     });
+    return places;
+}
+
+std::vector<CostPlace> cost_places(const std::vector<PostingLine>& lines)
+{
+    std::vector<CostPlace> places;
+    for (const PostingLine& line : lines) {
+        places.push_back({line.item_id, line.loc_id, line.lot});
+    }
     return places;
 }
 
@@ -139,13 +149,14 @@ CountCorrectionResult post_count_correction(Database& db, qint64 count_id, bool 
     recalc_count_lines(db, lines);
 
     std::vector<CountedPlace> places = counted_places(db, count_id);
+    const std::map<CountPlaceKey, double> effects = count_correction_effects(db, count_id);
     std::vector<PostingLine> surpluses;
     std::vector<PostingLine> shortages;
     std::vector<const CountedPlace*> posted_places;
     for (const CountedPlace& place : places) {
         const double target = round_count_qty(place.counted_qty - place.system_qty);
-        const double qty = round_count_qty(
-            target - count_correction_effect(db, count_id, place.item_id, place.loc_id, place.lot.toString()));
+        const auto effect = effects.find({place.item_id, place.loc_id.value_or(0), lot_key(place.lot)});
+        const double qty = round_count_qty(target - (effect == effects.end() ? 0.0 : effect->second));
         // Only a difference that rounds to 0.00 posts nothing; 0.01 posts 0.01.
         if (qty == 0.0) {
             continue;
@@ -172,8 +183,10 @@ CountCorrectionResult post_count_correction(Database& db, qint64 count_id, bool 
         EntryRequest entry;
         entry.head = head(QStringLiteral("ENTRY"), QStringLiteral("Ulaz iz popisa "));
         entry.wh_to = count->wh_id;
-        for (const PostingLine& line : surpluses) {
-            const CountCost cost = count_surplus_cost(db, line.item_id, count->wh_id, line.loc_id, line.lot);
+        const std::vector<CountCost> costs = count_surplus_costs(db, count->wh_id, cost_places(surpluses));
+        for (std::size_t i = 0; i < surpluses.size(); ++i) {
+            const PostingLine& line = surpluses[i];
+            const CountCost& cost = costs[i];
             EntryLine entry_line;
             entry_line.item_id = line.item_id;
             entry_line.qty = line.qty;
@@ -191,11 +204,13 @@ CountCorrectionResult post_count_correction(Database& db, qint64 count_id, bool 
         ExitRequest exit;
         exit.head = head(QStringLiteral("EXIT"), QStringLiteral("Izlaz iz popisa "));
         exit.wh_from = count->wh_id;
-        for (const PostingLine& line : shortages) {
-            // The line keeps the whole shortage even where the stock does not reach: the count
-            // found less than the books hold, and the books follow the count. What no layer
-            // covers is valued at the surplus cost.
-            const CountCost cost = count_surplus_cost(db, line.item_id, count->wh_id, line.loc_id, line.lot);
+        // The line keeps the whole shortage even where the stock does not reach: the count
+        // found less than the books hold, and the books follow the count. What no layer
+        // covers is valued at the surplus cost, as it stands after the surpluses came in.
+        const std::vector<CountCost> costs = count_surplus_costs(db, count->wh_id, cost_places(shortages));
+        for (std::size_t i = 0; i < shortages.size(); ++i) {
+            const PostingLine& line = shortages[i];
+            const CountCost& cost = costs[i];
             IssueLine issue;
             issue.item_id = line.item_id;
             issue.qty = -line.qty;
@@ -217,12 +232,16 @@ CountCorrectionResult post_count_correction(Database& db, qint64 count_id, bool 
 
     // After posting, a line's value is what the count's documents posted at its place.
     const std::map<std::tuple<qint64, qint64, QString>, double> posted = posted_values_by_place(db, count_id);
+    std::vector<Params> line_values;
     for (const CountedPlace* place : posted_places) {
         const auto found = posted.find({place->item_id, place->loc_id.value_or(0),
                                         is_sql_null(place->lot) ? QString() : place->lot.toString()});
-        db.execute_query(QStringLiteral("UPDATE inventory_lines SET variance_value = ? WHERE id = ?"),
-                         {found == posted.end() ? 0.0 : found->second, place->first_line});
+        line_values.push_back({place->first_line, found == posted.end() ? 0.0 : found->second});
     }
+    update_rows(db,
+                QStringLiteral("WITH v(id, value) AS (VALUES %1) UPDATE inventory_lines SET variance_value = v.value "
+                               "FROM v WHERE inventory_lines.id = v.id"),
+                line_values);
 
     transaction.commit();
     result.outcome = result.documents.empty() ? CountCorrectionResult::Outcome::NothingPosted

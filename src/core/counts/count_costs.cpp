@@ -2,96 +2,232 @@
 
 #include "core/db/database.h"
 #include "core/db/settings.h"
+#include "core/ledger/lot.h"
 #include "core/ledger/stock_consumption.h"
 #include "core/ledger/stock_queries.h"
 #include "core/valuation/stock_value.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <map>
+#include <set>
+#include <tuple>
 
 namespace tarvo {
 
 namespace {
 
-// Weighted cost of the open layers the query selects, in the currency of the oldest of them.
-std::optional<CountCost> weighted_open_cost(Database& db, const QString& conditions, const Params& params,
-                                            const QString& system_currency)
+// The lot as the cost lookup compares it: empty for none.
+QString cost_lot(const QVariant& lot)
 {
-    const Rows rows = db.execute_query(
-        QStringLiteral("SELECT COALESCE(NULLIF(sl.currency, ''), ?) AS currency, " TARVO_STOCK_VALUE(
-            "sl") " AS amount, " TARVO_REMAINING_SUM("sl") " AS qty, "
-                                                           "MIN(sl.date_in) AS first_in FROM stock_layers sl "
-                                                           "WHERE " TARVO_OPEN_LAYER("sl") " AND ")
-            + conditions + QStringLiteral(" GROUP BY 1 ORDER BY first_in, 1 LIMIT 1"),
-        Params{system_currency} + params);
-    if (rows.empty() || rows.front().real(QStringLiteral("qty")) <= 0) {
-        return std::nullopt;
-    }
-    const Row& row = rows.front();
-    return CountCost{average_cost(row.real(QStringLiteral("amount")), row.real(QStringLiteral("qty"))),
-                     row.text(QStringLiteral("currency"))};
+    return is_sql_null(lot) ? QString() : lot.toString();
 }
 
+using CostKey = std::tuple<qint64, std::optional<qint64>, QString>;
+
+QString json_text(const QJsonArray& array)
+{
+    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+}
+
+// The weighted cost per key of the rows a lookup gives (key, currency, amount, quantity: one row
+// per key, its oldest currency), where the layers weighed still hold something.
+std::map<qint64, CountCost> weighted_costs(Database& db, const QString& sql, const Params& params)
+{
+    std::map<qint64, CountCost> costs;
+    db.for_each_row_view(sql, params, [&costs](const RowView& row) {
+        if (row.real(3) > 0) {
+            costs[row.integer(0)] = {average_cost(row.real(2), row.real(3)), row.text(1)};
+        }
+    });
+    return costs;
+}
+
+// ?1 the system currency, ?2 the JSON list of places ([item, location or null, lot or ""]),
+// ?3 the warehouse. Each place is a seek in the index of open layers; per place the row of the
+// currency of its oldest layer.
+// clang-format off
+#define TARVO_CURRENCY_OF(alias) "COALESCE(NULLIF(" alias ".currency, ''), ?1)"
+const char* const COST_AT_PLACE =
+    "SELECT place, currency, amount, qty FROM ("
+    " SELECT w.key AS place, " TARVO_CURRENCY_OF("sl") " AS currency, " TARVO_STOCK_VALUE("sl") " AS amount, "
+    TARVO_REMAINING_SUM("sl") " AS qty, ROW_NUMBER() OVER (PARTITION BY w.key ORDER BY MIN(sl.date_in), "
+    TARVO_CURRENCY_OF("sl") ") AS pick"
+    " FROM json_each(?2) w CROSS JOIN stock_layers sl"
+    " ON sl.item_id = w.value ->> 0 AND sl.wh_id = ?3 AND sl.loc_id IS w.value ->> 1"
+    " AND CASE WHEN w.value ->> 2 = '' THEN (sl.lot IS NULL OR sl.lot = '' OR sl.lot = 'None')"
+    " ELSE sl.lot = w.value ->> 2 END AND " TARVO_OPEN_LAYER("sl") " GROUP BY w.key, 2) WHERE pick = 1";
+
+// The same per item of ?2 over all its open layers in the warehouse.
+const char* const COST_IN_WAREHOUSE =
+    "SELECT item_id, currency, amount, qty FROM ("
+    " SELECT w.value AS item_id, " TARVO_CURRENCY_OF("sl") " AS currency, " TARVO_STOCK_VALUE("sl") " AS amount, "
+    TARVO_REMAINING_SUM("sl") " AS qty, ROW_NUMBER() OVER (PARTITION BY w.value ORDER BY MIN(sl.date_in), "
+    TARVO_CURRENCY_OF("sl") ") AS pick"
+    " FROM json_each(?2) w CROSS JOIN stock_layers sl"
+    " ON sl.item_id = w.value AND sl.wh_id = ?3 AND " TARVO_OPEN_LAYER("sl") " GROUP BY w.value, 2) WHERE pick = 1";
+// clang-format on
+
+// The last price paid for each item of ?2; a count's own surplus is not a receipt.
+const char* const LAST_RECEIPT_PRICE =
+    "SELECT w.value, dl.unit_price, COALESCE(NULLIF(dl.currency, ''), ?1) FROM json_each(?2) w "
+    "CROSS JOIN doc_lines dl ON dl.id = (SELECT l.id FROM doc_lines l JOIN documents d ON d.id = l.doc_id "
+    "WHERE l.item_id = w.value AND d.doc_type = 'ENTRY' AND d.source_count_id IS NULL "
+    "ORDER BY d.date DESC, l.id DESC LIMIT 1)";
+
 }  // namespace
+
+std::vector<CountCost> count_surplus_costs(Database& db, qint64 wh_id, const std::vector<CostPlace>& places)
+{
+    std::vector<CountCost> costs(places.size());
+    if (places.empty()) {
+        return costs;
+    }
+    const QString system_currency = get_system_currency(db);
+    // Each place once.
+    std::map<CostKey, qint64> known;
+    std::vector<qint64> distinct_of;
+    std::vector<qint64> item_of;
+    QJsonArray wanted;
+    for (const CostPlace& place : places) {
+        const QString lot = cost_lot(place.lot);
+        const auto [found, added] =
+            known.emplace(CostKey{place.item_id, place.loc_id, lot}, static_cast<qint64>(item_of.size()));
+        if (added) {
+            item_of.push_back(place.item_id);
+            wanted.append(QJsonArray{QJsonValue(place.item_id),
+                                     place.loc_id ? QJsonValue(*place.loc_id) : QJsonValue(QJsonValue::Null),
+                                     QJsonValue(lot)});
+        }
+        distinct_of.push_back(found->second);
+    }
+    const std::map<qint64, CountCost> at_place =
+        weighted_costs(db, QString::fromLatin1(COST_AT_PLACE), {system_currency, json_text(wanted), wh_id});
+
+    std::set<qint64> unpriced_items;
+    for (std::size_t d = 0; d < item_of.size(); ++d) {
+        if (at_place.count(static_cast<qint64>(d)) == 0) {
+            unpriced_items.insert(item_of[d]);
+        }
+    }
+    std::map<qint64, CountCost> in_warehouse;
+    std::map<qint64, CountCost> receipts;
+    if (!unpriced_items.empty()) {
+        in_warehouse =
+            weighted_costs(db, QString::fromLatin1(COST_IN_WAREHOUSE),
+                           {system_currency, id_list({unpriced_items.begin(), unpriced_items.end()}), wh_id});
+        std::vector<qint64> without_stock;
+        for (const qint64 item : unpriced_items) {
+            if (in_warehouse.count(item) == 0) {
+                without_stock.push_back(item);
+            }
+        }
+        if (!without_stock.empty()) {
+            db.for_each_row_view(QString::fromLatin1(LAST_RECEIPT_PRICE), {system_currency, id_list(without_stock)},
+                                 [&receipts](const RowView& row) {
+                                     receipts[row.integer(0)] = {row.real(1), row.text(2)};
+                                 });
+        }
+    }
+
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        const auto priced = at_place.find(distinct_of[i]);
+        if (priced != at_place.end()) {
+            costs[i] = priced->second;
+            continue;
+        }
+        const qint64 item = places[i].item_id;
+        if (const auto held = in_warehouse.find(item); held != in_warehouse.end()) {
+            costs[i] = held->second;
+        } else if (const auto paid = receipts.find(item); paid != receipts.end()) {
+            costs[i] = paid->second;
+        } else {
+            costs[i] = {0, system_currency};
+        }
+    }
+    return costs;
+}
 
 CountCost count_surplus_cost(Database& db, qint64 item_id, qint64 wh_id, std::optional<qint64> loc_id,
                              const QVariant& lot)
 {
-    const QString system_currency = get_system_currency(db);
-    QString place = QStringLiteral("sl.item_id = ? AND sl.wh_id = ?");
-    Params params{item_id, wh_id};
-    if (loc_id) {
-        place += QStringLiteral(" AND sl.loc_id = ?");
-        params << *loc_id;
-    } else {
-        place += QStringLiteral(" AND sl.loc_id IS NULL");
+    return count_surplus_costs(db, wh_id, {{item_id, loc_id, lot}}).front();
+}
+
+std::vector<CountValue> count_variance_values(Database& db, qint64 wh_id, const std::vector<PlaceVariance>& variances)
+{
+    const auto fifo_place = [](const CostPlace& place) {
+        return FifoPlace{place.item_id, place.loc_id.value_or(0), lot_key(place.lot)};
+    };
+    std::vector<FifoPlace> shortage_places;
+    std::set<FifoPlace> listed;
+    for (const PlaceVariance& v : variances) {
+        if (v.variance < 0 && listed.insert(fifo_place(v.place)).second) {
+            shortage_places.push_back(fifo_place(v.place));
+        }
     }
-    if (is_sql_null(lot) || lot.toString().isEmpty()) {
-        place += QStringLiteral(" AND (sl.lot IS NULL OR sl.lot = '' OR sl.lot = 'None')");
-    } else {
-        place += QStringLiteral(" AND sl.lot = ?");
-        params << lot;
+    std::map<FifoPlace, std::vector<OpenLayer>> layers;
+    if (!shortage_places.empty()) {
+        layers = select_fifo_layers_of(db, wh_id, shortage_places);
     }
-    if (const auto at_place = weighted_open_cost(db, place, params, system_currency)) {
-        return *at_place;
+    std::optional<QString> system_currency;
+
+    std::vector<CountValue> values(variances.size());
+    // The variances valued at the surplus cost: surpluses whole, shortages for what no layer covers.
+    std::vector<std::size_t> at_surplus_cost;
+    std::vector<double> unfilled(variances.size(), 0.0);
+    std::vector<bool> took(variances.size(), false);
+    for (std::size_t i = 0; i < variances.size(); ++i) {
+        const PlaceVariance& v = variances[i];
+        if (v.variance >= 0) {
+            at_surplus_cost.push_back(i);
+            continue;
+        }
+        const ConsumptionPlan plan = plan_fifo_consumption(layers[fifo_place(v.place)], -v.variance);
+        CountValue& value = values[i];
+        for (const LayerTake& take : plan.takes) {
+            value.value -= take.qty * take.unit_cost;
+            // As an issue line does: the currency of the last layer taken from.
+            if (is_sql_null(take.currency) || take.currency.toString().isEmpty()) {
+                if (!system_currency) {
+                    system_currency = get_system_currency(db);
+                }
+                value.currency = *system_currency;
+            } else {
+                value.currency = take.currency.toString();
+            }
+        }
+        took[i] = !plan.takes.empty();
+        if (plan.unfilled > 0 || plan.takes.empty()) {
+            unfilled[i] = plan.unfilled;
+            at_surplus_cost.push_back(i);
+        }
     }
-    if (const auto in_warehouse = weighted_open_cost(db, QStringLiteral("sl.item_id = ? AND sl.wh_id = ?"),
-                                                     {item_id, wh_id}, system_currency)) {
-        return *in_warehouse;
+    std::vector<CostPlace> to_price;
+    for (const std::size_t i : at_surplus_cost) {
+        to_price.push_back(variances[i].place);
     }
-    // The last price paid; a count's own surplus is not a receipt.
-    const Rows receipt = db.execute_query(
-        QStringLiteral("SELECT dl.unit_price, COALESCE(NULLIF(dl.currency, ''), ?) AS currency FROM doc_lines dl "
-                       "JOIN documents d ON d.id = dl.doc_id "
-                       "WHERE dl.item_id = ? AND d.doc_type = 'ENTRY' AND d.source_count_id IS NULL "
-                       "ORDER BY d.date DESC, dl.id DESC LIMIT 1"),
-        {system_currency, item_id});
-    if (!receipt.empty()) {
-        return {receipt.front().real(QStringLiteral("unit_price")), receipt.front().text(QStringLiteral("currency"))};
+    const std::vector<CountCost> costs = count_surplus_costs(db, wh_id, to_price);
+    for (std::size_t j = 0; j < at_surplus_cost.size(); ++j) {
+        const std::size_t i = at_surplus_cost[j];
+        const CountCost& cost = costs[j];
+        if (variances[i].variance >= 0) {
+            values[i] = {variances[i].variance * cost.unit_cost, cost.currency};
+            continue;
+        }
+        values[i].value -= unfilled[i] * cost.unit_cost;
+        if (!took[i]) {
+            values[i].currency = cost.currency;
+        }
     }
-    return {0, system_currency};
+    return values;
 }
 
 CountValue count_variance_value(Database& db, qint64 item_id, qint64 wh_id, std::optional<qint64> loc_id,
                                 const QVariant& lot, double variance)
 {
-    if (variance >= 0) {
-        const CountCost cost = count_surplus_cost(db, item_id, wh_id, loc_id, lot);
-        return {variance * cost.unit_cost, cost.currency};
-    }
-    const ConsumptionPlan plan = plan_fifo_consumption(select_fifo_layers(db, item_id, wh_id, loc_id, lot), -variance);
-    CountValue value;
-    for (const LayerTake& take : plan.takes) {
-        value.value -= take.qty * take.unit_cost;
-        // As an issue line does: the currency of the last layer taken from.
-        value.currency = is_sql_null(take.currency) || take.currency.toString().isEmpty() ? get_system_currency(db)
-                                                                                          : take.currency.toString();
-    }
-    if (plan.unfilled > 0 || plan.takes.empty()) {
-        const CountCost cost = count_surplus_cost(db, item_id, wh_id, loc_id, lot);
-        value.value -= plan.unfilled * cost.unit_cost;
-        if (plan.takes.empty()) {
-            value.currency = cost.currency;
-        }
-    }
-    return value;
+    return count_variance_values(db, wh_id, {{{item_id, loc_id, lot}, variance}}).front();
 }
 
 }  // namespace tarvo

@@ -1,10 +1,9 @@
 #include "core/counts/inventory_count.h"
 
 #include "core/audit/audit_records.h"
-#include "core/base/console.h"
 #include "core/base/formatting.h"
 #include "core/base/user_name.h"
-#include "core/counts/count_costs.h"
+#include "core/db/batch_insert.h"
 #include "core/db/database.h"
 #include "core/ledger/lot.h"
 #include "core/ledger/stock_queries.h"
@@ -12,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 #include <tuple>
 
 #include <QStringList>
@@ -301,6 +301,18 @@ double count_system_quantity(Database& db, qint64 count_id, qint64 item_id, std:
                        place_key(item_id, loc_id, lot_text(lot)));
 }
 
+std::map<CountPlaceKey, double> count_correction_effects(Database& db, qint64 count_id)
+{
+    std::map<CountPlaceKey, double> effects;
+    const std::optional<CountHeader> count = get_count(db, count_id);
+    if (count) {
+        for (const auto& [place, qty] : count_place_quantities(db, count_id, count->wh_id, std::nullopt, false)) {
+            effects[place] = -round_count_qty(qty);
+        }
+    }
+    return effects;
+}
+
 double count_correction_effect(Database& db, qint64 count_id, qint64 item_id, std::optional<qint64> loc_id,
                                const QString& lot)
 {
@@ -393,6 +405,41 @@ std::optional<qint64> set_counted_at_place(Database& db, qint64 count_id, qint64
     return line_id;
 }
 
+std::vector<std::optional<qint64>> set_counted_at_places(Database& db, qint64 count_id,
+                                                         const std::vector<CountAtPlace>& places)
+{
+    TransactionGuard transaction(db);
+    std::vector<std::optional<qint64>> ids(places.size());
+    // The first line of each place, as count_line_at finds it.
+    std::map<PlaceKey, qint64> lines;
+    db.for_each_row_view(
+        QStringLiteral("SELECT id, item_id, loc_id, CASE WHEN lot IS NULL OR TRIM(lot) = '' OR LOWER(TRIM(lot)) = "
+                       "'none' THEN '' ELSE TRIM(lot) END FROM inventory_lines WHERE count_id = ? ORDER BY id"),
+        {count_id}, [&lines](const RowView& row) {
+            lines.emplace(place_key(row.integer(1), optional_id(row.value(2)), row.text(3)), row.integer(0));
+        });
+    std::vector<CountedLine> counted;
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        const CountAtPlace& place = places[i];
+        const PlaceKey key = place_key(place.item_id, place.loc_id, lot_text(place.lot));
+        const auto found = lines.find(key);
+        if (found != lines.end()) {
+            ids[i] = found->second;
+            counted.push_back({found->second, place.counted_qty});
+            continue;
+        }
+        const CountLineSave saved =
+            save_count_line(db, {count_id, std::nullopt, place.item_id, place.loc_id, place.lot, place.counted_qty});
+        if (saved.outcome == CountLineSave::Outcome::Saved) {
+            ids[i] = saved.line_id;
+            lines.emplace(key, saved.line_id);
+        }
+    }
+    recalc_count_lines(db, counted);
+    transaction.commit();
+    return ids;
+}
+
 std::vector<OutdatedCountLine> outdated_count_lines(Database& db, qint64 count_id)
 {
     std::vector<OutdatedCountLine> outdated;
@@ -412,25 +459,31 @@ int refresh_count_lines(Database& db, qint64 count_id, const std::vector<qint64>
     const std::optional<CountHeader> count = get_count(db, count_id);
     if (count) {
         const std::map<PlaceKey, double> now = count_place_quantities(db, count_id, count->wh_id, std::nullopt);
-        const Rows lines = db.execute_query(
+        const std::set<qint64> chosen(line_ids.begin(), line_ids.end());
+        std::vector<Params> system_quantities;
+        std::vector<CountedLine> refreshed;
+        db.for_each_row(
             QStringLiteral("SELECT id, item_id, loc_id, lot, system_qty FROM inventory_lines WHERE count_id = ? "
                            "ORDER BY id"),
-            {count_id});
-        for (const Row& line : lines) {
-            const qint64 id = line.integer(QStringLiteral("id"));
-            if (!line_ids.empty() && std::find(line_ids.begin(), line_ids.end(), id) == line_ids.end()) {
-                continue;
-            }
-            const double system_qty = quantity_at(now, place_key(line.integer(QStringLiteral("item_id")),
-                                                                 optional_id(line.value(QStringLiteral("loc_id"))),
-                                                                 lot_text(line.value(QStringLiteral("lot")))));
-            if (system_qty != round_count_qty(line.real(QStringLiteral("system_qty")))) {
-                ++changed;
-            }
-            db.execute_query(QStringLiteral("UPDATE inventory_lines SET system_qty = ? WHERE id = ?"),
-                             {system_qty, id});
-            recalc_count_line(db, id, std::nullopt);
-        }
+            {count_id}, [&](const Row& line) {
+                const qint64 id = line.integer(QStringLiteral("id"));
+                if (!chosen.empty() && chosen.count(id) == 0) {
+                    return;
+                }
+                const double system_qty = quantity_at(now, place_key(line.integer(QStringLiteral("item_id")),
+                                                                     optional_id(line.value(QStringLiteral("loc_id"))),
+                                                                     lot_text(line.value(QStringLiteral("lot")))));
+                if (system_qty != round_count_qty(line.real(QStringLiteral("system_qty")))) {
+                    ++changed;
+                }
+                system_quantities.push_back({id, system_qty});
+                refreshed.push_back({id, std::nullopt});
+            });
+        update_rows(db,
+                    QStringLiteral("WITH v(id, qty) AS (VALUES %1) UPDATE inventory_lines SET system_qty = v.qty "
+                                   "FROM v WHERE inventory_lines.id = v.id"),
+                    system_quantities);
+        recalc_count_lines(db, refreshed);
     }
     transaction.commit();
     return changed;
@@ -439,124 +492,6 @@ int refresh_count_lines(Database& db, qint64 count_id, const std::vector<qint64>
 void delete_count_line(Database& db, qint64 line_id)
 {
     db.execute_query(QStringLiteral("DELETE FROM inventory_lines WHERE id = ?"), {line_id});
-}
-
-namespace {
-
-// What recalculating a line reads of it.
-struct LineToValue {
-    qint64 item_id = 0;
-    qint64 wh_id = 0;
-    std::optional<qint64> loc_id;
-    QVariant lot;
-    double system_qty = 0;
-    std::optional<double> counted_qty;
-};
-
-#define TARVO_LINE_TO_VALUE                                                                                            \
-    "SELECT il.id, il.item_id, il.loc_id, il.lot, il.system_qty, il.counted_qty, ic.wh_id "                            \
-    "FROM inventory_lines il JOIN inventory_counts ic ON ic.id = il.count_id "
-
-LineToValue line_to_value(const Row& row)
-{
-    LineToValue line;
-    line.item_id = row.integer(QStringLiteral("item_id"));
-    line.wh_id = row.integer(QStringLiteral("wh_id"));
-    line.loc_id = optional_id(row.value(QStringLiteral("loc_id")));
-    line.lot = row.value(QStringLiteral("lot"));
-    line.system_qty = row.real(QStringLiteral("system_qty"));
-    line.counted_qty = optional_real(row.value(QStringLiteral("counted_qty")));
-    return line;
-}
-
-LineVariance recalc_line(Database& db, qint64 line_id, const LineToValue& line, std::optional<double> counted_qty)
-{
-    const std::optional<double> counted =
-        counted_qty ? std::optional<double>(round_count_qty(*counted_qty)) : line.counted_qty;
-    LineVariance result;
-    if (counted) {
-        result.counted = true;
-        result.variance = round_count_qty(*counted - line.system_qty);
-        result.value = count_variance_value(db, line.item_id, line.wh_id, line.loc_id, lot_param(lot_text(line.lot)),
-                                            result.variance)
-                           .value;
-    }
-    db.execute_query(
-        QStringLiteral("UPDATE inventory_lines SET counted_qty = ?, variance_qty = ?, variance_value = ? WHERE id = ?"),
-        {counted ? QVariant(*counted) : QVariant(), result.variance, result.value, line_id});
-    return result;
-}
-
-}  // namespace
-
-LineVariance recalc_count_line(Database& db, qint64 line_id, std::optional<double> counted_qty)
-{
-    try {
-        const Rows rows = db.execute_query(QStringLiteral(TARVO_LINE_TO_VALUE "WHERE il.id = ?"), {line_id});
-        if (rows.empty()) {
-            console_line(QStringLiteral("Warning: count line %1 not found").arg(line_id));
-            return {};
-        }
-        return recalc_line(db, line_id, line_to_value(rows.front()), counted_qty);
-    } catch (const DatabaseError& error) {
-        // Inside a transaction the failure must end it: carrying on would let the statements
-        // that follow commit without this one.
-        console_line(QStringLiteral("Error recalculating count line %1: %2").arg(line_id).arg(error.message()));
-        throw;
-    }
-}
-
-void store_counted_quantities(Database& db, const std::vector<CountedLine>& lines)
-{
-    TransactionGuard transaction(db);
-    for (const CountedLine& line : lines) {
-        if (line.counted_qty) {
-            db.execute_query(QStringLiteral("UPDATE inventory_lines SET counted_qty = ? WHERE id = ?"),
-                             {round_count_qty(*line.counted_qty), line.line_id});
-        }
-    }
-    transaction.commit();
-}
-
-std::vector<LineVariance> recalc_count_lines(Database& db, const std::vector<CountedLine>& lines)
-{
-    std::vector<LineVariance> results;
-    results.reserve(lines.size());
-    TransactionGuard transaction(db);
-    // The lines of a whole count are read at once, not one statement per line.
-    std::map<qint64, LineToValue> known;
-    if (lines.size() > 1) {
-        try {
-            db.for_each_row(QStringLiteral(TARVO_LINE_TO_VALUE
-                                           "WHERE il.count_id = (SELECT count_id FROM inventory_lines WHERE id = ?)"),
-                            {lines.front().line_id}, [&known](const Row& row) {
-                                known.emplace(row.integer(QStringLiteral("id")), line_to_value(row));
-                            });
-        } catch (const DatabaseError& error) {
-            console_line(QStringLiteral("Error reading count lines: %1").arg(error.message()));
-            throw;
-        }
-    }
-    for (const CountedLine& line : lines) {
-        const auto found = known.find(line.line_id);
-        if (found == known.end()) {
-            results.push_back(recalc_count_line(db, line.line_id, line.counted_qty));
-            continue;
-        }
-        try {
-            results.push_back(recalc_line(db, line.line_id, found->second, line.counted_qty));
-            if (line.counted_qty) {
-                found->second.counted_qty = round_count_qty(*line.counted_qty);  // as stored now
-            }
-        } catch (const DatabaseError& error) {
-            // As for one line: the failure ends the transaction.
-            console_line(
-                QStringLiteral("Error recalculating count line %1: %2").arg(line.line_id).arg(error.message()));
-            throw;
-        }
-    }
-    transaction.commit();
-    return results;
 }
 
 void mark_count_closed(Database& db, qint64 count_id)

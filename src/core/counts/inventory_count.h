@@ -3,13 +3,16 @@
 // the system-quantity snapshot of a line, the valued variance of a line, and the status changes.
 // The correction posting and the deletion of a count live in count_correction.
 
+#include "core/counts/count_line_values.h"
 #include "core/db/database.h"
 #include "core/db/row.h"
 
 #include <QDate>
 #include <QString>
 #include <QVariant>
+#include <map>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 namespace tarvo {
@@ -78,12 +81,6 @@ struct CountLineRecord {
     QVariant lot;
     double system_qty = 0;
     std::optional<double> counted_qty;
-};
-
-struct LineVariance {
-    double variance = 0;
-    double value = 0;
-    bool counted = false;  // false: the line has no counted quantity yet
 };
 
 struct NewCountRequest {
@@ -156,7 +153,13 @@ double place_stock_quantity(Database& db, qint64 item_id, qint64 wh_id, std::opt
 double count_system_quantity(Database& db, qint64 count_id, qint64 item_id, std::optional<qint64> loc_id,
                              const QString& lot);
 
-// What this count's correction documents did to the stock at the place (positive: brought in).
+// A place of the count's warehouse: item, location (0 for none), lot key ('' for none).
+using CountPlaceKey = std::tuple<qint64, qint64, QString>;
+
+// What this count's correction documents did to the stock at each place they touched (positive:
+// brought in), rounded; read from the count's own documents at once.
+std::map<CountPlaceKey, double> count_correction_effects(Database& db, qint64 count_id);
+// The same at one place.
 double count_correction_effect(Database& db, qint64 count_id, qint64 item_id, std::optional<qint64> loc_id,
                                const QString& lot);
 
@@ -175,6 +178,17 @@ CountLineSave save_count_line(Database& db, const CountLineRequest& request);
 std::optional<qint64> set_counted_at_place(Database& db, qint64 count_id, qint64 item_id, std::optional<qint64> loc_id,
                                            const QString& lot, double counted_qty);
 
+struct CountAtPlace {
+    qint64 item_id = 0;
+    std::optional<qint64> loc_id;
+    QString lot;  // empty = no lot
+    double counted_qty = 0;
+};
+// set_counted_at_place for many places in one transaction and a few statements, as if each were
+// set in turn (a place given twice keeps the later quantity). Line ids in the order given.
+std::vector<std::optional<qint64>> set_counted_at_places(Database& db, qint64 count_id,
+                                                         const std::vector<CountAtPlace>& places);
+
 // The lines whose system quantity differs from their place's now, in storage order.
 std::vector<OutdatedCountLine> outdated_count_lines(Database& db, qint64 count_id);
 
@@ -183,24 +197,6 @@ std::vector<OutdatedCountLine> outdated_count_lines(Database& db, qint64 count_i
 int refresh_count_lines(Database& db, qint64 count_id, const std::vector<qint64>& line_ids = {});
 
 void delete_count_line(Database& db, qint64 line_id);
-
-// Recomputes and stores one line's variance (counted - system, rounded) and its value by the
-// rules of count_costs. counted_qty with no value uses the stored counted quantity; a line not
-// counted yet has no variance. A missing line or any failure is written to the console and
-// gives (0, 0).
-LineVariance recalc_count_line(Database& db, qint64 line_id, std::optional<double> counted_qty);
-
-struct CountedLine {
-    qint64 line_id = 0;
-    std::optional<double> counted_qty;  // no value: keep the stored one
-};
-// Stores the counted quantities of the lines that carry one (rounded as recalc_count_line
-// stores them), without computing their variances. Throws DatabaseError.
-void store_counted_quantities(Database& db, const std::vector<CountedLine>& lines);
-
-// recalc_count_line for many lines, written in one transaction (one sync instead of one per
-// line). Results in the order given.
-std::vector<LineVariance> recalc_count_lines(Database& db, const std::vector<CountedLine>& lines);
 
 // Sets CLOSED with the closing time when the count exists and is not closed yet.
 void mark_count_closed(Database& db, qint64 count_id);

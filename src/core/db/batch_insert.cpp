@@ -28,4 +28,25 @@ std::vector<qint64> insert_rows(Database& db, const QString& head, const std::ve
     return ids;
 }
 
+int update_rows(Database& db, const QString& sql, const std::vector<Params>& rows)
+{
+    int changed = 0;
+    for (std::size_t start = 0; start < rows.size(); start += INSERT_BATCH_ROWS) {
+        const std::size_t end = std::min(rows.size(), start + static_cast<std::size_t>(INSERT_BATCH_ROWS));
+        QString values;
+        Params params;
+        for (std::size_t i = start; i < end; ++i) {
+            values += i == start ? QStringLiteral("(") : QStringLiteral(", (");
+            for (int v = 0; v < rows[i].size(); ++v) {
+                values += v == 0 ? QStringLiteral("?") : QStringLiteral(", ?");
+            }
+            values += QLatin1Char(')');
+            params += rows[i];
+        }
+        db.execute_query(sql.arg(values), params);
+        changed += db.changes();
+    }
+    return changed;
+}
+
 }  // namespace tarvo

@@ -1,5 +1,6 @@
 #include "core/db/database_schema.h"
 
+#include "core/base/console.h"
 #include "core/db/database.h"
 #include "core/storage/storage_connection.h"
 #include "core/db/stock_moves_schema.h"
@@ -264,13 +265,15 @@ void widen_stock_indexes(Database& db)
     db.execute_script(QString::fromUtf8(CREATE_INDEXES));
 }
 
-// Each upgrade step is best effort: a file that refuses it keeps working without the column.
+// Each upgrade step is best effort: a file that refuses it keeps working without the column, and
+// the console says which step was left out and why.
 template <typename Step>
-void try_upgrade(Step step)
+void try_upgrade(const QString& what, Step step)
 {
     try {
         step();
-    } catch (const DatabaseError&) {
+    } catch (const DatabaseError& error) {
+        console_line(QStringLiteral("Database upgrade left out (%1): %2").arg(what, error.message()));
     }
 }
 
@@ -351,7 +354,7 @@ void create_schema(Database& db)
 {
     db.execute_script(QString::fromUtf8(CREATE_CORE_TABLES));
 
-    try_upgrade([&] {
+    try_upgrade(QStringLiteral("inventory_lines.lot"), [&] {
         if (!table_has_column(db, "inventory_lines", "lot")) {
             db.execute_script(QStringLiteral("ALTER TABLE inventory_lines ADD COLUMN lot TEXT"));
         }
@@ -360,7 +363,7 @@ void create_schema(Database& db)
     db.execute_script(QString::fromUtf8(CREATE_OTHER_TABLES));
     widen_stock_indexes(db);
 
-    try_upgrade([&] {
+    try_upgrade(QStringLiteral("stock_layers.source_doc_id, source_line_id"), [&] {
         if (!table_has_column(db, "stock_layers", "source_doc_id")) {
             db.execute_script(QStringLiteral("ALTER TABLE stock_layers ADD COLUMN source_doc_id INTEGER"));
         }
@@ -369,7 +372,7 @@ void create_schema(Database& db)
         }
     });
 
-    try_upgrade([&] {
+    try_upgrade(QStringLiteral("documents.source_count_id"), [&] {
         if (!table_has_column(db, "documents", "source_count_id")) {
             db.execute_script(QStringLiteral("ALTER TABLE documents ADD COLUMN source_count_id INTEGER"));
         }
@@ -384,11 +387,11 @@ void create_schema(Database& db)
         db.execute_script(QStringLiteral("ALTER TABLE doc_lines ADD COLUMN request_row INTEGER"));
     }
 
-    try_upgrade([&] { db.execute_script(QString::fromUtf8(CREATE_SOURCE_INDEXES)); });
+    try_upgrade(QStringLiteral("source indexes"), [&] { db.execute_script(QString::fromUtf8(CREATE_SOURCE_INDEXES)); });
     // One by one: a file of an older version may lack a column; it keeps the others.
     for (const QString& index : QString::fromUtf8(CREATE_REFERENCE_INDEXES).split(QLatin1Char(';'))) {
         if (!index.trimmed().isEmpty()) {
-            try_upgrade([&] { db.execute_script(index); });
+            try_upgrade(index.simplified(), [&] { db.execute_script(index); });
         }
     }
 

@@ -16,8 +16,6 @@ std::pair<bool, QString> check_database_integrity(Database& db)
         return {false, QStringLiteral("Database integrity check failed: ") + problems.front()};
     } catch (const DatabaseError& error) {
         return {false, QStringLiteral("Error checking database integrity: ") + error.message()};
-    } catch (const std::exception& error) {
-        return {false, QStringLiteral("Error checking database integrity: ") + QString::fromUtf8(error.what())};
     }
 }
 
@@ -70,8 +68,6 @@ std::pair<bool, QStringList> check_foreign_keys(Database& db)
         return {messages.isEmpty(), messages};
     } catch (const DatabaseError& error) {
         return {false, {QStringLiteral("Error checking foreign keys: ") + error.message()}};
-    } catch (const std::exception& error) {
-        return {false, {QStringLiteral("Error checking foreign keys: ") + QString::fromUtf8(error.what())}};
     }
 }
 

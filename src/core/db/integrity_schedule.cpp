@@ -1,5 +1,6 @@
 #include "core/db/integrity_schedule.h"
 
+#include "core/base/console.h"
 #include "core/db/database.h"
 #include "core/db/settings.h"
 
@@ -19,7 +20,9 @@ bool integrity_check_due(Database& db, const QDateTime& now_utc)
         last.setTimeSpec(Qt::UTC);
         const qint64 age = last.secsTo(now_utc);
         return age < 0 || age >= INTEGRITY_CHECK_PERIOD_SECS;
-    } catch (const DatabaseError&) {
+    } catch (const DatabaseError& error) {
+        // When the last check cannot be read, checking again is the safe side.
+        console_line(QStringLiteral("Error reading the last integrity check: ") + error.message());
         return true;
     }
 }

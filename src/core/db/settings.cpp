@@ -1,5 +1,6 @@
 #include "core/db/settings.h"
 
+#include "core/base/console.h"
 #include "core/db/database.h"
 
 namespace tarvo {
@@ -37,8 +38,10 @@ QString get_system_currency(Database& db)
         if (stored && !stored->isEmpty()) {
             return *stored;
         }
-    } catch (const DatabaseError&) {
+    } catch (const DatabaseError& error) {
         // An unreadable setting falls back to the default like a missing one.
+        console_line(QStringLiteral("Error reading the system currency, %1 is used: %2")
+                         .arg(DEFAULT_SYSTEM_CURRENCY, error.message()));
     }
     return DEFAULT_SYSTEM_CURRENCY;
 }

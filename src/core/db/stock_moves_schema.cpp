@@ -1,5 +1,6 @@
 #include "core/db/stock_moves_schema.h"
 
+#include "core/base/console.h"
 #include "core/db/database.h"
 #include "core/storage/storage_connection.h"
 
@@ -99,7 +100,9 @@ void create_stock_moves(Database& db)
         if (fresh) {
             db.execute_script(QString::fromUtf8(FILL));
         }
-    } catch (const DatabaseError&) {
+    } catch (const DatabaseError& error) {
+        // Readers then reckon every pair from its layers, as for a stale one.
+        console_line(QStringLiteral("Database upgrade left out (stock_pair_moves): ") + error.message());
     }
 }
 

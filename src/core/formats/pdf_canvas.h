@@ -131,6 +131,8 @@ private:
     void check(const char* what);
     double measure(const QString& line, PdfFont font, double size);
     void show_text(double x, double y, const QString& line, PdfFont font, double size);
+    // The line cut at its end, so that it fits max_width with an ellipsis after it.
+    QString with_ellipsis(QString line, PdfFont font, double size, double max_width);
     TableLayout layout_table(const PdfTable& table, double max_row_height);
     void draw_rows(const PdfTable& table, const TableLayout& layout, const std::vector<int>& rows, double x,
                    double top);

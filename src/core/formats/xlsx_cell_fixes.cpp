@@ -1,6 +1,7 @@
 #include "core/formats/xlsx_cell_fixes.h"
 
 #include "core/formats/xlsx_error.h"
+#include "core/formats/xlsx_sheet.h"
 
 #include <QFile>
 #include <QLocale>
@@ -77,11 +78,7 @@ int fix_cell(QByteArray& xml, const XlsxCellFix& fix, int from)
 
 QByteArray xlsx_cell_ref(unsigned row, int column)
 {
-    QByteArray letters;
-    for (int c = column + 1; c > 0; c = (c - 1) / 26) {
-        letters.prepend(static_cast<char>('A' + (c - 1) % 26));
-    }
-    return letters + QByteArray::number(row + 1);
+    return xlsx_column_name(column + 1).toLatin1() + QByteArray::number(row + 1);
 }
 
 bool xlsx_number_needs_fix(double value, QByteArray& exact_text)

@@ -15,6 +15,7 @@
 // with a reason a user can act on.
 
 #include "core/formats/xlsx_error.h"
+#include "core/formats/xlsx_sheet.h"
 
 #include <QStringList>
 #include <QVariant>
@@ -35,10 +36,6 @@ struct XlsxReadLimits {
     int max_rows = 500000;
 };
 
-// The most characters one cell may hold (the spreadsheet format's own limit); a longer text is
-// refused as soon as it is seen.
-constexpr int XLSX_MAX_CELL_CHARS = 32767;
-
 struct XlsxFormulaWithoutResult {};
 
 struct XlsxRecord {
@@ -55,9 +52,6 @@ struct XlsxTable {
 // hundred rows, so a caller can keep its window painted during long reads.
 XlsxTable read_xlsx(const QString& path, const XlsxReadLimits& limits = XlsxReadLimits(),
                     const std::function<void(int)>& on_progress = {});
-
-// "A", "B", ..., "Z", "AA", ... for a 1-based column number.
-QString xlsx_column_name(int column);
 
 }  // namespace tarvo
 

@@ -4,6 +4,7 @@
 #include "core/db/row.h"
 #include "core/formats/xlsx_cell_fixes.h"
 #include "core/formats/xlsx_cells.h"
+#include "core/formats/xlsx_sheet.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -26,9 +27,6 @@
 namespace tarvo {
 
 namespace {
-
-constexpr lxw_row_t MAX_SHEET_ROWS = 1048576;
-constexpr int MAX_SHEET_COLUMNS = 16384;
 
 QString writer_error(lxw_error code)
 {
@@ -230,11 +228,11 @@ struct XlsxWriter::Impl {
         if (sheet == nullptr) {
             throw XlsxError(QStringLiteral("No sheet to write rows to"));
         }
-        if (next_row >= MAX_SHEET_ROWS) {
-            throw XlsxError(QStringLiteral("Too many rows for one sheet (at most %1)").arg(MAX_SHEET_ROWS));
+        if (next_row >= static_cast<lxw_row_t>(XLSX_MAX_ROWS)) {
+            throw XlsxError(QStringLiteral("Too many rows for one sheet (at most %1)").arg(XLSX_MAX_ROWS));
         }
-        if (values.size() > MAX_SHEET_COLUMNS) {
-            throw XlsxError(QStringLiteral("Too many columns for one sheet (at most %1)").arg(MAX_SHEET_COLUMNS));
+        if (values.size() > XLSX_MAX_COLUMNS) {
+            throw XlsxError(QStringLiteral("Too many columns for one sheet (at most %1)").arg(XLSX_MAX_COLUMNS));
         }
         for (int i = 0; i < values.size(); ++i) {
             write_cell(next_row, i, values.at(i), nullptr);
@@ -291,8 +289,8 @@ void XlsxWriter::add_sheet(const QString& name, const QStringList& header)
     if (d_->workbook == nullptr) {
         throw XlsxError(QStringLiteral("The workbook is already closed"));
     }
-    if (header.size() > MAX_SHEET_COLUMNS) {
-        throw XlsxError(QStringLiteral("Too many columns for one sheet (at most %1)").arg(MAX_SHEET_COLUMNS));
+    if (header.size() > XLSX_MAX_COLUMNS) {
+        throw XlsxError(QStringLiteral("Too many columns for one sheet (at most %1)").arg(XLSX_MAX_COLUMNS));
     }
     // Checked here so the library has nothing to complain about on the console.
     static const QRegularExpression forbidden(QStringLiteral("[\\[\\]:*?/\\\\]"));

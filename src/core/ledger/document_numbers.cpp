@@ -1,5 +1,6 @@
 #include "core/ledger/document_numbers.h"
 
+#include "core/base/console.h"
 #include "core/db/database.h"
 
 #include <QRandomGenerator>
@@ -41,12 +42,13 @@ bool document_number_exists(Database& db, const QString& doc_no)
 {
     try {
         return !db.execute_query(QStringLiteral("SELECT 1 FROM documents WHERE doc_no = ? LIMIT 1"), {doc_no}).empty();
-    } catch (const DatabaseError&) {
+    } catch (const DatabaseError& error) {
         // Inside a posting the failure must end it; outside one, the UNIQUE rule on doc_no is the
         // last guard when the number is written.
         if (db.transaction_depth() > 0) {
             throw;
         }
+        console_line(QStringLiteral("Error looking up document number %1: %2").arg(doc_no, error.message()));
         return false;
     }
 }

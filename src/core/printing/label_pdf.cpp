@@ -85,6 +85,15 @@ QByteArray generate_labels_pdf(const std::vector<LabelLine>& lines, const QStrin
     // A map: its elements stay where they are while others are added.
     std::map<QString, QrMatrix> codes;
     std::vector<std::pair<const LabelLine*, const QrMatrix*>> printable;
+    // The caller names the lines left out to the user.
+    const auto leave_out = [&](const LabelLine& line) {
+        if (left_out != nullptr && !left_out->contains(line.item)) {
+            left_out->append(line.item);
+        }
+        if (left_out_lines != nullptr) {
+            left_out_lines->push_back(static_cast<std::size_t>(&line - lines.data()));
+        }
+    };
     for (const LabelLine& line : lines) {
         const QString payload = generate_label_data(line);
         auto code = codes.find(payload);
@@ -93,17 +102,15 @@ QByteArray generate_labels_pdf(const std::vector<LabelLine>& lines, const QStrin
             try {
                 symbol = encode_qr(payload);
             } catch (const QrCodeError&) {
-                // Left empty: the line is left out.
+                // An empty symbol marks the payload, so that the copies and equal lines skip it too.
+                codes.emplace(payload, QrMatrix());
+                leave_out(line);
+                continue;
             }
             code = codes.emplace(payload, std::move(symbol)).first;
         }
         if (code->second.size == 0) {
-            if (left_out != nullptr && !left_out->contains(line.item)) {
-                left_out->append(line.item);
-            }
-            if (left_out_lines != nullptr) {
-                left_out_lines->push_back(static_cast<std::size_t>(&line - lines.data()));
-            }
+            leave_out(line);
         } else {
             printable.push_back({&line, &code->second});
         }

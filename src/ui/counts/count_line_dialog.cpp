@@ -1,5 +1,6 @@
 #include "ui/counts/count_line_dialog.h"
 
+#include "core/base/failure_words.h"
 #include "core/base/console.h"
 #include "core/db/database.h"
 #include "core/base/formatting.h"
@@ -94,8 +95,11 @@ void CountLineDialog::load_items()
                                      + row.text(QStringLiteral("name")),
                                  row.integer(QStringLiteral("id")));
         }
-    } catch (const tarvo::DatabaseError&) {
+    } catch (const tarvo::DatabaseError& error) {
         item_combo_->clear();
+        prompts::warning(this, l10n_.get(QStringLiteral("error")),
+                         l10n_.get(QStringLiteral("error_loading")) + QStringLiteral(": ")
+                             + tarvo::failure_words(error, l10n_));
     }
 }
 
@@ -139,8 +143,12 @@ void CountLineDialog::update_system_qty()
             in_count = !line_id_
                        && tarvo::count_line_at(db_, count_id_, *item_id, chosen_id(location_combo_), lot).has_value();
         }
-    } catch (const tarvo::DatabaseError&) {
-        quantity = 0;
+    } catch (const tarvo::DatabaseError& error) {
+        // Unknown is not zero: the label stays empty while the status bar says why.
+        status_note::show_load_failure(this, l10n_, error);
+        system_qty_label_->clear();
+        merge_note_->setVisible(false);
+        return;
     }
     system_qty_label_->setText(blind ? QStringLiteral("***") : tarvo::format_quantity(quantity));
     merge_note_->setVisible(in_count);

@@ -1,5 +1,6 @@
 #include "ui/counts/inventory_count_dialog.h"
 
+#include "core/base/failure_words.h"
 #include "core/db/database.h"
 #include "core/counts/inventory_count.h"
 #include "core/base/localization.h"
@@ -69,9 +70,12 @@ void InventoryCountDialog::load_warehouses()
                                           + row.text(QStringLiteral("name")),
                                       row.integer(QStringLiteral("id")));
         }
-    } catch (const tarvo::DatabaseError&) {
+    } catch (const tarvo::DatabaseError& error) {
         // An empty list is refused when saving.
         warehouse_combo_->clear();
+        prompts::warning(this, l10n_.get(QStringLiteral("error")),
+                         l10n_.get(QStringLiteral("error_loading")) + QStringLiteral(": ")
+                             + tarvo::failure_words(error, l10n_));
     }
 }
 

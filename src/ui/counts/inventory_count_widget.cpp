@@ -121,7 +121,10 @@ QString InventoryCountWidget::format_shortfall(const tarvo::CountShortfall& shor
             const tarvo::Rows rows =
                 db_.execute_query(QStringLiteral("SELECT code FROM locations WHERE id = ?"), {*shortfall.loc_id});
             location = rows.empty() ? QString::number(*shortfall.loc_id) : rows.front().text(QStringLiteral("code"));
-        } catch (const tarvo::DatabaseError&) {
+        } catch (const tarvo::DatabaseError& error) {
+            // The shortfall is still told, with the location's number instead of its code.
+            tarvo::console_line(
+                QStringLiteral("Error reading location %1: %2").arg(*shortfall.loc_id).arg(error.message()));
             location = QString::number(*shortfall.loc_id);
         }
     }
@@ -413,8 +416,9 @@ void InventoryCountWidget::load_count_lines()
             blind = header->mode_blind;
             count_closed_ = !open;
         }
-    } catch (const tarvo::DatabaseError&) {
+    } catch (const tarvo::DatabaseError& error) {
         // The lines below still show; the status stays as it was.
+        tarvo::console_line(QStringLiteral("Error reading count status: ") + error.message());
     }
     blind_check_->setEnabled(true);
     blind_check_->setChecked(blind);
@@ -486,7 +490,10 @@ void InventoryCountWidget::edit_count_line(qint64 line_id)
         if (!tarvo::get_count_line(db_, line_id)) {
             return;
         }
-    } catch (const tarvo::DatabaseError&) {
+    } catch (const tarvo::DatabaseError& error) {
+        prompts::warning(this, l10n_.get(QStringLiteral("error")),
+                         l10n_.get(QStringLiteral("error_loading")) + QStringLiteral(": ")
+                             + tarvo::failure_words(error, l10n_));
         return;
     }
     CountLineDialog dialog(this, db_, *current_count_id_, line_id, &l10n_);

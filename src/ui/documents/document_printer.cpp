@@ -35,9 +35,9 @@ void DocumentPrinter::print_document(qint64 doc_id, const QString& doc_type)
         prompts::information(nullptr, l10n_.get(QStringLiteral("success")),
                              l10n_.get(QStringLiteral("doc_pdf_saved")).arg(path));
         pdf_viewer::open_if_chosen(db_, path);
-    } catch (const std::exception& e) {
+    } catch (const tarvo::Error& e) {
         prompts::critical(nullptr, l10n_.get(QStringLiteral("error")),
-                          l10n_.get(QStringLiteral("doc_pdf_failed")).arg(QString::fromUtf8(e.what())));
+                          l10n_.get(QStringLiteral("doc_pdf_failed")).arg(e.message()));
     }
 }
 

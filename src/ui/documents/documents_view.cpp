@@ -1,6 +1,7 @@
 #include "ui/documents/documents_view.h"
 #include "core/base/failure_words.h"
 
+#include "core/base/console.h"
 #include "core/db/database.h"
 #include "core/ledger/document_queries.h"
 #include "core/base/localization.h"
@@ -434,8 +435,9 @@ void DocumentsView::delete_document(qint64 doc_id, const QString& doc_type)
         if (const std::optional<tarvo::Row> document = tarvo::get_document(db_, doc_id)) {
             doc_no = document->text(QStringLiteral("doc_no"));
         }
-    } catch (const tarvo::DatabaseError&) {
+    } catch (const tarvo::DatabaseError& error) {
         // Asked without the number; the deletion itself reports the failure.
+        tarvo::console_line(QStringLiteral("Error reading document %1: %2").arg(doc_id).arg(error.message()));
     }
     // What the deletion would do, worked out and rolled back: a refusal is said at once, and
     // the question names the later documents whose cost would change.

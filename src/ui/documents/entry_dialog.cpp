@@ -16,6 +16,7 @@
 #include "ui/documents/line_keys.h"
 #include "ui/widgets/date_field.h"
 #include "ui/widgets/prompts.h"
+#include "ui/widgets/status_note.h"
 #include "ui/widgets/decimal_spin_box.h"
 
 #include <QComboBox>
@@ -93,7 +94,7 @@ void EntryDialog::init_ui()
 
 void EntryDialog::load_warehouses()
 {
-    posting_form::load_warehouses(warehouse_combo_, db_);
+    posting_form::load_warehouses(warehouse_combo_, db_, l10n_);
 }
 
 void EntryDialog::load_locations()
@@ -114,8 +115,9 @@ int EntryDialog::append_line()
     auto* item = new ItemCell(db_, l10n_, items_table_);
     try {
         item->set_choices(tarvo::all_item_offers(db_));
-    } catch (const tarvo::DatabaseError&) {
+    } catch (const tarvo::DatabaseError& error) {
         // An empty list: saving then reports the missing item.
+        status_note::show_load_failure(this, l10n_, error);
     }
     items_table_->setCellWidget(row, ITEM, item);
     connect(item, &ItemCell::choice_changed, this, [this, item] { show_stock_of(item->item_id().value_or(0)); });
@@ -133,13 +135,9 @@ int EntryDialog::append_line()
                           QString::fromLatin1(c.code));
     }
     // New lines are in the system currency; the user changes it per line when needed.
-    try {
-        const int system = currency->findData(tarvo::get_system_currency(db_));
-        if (system >= 0) {
-            currency->setCurrentIndex(system);
-        }
-    } catch (const tarvo::DatabaseError&) {
-        // The list's first currency stays selected.
+    const int system = currency->findData(tarvo::get_system_currency(db_));
+    if (system >= 0) {
+        currency->setCurrentIndex(system);
     }
     items_table_->setCellWidget(row, CURRENCY, currency);
 
@@ -185,8 +183,9 @@ void EntryDialog::show_stock_of(qint64 item_id)
                 here += row.real(QStringLiteral("qty"));
             }
         }
-    } catch (const tarvo::DatabaseError&) {
+    } catch (const tarvo::DatabaseError& error) {
         stock_hint_->clear();
+        status_note::show_load_failure(this, l10n_, error);
         return;
     }
     stock_hint_->setText(l10n_.get(QStringLiteral("kb_stock_here")).arg(tarvo::format_quantity(here)));

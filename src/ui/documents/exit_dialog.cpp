@@ -80,7 +80,7 @@ void ExitDialog::init_ui()
 
 void ExitDialog::load_warehouses()
 {
-    posting_form::load_warehouses(warehouse_combo_, db_);
+    posting_form::load_warehouses(warehouse_combo_, db_, l10n_);
 }
 
 void ExitDialog::load_locations()
@@ -95,17 +95,17 @@ void ExitDialog::load_locations()
 
 void ExitDialog::refresh_offers()
 {
-    posting_form::offer_issue_items(items_table_,
-                                    posting_form::read_stock_offers(db_, warehouse_combo_->currentData(),
-                                                                    posting_form::selected_location(location_combo_)));
+    posting_form::offer_issue_items(
+        items_table_, posting_form::read_stock_offers(this, db_, warehouse_combo_->currentData(),
+                                                      posting_form::selected_location(location_combo_), l10n_));
 }
 
 posting_form::IssueRow ExitDialog::append_line()
 {
     const posting_form::IssueRow line = posting_form::append_issue_line(
         items_table_, db_,
-        posting_form::read_stock_offers(db_, warehouse_combo_->currentData(),
-                                        posting_form::selected_location(location_combo_)),
+        posting_form::read_stock_offers(this, db_, warehouse_combo_->currentData(),
+                                        posting_form::selected_location(location_combo_), l10n_),
         l10n_);
     QPushButton* remove = line.remove;
     connect(remove, &QPushButton::clicked, this, [this, remove] { _remove_exit_row(remove); });

@@ -1,5 +1,6 @@
 #include "ui/documents/item_cell.h"
 
+#include "core/base/console.h"
 #include "core/base/formatting.h"
 #include "core/base/localization.h"
 #include "core/db/database.h"
@@ -184,7 +185,9 @@ bool ItemCell::take_text(const QString& typed)
     std::optional<tarvo::ScanMatch> match;
     try {
         match = tarvo::resolve_scan(db_, text);
-    } catch (const tarvo::DatabaseError&) {
+    } catch (const tarvo::DatabaseError& error) {
+        // The cell's own entries still match what was typed, as below.
+        tarvo::console_line(QStringLiteral("Error looking up a scanned code: ") + error.message());
         match.reset();
     }
     if (match) {
@@ -246,15 +249,15 @@ bool ItemCell::eventFilter(QObject* watched, QEvent* event)
 void ItemCell::refuse(const QString& typed)
 {
     QApplication::beep();
-    bool known = false;
     try {
-        known = tarvo::any_item_matches(db_, typed);
-    } catch (const tarvo::DatabaseError&) {
-        known = false;
+        // An item this line cannot take (not held at the place) is not an unknown code.
+        const bool known = tarvo::any_item_matches(db_, typed);
+        status_note::show(
+            this, l10n_.get(known ? QStringLiteral("kb_not_offered") : QStringLiteral("kb_unknown_code")).arg(typed));
+    } catch (const tarvo::DatabaseError& error) {
+        // Whether the code is known could not be read: said instead of a guess.
+        status_note::show_load_failure(this, l10n_, error);
     }
-    // An item this line cannot take (not held at the place) is not an unknown code.
-    status_note::show(this, l10n_.get(known ? QStringLiteral("kb_not_offered") : QStringLiteral("kb_unknown_code"))
-                                .arg(typed));
     setEditText(currentIndex() < 0 ? QString() : itemText(currentIndex()));
     lineEdit()->selectAll();
 }

@@ -1,5 +1,6 @@
 #include "ui/documents/posting_form.h"
 
+#include "core/base/console.h"
 #include "core/db/database.h"
 #include "core/ledger/document_numbers.h"
 #include "core/base/localization.h"
@@ -44,7 +45,7 @@ QString location_text(const tarvo::Row& row)
 
 }  // namespace
 
-void load_warehouses(QComboBox* combo, tarvo::Database& db)
+void load_warehouses(QComboBox* combo, tarvo::Database& db, const tarvo::Localization& l10n)
 {
     try {
         db.for_each_row(QStringLiteral("SELECT id, code, name FROM warehouses ORDER BY code"), {},
@@ -53,8 +54,9 @@ void load_warehouses(QComboBox* combo, tarvo::Database& db)
                                                + row.text(QStringLiteral("name")),
                                            row.value(QStringLiteral("id")));
                         });
-    } catch (const tarvo::DatabaseError&) {
+    } catch (const tarvo::DatabaseError& error) {
         // The selector keeps what it received.
+        status_note::show_load_failure(combo, l10n, error);
     }
 }
 
@@ -71,8 +73,9 @@ void load_locations(QComboBox* combo, tarvo::Database& db, const QVariant& wh_id
             QStringLiteral("SELECT id, code, zone, row, level, bin FROM locations WHERE wh_id = ? ORDER BY code"),
             {wh_id},
             [&](const tarvo::Row& row) { combo->addItem(location_text(row), row.value(QStringLiteral("id"))); });
-    } catch (const tarvo::DatabaseError&) {
+    } catch (const tarvo::DatabaseError& error) {
         // The selector keeps what it received.
+        status_note::show_load_failure(combo, l10n, error);
     }
 }
 
@@ -172,15 +175,16 @@ void offer_issue_items(QTableWidget* table, const std::vector<tarvo::ItemOffer>&
     }
 }
 
-std::vector<tarvo::ItemOffer> read_stock_offers(tarvo::Database& db, const QVariant& wh_id,
-                                                std::optional<qint64> loc_id)
+std::vector<tarvo::ItemOffer> read_stock_offers(QWidget* origin, tarvo::Database& db, const QVariant& wh_id,
+                                                std::optional<qint64> loc_id, const tarvo::Localization& l10n)
 {
     if (!wh_id.isValid()) {
         return {};
     }
     try {
         return tarvo::stock_offers_at(db, wh_id.toLongLong(), loc_id);
-    } catch (const tarvo::DatabaseError&) {
+    } catch (const tarvo::DatabaseError& error) {
+        status_note::show_load_failure(origin, l10n, error);
         return {};
     }
 }
@@ -193,8 +197,10 @@ void keep_stock_places(QComboBox* locations, tarvo::Database& db, const QVariant
     tarvo::StockPlaces places;
     try {
         places = tarvo::stock_places(db, wh_id.toLongLong());
-    } catch (const tarvo::DatabaseError&) {
-        return;  // every location stays offered
+    } catch (const tarvo::DatabaseError& error) {
+        // Every location stays offered; posting from one without stock is refused as usual.
+        tarvo::console_line(QStringLiteral("Error reading the places that hold stock: ") + error.message());
+        return;
     }
     const bool blocked = locations->blockSignals(true);
     for (int index = locations->count() - 1; index >= 1; --index) {

@@ -49,11 +49,12 @@ void apply_issue_preset(QComboBox* warehouses, QComboBox* locations, QTableWidge
                         const std::function<IssueRow()>& add_line);
 
 // Every warehouse by code as "code - name" with its id; the first is selected. A failed read
-// leaves what was added so far.
-void load_warehouses(QComboBox* combo, tarvo::Database& db);
+// leaves what was added so far and says why in the status bar.
+void load_warehouses(QComboBox* combo, tarvo::Database& db, const tarvo::Localization& l10n);
 
 // "-- Bez lokacije --" (no value) first and selected, then the locations of the warehouse by
-// code, shown with their zone, row, level and bin. A failed read leaves what was added so far.
+// code, shown with their zone, row, level and bin. A failed read leaves what was added so far
+// and says why in the status bar.
 void load_locations(QComboBox* combo, tarvo::Database& db, const QVariant& wh_id, const tarvo::Localization& l10n);
 
 // The selected location, or none for "-- Bez lokacije --".
@@ -88,9 +89,10 @@ IssueRow append_issue_line(QTableWidget* table, tarvo::Database& db, const std::
 // Offers new entries on every line (the source place changed); a chosen item no longer held
 // there is cleared.
 void offer_issue_items(QTableWidget* table, const std::vector<tarvo::ItemOffer>& offers);
-// What the source place holds, as the item cells offer it; empty when it cannot be read.
-std::vector<tarvo::ItemOffer> read_stock_offers(tarvo::Database& db, const QVariant& wh_id,
-                                                std::optional<qint64> loc_id);
+// What the source place holds, as the item cells offer it; empty when it cannot be read, and
+// the status bar of origin's window says why.
+std::vector<tarvo::ItemOffer> read_stock_offers(QWidget* origin, tarvo::Database& db, const QVariant& wh_id,
+                                                std::optional<qint64> loc_id, const tarvo::Localization& l10n);
 // Leaves in a source location selector only the places that hold stock ("-- Bez lokacije --"
 // stays first).
 void keep_stock_places(QComboBox* locations, tarvo::Database& db, const QVariant& wh_id);

@@ -82,8 +82,8 @@ void TransferDialog::init_ui()
 
 void TransferDialog::load_warehouses()
 {
-    posting_form::load_warehouses(from_warehouse_combo_, db_);
-    posting_form::load_warehouses(to_warehouse_combo_, db_);
+    posting_form::load_warehouses(from_warehouse_combo_, db_, l10n_);
+    posting_form::load_warehouses(to_warehouse_combo_, db_, l10n_);
 }
 
 void TransferDialog::load_from_locations()
@@ -104,16 +104,16 @@ void TransferDialog::load_to_locations()
 void TransferDialog::refresh_offers()
 {
     posting_form::offer_issue_items(
-        items_table_, posting_form::read_stock_offers(db_, from_warehouse_combo_->currentData(),
-                                                      posting_form::selected_location(from_location_combo_)));
+        items_table_, posting_form::read_stock_offers(this, db_, from_warehouse_combo_->currentData(),
+                                                      posting_form::selected_location(from_location_combo_), l10n_));
 }
 
 posting_form::IssueRow TransferDialog::append_line()
 {
     const posting_form::IssueRow line = posting_form::append_issue_line(
         items_table_, db_,
-        posting_form::read_stock_offers(db_, from_warehouse_combo_->currentData(),
-                                        posting_form::selected_location(from_location_combo_)),
+        posting_form::read_stock_offers(this, db_, from_warehouse_combo_->currentData(),
+                                        posting_form::selected_location(from_location_combo_), l10n_),
         l10n_);
     QPushButton* remove = line.remove;
     connect(remove, &QPushButton::clicked, this, [this, remove] { _remove_transfer_row(remove); });

@@ -4,6 +4,7 @@
 #include "core/base/localization.h"
 #include "core/ledger/stock_queries.h"
 #include "ui/widgets/prompts.h"
+#include "ui/widgets/status_note.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -57,8 +58,10 @@ void ItemSelectionDialog::load_stock()
     tarvo::Rows rows;
     try {
         rows = tarvo::get_current_stock(db_);
-    } catch (const tarvo::DatabaseError&) {
-        return;  // an unreadable stock leaves the list empty, without a message
+    } catch (const tarvo::DatabaseError& error) {
+        // The list stays empty; the status bar says why, without a box before the picker.
+        status_note::show_load_failure(this, l10n_, error);
+        return;
     }
     table_->setRowCount(static_cast<int>(rows.size()));
     int r = 0;

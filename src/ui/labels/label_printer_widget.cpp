@@ -191,9 +191,9 @@ QDialog* LabelPrinterWidget::create_preview_dialog()
         try {
             image->setPixmap(generate_qr_code(payload).scaled(PREVIEW_SIZE, PREVIEW_SIZE, Qt::KeepAspectRatio,
                                                               Qt::FastTransformation));
-        } catch (const std::exception& e) {
+        } catch (const tarvo::QrCodeError& e) {
             // A payload no QR code can hold is shown with the reason instead of an image.
-            image->setText(QString::fromUtf8(e.what()));
+            image->setText(e.message());
         }
         content_layout->addWidget(image);
         content_layout->addWidget(new QLabel(payload, content));
@@ -258,9 +258,8 @@ void LabelPrinterWidget::print_labels()
         prompts::information(this, text("success", "Uspeh"),
                              text("label_ui_saved", "Etikete su sačuvane u: %1").arg(path));
         pdf_viewer::open_if_chosen(db_, path);
-    } catch (const std::exception& e) {
+    } catch (const tarvo::Error& e) {
         prompts::critical(this, text("error", "Greška"),
-                          text("error_printing", "Greška pri štampi") + QStringLiteral(": ")
-                              + QString::fromUtf8(e.what()));
+                          text("error_printing", "Greška pri štampi") + QStringLiteral(": ") + e.message());
     }
 }

@@ -1,5 +1,6 @@
 #include "ui/master_data/items_tab.h"
 
+#include "core/base/console.h"
 #include "core/db/database.h"
 #include "core/base/localization.h"
 #include "core/ledger/master_data.h"
@@ -84,8 +85,9 @@ void ItemsTab::delete_item(qint64 item_id)
     std::optional<tarvo::ItemRecord> item;
     try {
         item = tarvo::load_item(db_, item_id);
-    } catch (const tarvo::DatabaseError&) {
+    } catch (const tarvo::DatabaseError& error) {
         // The question then asks without the name; the deletion reports any failure.
+        tarvo::console_line(QStringLiteral("Error reading item %1: %2").arg(item_id).arg(error.message()));
     }
     if (!prompts::question(this, l10n_.get(QStringLiteral("md_confirm_delete_title")),
                            l10n_.get(QStringLiteral("md_confirm_delete_item")), false,

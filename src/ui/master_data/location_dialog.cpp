@@ -63,8 +63,11 @@ void LocationDialog::load_warehouses()
         for (const tarvo::WarehouseRecord& warehouse : tarvo::list_warehouses(db_)) {
             warehouse_combo_->addItem(warehouse.code + QStringLiteral(" - ") + warehouse.name, *warehouse.id);
         }
-    } catch (const tarvo::DatabaseError&) {
-        // Without warehouses the form refuses to save; nothing else to say here.
+    } catch (const tarvo::DatabaseError& error) {
+        // Without warehouses the form refuses to save.
+        prompts::warning(this, l10n_.get(QStringLiteral("error")),
+                         l10n_.get(QStringLiteral("error_loading")) + QStringLiteral(": ")
+                             + tarvo::failure_words(error, l10n_));
     }
 }
 

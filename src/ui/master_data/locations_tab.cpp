@@ -1,5 +1,6 @@
 #include "ui/master_data/locations_tab.h"
 
+#include "core/base/console.h"
 #include "core/db/database.h"
 #include "core/base/localization.h"
 #include "core/ledger/master_data.h"
@@ -73,8 +74,9 @@ void LocationsTab::delete_location(qint64 loc_id)
     std::optional<tarvo::LocationRecord> location;
     try {
         location = tarvo::load_location(db_, loc_id);
-    } catch (const tarvo::DatabaseError&) {
+    } catch (const tarvo::DatabaseError& error) {
         // The question then asks without the name; the deletion reports any failure.
+        tarvo::console_line(QStringLiteral("Error reading location %1: %2").arg(loc_id).arg(error.message()));
     }
     if (!prompts::question(this, l10n_.get(QStringLiteral("confirm")), question, false,
                            location ? location->code : QString())) {

@@ -1,5 +1,6 @@
 #include "ui/master_data/warehouses_tab.h"
 
+#include "core/base/console.h"
 #include "core/db/database.h"
 #include "core/base/localization.h"
 #include "core/ledger/master_data.h"
@@ -69,8 +70,9 @@ void WarehousesTab::delete_warehouse(qint64 wh_id)
     std::optional<tarvo::WarehouseRecord> warehouse;
     try {
         warehouse = tarvo::load_warehouse(db_, wh_id);
-    } catch (const tarvo::DatabaseError&) {
+    } catch (const tarvo::DatabaseError& error) {
         // The question then asks without the name; the deletion reports any failure.
+        tarvo::console_line(QStringLiteral("Error reading warehouse %1: %2").arg(wh_id).arg(error.message()));
     }
     if (!prompts::question(this, l10n_.get(QStringLiteral("confirm")), question, false,
                            warehouse ? warehouse->code + QStringLiteral(" - ") + warehouse->name : QString())) {

@@ -348,9 +348,8 @@ void AgingAnalysisWidget::load_data()
         detail_model_->set_source([&db, wh_id](const std::optional<tarvo::AgingDetailStart>& after) {
             return tarvo::load_aging_detail_page(db, wh_id, after, REPORT_PAGE_SIZE);
         });
-    } catch (const std::exception& error) {
-        tarvo::console_line(QStringLiteral("Error in load_data (getting aging data): ")
-                            + QString::fromUtf8(error.what()));
+    } catch (const tarvo::DatabaseError& error) {
+        tarvo::console_line(QStringLiteral("Error in load_data (getting aging data): ") + error.message());
         clear_tables();
         return;
     }
@@ -374,9 +373,8 @@ void AgingAnalysisWidget::load_data()
         // The header samples a bounded number of rows, so this stays quick on long lists.
         fit_other_columns(detail_table_, REPORT_COLUMN_WIDTH_CAP, {AgingDetailModel::Warehouse});
         summary_table_->resizeColumnsToContents();
-    } catch (const std::exception& error) {
-        tarvo::console_line(QStringLiteral("Error in load_data (populating tables): ")
-                            + QString::fromUtf8(error.what()));
+    } catch (const tarvo::Error& error) {
+        tarvo::console_line(QStringLiteral("Error in load_data (populating tables): ") + error.message());
         clear_tables();
         return;
     }
@@ -469,9 +467,9 @@ void AgingAnalysisWidget::export_to_excel()
         progress.reset();
         prompts::information(this, l10n_.get(QStringLiteral("success")),
                              l10n_.get(QStringLiteral("count_exported_to")).arg(path));
-    } catch (const std::exception& error) {
+    } catch (const tarvo::Error& error) {
         progress.reset();
         prompts::critical(this, l10n_.get(QStringLiteral("error")),
-                          l10n_.get(QStringLiteral("count_error_exporting")).arg(QString::fromUtf8(error.what())));
+                          l10n_.get(QStringLiteral("count_error_exporting")).arg(error.message()));
     }
 }

@@ -1,4 +1,5 @@
 #include "ui/shell/backup_dialog.h"
+#include "core/base/console.h"
 #include "core/base/failure_words.h"
 
 #include "core/base/localization.h"
@@ -157,8 +158,9 @@ void BackupDialog::load_backup_settings()
                 auto_check_->setChecked(it.value() != QLatin1String("0"));
             }
         }
-    } catch (const tarvo::DatabaseError&) {
+    } catch (const tarvo::DatabaseError& error) {
         // Unreadable settings leave the box as it starts: on.
+        tarvo::console_line(QStringLiteral("Error reading the backup settings: ") + error.message());
     }
 }
 

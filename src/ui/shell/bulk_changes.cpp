@@ -1,5 +1,6 @@
 #include "ui/shell/bulk_changes.h"
 
+#include "core/base/error.h"
 #include "core/base/localization.h"
 #include "core/db/bulk_delete.h"
 #include "core/db/data_changes.h"
@@ -61,10 +62,9 @@ void BulkChanges::delete_all_data(const QString& table)
     } catch (const tarvo::RecordInUseError& refusal) {
         prompts::warning(owner_, l10n_.get(QStringLiteral("md_delete_refused")),
                          tarvo::record_in_use_text(l10n_, refusal.kind(), true, refusal.usage()));
-    } catch (const std::exception& error) {
+    } catch (const tarvo::Error& error) {
         prompts::critical(owner_, l10n_.get(QStringLiteral("error")),
-                          l10n_.get(QStringLiteral("error_deleting")) + QStringLiteral(":\n")
-                              + QString::fromUtf8(error.what()));
+                          l10n_.get(QStringLiteral("error_deleting")) + QStringLiteral(":\n") + error.message());
     }
 }
 
@@ -91,9 +91,9 @@ void BulkChanges::reset_all_data()
         }
         prompts::information(owner_, l10n_.get(QStringLiteral("success")),
                              l10n_.get(QStringLiteral("shell_reset_done")));
-    } catch (const std::exception& error) {
+    } catch (const tarvo::Error& error) {
         prompts::critical(owner_, l10n_.get(QStringLiteral("error")),
-                          l10n_.get(QStringLiteral("shell_error_deleting_data")).arg(QString::fromUtf8(error.what())));
+                          l10n_.get(QStringLiteral("shell_error_deleting_data")).arg(error.message()));
     }
 }
 

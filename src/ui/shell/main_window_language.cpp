@@ -2,6 +2,7 @@
 // every view relabelled in it.
 
 #include "core/base/console.h"
+#include "core/base/error.h"
 #include "core/db/database.h"
 #include "core/db/settings.h"
 #include "ui/counts/inventory_count_widget.h"
@@ -35,8 +36,8 @@ void MainWindow::load_settings()
             }
         }
     } catch (const tarvo::DatabaseError& error) {
-        // The window stays in Serbian.
-        tarvo::console_line(QStringLiteral("Error reading the settings: ") + error.message());
+        // Without readable settings the window stays in Serbian.
+        tarvo::console_line(QStringLiteral("Error reading the language setting: ") + error.message());
     }
 }
 
@@ -83,7 +84,7 @@ void MainWindow::retranslate_ui()
         retranslate_top_bar();
         details_title_->setText(localization_.get(QStringLiteral("details")));
         sidebar_->retranslate_ui();
-    } catch (const std::exception& error) {
-        tarvo::console_line(QStringLiteral("Error refreshing UI language: ") + QString::fromUtf8(error.what()));
+    } catch (const tarvo::Error& error) {
+        tarvo::console_line(QStringLiteral("Error refreshing UI language: ") + error.message());
     }
 }

@@ -435,8 +435,9 @@ void StockView::update_welcome_panel()
     bool empty = false;
     try {
         empty = tarvo::database_is_empty(db_);
-    } catch (const tarvo::DatabaseError&) {
+    } catch (const tarvo::DatabaseError& error) {
         // Unknown: the panel stays as it was.
+        tarvo::console_line(QStringLiteral("Error checking for an empty database: ") + error.message());
         return;
     }
     welcome_panel_->setVisible(empty);
@@ -667,8 +668,9 @@ void StockView::load_warehouses_to_stock_filter()
         for (const tarvo::WarehouseRecord& warehouse : tarvo::list_warehouses(db_)) {
             warehouse_filter_->addItem(warehouse.code + QStringLiteral(" - ") + warehouse.name, *warehouse.id);
         }
-    } catch (const tarvo::DatabaseError&) {
+    } catch (const tarvo::DatabaseError& error) {
         // The filter then offers only "every warehouse".
+        tarvo::console_line(QStringLiteral("Error loading warehouses: ") + error.message());
     }
 }
 

@@ -1,5 +1,8 @@
 #include "ui/widgets/status_note.h"
 
+#include "core/base/failure_words.h"
+#include "core/base/localization.h"
+
 #include <QApplication>
 #include <QMainWindow>
 #include <QStatusBar>
@@ -39,6 +42,12 @@ void show(QWidget* origin, const QString& text)
     if (QMainWindow* window = main_window_of(origin)) {
         window->statusBar()->showMessage(text, SHOWN_MS);
     }
+}
+
+void show_load_failure(QWidget* origin, const tarvo::Localization& l10n, const tarvo::Error& failure)
+{
+    show(origin,
+         l10n.get(QStringLiteral("error_loading")) + QStringLiteral(": ") + tarvo::failure_words(failure, l10n));
 }
 
 void set_handler(std::function<void(const QString&)> handler_function)

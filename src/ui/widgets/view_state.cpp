@@ -56,8 +56,8 @@ void save(tarvo::Database& db, QWidget* window)
                 store(db, columns_key(table->objectName()), table->horizontalHeader()->saveState());
             }
         }
-    } catch (const std::exception& error) {
-        tarvo::console_line(QStringLiteral("Error saving window layout: ") + QString::fromUtf8(error.what()));
+    } catch (const tarvo::DatabaseError& error) {
+        tarvo::console_line(QStringLiteral("Error saving window layout: ") + error.message());
     }
 }
 
@@ -84,8 +84,8 @@ bool restore(tarvo::Database& db, QWidget* window)
                 }
             }
         }
-    } catch (const std::exception& error) {
-        tarvo::console_line(QStringLiteral("Error restoring window layout: ") + QString::fromUtf8(error.what()));
+    } catch (const tarvo::DatabaseError& error) {
+        tarvo::console_line(QStringLiteral("Error restoring window layout: ") + error.message());
     }
     return restored;
 }
