@@ -231,3 +231,24 @@ TEST_F(ViewsFollowTest, SettingsBeingTypedAreNotOverwrittenByAnotherProgram)
     window->database().change_events().check_others();
     EXPECT_EQ(settings->company_name_edit()->text(), "Moja firma");
 }
+
+// A bulk change commits many times; the views hear of it once, when it is done.
+TEST_F(ViewsFollowTest, BulkChangesAreAnnouncedOnce)
+{
+    post_entry(window->database(), 5);
+    int heard = 0;
+    QObject::connect(&window->database().change_events(), &tarvo::DataChanges::changed,
+                     [&heard](const DataChange&) { ++heard; });
+
+    prompts.answers = {true, true};
+    window->reset_all_data();
+    EXPECT_EQ(heard, 1) << prompts.texts().join(" | ").toStdString();
+    EXPECT_EQ(stock_rows(), 0);
+    EXPECT_EQ(documents(), 0);
+
+    heard = 0;
+    window->load_demo_data();
+    EXPECT_EQ(heard, 1);
+    EXPECT_GT(stock_rows(), 10);
+    EXPECT_GT(documents(), 50);
+}
