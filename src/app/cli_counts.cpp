@@ -23,9 +23,8 @@ const QString LOCKED = QStringLiteral("Popis je zaključan (Zatvoren) i ne može
 // The count with this number; CliFailure when there is none.
 CountHeader count_by_number(Database& db, const QString& doc_no)
 {
-    const Rows rows = db.execute_query(QStringLiteral("SELECT id FROM inventory_counts WHERE doc_no = ?"), {doc_no});
-    const std::optional<CountHeader> count =
-        rows.empty() ? std::nullopt : get_count(db, rows.front().integer(QStringLiteral("id")));
+    const std::optional<qint64> count_id = find_count_by_number(db, doc_no);
+    const std::optional<CountHeader> count = count_id ? get_count(db, *count_id) : std::nullopt;
     if (!count) {
         throw CliFailure(QStringLiteral("Popis \"%1\" nije pronađen!").arg(doc_no));
     }

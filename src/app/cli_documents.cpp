@@ -3,6 +3,7 @@
 #include "cli_command.h"
 #include "cli_lookup.h"
 #include "core/db/database.h"
+#include "core/ledger/document_queries.h"
 #include "core/ledger/reversal.h"
 
 using namespace tarvo;
@@ -34,13 +35,12 @@ int run_delete_document(const CliContext& context)
     context.args.expect_positional(1, 1);
     const QString doc_no = context.args.positional().constFirst();
     const std::unique_ptr<Database> db = open_database(context.db_path);
-    const Rows rows =
-        db->execute_query(QStringLiteral("SELECT id, doc_type FROM documents WHERE doc_no = ?"), {doc_no});
-    if (rows.empty()) {
+    const std::optional<DocumentRef> document = find_document_by_number(*db, doc_no);
+    if (!document) {
         throw CliFailure(NOT_FOUND);
     }
-    const QString doc_type = rows.front().text(QStringLiteral("doc_type"));
-    const DocumentDeletion deletion = delete_document(*db, rows.front().integer(QStringLiteral("id")), doc_type);
+    const QString doc_type = document->doc_type;
+    const DocumentDeletion deletion = delete_document(*db, document->id, doc_type);
     switch (deletion.status) {
     case DocumentDeletion::Status::Deleted: {
         QString word = document_word(doc_type);

@@ -2,6 +2,7 @@
 
 #include "cli_command.h"
 #include "core/db/database.h"
+#include "core/ledger/pick_lists.h"
 
 #include <QDate>
 #include <QFileInfo>
@@ -20,11 +21,11 @@ std::unique_ptr<tarvo::Database> open_database(const QString& path, MissingDatab
 
 qint64 warehouse_id_by_code(tarvo::Database& db, const QString& code)
 {
-    const tarvo::Rows rows = db.execute_query(QStringLiteral("SELECT id FROM warehouses WHERE code = ?"), {code});
-    if (rows.empty()) {
+    const std::optional<qint64> id = tarvo::find_warehouse_id_by_code(db, code);
+    if (!id) {
         throw CliFailure(QStringLiteral("Skladište \"%1\" nije pronađeno!").arg(code));
     }
-    return rows.front().integer(QStringLiteral("id"));
+    return *id;
 }
 
 std::optional<qint64> location_id_by_code(tarvo::Database& db, qint64 wh_id, const QString& code)
@@ -32,21 +33,20 @@ std::optional<qint64> location_id_by_code(tarvo::Database& db, qint64 wh_id, con
     if (code.isEmpty()) {
         return std::nullopt;
     }
-    const tarvo::Rows rows =
-        db.execute_query(QStringLiteral("SELECT id FROM locations WHERE wh_id = ? AND code = ?"), {wh_id, code});
-    if (rows.empty()) {
+    const std::optional<qint64> id = tarvo::find_location_id_by_code(db, wh_id, code);
+    if (!id) {
         throw CliFailure(QStringLiteral("Lokacija \"%1\" nije pronađena u izabranom skladištu!").arg(code));
     }
-    return rows.front().integer(QStringLiteral("id"));
+    return id;
 }
 
 qint64 item_id_by_code(tarvo::Database& db, const QString& code)
 {
-    const tarvo::Rows rows = db.execute_query(QStringLiteral("SELECT id FROM items WHERE code = ?"), {code});
-    if (rows.empty()) {
+    const std::optional<qint64> id = tarvo::find_item_id_by_code(db, code);
+    if (!id) {
         throw CliFailure(QStringLiteral("Artikal \"%1\" nije pronađen!").arg(code));
     }
-    return rows.front().integer(QStringLiteral("id"));
+    return *id;
 }
 
 QString day_text(const QString& date, const QString& what)

@@ -4,6 +4,7 @@
 #include "cli_command.h"
 #include "cli_lookup.h"
 #include "core/db/database.h"
+#include "core/ledger/document_queries.h"
 #include "core/printing/document_pdf.h"
 #include "core/printing/label_pdf.h"
 #include "core/base/localization.h"
@@ -23,16 +24,14 @@ int run_pdf(const CliContext& context)
     const QString doc_no = context.args.positional().at(0);
     const QString path = context.args.positional().at(1);
     const std::unique_ptr<Database> db = open_database(context.db_path);
-    const Rows rows =
-        db->execute_query(QStringLiteral("SELECT id, doc_type FROM documents WHERE doc_no = ?"), {doc_no});
+    const std::optional<DocumentRef> document = find_document_by_number(*db, doc_no);
     const QString not_found = QStringLiteral("Dokument nije pronađen!");
-    if (rows.empty()) {
+    if (!document) {
         throw CliFailure(not_found);
     }
     bool written = false;
     try {
-        written = write_document_pdf(*db, rows.front().integer(QStringLiteral("id")),
-                                     rows.front().text(QStringLiteral("doc_type")), path);
+        written = write_document_pdf(*db, document->id, document->doc_type, path);
     } catch (const Error& error) {
         throw CliFailure(QStringLiteral("Greška pri generisanju PDF-a:\n") + error.message());
     }

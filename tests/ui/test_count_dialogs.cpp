@@ -6,6 +6,7 @@
 #include "scripted_prompts.h"
 #include "status_notes.h"
 #include "temp_database.h"
+#include "ui/counts/count_failure_text.h"
 #include "ui/counts/count_line_dialog.h"
 #include "ui/counts/inventory_count_dialog.h"
 #include "ui/widgets/date_field.h"
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace tarvo;
@@ -84,7 +86,7 @@ QStringList form_labels(QDialog& dialog)
 
 TEST_F(Dialogs, NewCountDialogStartsWithTheProposedValues)
 {
-    InventoryCountDialog dialog(nullptr, t.db(), l10n);
+    InventoryCountDialog dialog(t.db(), l10n);
     EXPECT_EQ(dialog.windowTitle(), "Novi popis");
     EXPECT_EQ(dialog.minimumWidth(), 400);
     EXPECT_EQ(form_labels(dialog), QStringList({"Broj dokumenta:", "Skladište:", "Datum:"}));
@@ -104,7 +106,7 @@ TEST_F(Dialogs, NewCountDialogStartsWithTheProposedValues)
 TEST_F(Dialogs, NewCountIsStoredAsChosen)
 {
     t.add_layer(item, wh, loc, QVariant(), 5, 1);
-    InventoryCountDialog dialog(nullptr, t.db(), l10n);
+    InventoryCountDialog dialog(t.db(), l10n);
     dialog.number_field()->setText("  POP-7 ");
     dialog.date_field()->setDate(QDate(2024, 2, 29));
     dialog.blind_check()->setChecked(true);
@@ -141,7 +143,7 @@ TEST_F(Dialogs, NewCountRefusals)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        InventoryCountDialog dialog(nullptr, t.db(), l10n);
+        InventoryCountDialog dialog(t.db(), l10n);
         dialog.number_field()->setText(c.number);
         if (c.no_warehouse) {
             dialog.warehouse_combo()->clear();
@@ -158,7 +160,7 @@ TEST_F(Dialogs, NewCountRefusals)
 
 TEST_F(Dialogs, LineDialogListsTheCountsLocationsWithTheirParts)
 {
-    CountLineDialog dialog(nullptr, t.db(), count(), std::nullopt, &l10n);
+    CountLineDialog dialog(t.db(), l10n, count(), std::nullopt);
     EXPECT_EQ(dialog.windowTitle(), "Dodaj stavku");
     EXPECT_EQ(dialog.minimumWidth(), 400);
     EXPECT_EQ(form_labels(dialog),
@@ -183,7 +185,7 @@ TEST_F(Dialogs, SystemQuantityFollowsItemLocationAndLot)
     t.add_layer(item, other_wh, QVariant(), QVariant(), 100, 1);
     const qint64 count_id = count();
     transaction.commit();
-    CountLineDialog dialog(nullptr, t.db(), count_id, std::nullopt, &l10n);
+    CountLineDialog dialog(t.db(), l10n, count_id, std::nullopt);
     EXPECT_EQ(dialog.system_qty_label()->text(), "7.00");
     dialog.location_combo()->setCurrentIndex(dialog.location_combo()->findData(loc));
     EXPECT_EQ(dialog.system_qty_label()->text(), "3.50");
@@ -197,7 +199,7 @@ TEST_F(Dialogs, NewLineTakesTheSnapshotAndItsVariance)
 {
     t.add_layer(item, wh, loc, "L1", 12, 2);
     const qint64 count_id = count();
-    CountLineDialog dialog(nullptr, t.db(), count_id, std::nullopt, &l10n);
+    CountLineDialog dialog(t.db(), l10n, count_id, std::nullopt);
     dialog.location_combo()->setCurrentIndex(dialog.location_combo()->findData(loc));
     dialog.lot_field()->setText(" L1 ");
     dialog.counted_box()->setValue(10);
@@ -221,7 +223,7 @@ TEST_F(Dialogs, EditedLineTakesTheSystemQuantityOfItsNewPlace)
     const qint64 line_id = t.db().execute_insert("INSERT INTO inventory_lines (count_id, item_id, loc_id, lot, "
                                                  "system_qty, counted_qty) VALUES (?, ?, ?, 'L1', 12, 11)",
                                                  {count_id, item, loc});
-    CountLineDialog dialog(nullptr, t.db(), count_id, line_id, &l10n);
+    CountLineDialog dialog(t.db(), l10n, count_id, line_id);
     EXPECT_EQ(dialog.windowTitle(), "Uredi stavku");
     EXPECT_EQ(dialog.save_button()->text(), "Sačuvaj");
     EXPECT_EQ(dialog.item_combo()->currentData().toLongLong(), item);
@@ -254,7 +256,7 @@ TEST_F(Dialogs, APlaceAlreadyCountedIsAddedTo)
     const qint64 line_id = t.db().execute_insert("INSERT INTO inventory_lines (count_id, item_id, loc_id, lot, "
                                                  "system_qty, counted_qty) VALUES (?, ?, ?, 'L1', 12, 30)",
                                                  {count_id, item, loc});
-    CountLineDialog dialog(nullptr, t.db(), count_id, std::nullopt, &l10n);
+    CountLineDialog dialog(t.db(), l10n, count_id, std::nullopt);
     EXPECT_TRUE(dialog.merge_note()->isHidden());
     dialog.location_combo()->setCurrentIndex(dialog.location_combo()->findData(loc));
     dialog.lot_field()->setText("L1");
@@ -273,7 +275,7 @@ TEST_F(Dialogs, APlaceAlreadyCountedIsAddedTo)
     const qint64 other = t.db().execute_insert(
         "INSERT INTO inventory_lines (count_id, item_id, system_qty, counted_qty) VALUES (?, ?, 0, 1)",
         {count_id, item});
-    CountLineDialog edit(nullptr, t.db(), count_id, other, &l10n);
+    CountLineDialog edit(t.db(), l10n, count_id, other);
     edit.location_combo()->setCurrentIndex(edit.location_combo()->findData(loc));
     edit.lot_field()->setText("L1");
     edit.save_button()->click();
@@ -289,7 +291,7 @@ TEST_F(Dialogs, LineDialogRefusals)
     const qint64 count_id = count();
     {
         // The count vanished while the dialog was open: nothing is stored, nothing is said.
-        CountLineDialog dialog(nullptr, t.db(), count_id, std::nullopt, &l10n);
+        CountLineDialog dialog(t.db(), l10n, count_id, std::nullopt);
         t.db().execute_query("DELETE FROM inventory_counts");
         dialog.save_button()->click();
         EXPECT_NE(dialog.result(), QDialog::Accepted);
@@ -299,7 +301,7 @@ TEST_F(Dialogs, LineDialogRefusals)
     {
         t.db().execute_query(
             "CREATE TRIGGER refuse BEFORE INSERT ON inventory_lines BEGIN SELECT RAISE(ABORT, 'no lines'); END");
-        CountLineDialog dialog(nullptr, t.db(), live, std::nullopt, &l10n);
+        CountLineDialog dialog(t.db(), l10n, live, std::nullopt);
         dialog.save_button()->click();
         EXPECT_NE(dialog.result(), QDialog::Accepted);
         EXPECT_EQ(prompts.last().kind, Kind::Critical);
@@ -308,11 +310,50 @@ TEST_F(Dialogs, LineDialogRefusals)
     }
     {
         t.db().execute_query("DELETE FROM items");
-        CountLineDialog dialog(nullptr, t.db(), live, std::nullopt, &l10n);
+        CountLineDialog dialog(t.db(), l10n, live, std::nullopt);
         dialog.save_button()->click();
         EXPECT_NE(dialog.result(), QDialog::Accepted);
         EXPECT_EQ(prompts.last().kind, Kind::Warning);
         EXPECT_EQ(prompts.last().title, "Greška");
         EXPECT_EQ(prompts.last().text, "Izaberite stavku artikal!");
+    }
+}
+
+TEST_F(Dialogs, RefusalsAreWordedByTheirKind)
+{
+    const qint64 count_id = count();
+    const QString number = QStringLiteral("POP-1");
+    t.db().execute_query("CREATE TRIGGER refuse BEFORE UPDATE ON inventory_counts BEGIN "
+                         "SELECT RAISE(ABORT, 'counts are frozen'); END");
+    struct Case {
+        const char* what;
+        std::function<void()> fail;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"a number taken",
+         [&] {
+             t.db().execute_query(
+                 "INSERT INTO inventory_counts (doc_no, wh_id, date_start) VALUES (?, ?, '2024-03-05')", {number, wh});
+         },
+         "Broj je već zauzet."},
+        {"a reference to nothing",
+         [&] {
+             t.db().execute_query("INSERT INTO inventory_lines (count_id, item_id) VALUES (?, ?)",
+                                  {count_id + 100, item});
+         },
+         "Podaci na koje se zapis odnosi su u međuvremenu obrisani ili korišćeni."},
+        {"the program's own refusal", [&] { throw CountNumberTakenError(number); },
+         QString("Popis sa brojem %1 već postoji!").arg(number)},
+        {"a trigger's refusal", [&] { t.db().execute_query("UPDATE inventory_counts SET status = 'OPEN'"); },
+         "counts are frozen"},
+    };
+    for (const Case& c : cases) {
+        try {
+            c.fail();
+            ADD_FAILURE() << c.what << ": nothing failed";
+        } catch (const DatabaseError& error) {
+            EXPECT_EQ(count_failure_text(error, l10n), c.expected) << c.what;
+        }
     }
 }

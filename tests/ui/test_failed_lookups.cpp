@@ -110,7 +110,7 @@ TEST(FailedLookups, CountLineAndLabelPickerWhenTheStockCannotBeRead)
     lose_stock(f.db);
 
     // Unknown is not zero: the system quantity stays empty.
-    CountLineDialog line(nullptr, f.db, count_id, std::nullopt, &l10n);
+    CountLineDialog line(f.db, l10n, count_id, std::nullopt);
     EXPECT_EQ(line.system_qty_label()->text(), "");
     EXPECT_TRUE(notes.last().startsWith(LOAD_FAILED)) << notes.last().toStdString();
 

@@ -34,6 +34,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -79,7 +80,7 @@ struct CountView : ::testing::Test {
 
     InventoryCountWidget& open_view()
     {
-        view = std::make_unique<InventoryCountWidget>(nullptr, t.db(), &l10n);
+        view = std::make_unique<InventoryCountWidget>(t.db(), l10n);
         view->resize(1300, 600);
         view->show();
         view->activateWindow();
@@ -896,4 +897,46 @@ TEST_F(CountView, TypedAndScannedLineAfterLine)
     EXPECT_TRUE(view->count_closed());
     EXPECT_EQ(view->line_tools()->totals_label()->text(),
               "Prebrojano: 19.50   Razlika: -0.50   Vrednost razlike: 0.00");  // +1.00 and -1.00
+}
+
+TEST_F(CountView, WithoutACountEveryActionIsRefusedAndNothingOpens)
+{
+    add_count("POP-1", {{4, 4}});
+    open_view();
+    view->count_list()->setCurrentIndex(0);
+    view->set_dialog_runner([](QDialog&) {
+        ADD_FAILURE() << "a dialog opened without a count";
+        return int(QDialog::Rejected);
+    });
+    struct Case {
+        const char* action;
+        std::function<void()> run;
+        const char* said;  // nullptr: refused without a word
+    };
+    const Case cases[] = {
+        {"add a line", [&] { view->button("add_line")->click(); }, "Izaberite stavku popis!"},
+        {"calculate", [&] { view->button("calculate")->click(); }, nullptr},
+        {"refresh", [&] { view->button("refresh_system_qty")->click(); }, "Izaberite popis!"},
+        {"close", [&] { view->button("close_count")->click(); }, "Izaberite popis!"},
+        {"correct", [&] { view->button("create_correction")->click(); }, "Izaberite popis!"},
+        {"unlock", [&] { view->unlock_count(); }, "Izaberite popis!"},
+        {"delete", [&] { view->button("delete_count")->click(); }, "Izaberite popis za brisanje!"},
+        {"export", [&] { view->button("export")->click(); }, "Izaberite popis za izvoz!"},
+        {"edit a line", [&] { view->edit_count_line(1); }, nullptr},
+        {"delete a line", [&] { view->delete_count_line(1); }, nullptr},
+    };
+    for (const Case& c : cases) {
+        prompts.seen.clear();
+        c.run();
+        if (c.said == nullptr) {
+            EXPECT_TRUE(prompts.seen.empty()) << c.action;
+            continue;
+        }
+        ASSERT_EQ(prompts.seen.size(), 1u) << c.action;
+        EXPECT_EQ(prompts.seen[0].kind, Kind::Warning) << c.action;
+        EXPECT_EQ(prompts.seen[0].title, "Upozorenje") << c.action;
+        EXPECT_EQ(prompts.seen[0].text, QString::fromUtf8(c.said)) << c.action;
+    }
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM inventory_lines"), 1);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM inventory_counts WHERE status = 'OPEN'"), 1);
 }

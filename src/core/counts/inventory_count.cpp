@@ -526,4 +526,13 @@ QString count_location_text(const QString& code, const QVariant& zone, const QVa
     return parts.isEmpty() ? code : code + QStringLiteral(" (") + parts.join(QLatin1Char('-')) + QLatin1Char(')');
 }
 
+std::optional<qint64> find_count_by_number(Database& db, const QString& doc_no)
+{
+    const Rows rows = db.execute_query(QStringLiteral("SELECT id FROM inventory_counts WHERE doc_no = ?"), {doc_no});
+    if (rows.empty()) {
+        return std::nullopt;
+    }
+    return rows.front().integer(QStringLiteral("id"));
+}
+
 }  // namespace tarvo

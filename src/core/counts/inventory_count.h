@@ -132,6 +132,8 @@ struct CountLineSave {
 // Every count, newest start date first.
 std::vector<CountSummary> load_counts(Database& db);
 std::optional<CountHeader> get_count(Database& db, qint64 count_id);
+// The count with exactly this number, or none.
+std::optional<qint64> find_count_by_number(Database& db, const QString& doc_no);
 // The count's lines whose item exists, in storage order.
 std::vector<CountLineRow> load_count_lines(Database& db, qint64 count_id);
 std::optional<CountLineRecord> get_count_line(Database& db, qint64 line_id);

@@ -406,7 +406,7 @@ ImportResult ExcelImportExport::import_from_excel(const QString& table, const QS
                 if (!db_.is_open() || !db_.storage().in_transaction()) {
                     throw;
                 }
-                result.errors << database_refusal(e, ordered, values, record.row_number, l10n);
+                result.errors << database_refusal(db_, rules, e, ordered, values, record.row_number, l10n);
             }
         }
         if (result.added + result.updated == 0) {

@@ -4,6 +4,8 @@
 
 #include "core/db/database.h"
 
+#include <map>
+
 namespace tarvo {
 
 namespace {
@@ -14,6 +16,21 @@ QString quoted_name(const QString& name)
     escaped.replace(QLatin1Char('"'), QLatin1String("\"\""));
     return QLatin1Char('"') + escaped + QLatin1Char('"');
 }
+
+// The unique constraints of the program's tables besides their primary keys, as the schema
+// declares them: what a taken value of an imported row can clash with.
+struct UniqueKey {
+    const char* table;
+    QStringList columns;
+};
+const UniqueKey UNIQUE_KEYS[] = {
+    {"items", {QStringLiteral("code")}},
+    {"warehouses", {QStringLiteral("code")}},
+    {"locations", {QStringLiteral("wh_id"), QStringLiteral("code")}},
+    {"documents", {QStringLiteral("doc_no")}},
+    {"inventory_counts", {QStringLiteral("doc_no")}},
+    {"users", {QStringLiteral("username")}},
+};
 
 int index_of(const std::vector<const Mapping*>& ordered, const QString& column)
 {
@@ -30,10 +47,26 @@ int index_of(const std::vector<const Mapping*>& ordered, const QString& column)
 TableRules read_table_rules(Database& db, const QString& table)
 {
     TableRules rules;
+    rules.table = table;
     StorageConnection& storage = db.storage();
+    std::map<int, QString> primary_key;  // by the column's place in the key
     for (const TableColumn& column : storage.table_columns(table)) {
-        if (column.not_null && column.primary_key == 0) {
+        if (column.primary_key > 0) {
+            primary_key[column.primary_key] = column.name;
+        } else if (column.not_null) {
             rules.not_null << column.name;
+        }
+    }
+    if (!primary_key.empty()) {
+        QStringList key;
+        for (const auto& column : primary_key) {
+            key << column.second;
+        }
+        rules.unique_keys.push_back(key);
+    }
+    for (const UniqueKey& unique : UNIQUE_KEYS) {
+        if (table == QLatin1String(unique.table)) {
+            rules.unique_keys.push_back(unique.columns);
         }
     }
     for (const ForeignKeyColumn& key : storage.foreign_keys(table)) {
@@ -69,25 +102,59 @@ QString rules_problem(Database& db, const TableRules& rules, const std::vector<c
     return QString();
 }
 
-QString database_refusal(const DatabaseError& error, const std::vector<const Mapping*>& ordered,
-                         const Params& values, int row, const Localization& l10n)
+namespace {
+
+// The first unique key whose values, as this row gives them, another row already holds; empty
+// when none does (a key the row leaves partly unset, or sets to NULL, clashes with nothing).
+QStringList taken_key(Database& db, const TableRules& rules, const std::vector<const Mapping*>& ordered,
+                      const Params& values)
 {
-    static const QString unique = QStringLiteral("UNIQUE constraint failed: ");
-    const QString message = error.message();
-    if (message.startsWith(unique)) {
-        QStringList columns;
-        QStringList shown;
-        for (const QString& qualified : message.mid(unique.size()).split(QStringLiteral(", "))) {
-            const QString column = qualified.section(QLatin1Char('.'), 1);
+    for (const QStringList& key : rules.unique_keys) {
+        QStringList terms;
+        Params key_values;
+        for (const QString& column : key) {
             const int at = index_of(ordered, column);
-            columns << (at >= 0 ? ordered[static_cast<std::size_t>(at)]->sheet_name : column);
-            shown << (at >= 0 ? shown_cell_value(values.at(at)) : QString());
+            if (at < 0 || is_sql_null(values.at(at))) {
+                break;
+            }
+            terms << quoted_name(column) + QStringLiteral(" = ?");
+            key_values << values.at(at);
         }
-        return cell_refusal(l10n, row, columns.join(QStringLiteral(", ")), shown.join(QStringLiteral(", ")),
-                            l10n.get(QStringLiteral("xlsx_reason_taken")));
+        if (terms.size() != key.size()) {
+            continue;
+        }
+        // The names come from the table's own description.
+        const QString sql = QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1")
+                                .arg(quoted_name(rules.table), terms.join(QStringLiteral(" AND ")));
+        if (!db.execute_query(sql, key_values).empty()) {
+            return key;
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+QString database_refusal(Database& db, const TableRules& rules, const DatabaseError& error,
+                         const std::vector<const Mapping*>& ordered, const Params& values, int row,
+                         const Localization& l10n)
+{
+    if (error.kind() == ErrorKind::Unique) {
+        const QStringList key = taken_key(db, rules, ordered, values);
+        if (!key.isEmpty()) {
+            QStringList columns;
+            QStringList shown;
+            for (const QString& column : key) {
+                const int at = index_of(ordered, column);
+                columns << ordered[static_cast<std::size_t>(at)]->sheet_name;
+                shown << shown_cell_value(values.at(at));
+            }
+            return cell_refusal(l10n, row, columns.join(QStringLiteral(", ")), shown.join(QStringLiteral(", ")),
+                                l10n.get(QStringLiteral("xlsx_reason_taken")));
+        }
     }
     // A rule of another kind (a table's own check): its text, said to be the database's.
-    return row_refusal(l10n, row, l10n.get(QStringLiteral("xlsx_reason_refused")).arg(message));
+    return row_refusal(l10n, row, l10n.get(QStringLiteral("xlsx_reason_refused")).arg(error.message()));
 }
 
 }  // namespace tarvo

@@ -15,6 +15,7 @@ class Database;
 class DatabaseError;
 
 struct TableRules {
+    QString table;
     QStringList not_null;  // columns that must have a value
     struct Reference {
         QString column;
@@ -22,6 +23,9 @@ struct TableRules {
         QString parent_column;
     };
     std::vector<Reference> references;
+    // The column sets whose values no two rows share: the primary key first, then the unique
+    // indexes over plain columns (a partial or expression index cannot be checked by its values).
+    std::vector<QStringList> unique_keys;
 };
 
 // The table's own description; names come only from SQLite.
@@ -31,8 +35,11 @@ TableRules read_table_rules(Database& db, const QString& table);
 QString rules_problem(Database& db, const TableRules& rules, const std::vector<const Mapping*>& ordered,
                       const Params& values, int row, const Localization& l10n);
 
-// A refusal of the database itself in words: a taken code names its columns and values.
-QString database_refusal(const DatabaseError& error, const std::vector<const Mapping*>& ordered,
-                         const Params& values, int row, const Localization& l10n);
+// A refusal of the database itself in words. A value already taken names the columns and values
+// of the first unique key whose values another row holds, found by asking the table once the
+// write failed (the transaction still open).
+QString database_refusal(Database& db, const TableRules& rules, const DatabaseError& error,
+                         const std::vector<const Mapping*>& ordered, const Params& values, int row,
+                         const Localization& l10n);
 
 }  // namespace tarvo

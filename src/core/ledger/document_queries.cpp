@@ -187,4 +187,13 @@ Rows get_document_lines(Database& db, qint64 doc_id)
                             {doc_id});
 }
 
+std::optional<DocumentRef> find_document_by_number(Database& db, const QString& doc_no)
+{
+    const Rows rows = db.execute_query(QStringLiteral("SELECT id, doc_type FROM documents WHERE doc_no = ?"), {doc_no});
+    if (rows.empty()) {
+        return std::nullopt;
+    }
+    return DocumentRef{rows.front().integer(QStringLiteral("id")), rows.front().text(QStringLiteral("doc_type"))};
+}
+
 }  // namespace tarvo

@@ -75,4 +75,13 @@ std::optional<Row> get_document(Database& db, qint64 doc_id);
 // of their source and destination locations (loc_from_code, loc_to_code), in line order.
 Rows get_document_lines(Database& db, qint64 doc_id);
 
+// A document named by its number.
+struct DocumentRef {
+    qint64 id = 0;
+    QString doc_type;
+};
+
+// The document with exactly this number, or none.
+std::optional<DocumentRef> find_document_by_number(Database& db, const QString& doc_no);
+
 }  // namespace tarvo

@@ -2,6 +2,7 @@
 
 #include "core/db/database.h"
 #include "core/ledger/lot.h"
+#include "core/ledger/pick_lists.h"
 #include "core/ledger/stock_queries.h"
 
 #include <QHash>
@@ -70,7 +71,7 @@ std::optional<qint64> find_item_by_code_or_barcode(Database& db, const QString& 
     if (key.isEmpty()) {
         return std::nullopt;
     }
-    if (const auto by_code = first_id(db, QStringLiteral("SELECT id FROM items WHERE code = ?"), {key})) {
+    if (const auto by_code = find_item_id_by_code(db, key)) {
         return by_code;
     }
     return first_id(db, QStringLiteral("SELECT id FROM items WHERE barcode = ? ORDER BY code LIMIT 1"), {key});
@@ -105,8 +106,7 @@ std::optional<ScanMatch> resolve_scan(Database& db, const QString& text)
     ScanMatch match;
     match.text = text.trimmed();
     match.from_label = true;
-    const std::optional<qint64> item =
-        first_id(db, QStringLiteral("SELECT id FROM items WHERE code = ?"), {label->item_code});
+    const std::optional<qint64> item = find_item_id_by_code(db, label->item_code);
     if (!item) {
         return std::nullopt;
     }
@@ -116,12 +116,11 @@ std::optional<ScanMatch> resolve_scan(Database& db, const QString& text)
     match.wh_id = first_id(db, QStringLiteral("SELECT id FROM warehouses WHERE name = ? ORDER BY code LIMIT 1"),
                            {label->warehouse});
     if (!match.wh_id) {
-        match.wh_id = first_id(db, QStringLiteral("SELECT id FROM warehouses WHERE code = ?"), {label->warehouse});
+        match.wh_id = find_warehouse_id_by_code(db, label->warehouse);
     }
     const QString location = label->location.trimmed();
     if (match.wh_id && !location.isEmpty()) {
-        match.loc_id =
-            first_id(db, QStringLiteral("SELECT id FROM locations WHERE wh_id = ? AND code = ?"), {*match.wh_id, location});
+        match.loc_id = find_location_id_by_code(db, *match.wh_id, location);
         match.location_known = match.loc_id.has_value();
     }
     match.lot = label->lot.trimmed();

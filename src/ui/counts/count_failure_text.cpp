@@ -1,19 +1,18 @@
 #include "ui/counts/count_failure_text.h"
 
 #include "core/base/localization.h"
-#include "core/db/database.h"
+#include "core/storage/storage_error.h"
 
 QString count_failure_text(const tarvo::DatabaseError& error, const tarvo::Localization& l10n)
 {
-    const QString message = error.message();
-    if (message.contains(QLatin1String("UNIQUE constraint failed"))) {
+    switch (error.kind()) {
+    case tarvo::ErrorKind::Unique:
         return l10n.get(QStringLiteral("count_number_taken"));
-    }
-    if (message.contains(QLatin1String("FOREIGN KEY constraint failed"))) {
+    case tarvo::ErrorKind::ForeignKey:
         return l10n.get(QStringLiteral("count_refs_gone"));
+    default:
+        // A check refusal keeps its text: a trigger's refusal is worded by whoever raised it, and
+        // the kinds do not yet tell it apart from a column's own check.
+        return error.message();
     }
-    if (message.contains(QLatin1String("constraint failed"))) {
-        return l10n.get(QStringLiteral("count_data_invalid"));
-    }
-    return message;
 }

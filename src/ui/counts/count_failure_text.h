@@ -9,5 +9,6 @@ class DatabaseError;
 class Localization;
 }  // namespace tarvo
 
-// In the language of `l10n`; an unknown refusal keeps the engine's message.
+// In the language of `l10n`, chosen by the kind of the refusal; any other failure keeps its own
+// message (the program's refusals are already worded for the user).
 QString count_failure_text(const tarvo::DatabaseError& error, const tarvo::Localization& l10n);

@@ -5,6 +5,7 @@
 #include "core/db/database.h"
 #include "core/base/formatting.h"
 #include "core/counts/inventory_count.h"
+#include "core/ledger/pick_lists.h"
 #include "ui/counts/count_failure_text.h"
 #include "ui/widgets/form_enter.h"
 #include "ui/widgets/prompts.h"
@@ -31,10 +32,9 @@ std::optional<qint64> chosen_id(const QComboBox* combo)
 
 }  // namespace
 
-CountLineDialog::CountLineDialog(QWidget* parent, tarvo::Database& db, qint64 count_id, std::optional<qint64> line_id,
-                                 const tarvo::Localization* l10n)
-    : QDialog(parent), db_(db), count_id_(count_id), line_id_(line_id),
-      l10n_(l10n != nullptr ? *l10n : tarvo::serbian_localization())
+CountLineDialog::CountLineDialog(tarvo::Database& db, const tarvo::Localization& l10n, qint64 count_id,
+                                 std::optional<qint64> line_id, QWidget* parent)
+    : QDialog(parent), db_(db), count_id_(count_id), line_id_(line_id), l10n_(l10n)
 {
     const auto text = [this](const char* key) { return l10n_.get(QLatin1String(key)); };
     setWindowTitle(line_id_ ? text("count_edit_line") : text("add_line"));
@@ -89,11 +89,8 @@ void CountLineDialog::load_items()
 {
     item_combo_->clear();
     try {
-        for (const tarvo::Row& row :
-             db_.execute_query(QStringLiteral("SELECT id, code, name FROM items ORDER BY code"))) {
-            item_combo_->addItem(row.text(QStringLiteral("code")) + QStringLiteral(" - ")
-                                     + row.text(QStringLiteral("name")),
-                                 row.integer(QStringLiteral("id")));
+        for (const tarvo::ItemPick& item : tarvo::list_item_picks(db_)) {
+            item_combo_->addItem(item.code + QStringLiteral(" - ") + item.name, item.id);
         }
     } catch (const tarvo::DatabaseError& error) {
         item_combo_->clear();
@@ -113,14 +110,10 @@ void CountLineDialog::load_locations()
         const QSignalBlocker blocker(location_combo_);
         location_combo_->clear();
         location_combo_->addItem(l10n_.get(QStringLiteral("without_location")), QVariant());
-        for (const tarvo::Row& row : db_.execute_query(
-                 QStringLiteral("SELECT id, code, zone, row, level, bin FROM locations WHERE wh_id = ? ORDER BY code"),
-                 {count->wh_id})) {
+        for (const tarvo::LocationRecord& location : tarvo::list_warehouse_locations(db_, count->wh_id)) {
             location_combo_->addItem(
-                tarvo::count_location_text(row.text(QStringLiteral("code")), row.value(QStringLiteral("zone")),
-                                           row.value(QStringLiteral("row")), row.value(QStringLiteral("level")),
-                                           row.value(QStringLiteral("bin"))),
-                row.integer(QStringLiteral("id")));
+                tarvo::count_location_text(location.code, location.zone, location.row, location.level, location.bin),
+                *location.id);
         }
     } catch (const tarvo::DatabaseError& error) {
         tarvo::console_line(QStringLiteral("Error loading locations: ") + error.message());

@@ -19,9 +19,9 @@ class Database;
 class CountLineDialog : public QDialog {
     Q_OBJECT
 public:
-    // Texts follow the given localization (the count view's); Serbian without one.
-    CountLineDialog(QWidget* parent, tarvo::Database& db, qint64 count_id, std::optional<qint64> line_id,
-                    const tarvo::Localization* l10n = nullptr);
+    // Texts follow the given localization (the count view's).
+    CountLineDialog(tarvo::Database& db, const tarvo::Localization& l10n, qint64 count_id,
+                    std::optional<qint64> line_id, QWidget* parent = nullptr);
 
     void load_items();
     void load_locations();

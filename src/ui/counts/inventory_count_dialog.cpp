@@ -3,6 +3,7 @@
 #include "core/base/failure_words.h"
 #include "core/db/database.h"
 #include "core/counts/inventory_count.h"
+#include "core/ledger/master_data.h"
 #include "core/base/localization.h"
 #include "ui/counts/count_failure_text.h"
 #include "ui/widgets/date_field.h"
@@ -19,7 +20,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-InventoryCountDialog::InventoryCountDialog(QWidget* parent, tarvo::Database& db, tarvo::Localization& l10n)
+InventoryCountDialog::InventoryCountDialog(tarvo::Database& db, tarvo::Localization& l10n, QWidget* parent)
     : QDialog(parent), db_(db), l10n_(l10n)
 {
     setWindowTitle(l10n_.get(QStringLiteral("new_count")));
@@ -64,11 +65,8 @@ void InventoryCountDialog::load_warehouses()
 {
     warehouse_combo_->clear();
     try {
-        for (const tarvo::Row& row :
-             db_.execute_query(QStringLiteral("SELECT id, code, name FROM warehouses ORDER BY code"))) {
-            warehouse_combo_->addItem(row.text(QStringLiteral("code")) + QStringLiteral(" - ")
-                                          + row.text(QStringLiteral("name")),
-                                      row.integer(QStringLiteral("id")));
+        for (const tarvo::WarehouseRecord& warehouse : tarvo::list_warehouses(db_)) {
+            warehouse_combo_->addItem(warehouse.code + QStringLiteral(" - ") + warehouse.name, *warehouse.id);
         }
     } catch (const tarvo::DatabaseError& error) {
         // An empty list is refused when saving.

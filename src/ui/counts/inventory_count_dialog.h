@@ -18,7 +18,7 @@ class Localization;
 class InventoryCountDialog : public QDialog {
     Q_OBJECT
 public:
-    InventoryCountDialog(QWidget* parent, tarvo::Database& db, tarvo::Localization& l10n);
+    InventoryCountDialog(tarvo::Database& db, tarvo::Localization& l10n, QWidget* parent = nullptr);
 
     void load_warehouses();
     // Stores the count and its lines and closes as accepted; stays open on any refusal.

@@ -1,12 +1,10 @@
 #pragma once
 
-#include "core/counts/count_correction.h"
-#include "core/counts/inventory_count.h"
 #include "core/base/localization.h"
+#include "core/counts/inventory_count.h"
 
 #include <QWidget>
 #include <functional>
-#include <memory>
 #include <optional>
 
 class QCheckBox;
@@ -15,9 +13,13 @@ class QDialog;
 class QLabel;
 class QPushButton;
 class QTableView;
-class CountLinesDelegate;
+class CountActionBar;
+class CountChooser;
+class CountClosingFlow;
+class CountLineDetails;
 class CountLineTools;
 class CountLinesModel;
+class CountLinesTable;
 namespace tarvo {
 class Database;
 }
@@ -28,8 +30,7 @@ class Database;
 class InventoryCountWidget : public QWidget {
     Q_OBJECT
 public:
-    // Without a localization the view keeps a Serbian one of its own.
-    InventoryCountWidget(QWidget* parent, tarvo::Database& db, tarvo::Localization* l10n = nullptr);
+    InventoryCountWidget(tarvo::Database& db, tarvo::Localization& l10n, QWidget* parent = nullptr);
     ~InventoryCountWidget() override;
 
     // Sets every caption, button, header and list entry again in the current language; the
@@ -63,17 +64,17 @@ public:
     using DialogRunner = std::function<int(QDialog&)>;
     void set_dialog_runner(DialogRunner runner) { dialog_runner_ = std::move(runner); }
 
-    QComboBox* count_list() const { return count_combo_; }
-    QLabel* status_label() const { return status_label_; }
-    QCheckBox* blind_check() const { return blind_check_; }
-    QTableView* lines_table() const { return lines_view_; }
-    CountLinesModel* lines_model() const { return model_; }
-    QWidget* details_content() const { return details_content_; }
-    QLabel* details_placeholder() const { return details_placeholder_; }
+    QComboBox* count_list() const;
+    QLabel* status_label() const;
+    QCheckBox* blind_check() const;
+    QTableView* lines_table() const;
+    CountLinesModel* lines_model() const;
+    QWidget* details_content() const;
+    QLabel* details_placeholder() const;
     QStringList details_texts() const;
     QPushButton* button(const QString& name) const;
     // The search, the scan field and the totals above the lines.
-    CountLineTools* line_tools() const { return tools_; }
+    CountLineTools* line_tools() const;
     // What a scan of `text` does to the current count (the scan field's Enter).
     void scan_into_count(const QString& text);
 
@@ -83,66 +84,26 @@ signals:
     void stock_changed();
 
 private:
-    enum class CorrectionEnd { Refused, Failed, Nothing, Posted };
-
     void init_ui();
-    // The search, the scans, sorting by a header and Enter/Tab moving down the counted column.
-    void connect_line_tools();
-    void apply_line_filter();
-    void show_count_totals();
-    void move_to_next_counted(int row);
-    QWidget* create_header();
-    QWidget* create_count_details_panel();
-    QWidget* create_button_row();
+    // The shown count, for an action that needs one. Without a count, or (when `closed_key` is
+    // given) while the count is closed, the action is refused: a warning with the text of the
+    // key, or silence for a null key.
+    std::optional<qint64> count_for_action(const char* missing_key, const char* closed_key = nullptr);
     void apply_count_locking_ui();
-    // The status label shows the text of `key` on `color`.
-    void set_status(const QString& key, const QString& color);
-    // "number - status (date)" of an entry of the count list, from the parts kept with it.
-    QString count_entry_text(const QStringList& parts) const;
     void show_no_count();
     void refresh_details_if_shown();
-    CorrectionEnd run_correction();
-    // Tells the user what a posting did; `closing` when it closed the count as well.
-    CorrectionEnd report_correction(const tarvo::CountCorrectionResult& result, bool closing);
-    // Every row's line with the value its box shows.
-    std::vector<tarvo::CountedLine> table_lines() const;
     int run_dialog(QDialog& dialog);
-    QString format_shortfall(const tarvo::CountShortfall& shortfall) const;
 
     tarvo::Database& db_;
     tarvo::Localization& l10n_;
 
     std::optional<qint64> current_count_id_;
     bool count_closed_ = false;
-    bool correction_in_progress_ = false;
     DialogRunner dialog_runner_;
-    QString status_key_;
 
-    QLabel* title_label_ = nullptr;
-    QLabel* count_caption_ = nullptr;
-    QComboBox* count_combo_ = nullptr;
-    QLabel* status_label_ = nullptr;
-    QCheckBox* blind_check_ = nullptr;
-    QPushButton* new_count_button_ = nullptr;
-    QTableView* lines_view_ = nullptr;
-    CountLinesModel* model_ = nullptr;
-    CountLinesDelegate* delegate_ = nullptr;
-    CountLineTools* tools_ = nullptr;
-    QLabel* details_title_ = nullptr;
-    QLabel* details_placeholder_ = nullptr;
-    QWidget* details_content_ = nullptr;
-    QLabel* detail_item_ = nullptr;
-    QLabel* detail_system_ = nullptr;
-    QLabel* detail_counted_ = nullptr;
-    QLabel* detail_variance_ = nullptr;
-    QLabel* detail_value_ = nullptr;
-
-    QPushButton* add_line_button_ = nullptr;
-    QPushButton* calculate_button_ = nullptr;
-    QPushButton* refresh_button_ = nullptr;
-    QPushButton* close_button_ = nullptr;
-    QPushButton* correction_button_ = nullptr;
-    QPushButton* unlock_button_ = nullptr;
-    QPushButton* delete_button_ = nullptr;
-    QPushButton* export_button_ = nullptr;
+    CountChooser* chooser_ = nullptr;
+    CountLinesTable* lines_ = nullptr;
+    CountLineDetails* details_ = nullptr;
+    CountActionBar* actions_ = nullptr;
+    CountClosingFlow* closing_ = nullptr;
 };

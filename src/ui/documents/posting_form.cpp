@@ -3,6 +3,7 @@
 #include "core/base/console.h"
 #include "core/db/database.h"
 #include "core/ledger/document_numbers.h"
+#include "core/ledger/pick_lists.h"
 #include "core/base/localization.h"
 #include "core/ledger/posting.h"
 #include "core/ledger/posting_checks.h"
@@ -26,16 +27,14 @@ namespace posting_form {
 
 namespace {
 
-QString location_text(const tarvo::Row& row)
+QString location_text(const tarvo::LocationRecord& location)
 {
-    QString text = row.text(QStringLiteral("code"));
-    const QString zone = row.text(QStringLiteral("zone"));
-    if (!zone.isEmpty()) {
-        text += QStringLiteral(" (") + zone;
-        for (const char* part : {"row", "level", "bin"}) {
-            const QString value = row.text(QString::fromLatin1(part));
-            if (!value.isEmpty()) {
-                text += QLatin1Char('-') + value;
+    QString text = location.code;
+    if (!location.zone.isEmpty()) {
+        text += QStringLiteral(" (") + location.zone;
+        for (const QString* value : {&location.row, &location.level, &location.bin}) {
+            if (!value->isEmpty()) {
+                text += QLatin1Char('-') + *value;
             }
         }
         text += QLatin1Char(')');
@@ -48,12 +47,9 @@ QString location_text(const tarvo::Row& row)
 void load_warehouses(QComboBox* combo, tarvo::Database& db, const tarvo::Localization& l10n)
 {
     try {
-        db.for_each_row(QStringLiteral("SELECT id, code, name FROM warehouses ORDER BY code"), {},
-                        [&](const tarvo::Row& row) {
-                            combo->addItem(row.text(QStringLiteral("code")) + QStringLiteral(" - ")
-                                               + row.text(QStringLiteral("name")),
-                                           row.value(QStringLiteral("id")));
-                        });
+        for (const tarvo::WarehouseRecord& warehouse : tarvo::list_warehouses(db)) {
+            combo->addItem(warehouse.code + QStringLiteral(" - ") + warehouse.name, *warehouse.id);
+        }
     } catch (const tarvo::DatabaseError& error) {
         // The selector keeps what it received.
         status_note::show_load_failure(combo, l10n, error);
@@ -69,10 +65,9 @@ void load_locations(QComboBox* combo, tarvo::Database& db, const QVariant& wh_id
         return;
     }
     try {
-        db.for_each_row(
-            QStringLiteral("SELECT id, code, zone, row, level, bin FROM locations WHERE wh_id = ? ORDER BY code"),
-            {wh_id},
-            [&](const tarvo::Row& row) { combo->addItem(location_text(row), row.value(QStringLiteral("id"))); });
+        for (const tarvo::LocationRecord& location : tarvo::list_warehouse_locations(db, wh_id.toLongLong())) {
+            combo->addItem(location_text(location), *location.id);
+        }
     } catch (const tarvo::DatabaseError& error) {
         // The selector keeps what it received.
         status_note::show_load_failure(combo, l10n, error);

@@ -8,6 +8,7 @@
 #include "core/base/localization.h"
 #include "core/db/database.h"
 #include "core/db/settings.h"
+#include "core/ledger/master_data.h"
 #include "ui/reports/aging_analysis_models.h"
 #include "ui/widgets/column_fit.h"
 #include "ui/widgets/data_follower.h"
@@ -306,16 +307,14 @@ void AgingAnalysisWidget::load_warehouses()
     const QSignalBlocker blocker(warehouse_combo_);
     const QVariant remembered = warehouse_combo_->currentData();
     try {
-        const tarvo::Rows rows =
-            db_.execute_query(QStringLiteral("SELECT id, code, name FROM warehouses ORDER BY code"));
+        const std::vector<tarvo::WarehouseRecord> warehouses = tarvo::list_warehouses(db_);
         while (warehouse_combo_->count() > 1) {
             warehouse_combo_->removeItem(warehouse_combo_->count() - 1);
         }
         int current = 0;
-        for (const tarvo::Row& row : rows) {
-            const qint64 id = row.integer(QStringLiteral("id"));
-            warehouse_combo_->addItem(
-                row.text(QStringLiteral("code")) + QStringLiteral(" - ") + row.text(QStringLiteral("name")), id);
+        for (const tarvo::WarehouseRecord& warehouse : warehouses) {
+            const qint64 id = *warehouse.id;
+            warehouse_combo_->addItem(warehouse.code + QStringLiteral(" - ") + warehouse.name, id);
             if (remembered.isValid() && remembered.toLongLong() == id) {
                 current = warehouse_combo_->count() - 1;
             }

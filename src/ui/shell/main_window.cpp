@@ -246,7 +246,7 @@ void MainWindow::create_views()
     view_stack_->addWidget(stock_view_);
     documents_view_ = new DocumentsView(*database_, localization_, view_stack_);
     view_stack_->addWidget(documents_view_);
-    inventory_view_ = new InventoryCountWidget(this, *database_, &localization_);
+    inventory_view_ = new InventoryCountWidget(*database_, localization_, view_stack_);
     view_stack_->addWidget(inventory_view_);
     reports_view_ = new AgingAnalysisWidget(*database_, &localization_, view_stack_);
     view_stack_->addWidget(reports_view_);

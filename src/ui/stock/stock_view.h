@@ -1,8 +1,7 @@
 #pragma once
-// The stock view: filters, the three key-figure cards, the details box with the selected
-// item's stock by location, the stock table and the action panel.
+// The stock view: filters, the key-figure cards, the details box with the selected item's
+// stock by location, the stock table and its quick actions; a welcome panel on an empty file.
 
-#include "core/reports/stock_kpi_cache.h"
 #include "ui/documents/posting_form.h"
 
 #include <QString>
@@ -20,12 +19,16 @@ class QSplitter;
 class QTableView;
 class QTableWidget;
 class QTimer;
+class StockDetailsBox;
+class StockFilterBar;
+class StockKpiStrip;
 class StockTableModel;
+class StockTablePanel;
+class StockWelcomePanel;
 
 namespace tarvo {
 class Database;
 class Localization;
-class MoneyByCurrency;
 }  // namespace tarvo
 
 // What the label button hands to the label dialog: the texts of the selected stock row.
@@ -46,15 +49,6 @@ class StockView : public QWidget {
 public:
     StockView(tarvo::Database& db, tarvo::Localization& l10n, QWidget* parent = nullptr);
 
-    // A card: a frame "kpiCard" with the labels "kpiTitle", "kpiValue", "kpiUnit" and, shown
-    // only for money in more than one currency, "kpiOther".
-    static QWidget* create_kpi_card(const QString& title, const QString& value, const QString& unit,
-                                    QWidget* parent = nullptr);
-    // Sets a card's value, and its unit when one is given.
-    static void set_kpi_card(QWidget* card, const QString& value, const QString& unit = QString());
-    // A money card: the system currency (or the first held) as the figure, "+ 12,300 EUR · 450 USD" below.
-    void set_money_card(QWidget* card, const tarvo::MoneyByCurrency& money);
-
     void load_stock_data();
     // The search text changed: reloads at once while the table reads quickly, else once the
     // typing pauses (see SearchPacer).
@@ -62,7 +56,6 @@ public:
     void load_stock_kpis();
     void on_stock_row_selected();
     void load_stock_details(qint64 item_id, qint64 wh_id);
-    void load_warehouses_to_stock_filter();
     // Empties the warehouse filter, puts back "Sva skladišta" and the warehouses (no reload).
     void reset_warehouse_filter();
 
@@ -86,41 +79,41 @@ public:
     // The stock table's column headers in the current language.
     void retranslate_table_headers();
 
-    QLineEdit* search_field() const { return search_input_; }
+    QLineEdit* search_field() const;
     // Runs while a search waits for the typing to pause; the table reloads when it fires, with
     // the text as it is then.
     QTimer* search_timer() const;
-    SearchPacer* search_pacer() const { return search_pacer_; }
-    QComboBox* warehouse_filter() const { return warehouse_filter_; }
-    QComboBox* type_filter() const { return type_filter_; }
-    QCheckBox* pallet_check() const { return pallet_check_; }
-    QCheckBox* bulk_check() const { return bulk_check_; }
-    QComboBox* age_filter() const { return age_filter_; }
-    QPushButton* refresh_button() const { return refresh_button_; }
-    QWidget* total_value_card() const { return total_value_card_; }
-    QWidget* dead_stock_card() const { return dead_stock_card_; }
-    QWidget* below_min_card() const { return below_min_card_; }
+    SearchPacer* search_pacer() const;
+    QComboBox* warehouse_filter() const;
+    QComboBox* type_filter() const;
+    QCheckBox* pallet_check() const;
+    QCheckBox* bulk_check() const;
+    QComboBox* age_filter() const;
+    QPushButton* refresh_button() const;
+    QWidget* total_value_card() const;
+    QWidget* dead_stock_card() const;
+    QWidget* below_min_card() const;
     // The value of the stock that expires within 30 days, per currency.
-    QWidget* expiring_card() const { return expiring_card_; }
+    QWidget* expiring_card() const;
     // Expired, within 30 days, within 90 days.
-    QComboBox* expiry_filter() const { return expiry_filter_; }
-    QGroupBox* details_box() const { return details_box_; }
+    QComboBox* expiry_filter() const;
+    QGroupBox* details_box() const;
     // What unchecking the details box hides.
-    QWidget* details_content() const { return details_content_; }
-    QLabel* details_age_label() const { return details_age_label_; }
-    QTableWidget* locations_table() const { return locations_table_; }
-    QTableView* stock_table() const { return stock_table_; }
-    StockTableModel* stock_model() const { return stock_model_; }
-    QPushButton* entry_button() const { return entry_button_; }
-    QPushButton* exit_button() const { return exit_button_; }
-    QPushButton* transfer_button() const { return transfer_button_; }
-    QPushButton* label_button() const { return label_button_; }
-    QPushButton* export_button() const { return export_button_; }
+    QWidget* details_content() const;
+    QLabel* details_age_label() const;
+    QTableWidget* locations_table() const;
+    QTableView* stock_table() const;
+    StockTableModel* stock_model() const;
+    QPushButton* entry_button() const;
+    QPushButton* exit_button() const;
+    QPushButton* transfer_button() const;
+    QPushButton* label_button() const;
+    QPushButton* export_button() const;
     // "Stanje na dan": the table (and its export) shows the stock at the end of that day.
-    StockDayFilter* day_filter() const { return day_filter_; }
-    QPushButton* locations_export_button() const { return locations_export_button_; }
+    StockDayFilter* day_filter() const;
+    QPushButton* locations_export_button() const;
     // Shown instead of the details while the database holds nothing at all.
-    QWidget* welcome_panel() const { return welcome_panel_; }
+    QWidget* welcome_panel() const;
 
 signals:
     // The welcome panel's first steps; the shell opens the forms.
@@ -145,66 +138,18 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QWidget* create_filter_row();
-    void fit_columns_once();
-    void make_room_for_item_column();
-    void fit_header_height();
-    QWidget* create_card_row();
-    QGroupBox* create_details_box();
-    QWidget* create_table_area();
-    QWidget* create_action_panel();
-    QWidget* create_welcome_panel();
+    void connect_parts();
     void update_welcome_panel();
     void on_details_toggled(bool checked);
-    QString currency_name(const QString& code) const;
 
     tarvo::Database& db_;
     tarvo::Localization& l10n_;
-    tarvo::StockKpiCache kpi_cache_;
 
-    QLabel* search_label_ = nullptr;
-    QLineEdit* search_input_ = nullptr;
-    SearchPacer* search_pacer_ = nullptr;
-    QLabel* warehouse_label_ = nullptr;
-    QComboBox* warehouse_filter_ = nullptr;
-    QLabel* type_label_ = nullptr;
-    QComboBox* type_filter_ = nullptr;
-    QCheckBox* pallet_check_ = nullptr;
-    QCheckBox* bulk_check_ = nullptr;
-    QLabel* aging_label_ = nullptr;
-    QComboBox* age_filter_ = nullptr;
-    QLabel* expiry_label_ = nullptr;
-    QComboBox* expiry_filter_ = nullptr;
-    QPushButton* refresh_button_ = nullptr;
-    StockDayFilter* day_filter_ = nullptr;
-
-    QWidget* total_value_card_ = nullptr;
-    QWidget* dead_stock_card_ = nullptr;
-    QWidget* below_min_card_ = nullptr;
-    QWidget* expiring_card_ = nullptr;
-
-    QWidget* welcome_panel_ = nullptr;
-    QLabel* welcome_title_ = nullptr;
-    QLabel* welcome_text_ = nullptr;
-    QPushButton* welcome_buttons_[5] = {};
+    StockFilterBar* filters_ = nullptr;
+    StockKpiStrip* kpis_ = nullptr;
+    StockWelcomePanel* welcome_ = nullptr;
     QSplitter* stock_splitter_ = nullptr;
     int expanded_details_height_ = 0;  // the details' height before it was collapsed
-    QGroupBox* details_box_ = nullptr;
-    QWidget* details_content_ = nullptr;
-    QLabel* details_age_label_ = nullptr;
-    QLabel* stock_by_location_label_ = nullptr;
-    QPushButton* locations_export_button_ = nullptr;
-    QTableWidget* locations_table_ = nullptr;
-
-    QLabel* items_label_ = nullptr;
-    QTableView* stock_table_ = nullptr;
-    bool columns_fitted_ = false;
-    StockTableModel* stock_model_ = nullptr;
-    QPushButton* export_button_ = nullptr;
-
-    QLabel* actions_label_ = nullptr;
-    QPushButton* entry_button_ = nullptr;
-    QPushButton* exit_button_ = nullptr;
-    QPushButton* transfer_button_ = nullptr;
-    QPushButton* label_button_ = nullptr;
+    StockDetailsBox* details_ = nullptr;
+    StockTablePanel* table_ = nullptr;
 };
