@@ -223,7 +223,7 @@ TEST(EveryTextTranslated, ViewsFormsAndMessagesInEachLanguage)
         card_filter.item_id = t.db().execute_query("SELECT id FROM items WHERE code = 'ITEM-1'").front().integer("id");
         card_filter.any_location = false;
         card_filter.lot = QString();
-        StockCardDialog card(nullptr, t.db(), window.localization(), card_filter);
+        StockCardDialog card(t.db(), window.localization(), card_filter);
         checker.check_widget(QStringLiteral("stock card"), &card);
         tarvo::append_change(t.db(), {tarvo::change_kind::POSTING,
                                       QStringLiteral("ENTRY UL-1"),
@@ -232,7 +232,7 @@ TEST(EveryTextTranslated, ViewsFormsAndMessagesInEachLanguage)
                                       QJsonObject{}});
         tarvo::append_change(t.db(),
                              {tarvo::change_kind::RESET, QStringLiteral("all data"), QString(), {}, QJsonObject{}});
-        ChangeLogDialog log(nullptr, t.db(), window.localization());
+        ChangeLogDialog log(t.db(), window.localization());
         checker.check_widget(QStringLiteral("change log"), &log);
         for (int row = 0; row < log.model()->rowCount(); ++row) {
             checker.check(QStringLiteral("change log row"),

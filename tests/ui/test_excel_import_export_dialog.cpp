@@ -65,7 +65,7 @@ int count_rows(tarvo::Database& db, const QString& table)
 TEST(ExcelImportExportDialog, LayoutAndPreselection)
 {
     TempDatabase t;
-    ExcelImportExportDialog dialog(nullptr, t.db(), "locations");
+    ExcelImportExportDialog dialog(t.db(), "locations");
     EXPECT_EQ(dialog.windowTitle(), "Excel Import/Export");
     EXPECT_EQ(dialog.minimumWidth(), 700);
     EXPECT_EQ(combo_items(dialog.table_combo()), tarvo::excel_tables());
@@ -80,7 +80,7 @@ TEST(ExcelImportExportDialog, LayoutAndPreselection)
         EXPECT_TRUE(texts.contains(QString::fromUtf8(text))) << text;
     }
 
-    ExcelImportExportDialog unknown(nullptr, t.db(), "stock_layers");
+    ExcelImportExportDialog unknown(t.db(), "stock_layers");
     EXPECT_EQ(unknown.table_combo()->currentText(), "items");
     unknown.close_button()->click();
     EXPECT_EQ(unknown.result(), QDialog::Accepted);
@@ -91,7 +91,7 @@ TEST(ExcelImportExportDialog, ExportWritesTheChosenTable)
     TempDatabase t;
     ScriptedPrompts prompts;
     t.add_warehouse("W1", "Glavno");
-    ExcelImportExportDialog dialog(nullptr, t.db(), "items");
+    ExcelImportExportDialog dialog(t.db(), "items");
     dialog.table_combo()->setCurrentText("warehouses");
 
     dialog.export_button()->click();  // cancelled file dialog: nothing happens
@@ -148,7 +148,7 @@ TEST(ExcelImportExportDialog, ImportSummaryShowsTenErrors)
     const QString path = t.file("dups.xlsx");
     tarvo::write_xlsx(path, {"code", "name", "address"}, records);
 
-    ExcelImportExportDialog dialog(nullptr, t.db(), "warehouses");
+    ExcelImportExportDialog dialog(t.db(), "warehouses");
     prompts.files.push_back(path);
     dialog.import_button()->click();
     const prompts::Request& open = prompts.seen.front();
@@ -176,7 +176,7 @@ TEST(ExcelImportExportDialog, ImportOptionsAndFailures)
     t.add_warehouse("W1", "Staro");
     const QString path = t.file("warehouses.xlsx");
     tarvo::write_xlsx(path, {"code", "name", "address"}, {{"W1", "Novo", "Adresa"}});
-    ExcelImportExportDialog dialog(nullptr, t.db(), "warehouses");
+    ExcelImportExportDialog dialog(t.db(), "warehouses");
 
     dialog.import_button()->click();  // cancelled
     EXPECT_EQ(prompts.count(Kind::Information) + prompts.count(Kind::Critical), 0u);

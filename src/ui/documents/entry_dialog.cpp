@@ -32,7 +32,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-EntryDialog::EntryDialog(QWidget* parent, tarvo::Database& db, tarvo::Localization* l10n)
+EntryDialog::EntryDialog(tarvo::Database& db, tarvo::Localization* l10n, QWidget* parent)
     : QDialog(parent), db_(db), l10n_(l10n != nullptr ? *l10n : tarvo::serbian_localization())
 {
     init_ui();
@@ -118,7 +118,7 @@ int EntryDialog::append_line()
     const int row = items_table_->rowCount();
     items_table_->insertRow(row);
 
-    auto* item = new ItemCell(items_table_, db_, l10n_);
+    auto* item = new ItemCell(db_, l10n_, items_table_);
     try {
         item->set_choices(tarvo::all_item_offers(db_));
     } catch (const tarvo::DatabaseError& error) {

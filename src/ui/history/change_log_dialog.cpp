@@ -21,7 +21,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-ChangeLogDialog::ChangeLogDialog(QWidget* parent, tarvo::Database& db, tarvo::Localization& l10n)
+ChangeLogDialog::ChangeLogDialog(tarvo::Database& db, tarvo::Localization& l10n, QWidget* parent)
     : QDialog(parent), db_(db), l10n_(l10n), dialog_runner_([](QDialog& dialog) { return dialog.exec(); })
 {
     setWindowTitle(l10n_.get(QStringLiteral("hist_change_log")));
@@ -143,7 +143,7 @@ void ChangeLogDialog::open_selected_document()
         prompts::information(this, l10n_.get(QStringLiteral("info")), l10n_.get(QStringLiteral("hist_no_document")));
         return;
     }
-    DocumentViewDialog viewer(this, *document, &l10n_);
+    DocumentViewDialog viewer(*document, &l10n_, this);
     dialog_runner_(viewer);
 }
 

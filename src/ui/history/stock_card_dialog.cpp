@@ -17,8 +17,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-StockCardDialog::StockCardDialog(QWidget* parent, tarvo::Database& db, tarvo::Localization& l10n,
-                                 const tarvo::StockCardFilter& filter)
+StockCardDialog::StockCardDialog(tarvo::Database& db, tarvo::Localization& l10n, const tarvo::StockCardFilter& filter,
+                                 QWidget* parent)
     : QDialog(parent), db_(db), l10n_(l10n), filter_(filter)
 {
     setWindowTitle(l10n_.get(QStringLiteral("hist_stock_card")));

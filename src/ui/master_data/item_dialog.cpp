@@ -28,7 +28,7 @@ QDoubleSpinBox* quantity_box(QWidget* parent)
 
 }  // namespace
 
-ItemDialog::ItemDialog(QWidget* parent, tarvo::Database& db, std::optional<qint64> item_id, tarvo::Localization* l10n)
+ItemDialog::ItemDialog(tarvo::Database& db, std::optional<qint64> item_id, tarvo::Localization* l10n, QWidget* parent)
     : QDialog(parent), db_(db), item_id_(item_id), l10n_(l10n != nullptr ? *l10n : tarvo::serbian_localization())
 {
     init_ui();

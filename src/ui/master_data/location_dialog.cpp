@@ -14,8 +14,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-LocationDialog::LocationDialog(QWidget* parent, tarvo::Database& db, std::optional<qint64> loc_id,
-                               tarvo::Localization* l10n)
+LocationDialog::LocationDialog(tarvo::Database& db, std::optional<qint64> loc_id, tarvo::Localization* l10n,
+                               QWidget* parent)
     : QDialog(parent), db_(db), loc_id_(loc_id), l10n_(l10n != nullptr ? *l10n : tarvo::serbian_localization())
 {
     setWindowTitle(l10n_.get(loc_id_ ? QStringLiteral("edit_location") : QStringLiteral("new_location")));

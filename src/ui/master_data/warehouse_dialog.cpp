@@ -14,8 +14,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-WarehouseDialog::WarehouseDialog(QWidget* parent, tarvo::Database& db, std::optional<qint64> wh_id,
-                                 tarvo::Localization* l10n)
+WarehouseDialog::WarehouseDialog(tarvo::Database& db, std::optional<qint64> wh_id, tarvo::Localization* l10n,
+                                 QWidget* parent)
     : QDialog(parent), db_(db), wh_id_(wh_id), l10n_(l10n != nullptr ? *l10n : tarvo::serbian_localization())
 {
     setWindowTitle(l10n_.get(wh_id_ ? QStringLiteral("edit_warehouse") : QStringLiteral("new_warehouse")));

@@ -11,6 +11,7 @@
 #include "core/ledger/master_data.h"
 #include "ui/reports/aging_analysis_models.h"
 #include "ui/widgets/column_fit.h"
+#include "ui/widgets/data_follower.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/prompts.h"
 #include "ui/widgets/row_buttons_delegate.h"
@@ -79,13 +80,21 @@ struct ScopedFlag {
 
 }  // namespace
 
-AgingAnalysisWidget::AgingAnalysisWidget(Database* db, QWidget* parent, const tarvo::Localization* l10n)
-    : QWidget(parent), own_db_(db == nullptr ? std::make_unique<Database>() : nullptr),
-      db_(db == nullptr ? *own_db_ : *db), l10n_(l10n != nullptr ? *l10n : tarvo::serbian_localization())
+AgingAnalysisWidget::AgingAnalysisWidget(Database& db, const tarvo::Localization* l10n, QWidget* parent)
+    : QWidget(parent), db_(db), l10n_(l10n != nullptr ? *l10n : tarvo::serbian_localization())
 {
     init_ui();
     load_warehouses();
     QTimer::singleShot(100, this, &AgingAnalysisWidget::load_data);
+    new DataFollower(db.change_events(),
+                     {tarvo::DataSubject::Stock, tarvo::DataSubject::Documents, tarvo::DataSubject::Items,
+                      tarvo::DataSubject::Warehouses, tarvo::DataSubject::Locations},
+                     this, [this](const tarvo::DataChange& change) {
+                         if (change.touches(tarvo::DataSubject::Warehouses)) {
+                             load_warehouses();
+                         }
+                         load_data();
+                     });
 }
 
 AgingAnalysisWidget::~AgingAnalysisWidget() = default;

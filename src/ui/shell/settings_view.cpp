@@ -6,6 +6,7 @@
 #include "core/db/database.h"
 #include "core/base/localization.h"
 #include "core/db/settings.h"
+#include "ui/widgets/data_follower.h"
 #include "ui/widgets/pdf_viewer.h"
 #include "ui/widgets/prompts.h"
 
@@ -95,6 +96,8 @@ SettingsView::SettingsView(tarvo::Database& db, tarvo::Localization& l10n, QWidg
     system_layout->addWidget(open_pdf_check_);
     // A new choice takes effect only when saved.
     load_system_settings();
+    new DataFollower(db.change_events(), {tarvo::DataSubject::Settings}, this,
+                     [this](const tarvo::DataChange&) { follow_change(); });
 
     save_button_ = new QPushButton(system_group_);
     save_button_->setStyleSheet(QStringLiteral("padding: 8px; font-size: 12px;"));
@@ -175,8 +178,23 @@ void SettingsView::load_system_settings()
         company_address_edit_->setText(tarvo::get_setting(db_, tarvo::SETTING_COMPANY_ADDRESS).value_or(QString()));
         company_pib_edit_->setText(tarvo::get_setting(db_, tarvo::SETTING_COMPANY_PIB).value_or(QString()));
         open_pdf_check_->setChecked(pdf_viewer::open_after_saving(db_));
+        loaded_values_ = shown_values();
     } catch (const tarvo::DatabaseError& error) {
         tarvo::console_line(QStringLiteral("Error loading system settings: ") + error.message());
+    }
+}
+
+QStringList SettingsView::shown_values() const
+{
+    return {currency_combo_->currentData().toString(), company_name_edit_->text(), company_address_edit_->text(),
+            company_pib_edit_->text(), open_pdf_check_->isChecked() ? QStringLiteral("1") : QStringLiteral("0")};
+}
+
+void SettingsView::follow_change()
+{
+    // What the user is typing is not overwritten by another program's change.
+    if (shown_values() == loaded_values_) {
+        load_system_settings();
     }
 }
 
