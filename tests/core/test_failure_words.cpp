@@ -2,8 +2,12 @@
 // user's language; the program's own messages pass unchanged.
 
 #include "core/base/failure_words.h"
+#include "core/formats/xlsx_error.h"
+#include "core/formats/xlsx_writer.h"
 #include "qt_printers.h"
 
+#include <QFileInfo>
+#include <cerrno>
 #include <gtest/gtest.h>
 
 using tarvo::DatabaseError;
@@ -57,4 +61,31 @@ TEST(FailureWords, EngineTextsBecomeWordsInEveryLanguage)
     // The words come from the kind: an engine text alone, without it, names nothing it did not see.
     const DatabaseError unknown(QStringLiteral("database is locked"), ErrorKind::Engine);
     EXPECT_EQ(tarvo::failure_words(unknown, Localization("en")), unknown.message());
+}
+
+// A workbook or PDF that the system refuses to write is worded like a refused database: by the
+// kind the system's error number gives, in the user's language.
+TEST(FailureWords, FilesTheSystemRefusesAreWordedByKind)
+{
+    const struct {
+        int error_number;
+        ErrorKind kind;
+    } cases[] = {{EACCES, ErrorKind::Permission}, {EPERM, ErrorKind::Permission}, {EROFS, ErrorKind::ReadOnly},
+                 {ENOSPC, ErrorKind::Full},       {ENOENT, ErrorKind::NotFound},  {EIO, ErrorKind::Io}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(tarvo::system_error_kind(c.error_number), c.kind) << c.error_number;
+    }
+    if (!QFileInfo(QStringLiteral("/sys")).isDir()) {
+        GTEST_SKIP() << "no /sys to be refused by";
+    }
+    try {
+        tarvo::write_xlsx(QStringLiteral("/sys/tarvo-refused.xlsx"), {QStringLiteral("A")}, {{QVariant(1)}});
+        FAIL() << "a workbook was written into /sys";
+    } catch (const tarvo::XlsxError& error) {
+        EXPECT_TRUE(error.kind() == ErrorKind::Permission || error.kind() == ErrorKind::ReadOnly)
+            << error.message().toStdString();
+        const QString words = tarvo::failure_words(error, Localization("de"));
+        EXPECT_NE(words, error.message());
+        EXPECT_FALSE(words.contains(QLatin1String("Cannot write")));
+    }
 }

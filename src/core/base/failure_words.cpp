@@ -47,8 +47,7 @@ QString failure_words(ErrorKind kind, const QString& message, const Localization
 
 QString failure_words(const Error& error, const Localization& l10n)
 {
-    const auto* database = dynamic_cast<const DatabaseError*>(&error);
-    return failure_words(database != nullptr ? database->kind() : ErrorKind::RuleRefused, error.message(), l10n);
+    return failure_words(error.kind(), error.message(), l10n);
 }
 
 }  // namespace tarvo

@@ -5,6 +5,7 @@
 
 #include <QFileInfo>
 #include <QSaveFile>
+#include <cerrno>
 
 namespace tarvo {
 
@@ -86,7 +87,8 @@ void PdfCanvas::save_bytes(const QByteArray& bytes, const QString& path)
     }
     QSaveFile file(target.path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        throw PdfError(file.errorString());
+        const int failure = errno;
+        throw PdfError(file.errorString(), system_error_kind(failure));
     }
     sync_folder(QFileInfo(target.path).absolutePath());  // commit() synced the file, not its new name
 }

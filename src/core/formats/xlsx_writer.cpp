@@ -256,7 +256,9 @@ XlsxWriter::XlsxWriter(const QString& path) : d_(std::make_unique<Impl>())
     QTemporaryFile temp(dir.filePath(QStringLiteral(".") + info.fileName() + QStringLiteral(".XXXXXX")));
     temp.setAutoRemove(false);
     if (!temp.open()) {
-        throw XlsxError(QStringLiteral("Cannot write to %1: %2").arg(dir.path(), temp.errorString()));
+        const int failure = errno;
+        throw XlsxError(QStringLiteral("Cannot write to %1: %2").arg(dir.path(), temp.errorString()),
+                        system_error_kind(failure));
     }
     d_->temp_path = temp.fileName();
     temp.close();
@@ -354,9 +356,10 @@ void XlsxWriter::finish()
     const QByteArray from = QFile::encodeName(d_->temp_path);
     const QByteArray to = QFile::encodeName(d_->target);
     if (std::rename(from.constData(), to.constData()) != 0) {
-        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        const int failure = errno;
+        const QString reason = QString::fromLocal8Bit(std::strerror(failure));
         d_->discard();
-        throw XlsxError(QStringLiteral("Cannot write %1: %2").arg(d_->target, reason));
+        throw XlsxError(QStringLiteral("Cannot write %1: %2").arg(d_->target, reason), system_error_kind(failure));
     }
     d_->temp_path.clear();
     d_->finished = true;
