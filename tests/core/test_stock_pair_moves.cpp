@@ -1,0 +1,208 @@
+// The record of each item and warehouse's last receipt and last issue, kept by the database as
+// documents are posted, deleted and counts closed: every settled pair holds what its layers and
+// consumption records say, and a deletion leaves a pair to be reckoned again only when it took
+// away what may have been the pair's last movement.
+
+#include "core/counts/count_closing.h"
+#include "core/counts/count_correction.h"
+#include "core/counts/inventory_count.h"
+#include "core/db/database.h"
+#include "core/ledger/posting.h"
+#include "core/ledger/reversal.h"
+#include "temp_database.h"
+
+#include <QDateTime>
+#include <gtest/gtest.h>
+
+using namespace tarvo;
+
+namespace {
+
+QString days_ago(int days)
+{
+    return QDateTime::currentDateTimeUtc().addDays(-days).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+}
+
+// One step of a history. Receive/Issue/Transfer post a document `days` ago (an issue and a
+// transfer take from W1, first in first out); Delete deletes the `doc`-th document posted
+// (0-based, the count's documents included); Count closes a count of W1 loaded from its stock,
+// every place found with `qty`.
+struct Step {
+    enum class Kind { Receive, Issue, Transfer, Delete, Count } kind;
+    int days = 0;
+    double qty = 0;
+    int doc = 0;
+    QString lot = QString();
+};
+
+Step receive(int days, double qty, const QString& lot = QString()) { return {Step::Kind::Receive, days, qty, 0, lot}; }
+Step issue(int days, double qty, const QString& lot = QString()) { return {Step::Kind::Issue, days, qty, 0, lot}; }
+Step transfer(int days, double qty) { return {Step::Kind::Transfer, days, qty, 0}; }
+Step remove(int doc) { return {Step::Kind::Delete, 0, 0, doc}; }
+Step count(double qty) { return {Step::Kind::Count, 0, qty, 0}; }
+
+struct History {
+    const char* name;
+    std::vector<Step> steps;
+    int stale_at_end;  // pairs left to be reckoned again after the last step
+};
+
+struct Ledger {
+    TempDatabase t;
+    qint64 w1 = t.add_warehouse("W1", "Glavno");
+    qint64 w2 = t.add_warehouse("W2", "Drugo");
+    qint64 item = t.add_item("A", "Boja");
+    std::vector<std::pair<qint64, QString>> documents;
+    int number = 0;
+
+    void post(Step::Kind kind, int days, double qty, const QString& lot)
+    {
+        const QString no = QStringLiteral("D-%1").arg(++number);
+        PostedDocument posted;
+        if (kind == Step::Kind::Receive) {
+            EntryRequest entry;
+            entry.head.doc_no = no;
+            entry.head.date = days_ago(days);
+            entry.wh_to = w1;
+            EntryLine line;
+            line.item_id = item;
+            line.qty = qty;
+            line.unit_price = 2;
+            line.currency = QStringLiteral("RSD");
+            line.lot = lot.isEmpty() ? QVariant() : QVariant(lot);
+            entry.lines.push_back(line);
+            posted = post_entry(t.db(), entry);
+            documents.emplace_back(posted.doc_id, QStringLiteral("ENTRY"));
+            return;
+        }
+        IssueLine line;
+        line.item_id = item;
+        line.qty = qty;
+        line.lot = lot.isEmpty() ? QVariant() : QVariant(lot);
+        if (kind == Step::Kind::Issue) {
+            ExitRequest exit;
+            exit.head.doc_no = no;
+            exit.head.date = days_ago(days);
+            exit.wh_from = w1;
+            exit.lines.push_back(line);
+            posted = post_exit(t.db(), exit);
+            documents.emplace_back(posted.doc_id, QStringLiteral("EXIT"));
+        } else {
+            TransferRequest move;
+            move.head.doc_no = no;
+            move.head.date = days_ago(days);
+            move.wh_from = w1;
+            move.wh_to = w2;
+            move.lines.push_back(line);
+            posted = post_transfer(t.db(), move);
+            documents.emplace_back(posted.doc_id, QStringLiteral("TRANSFER"));
+        }
+    }
+
+    void close_count_of_w1(double qty)
+    {
+        const qint64 id = create_count(t.db(), {QStringLiteral("POP-%1").arg(++number), w1,
+                                                QDate::currentDate(), false, true});
+        std::vector<CountedLine> counted;
+        for (const CountLineRow& line : load_count_lines(t.db(), id)) {
+            counted.push_back({line.id, qty});
+        }
+        ASSERT_EQ(close_count(t.db(), id, counted).outcome, CountClosing::Outcome::Closed);
+        for (const CountDocument& document : count_correction_documents(t.db(), id)) {
+            documents.emplace_back(document.id, document.doc_type);
+        }
+    }
+
+    void run(const Step& step)
+    {
+        switch (step.kind) {
+        case Step::Kind::Delete: {
+            ASSERT_LT(step.doc, static_cast<int>(documents.size()));
+            const auto& [id, type] = documents[step.doc];
+            ASSERT_EQ(delete_document(t.db(), id, type).status, DocumentDeletion::Status::Deleted);
+            break;
+        }
+        case Step::Kind::Count:
+            close_count_of_w1(step.qty);
+            break;
+        default:
+            post(step.kind, step.days, step.qty, step.lot);
+        }
+    }
+
+    // Pairs whose stored moments differ from a reckoning afresh; a stale pair may differ.
+    QStringList disagreements()
+    {
+        QStringList found;
+        const Rows rows = t.db().execute_query(QStringLiteral(R"SQL(
+WITH fresh AS (
+    SELECT b.item_id, b.wh_id, MAX(julianday(b.date_in)) AS receipt_jd,
+           (SELECT MAX(julianday(d.date)) FROM stock_layers l
+            JOIN stock_consumptions c ON c.layer_id = l.id
+            JOIN doc_lines dl ON dl.id = c.line_id JOIN documents d ON d.id = dl.doc_id
+            WHERE l.item_id = b.item_id AND l.wh_id = b.wh_id) AS issue_jd
+    FROM stock_layers b GROUP BY b.item_id, b.wh_id)
+SELECT f.wh_id, 'missing' AS what FROM fresh f
+WHERE NOT EXISTS (SELECT 1 FROM stock_pair_moves m WHERE m.item_id = f.item_id AND m.wh_id = f.wh_id)
+UNION ALL
+SELECT m.wh_id, 'differs' FROM stock_pair_moves m
+LEFT JOIN fresh f ON f.item_id = m.item_id AND f.wh_id = m.wh_id
+WHERE m.stale = 0 AND (m.receipt_jd IS NOT f.receipt_jd OR m.issue_jd IS NOT f.issue_jd)
+)SQL"));
+        for (const Row& row : rows) {
+            found << QStringLiteral("W%1 %2").arg(row.integer(QStringLiteral("wh_id"))).arg(row.text(QStringLiteral("what")));
+        }
+        return found;
+    }
+
+    qint64 stale_pairs()
+    {
+        return t.db()
+            .execute_query(QStringLiteral("SELECT COUNT(*) AS n FROM stock_pair_moves WHERE stale = 1"))
+            .front()
+            .integer(QStringLiteral("n"));
+    }
+};
+
+}  // namespace
+
+TEST(StockPairMoves, AgreeWithTheLayersThroughEveryHistory)
+{
+    const std::vector<History> histories = {
+        {"receipts and issues only", {receive(300, 10), receive(200, 5), issue(100, 4), issue(50, 8)}, 0},
+        // Deleting an issue takes back and posts again the later issues of its layers: the last one
+        // leaves and comes back, and the pair is reckoned again.
+        {"an older issue deleted", {receive(300, 10), issue(200, 2), issue(100, 3), remove(1)}, 1},
+        {"an older issue of another lot deleted",
+         {receive(300, 10, "L1"), receive(300, 10, "L2"), issue(200, 2, "L1"), issue(100, 3, "L2"), remove(2)},
+         0},
+        {"the last issue deleted", {receive(300, 10), issue(200, 2), issue(100, 3), remove(2)}, 1},
+        {"the last issue deleted, settled by the next posting",
+         {receive(300, 10), issue(200, 2), issue(100, 3), remove(2), receive(10, 1)},
+         0},
+        {"an older receipt deleted", {receive(300, 10), receive(200, 5), remove(0)}, 0},
+        {"the last receipt deleted", {receive(300, 10), receive(200, 5), remove(1)}, 1},
+        {"a receipt deleted with nothing left", {receive(300, 10), remove(0)}, 1},
+        {"a transfer deleted", {receive(300, 10), transfer(100, 4), issue(50, 1), remove(1)}, 2},
+        {"a count that finds more, deleted again", {receive(300, 10), issue(20, 1), count(12), remove(2)}, 1},
+        {"a count that finds less, deleted again", {receive(300, 10), receive(200, 3), count(4), remove(2)}, 1},
+        {"a count, then an older issue deleted", {receive(300, 10), issue(200, 1), count(5), remove(1)}, 1},
+        {"a count that finds more, then an older receipt deleted", {receive(300, 10), receive(200, 2), count(15), remove(1)}, 0},
+        {"a count, deleted, then posting settles",
+         {receive(300, 10), count(3), remove(1), receive(5, 1), issue(4, 1)},
+         0},
+    };
+    for (const History& history : histories) {
+        SCOPED_TRACE(history.name);
+        Ledger ledger;
+        for (std::size_t i = 0; i < history.steps.size(); ++i) {
+            SCOPED_TRACE(static_cast<int>(i));
+            ledger.run(history.steps[i]);
+            if (::testing::Test::HasFatalFailure()) {
+                return;
+            }
+            EXPECT_EQ(ledger.disagreements(), QStringList());
+        }
+        EXPECT_EQ(ledger.stale_pairs(), history.stale_at_end);
+    }
+}
