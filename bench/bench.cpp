@@ -275,7 +275,7 @@ public:
             QStringLiteral("SELECT item_id FROM stock_layers GROUP BY item_id ORDER BY COUNT(*) DESC LIMIT 1"));
         tarvo::StockCardFilter filter;
         filter.item_id = busiest.empty() ? 0 : busiest.front().integer(QStringLiteral("item_id"));
-        StockCardDialog card(nullptr, db_, l10n_, filter);
+        StockCardDialog card(db_, l10n_, filter);
         card.show();
         process_events_for(100);
         const QString goal = QStringLiteral("goal <= 300 ms");

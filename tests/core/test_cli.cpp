@@ -449,7 +449,7 @@ TEST_F(CliTest, ImportPrintsTheDialogsSummaryAndKeepsTheGoodRows)
     const CliResult warehouses =
         cli({"--db", t.path(), "import", "--update", "warehouses", test_data("openpyxl_warehouses_import.xlsx")});
     EXPECT_EQ(warehouses.status, 0) << warehouses.err.toStdString();
-    EXPECT_EQ(warehouses.out, "Uvoz završen!\nDodato: 1 zapisa\nAžurirano: 1 zapisa\n");
+    EXPECT_EQ(warehouses.out, "Uvoz završen!\nDodato: 1 zapis\nAžurirano: 1 zapis\n");
     const Rows w1 = t.db().execute_query("SELECT name, address FROM warehouses WHERE code = 'W1'");
     EXPECT_EQ(w1.front().text("name"), "Glavno skladište");
     EXPECT_EQ(w1.front().text("address"), "Novi Sad");
@@ -464,17 +464,17 @@ TEST_F(CliTest, FailedImportChangesNothing)
     } cases[] = {
         // Every code exists now and the last row is refused: the whole transaction goes back.
         {{"import", "items", test_data("openpyxl_items_import.xlsx")},
-         "Greška pri uvozu:\nImport failed: Import transaction failed: All rows failed to import. Transaction rolled "
-         "back.\nRed 2, kolona code, vrednost \"C-1\": već postoji\nRed 3, kolona code, vrednost \"A\": već postoji\n"
+         "Greška pri uvozu:\nNijedan red nije uvezen; ništa nije sačuvano.\nRed 2, kolona code, vrednost \"C-1\": već "
+         "postoji\nRed 3, kolona code, vrednost \"A\": već postoji\n"
          "Red 4, kolona min_qty, vrednost \"mnogo\": nije broj\nRed 5, kolona code, vrednost \"E-5\": već postoji"},
         {{"import", "items", test_data("openpyxl_sheet_order.xlsx")},
-         "Greška pri uvozu:\nImport failed: Missing required columns: type, uom, pallet_flag, bulk_flag, group_id, "
+         "Greška pri uvozu:\nNedostaju obavezne kolone: type, uom, pallet_flag, bulk_flag, group_id, "
          "barcode, "
          "min_qty, max_qty, standard_packaging"},
         {{"import", "warehouses", test_data("openpyxl_header_only.xlsx")},
-         "Greška pri uvozu:\nImport failed: Excel file is empty"},
+         "Greška pri uvozu:\nExcel fajl nema nijedan red sa podacima."},
         {{"import", "warehouses", t.file("missing.xlsx")},
-         "Greška pri uvozu:\nImport failed: File not found: " + t.file("missing.xlsx")},
+         "Greška pri uvozu:\nFile not found: " + t.file("missing.xlsx")},
     };
     // C-1 and E-5 join A; D-4 is refused.
     EXPECT_EQ(cli({"import", "items", test_data("openpyxl_items_import.xlsx"), "--update"}).status, 1);

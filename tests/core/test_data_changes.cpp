@@ -157,3 +157,19 @@ TEST(DataChanges, SchemaWorkTouchesEverySubject)
     EXPECT_TRUE(heard.changes.front().touches(DataSubject::Documents));
     EXPECT_TRUE(heard.changes.front().touches(DataSubject::Settings));
 }
+
+TEST(DataChanges, ADeletionTouchesItsSubjectsOnly)
+{
+    TempDatabase t;
+    const qint64 item = t.add_item(QStringLiteral("A"));
+    const qint64 wh = t.add_warehouse(QStringLiteral("W"));
+    const qint64 doc = post_receipt(t, item, wh, 5);
+    Heard heard(t.db());
+    ASSERT_EQ(delete_document(t.db(), doc, QStringLiteral("ENTRY")).status, DocumentDeletion::Status::Deleted);
+    ASSERT_EQ(heard.changes.size(), 1u);
+    const DataChange& deleted = heard.changes.front();
+    EXPECT_TRUE(deleted.subjects & bit(DataSubject::Documents));
+    EXPECT_TRUE(deleted.subjects & bit(DataSubject::Stock));
+    EXPECT_FALSE(deleted.subjects & bit(DataSubject::Schema)) << "work tables of a deletion are no schema change";
+    EXPECT_FALSE(deleted.touches(DataSubject::Items));
+}

@@ -98,7 +98,7 @@ TEST(ExcelImportExport, ExportThenImportSameFile)
     const QStringList before = column_texts(t.db(), "SELECT * FROM items ORDER BY id");
     // Every row failed for the same reason, which the message names.
     EXPECT_EQ(import_failure(engine, "items", path),
-              "Import failed: Import transaction failed: All rows failed to import. Transaction rolled back.\n"
+              "Nijedan red nije uvezen; ništa nije sačuvano.\n"
               "Red 2, kolona id, vrednost \"3\": već postoji\nRed 3, kolona id, vrednost \"7\": već postoji");
     EXPECT_EQ(column_texts(t.db(), "SELECT * FROM items ORDER BY id"), before);
 
@@ -210,13 +210,13 @@ TEST(ExcelImportExport, RefusedFilesChangeNothing)
         QString failure;
     };
     const std::vector<Case> cases = {
-        {"items", no_barcode, "Import failed: Missing required columns: barcode"},
+        {"items", no_barcode, "Nedostaju obavezne kolone: barcode"},
         {"items", few,
-         "Import failed: Missing required columns: type, uom, pallet_flag, bulk_flag, group_id, barcode, min_qty, "
+         "Nedostaju obavezne kolone: type, uom, pallet_flag, bulk_flag, group_id, barcode, min_qty, "
          "max_qty, standard_packaging"},
-        {"warehouses", fixture("openpyxl_header_only.xlsx"), "Import failed: Excel file is empty"},
-        {"items", text, "Import failed: The file is not an XLSX workbook (it is not a ZIP archive)"},
-        {"items; DROP TABLE items", few, "Import failed: Unknown table: items; DROP TABLE items"},
+        {"warehouses", fixture("openpyxl_header_only.xlsx"), "Excel fajl nema nijedan red sa podacima."},
+        {"items", text, "The file is not an XLSX workbook (it is not a ZIP archive)"},
+        {"items; DROP TABLE items", few, "Unknown table: items; DROP TABLE items"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(import_failure(engine, c.table, c.path), c.failure) << c.path.toStdString();
@@ -276,7 +276,7 @@ TEST(ExcelImportExport, OverlongTextsAreRefusedPerRow)
     const QString mixed = t.file("mixed.xlsx");
     tarvo::write_xlsx(mixed, {"code", "name", "address"}, {{"W1", "N", "x"}, {"W9", QString(201, 'n'), "x"}});
     EXPECT_EQ(import_failure(engine, "warehouses", mixed),
-              "Import failed: Import transaction failed: All rows failed to import. Transaction rolled back.\n"
+              "Nijedan red nije uvezen; ništa nije sačuvano.\n"
               "Red 2, kolona code, vrednost \"W1\": već postoji\n"
               "Red 3: Polje \"name\" može imati najviše 200 znakova (uneto: 201)");
 }
@@ -459,7 +459,7 @@ TEST(ExcelImportExport, RefusalsInWords)
     const QString formula = t.file("formula.xlsx");
     write_zip(formula, minimal_workbook(header + data));
     EXPECT_EQ(import_failure(engine, "warehouses", formula),
-              "Import failed: Import transaction failed: All rows failed to import. Transaction rolled back.\n"
+              "Nijedan red nije uvezen; ništa nije sačuvano.\n"
               "Red 2, kolona name, vrednost \"=…\": formula bez sačuvanog rezultata; otvorite fajl u tabelarnom "
               "programu i sačuvajte ga");
 }

@@ -577,3 +577,22 @@ TEST(Config, DatabaseGoesToTheUserDataFolderWhenTheProgramsFolderIsNotItsOwn)
     entry.close();
     EXPECT_EQ(tarvo::default_db_path(prefix + "/bin", data), data + "/tarvo_ims.db");
 }
+
+// A counted word takes the number's plural form: Serbian's three, the others' one and many.
+TEST(Localization, CountedWordsTakeTheNumbersForm)
+{
+    const struct {
+        const char* language;
+        qint64 n;
+        const char* word;
+    } cases[] = {
+        {"sr", 1, "artikal"},   {"sr", 2, "artikla"},   {"sr", 4, "artikla"},  {"sr", 5, "artikala"},
+        {"sr", 11, "artikala"}, {"sr", 12, "artikala"}, {"sr", 21, "artikal"}, {"sr", 22, "artikla"},
+        {"sr", 0, "artikala"},  {"en", 1, "item"},      {"en", 2, "items"},    {"en", 0, "items"},
+        {"es", 1, "artículo"},  {"es", 3, "artículos"},
+    };
+    for (const auto& c : cases) {
+        const tarvo::Localization l10n(QString::fromLatin1(c.language));
+        EXPECT_EQ(tarvo::counted_form(l10n, "stock_items", c.n), QString::fromUtf8(c.word)) << c.language << " " << c.n;
+    }
+}

@@ -1,6 +1,7 @@
 // Every message the program builds, in every language: the words come from that language's
 // table, filled in, and never fall back to Serbian or to the engine's words.
 
+#include "core/audit/change_words.h"
 #include "core/base/failure_words.h"
 #include "core/base/localization.h"
 #include "core/base/translations.h"
@@ -20,6 +21,9 @@ namespace {
 // Words only a Serbian text has; none may appear in another language's message.
 const QRegularExpression SERBIAN_WORDS(QStringLiteral(
     "\\b(je|nije|ili|za|sa|Red|kolona|vrednost|Greške|Dodato|Nedovoljno|Izaberite|Dodajte|Polje|Broj|uspešno)\\b"));
+
+// Codes the data stores; a message names them instead.
+const QRegularExpression RAW_CODES(QStringLiteral("\\b(ENTRY|EXIT|TRANSFER|CORRECTION|COUNT|OPEN|CLOSED)\\b|all data"));
 
 struct Builder {
     const char* name;
@@ -54,7 +58,19 @@ std::vector<Builder> builders()
             return QString();
         };
     };
+    const auto subject = [](const QString& kind, const QString& what) {
+        tarvo::ChangeLogEntry entry;
+        entry.kind = kind;
+        entry.what = what;
+        return [entry](const Localization& l10n) { return tarvo::change_subject(entry, l10n); };
+    };
+    namespace kind = tarvo::change_kind;
     return {
+        {"logged posting", subject(kind::POSTING, QStringLiteral("EXIT IZ-1"))},
+        {"logged deletion", subject(kind::DOCUMENT_DELETED, QStringLiteral("CORRECTION KR-1"))},
+        {"logged count", subject(kind::COUNT_CLOSED, QStringLiteral("COUNT POP-1"))},
+        {"logged master data", subject(kind::MASTER_CHANGED, QStringLiteral("warehouses W1"))},
+        {"logged reset", subject(kind::RESET, QStringLiteral("all data"))},
         {"entry form", [entry](const Localization& l) { return tarvo::entry_form_problem(entry, l); }},
         {"exit form", [exit_without_warehouse](const Localization& l) { return tarvo::exit_form_problem(exit_without_warehouse, l); }},
         {"transfer form", [transfer](const Localization& l) { return tarvo::transfer_form_problem(transfer, l); }},
@@ -72,6 +88,16 @@ std::vector<Builder> builders()
          [](const Localization& l) { return tarvo::failure_words(tarvo::DatabaseError(QStringLiteral("attempt to write a readonly database"), tarvo::ErrorKind::ReadOnly), l); }},
         {"cannot open",
          [](const Localization& l) { return tarvo::failure_words(tarvo::DatabaseError(QStringLiteral("unable to open database file"), tarvo::ErrorKind::NotFound), l); }},
+        {"no permission",
+         [](const Localization& l) {
+             return tarvo::failure_words(
+                 tarvo::DatabaseError(QStringLiteral("access permission denied"), tarvo::ErrorKind::Permission), l);
+         }},
+        {"disk error",
+         [](const Localization& l) {
+             return tarvo::failure_words(tarvo::DatabaseError(QStringLiteral("disk I/O error"), tarvo::ErrorKind::Io),
+                                         l);
+         }},
         {"shortage",
          [](const Localization& l) {
              return tarvo::failure_words(
@@ -90,6 +116,7 @@ TEST(MessageLanguages, EveryBuilderSpeaksEveryLanguage)
     for (const Builder& builder : builders()) {
         const QString in_serbian = builder.build(serbian);
         ASSERT_FALSE(in_serbian.isEmpty()) << builder.name;
+        EXPECT_FALSE(RAW_CODES.match(in_serbian).hasMatch()) << in_serbian.toStdString();
         for (const char* code : {"en", "es", "de", "zh"}) {
             const QString text = builder.build(Localization(QString::fromLatin1(code)));
             SCOPED_TRACE(std::string(builder.name) + " / " + code);
@@ -98,6 +125,7 @@ TEST(MessageLanguages, EveryBuilderSpeaksEveryLanguage)
             EXPECT_FALSE(SERBIAN_WORDS.match(text).hasMatch()) << text.toStdString();
             EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("%\\d")))) << text.toStdString();
             EXPECT_FALSE(text.contains(QStringLiteral("database is locked")));
+            EXPECT_FALSE(RAW_CODES.match(text).hasMatch()) << text.toStdString();
         }
     }
 }
@@ -114,6 +142,18 @@ TEST(MessageLanguages, EveryKeyHasItsOwnTextInEveryLanguage)
             const auto& [key, text] = (*language.texts)[i];
             EXPECT_EQ(QString::fromUtf8(key), QString::fromUtf8(serbian[i].first)) << language.code;
             EXPECT_FALSE(QString::fromUtf8(text).isEmpty()) << language.code << " " << key;
+        }
+    }
+}
+
+// No text of the table shows a code the data stores: "ulaza i izlaza", never "(ENTRY/EXIT)".
+TEST(MessageLanguages, NoTextShowsAStoredCode)
+{
+    const QRegularExpression codes(QStringLiteral("\\b(ENTRY|EXIT|TRANSFER|CORRECTION|OPEN|CLOSED)\\b"));
+    for (const auto& language : tarvo::TRANSLATIONS()) {
+        for (const auto& [key, text] : *language.texts) {
+            EXPECT_FALSE(codes.match(QString::fromUtf8(text)).hasMatch())
+                << language.code << " " << key << ": " << text;
         }
     }
 }

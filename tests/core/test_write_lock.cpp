@@ -1,6 +1,9 @@
 // Another process holds the write lock of the file: a posting waits for the busy time-out, fails
 // with SQLite's own "database is locked", writes nothing, and goes through once the lock is gone.
 
+#include "core/base/failure_words.h"
+#include "core/exchange/excel_import_export.h"
+#include "core/formats/xlsx_writer.h"
 #include "core/ledger/posting.h"
 #include "lock_holder.h"
 #include "temp_database.h"
@@ -98,4 +101,27 @@ TEST(WriteLock, PostingWaitsFailsCleanlyAndSucceedsAfterRelease)
                   .value(0)
                   .toLongLong(),
               0);
+}
+
+// An import that meets the lock fails as busy, not as a refusal of its own: the window words it
+// in its language, with what to do, and nothing was written.
+TEST(WriteLock, ImportUnderTheLockIsWordedAsBusy)
+{
+    TempDatabase t;
+    const QString book = t.file(QStringLiteral("warehouses.xlsx"));
+    write_xlsx(book, {QStringLiteral("code"), QStringLiteral("name"), QStringLiteral("address")},
+               {{QStringLiteral("W1"), QStringLiteral("Main"), QStringLiteral("x")}});
+    LockHolder holder(t.path());
+    ASSERT_TRUE(holder.wait_for("LOCKED")) << holder.errors().toStdString();
+    const Localization german(QStringLiteral("de"));
+    try {
+        ExcelImportExport(t.db()).import_from_excel(QStringLiteral("warehouses"), book, false, {}, german);
+        ADD_FAILURE() << "the import went through while the file was locked";
+    } catch (const DatabaseError& error) {
+        EXPECT_EQ(error.kind(), ErrorKind::Busy);
+        EXPECT_EQ(failure_words(error, german), german.get(QStringLiteral("failure_busy")));
+    }
+    holder.release();
+    ASSERT_TRUE(holder.wait_for("RELEASED")) << holder.errors().toStdString();
+    EXPECT_EQ(count(t.db(), "warehouses"), 0);
 }

@@ -91,7 +91,7 @@ TEST(AgingAnalysisWidget, BucketsSummaryDetailAndDeadStock)
         tx.commit();
     }
 
-    AgingAnalysisWidget w(&t.db());
+    AgingAnalysisWidget w(t.db());
     EXPECT_EQ(combo_texts(w.group_filter()),
               QStringList({"Sve grupe", "0-30 dana", "31-90 dana", "91-180 dana", "181-365 dana", "365+ dana"}));
     w.load_data();
@@ -147,7 +147,7 @@ TEST(AgingAnalysisWidget, WarehouseFilterSurvivesRefills)
     t.add_layer(item, w1, QVariant(), QVariant(), 1, 1, 0, 200);
     t.add_layer(item, w2, QVariant(), QVariant(), 2, 1, 0, 10);
 
-    AgingAnalysisWidget w(&t.db());
+    AgingAnalysisWidget w(t.db());
     EXPECT_EQ(combo_texts(w.warehouse_filter()), QStringList({"Sva skladišta", "W1 - Prvo", "W2 - Drugo"}));
     w.load_data();
     EXPECT_EQ(w.detail_model()->rowCount(), 2);
@@ -181,7 +181,7 @@ TEST(AgingAnalysisWidget, EmptyDatabaseAndFailedLoads)
     TempDatabase t;
     ScriptedPrompts prompts;
     ConsoleCapture console;
-    AgingAnalysisWidget w(&t.db());
+    AgingAnalysisWidget w(t.db());
     w.load_data();
     EXPECT_EQ(summary_rows(w), QStringList({"0-30 dana | 0.00 | 0.00 | 0.0%", "31-90 dana | 0.00 | 0.00 | 0.0%",
                                             "91-180 dana | 0.00 | 0.00 | 0.0%", "181-365 dana | 0.00 | 0.00 | 0.0%",
@@ -236,7 +236,7 @@ TEST(AgingAnalysisWidget, ExportWritesTheShownTables)
     t.add_layer(t.add_item("A", "Šraf"), wh, QVariant(), QVariant(), 1500, 2, 0, 400);
     t.add_layer(t.add_item("B", "Ključ"), wh, QVariant(), "L7", 3, 1, 0, 5);
 
-    AgingAnalysisWidget w(&t.db());
+    AgingAnalysisWidget w(t.db());
     w.load_data();
 
     // Cancelling the file dialog writes nothing; the proposed name carries the time.
@@ -317,7 +317,7 @@ TEST(AgingAnalysisWidget, LoadDuringALoadIsDropped)
     TempDatabase t;
     ScriptedPrompts prompts;
     t.add_layer(t.add_item("A"), t.add_warehouse("W1"), QVariant(), QVariant(), 1, 1, 0, 3);
-    AgingAnalysisWidget w(&t.db());
+    AgingAnalysisWidget w(t.db());
     int resets = 0;
     bool loading_seen = true;
     QObject::connect(w.detail_model(), &QAbstractItemModel::modelReset, &w, [&] {
@@ -346,7 +346,7 @@ TEST(AgingAnalysisWidget, LongListsComePageByPageAndExportWhole)
             "INSERT INTO stock_layers (item_id, wh_id, qty_in, unit_cost, currency, date_in) "
             "SELECT id, %1, 1, 2, 'USD', datetime('now', '-' || (200 + id) || ' days') FROM items;")
             .arg(wh));
-    AgingAnalysisWidget w(&t.db());
+    AgingAnalysisWidget w(t.db());
     w.resize(1200, 800);
     w.show();
     QTest::qWait(300);  // its own first load, shortly after it is built
@@ -379,7 +379,7 @@ TEST(AgingAnalysisWidget, DeadStockRowsOpenAnExitOfTheirPlace)
     const qint64 loc = t.add_location(wh, "A-01");
     const qint64 item = t.add_item("OLD", "Staro");
     t.add_layer(item, wh, loc, "L9", 7, 2, 0, 300);
-    AgingAnalysisWidget w(&t.db());
+    AgingAnalysisWidget w(t.db());
     w.resize(1200, 800);
     w.show();
     w.load_data();

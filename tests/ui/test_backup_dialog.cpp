@@ -41,7 +41,7 @@ QStringList warehouse_codes(tarvo::Database& db)
 TEST(BackupDialog, LayoutAndInitialState)
 {
     TempDatabase t;
-    BackupDialog dialog(nullptr, t.db());
+    BackupDialog dialog(t.db());
     EXPECT_EQ(dialog.windowTitle(), "Backup i Restore");
     EXPECT_EQ(dialog.minimumWidth(), 600);
     QStringList texts;
@@ -95,7 +95,7 @@ TEST(BackupDialog, SettingsLoadAndSave)
     ScriptedPrompts prompts;
     tarvo::set_setting(t.db(), "backup_auto_enabled", "0");
     {
-        BackupDialog dialog(nullptr, t.db());
+        BackupDialog dialog(t.db());
         EXPECT_FALSE(dialog.auto_backup_check()->isChecked());
         dialog.auto_backup_check()->click();
         dialog.save_settings_button()->click();
@@ -109,7 +109,7 @@ TEST(BackupDialog, SettingsLoadAndSave)
         EXPECT_EQ(tarvo::get_setting(t.db(), "backup_auto_enabled"), QString("0"));
     }
     tarvo::set_setting(t.db(), "backup_auto_enabled", "yes");
-    BackupDialog dialog(nullptr, t.db());
+    BackupDialog dialog(t.db());
     EXPECT_TRUE(dialog.auto_backup_check()->isChecked());
 }
 
@@ -126,7 +126,7 @@ TEST(BackupDialog, LastAutomaticBackup)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
     const tarvo::Localization english("en");
-    BackupDialog dialog(nullptr, t.db(), english);
+    BackupDialog dialog(t.db(), english);
     EXPECT_EQ(dialog.last_auto_backup_label()->text(),
               "Last automatic backup: 2026-03-12 07:05:03\n"
                   + QDir::toNativeSeparators(QDir(backups).filePath("tarvo_ims_backup_auto_20260312_070503.db")));
@@ -153,7 +153,7 @@ TEST(BackupDialog, ManualBackup)
     TempDatabase t;
     ScriptedPrompts prompts;
     t.add_warehouse("W1");
-    BackupDialog dialog(nullptr, t.db());
+    BackupDialog dialog(t.db());
     dialog.backup_button()->click();
     ASSERT_EQ(prompts.last().kind, Kind::Information) << prompts.texts().join('\n').toStdString();
     EXPECT_EQ(prompts.last().title, "Uspeh");
@@ -178,7 +178,7 @@ TEST(BackupDialog, FailedBackupNamesTheDatabaseFile)
 {
     TempDatabase t;
     ScriptedPrompts prompts;
-    BackupDialog dialog(nullptr, t.db());
+    BackupDialog dialog(t.db());
     t.db().begin_transaction();
     dialog.backup_button()->click();
     t.db().rollback_transaction();
@@ -197,7 +197,7 @@ TEST(BackupDialog, Restore)
     TempDatabase t;
     ScriptedPrompts prompts;
     t.add_warehouse("W1");
-    BackupDialog dialog(nullptr, t.db());
+    BackupDialog dialog(t.db());
     const QString backup = tarvo::BackupRestoreManager(t.path()).create_backup();
     t.add_warehouse("W2");
     const QByteArray current = bytes_of(t.path());

@@ -306,7 +306,7 @@ TEST_F(Dialogs, LineDialogRefusals)
         EXPECT_NE(dialog.result(), QDialog::Accepted);
         EXPECT_EQ(prompts.last().kind, Kind::Critical);
         EXPECT_EQ(prompts.last().title, "Greška");
-        EXPECT_EQ(prompts.last().text, "Greška: no lines");
+        EXPECT_EQ(prompts.last().text, "Greška: Podaci nisu ispravni.");  // a refusal of the schema, by its kind
     }
     {
         t.db().execute_query("DELETE FROM items");
@@ -315,7 +315,7 @@ TEST_F(Dialogs, LineDialogRefusals)
         EXPECT_NE(dialog.result(), QDialog::Accepted);
         EXPECT_EQ(prompts.last().kind, Kind::Warning);
         EXPECT_EQ(prompts.last().title, "Greška");
-        EXPECT_EQ(prompts.last().text, "Izaberite stavku artikal!");
+        EXPECT_EQ(prompts.last().text, "Izaberite artikal!");
     }
 }
 
@@ -345,8 +345,9 @@ TEST_F(Dialogs, RefusalsAreWordedByTheirKind)
          "Podaci na koje se zapis odnosi su u međuvremenu obrisani ili korišćeni."},
         {"the program's own refusal", [&] { throw CountNumberTakenError(number); },
          QString("Popis sa brojem %1 već postoji!").arg(number)},
+        // The program raises nothing in triggers of its own: a trigger's refusal came from elsewhere.
         {"a trigger's refusal", [&] { t.db().execute_query("UPDATE inventory_counts SET status = 'OPEN'"); },
-         "counts are frozen"},
+         "Podaci nisu ispravni."},
     };
     for (const Case& c : cases) {
         try {

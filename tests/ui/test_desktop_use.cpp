@@ -360,7 +360,7 @@ TEST_F(DesktopUseTest, FormKeysSaveAndAskBeforeDroppingLines)
 {
     add_stock(t);
     QWidget parent;
-    ExitDialog form(&parent, t.db());
+    ExitDialog form(t.db(), nullptr, &parent);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
 
@@ -369,7 +369,7 @@ TEST_F(DesktopUseTest, FormKeysSaveAndAskBeforeDroppingLines)
     EXPECT_EQ(form.result(), QDialog::Rejected);
     EXPECT_TRUE(prompts.seen.empty());
 
-    ExitDialog typed(&parent, t.db());
+    ExitDialog typed(t.db(), nullptr, &parent);
     typed.show();
     typed.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&typed));
@@ -404,7 +404,7 @@ TEST_F(DesktopUseTest, FormKeysSaveAndAskBeforeDroppingLines)
 TEST_F(DesktopUseTest, AboutBoxAndQtButtonsFollowTheLanguage)
 {
     auto window = open_window();
-    AboutDialog about(window.get(), window->localization(), t.path(), t.file("backups"));
+    AboutDialog about(window->localization(), t.path(), t.file("backups"), window.get());
     EXPECT_TRUE(about.text().contains("1.0.12"));
     EXPECT_TRUE(about.text().contains(t.path()));
     EXPECT_TRUE(about.text().contains(t.file("backups")));

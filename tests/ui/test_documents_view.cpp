@@ -276,7 +276,7 @@ TEST(DocumentsView, ViewerShowsTheHeaderAndTheLines)
         return int(QDialog::Accepted);
     });
     f.click("TR-1", "Pregled");
-    EXPECT_EQ(title, "Pregled dokument");
+    EXPECT_EQ(title, "Pregled dokumenta");
     EXPECT_EQ(info, QString::fromUtf8("\nBroj dokumenta: TR-1\nTip: Transfer\nDatum: 2024-06-03\n"
                                       "Iz skladišta: W1 - Glavno\nU skladište: W2 - Drugo\n"));
     EXPECT_EQ(cells,
@@ -415,7 +415,7 @@ TEST(DocumentsView, TheKeyboardReachesEveryRowButton)
 
     QTest::keyClick(table, Qt::Key_Return);
     ASSERT_EQ(opened.size(), 1);
-    EXPECT_TRUE(opened.last().startsWith("Pregled dokument \nBroj dokumenta: IZ-1\n")) << opened.last().toStdString();
+    EXPECT_TRUE(opened.last().startsWith("Pregled dokumenta \nBroj dokumenta: IZ-1\n")) << opened.last().toStdString();
 
     QTest::keyClick(table, Qt::Key_Tab);
     EXPECT_EQ(buttons->focused_button(), int(DocumentsView::PDF_ACTION));

@@ -1,12 +1,19 @@
 // In every language but Serbian, no caption, header, button, tooltip, placeholder, window title
-// or message that the window and its forms show is left in Serbian or shows a raw text key.
+// or message that the window and its forms show is left in Serbian (or English, in the other
+// languages) or shows a raw text key.
 
 #include "core/base/localization.h"
 #include "core/base/translations.h"
 #include "core/exchange/excel_import_export.h"
 #include "scripted_prompts.h"
 #include "temp_database.h"
+#include "core/audit/change_log.h"
+#include "core/db/database.h"
+#include "core/history/stock_card.h"
 #include "ui/documents/documents_view.h"
+#include "ui/history/change_log_dialog.h"
+#include "ui/history/change_log_model.h"
+#include "ui/history/stock_card_dialog.h"
 #include "ui/master_data/items_tab.h"
 #include "ui/master_data/master_data_view.h"
 #include "ui/shell/main_window.h"
@@ -17,6 +24,7 @@
 #include <QDialog>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -38,15 +46,21 @@ public:
     {
         // Serbian texts that this language says otherwise: seeing one means a text was missed.
         const auto& languages = tarvo::TRANSLATIONS();
+        // English ones too, where the language is not English: a name or title taken from a
+        // fixed English list instead of the table.
         const tarvo::TextTable& serbian = *languages[0].texts;
+        const tarvo::TextTable& english = *languages[1].texts;
         for (const auto& entry : languages) {
             if (QLatin1String(entry.code) != language) {
                 continue;
             }
             for (std::size_t row = 0; row < serbian.size(); ++row) {
-                const QString sr = normalized(QString::fromUtf8(serbian[row].second));
-                if (sr.size() >= 3 && sr != normalized(QString::fromUtf8((*entry.texts)[row].second))) {
-                    serbian_only_.insert(sr);
+                const QString own = normalized(QString::fromUtf8((*entry.texts)[row].second));
+                for (const tarvo::TextTable* other : {&serbian, &english}) {
+                    const QString text = normalized(QString::fromUtf8((*other)[row].second));
+                    if (text.size() >= 3 && text != own && (other == &serbian || language != QLatin1String("en"))) {
+                        foreign_.insert(text);
+                    }
                 }
             }
         }
@@ -60,8 +74,17 @@ public:
         if (plain.isEmpty()) {
             return;
         }
-        if (raw_key.match(plain).hasMatch() || serbian_letters.match(text).hasMatch()
-            || serbian_only_.contains(plain)) {
+        // "RSD - Serbian Dinar", "A-1 - Bolt · W1 · no lot": each part is judged apart.
+        static const QRegularExpression joints(QStringLiteral(" - | · |: "));
+        bool foreign = foreign_.contains(plain);
+        for (const QString& part : plain.split(joints)) {
+            foreign = foreign || foreign_.contains(normalized(part));
+        }
+        // Codes as the data stores them ("EXIT", "OPEN", "all data") are shown by their names.
+        static const QRegularExpression stored_code(
+            QStringLiteral("\\b(ENTRY|EXIT|TRANSFER|CORRECTION|COUNT|OPEN|CLOSED)\\b|^all data$"));
+        if (raw_key.match(plain).hasMatch() || serbian_letters.match(text).hasMatch() || foreign
+            || stored_code.match(plain).hasMatch()) {
             problems_ << where + QStringLiteral(": \"") + text + QLatin1Char('"');
         }
     }
@@ -135,7 +158,7 @@ private:
     }
 
     QString language_;
-    QSet<QString> serbian_only_;
+    QSet<QString> foreign_;  // texts of Serbian or English that this language says otherwise
     QStringList problems_;
 };
 
@@ -194,6 +217,27 @@ TEST(EveryTextTranslated, ViewsFormsAndMessagesInEachLanguage)
         window.open_about_dialog();
         window.open_backup_dialog();
         window.open_excel_dialog(QStringLiteral("items"));
+
+        // The stock card of stock without a location or lot, and the change log with its rows.
+        tarvo::StockCardFilter card_filter;
+        card_filter.item_id = t.db().execute_query("SELECT id FROM items WHERE code = 'ITEM-1'").front().integer("id");
+        card_filter.any_location = false;
+        card_filter.lot = QString();
+        StockCardDialog card(t.db(), window.localization(), card_filter);
+        checker.check_widget(QStringLiteral("stock card"), &card);
+        tarvo::append_change(t.db(), {tarvo::change_kind::POSTING,
+                                      QStringLiteral("ENTRY UL-1"),
+                                      QStringLiteral("UL-1"),
+                                      {QStringLiteral("ITEM-1")},
+                                      QJsonObject{}});
+        tarvo::append_change(t.db(),
+                             {tarvo::change_kind::RESET, QStringLiteral("all data"), QString(), {}, QJsonObject{}});
+        ChangeLogDialog log(t.db(), window.localization());
+        checker.check_widget(QStringLiteral("change log"), &log);
+        for (int row = 0; row < log.model()->rowCount(); ++row) {
+            checker.check(QStringLiteral("change log row"),
+                          log.model()->index(row, ChangeLogModel::What).data().toString());
+        }
 
         // Forms and messages of the master data: a new item saved empty, a used item deleted.
         ItemsTab* items = window.master_data_view()->items_tab();

@@ -65,7 +65,7 @@ int count_rows(tarvo::Database& db, const QString& table)
 TEST(ExcelImportExportDialog, LayoutAndPreselection)
 {
     TempDatabase t;
-    ExcelImportExportDialog dialog(nullptr, t.db(), "locations");
+    ExcelImportExportDialog dialog(t.db(), "locations");
     EXPECT_EQ(dialog.windowTitle(), "Excel Import/Export");
     EXPECT_EQ(dialog.minimumWidth(), 700);
     EXPECT_EQ(combo_items(dialog.table_combo()), tarvo::excel_tables());
@@ -80,7 +80,7 @@ TEST(ExcelImportExportDialog, LayoutAndPreselection)
         EXPECT_TRUE(texts.contains(QString::fromUtf8(text))) << text;
     }
 
-    ExcelImportExportDialog unknown(nullptr, t.db(), "stock_layers");
+    ExcelImportExportDialog unknown(t.db(), "stock_layers");
     EXPECT_EQ(unknown.table_combo()->currentText(), "items");
     unknown.close_button()->click();
     EXPECT_EQ(unknown.result(), QDialog::Accepted);
@@ -91,7 +91,7 @@ TEST(ExcelImportExportDialog, ExportWritesTheChosenTable)
     TempDatabase t;
     ScriptedPrompts prompts;
     t.add_warehouse("W1", "Glavno");
-    ExcelImportExportDialog dialog(nullptr, t.db(), "items");
+    ExcelImportExportDialog dialog(t.db(), "items");
     dialog.table_combo()->setCurrentText("warehouses");
 
     dialog.export_button()->click();  // cancelled file dialog: nothing happens
@@ -148,7 +148,7 @@ TEST(ExcelImportExportDialog, ImportSummaryShowsTenErrors)
     const QString path = t.file("dups.xlsx");
     tarvo::write_xlsx(path, {"code", "name", "address"}, records);
 
-    ExcelImportExportDialog dialog(nullptr, t.db(), "warehouses");
+    ExcelImportExportDialog dialog(t.db(), "warehouses");
     prompts.files.push_back(path);
     dialog.import_button()->click();
     const prompts::Request& open = prompts.seen.front();
@@ -161,7 +161,7 @@ TEST(ExcelImportExportDialog, ImportSummaryShowsTenErrors)
     for (int row = 2; row <= 11; ++row) {
         shown << QString("Red %1, kolona code, vrednost \"W0\": već postoji").arg(row);
     }
-    expected += shown.join('\n') + "\n... i još 2 grešaka";
+    expected += shown.join('\n') + "\n... i još 2 greške";
     EXPECT_EQ(prompts.last().kind, Kind::Warning);
     EXPECT_EQ(prompts.last().title, "Uvoz završen uz odbijene redove");
     EXPECT_EQ(prompts.last().text, expected);
@@ -176,7 +176,7 @@ TEST(ExcelImportExportDialog, ImportOptionsAndFailures)
     t.add_warehouse("W1", "Staro");
     const QString path = t.file("warehouses.xlsx");
     tarvo::write_xlsx(path, {"code", "name", "address"}, {{"W1", "Novo", "Adresa"}});
-    ExcelImportExportDialog dialog(nullptr, t.db(), "warehouses");
+    ExcelImportExportDialog dialog(t.db(), "warehouses");
 
     dialog.import_button()->click();  // cancelled
     EXPECT_EQ(prompts.count(Kind::Information) + prompts.count(Kind::Critical), 0u);
@@ -185,17 +185,15 @@ TEST(ExcelImportExportDialog, ImportOptionsAndFailures)
     prompts.files.push_back(path);
     dialog.import_button()->click();
     EXPECT_EQ(prompts.last().kind, Kind::Critical);
-    EXPECT_EQ(prompts.last().text,
-              "Greška pri uvozu:\nImport failed: Import transaction failed: All rows failed to "
-              "import. Transaction rolled back.\nRed 2, kolona code, vrednost \"W1\": već postoji");
-    EXPECT_EQ(dialog.results_text()->toPlainText(),
-              "Greška: Import failed: Import transaction failed: All rows failed to import. Transaction rolled back.\n"
-              "Red 2, kolona code, vrednost \"W1\": već postoji");
+    EXPECT_EQ(prompts.last().text, "Greška pri uvozu:\nNijedan red nije uvezen; ništa nije sačuvano.\nRed 2, kolona "
+                                   "code, vrednost \"W1\": već postoji");
+    EXPECT_EQ(dialog.results_text()->toPlainText(), "Greška: Nijedan red nije uvezen; ništa nije sačuvano.\n"
+                                                    "Red 2, kolona code, vrednost \"W1\": već postoji");
 
     dialog.option_combo()->setCurrentIndex(1);
     prompts.files.push_back(path);
     dialog.import_button()->click();
-    EXPECT_EQ(prompts.last().text, "Uvoz završen!\nDodato: 0 zapisa\nAžurirano: 1 zapisa\n");
+    EXPECT_EQ(prompts.last().text, "Uvoz završen!\nDodato: 0 zapisa\nAžurirano: 1 zapis\n");
     EXPECT_EQ(t.db().execute_query("SELECT name FROM warehouses").front().text("name"), "Novo");
 
     const QString items = t.file("items.xlsx");
@@ -206,8 +204,8 @@ TEST(ExcelImportExportDialog, ImportOptionsAndFailures)
     dialog.table_combo()->setCurrentText("items");
     prompts.files.push_back(items);
     dialog.import_button()->click();
-    EXPECT_EQ(prompts.last().text, "Greška pri uvozu:\nImport failed: Missing required columns: barcode");
-    EXPECT_EQ(dialog.results_text()->toPlainText(), "Greška: Import failed: Missing required columns: barcode");
+    EXPECT_EQ(prompts.last().text, "Greška pri uvozu:\nNedostaju obavezne kolone: barcode");
+    EXPECT_EQ(dialog.results_text()->toPlainText(), "Greška: Nedostaju obavezne kolone: barcode");
     EXPECT_EQ(count_rows(t.db(), "items"), 0);
     EXPECT_TRUE(dialog.isModal());
 }
@@ -231,7 +229,7 @@ TEST(ExcelImportExportDialog, SummaryWithFewErrors)
     result.errors << "e";
     EXPECT_EQ(tarvo::import_summary(result, tarvo::Localization("en")),
               "Import finished!\nAdded: 3 records\nUpdated: 0 records\n\nErrors (11):\ne\ne\ne\ne\ne\ne\ne\ne\ne\ne\n"
-              "... and 1 more errors");
+              "... and 1 more error");
 }
 
 // The documents view's export button opens the dialog with "documents" chosen; what the
@@ -264,7 +262,7 @@ TEST(ExcelImportExportDialog, OpenedFromTheDocumentsView)
     ASSERT_NE(button, nullptr);
     button->click();
     EXPECT_EQ(preselected, "documents");
-    EXPECT_EQ(prompts.last().text, "Uvoz završen!\nDodato: 1 zapisa\nAžurirano: 0 zapisa\n");
+    EXPECT_EQ(prompts.last().text, "Uvoz završen!\nDodato: 1 zapis\nAžurirano: 0 zapisa\n");
     QStringList numbers;
     for (int r = 0; r < view->model()->rowCount(); ++r) {
         numbers << view->model()->index(r, DocumentsModel::DOC_NO).data().toString();
@@ -303,7 +301,7 @@ TEST(ExcelImportExportDialog, OpenedFromTheItemsTabAndTheStockView)
     ASSERT_NE(import, nullptr);
     import->click();
     EXPECT_EQ(preselected, "items");
-    EXPECT_EQ(prompts.last().text, "Uvoz završen!\nDodato: 1 zapisa\nAžurirano: 0 zapisa\n");
+    EXPECT_EQ(prompts.last().text, "Uvoz završen!\nDodato: 1 zapis\nAžurirano: 0 zapisa\n");
     QStringList shown;
     for (int r = 0; r < tab->model()->rowCount(); ++r) {
         for (int c = 0; c < tab->model()->columnCount(); ++c) {

@@ -57,7 +57,7 @@ TEST(FailedLookups, TypedCodeWhenTheItemsCannotBeRead)
     ScriptedPrompts prompts;
     StatusNotes notes;
     ConsoleCapture console;
-    EntryDialog dialog(nullptr, f.db);
+    EntryDialog dialog(f.db);
     typing::show_active(&dialog);
     f.db.execute_script(QStringLiteral("PRAGMA foreign_keys = OFF; DROP TABLE items;"));
 
@@ -82,7 +82,7 @@ TEST(FailedLookups, StockHintAndOffersWhenTheStockCannotBeRead)
     StatusNotes notes;
     ConsoleCapture console;
     {
-        EntryDialog entry(nullptr, f.db);
+        EntryDialog entry(f.db);
         typing::show_active(&entry);
         lose_stock(f.db);
         ASSERT_TRUE(item_cell(entry.items_table(), 0)->choose(f.item));
@@ -92,7 +92,7 @@ TEST(FailedLookups, StockHintAndOffersWhenTheStockCannotBeRead)
 
     // An exit offers what the place holds: nothing to offer, and the note says why.
     notes.seen.clear();
-    ExitDialog exit(nullptr, f.db);
+    ExitDialog exit(f.db);
     EXPECT_EQ(item_cell(exit.items_table(), 0)->count(), 0);
     EXPECT_TRUE(any_starts_with(notes.seen, LOAD_FAILED)) << notes.seen.join('\n').toStdString();
     EXPECT_TRUE(any_starts_with(console.lines, "Error reading the places that hold stock: "))
@@ -115,7 +115,7 @@ TEST(FailedLookups, CountLineAndLabelPickerWhenTheStockCannotBeRead)
     EXPECT_TRUE(notes.last().startsWith(LOAD_FAILED)) << notes.last().toStdString();
 
     notes.seen.clear();
-    ItemSelectionDialog picker(nullptr, f.db, l10n);
+    ItemSelectionDialog picker(f.db, l10n);
     EXPECT_EQ(picker.table()->rowCount(), 0);
     EXPECT_TRUE(notes.last().startsWith(LOAD_FAILED)) << notes.last().toStdString();
     EXPECT_TRUE(prompts.seen.empty()) << prompts.texts().join('\n').toStdString();

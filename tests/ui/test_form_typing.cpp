@@ -43,7 +43,7 @@ TEST(EntryForm, TypedKeyByKey)
     Fixture f;
     ScriptedPrompts prompts;
     StatusNotes notes;
-    EntryDialog dialog(nullptr, f.db);
+    EntryDialog dialog(f.db);
     typing::show_active(&dialog);
     QTableWidget* table = dialog.items_table();
     EXPECT_EQ(focus_at(table), "0:0");  // the focus waits in the first item
@@ -102,7 +102,7 @@ TEST(EntryForm, LeavingTheLinesRemovingAndUnknownCodes)
     Fixture f;
     ScriptedPrompts prompts;
     StatusNotes notes;
-    EntryDialog dialog(nullptr, f.db);
+    EntryDialog dialog(f.db);
     typing::show_active(&dialog);
     QTableWidget* table = dialog.items_table();
 
@@ -140,7 +140,7 @@ TEST(EntryForm, LeavingTheLinesRemovingAndUnknownCodes)
 TEST(EntryForm, NumbersTypedOverWhatTheyShow)
 {
     Fixture f;
-    EntryDialog dialog(nullptr, f.db);
+    EntryDialog dialog(f.db);
     typing::show_active(&dialog);
     QTableWidget* table = dialog.items_table();
     auto* qty = cell<DecimalSpinBox>(table, 0, EntryDialog::QUANTITY);
@@ -168,7 +168,7 @@ TEST(EntryForm, NumbersTypedOverWhatTheyShow)
 TEST(EntryForm, DatesTypedAsWrittenAndAnOptionalExpiry)
 {
     Fixture f;
-    EntryDialog dialog(nullptr, f.db);
+    EntryDialog dialog(f.db);
     typing::show_active(&dialog);
     DateField* date = dialog.date_input();
     auto* expiry = cell<DateField>(dialog.items_table(), 0, EntryDialog::EXPIRY);
@@ -243,13 +243,13 @@ TEST(IssueForms, LabelScansFillItemPlaceAndLot)
         QComboBox* locations = nullptr;
         QTableWidget* table = nullptr;
         if (transfer) {
-            auto* move = new TransferDialog(nullptr, f.db);
+            auto* move = new TransferDialog(f.db);
             warehouses = move->from_warehouse_combo();
             locations = move->from_location_combo();
             table = move->items_table();
             form.reset(move);
         } else {
-            auto* exit = new ExitDialog(nullptr, f.db);
+            auto* exit = new ExitDialog(f.db);
             warehouses = exit->warehouse_combo();
             locations = exit->location_combo();
             table = exit->items_table();
@@ -308,7 +308,7 @@ TEST(EntryForm, AnItemCellLeftByAClickShowsWhatIsChosen)
 {
     Fixture f;
     StatusNotes notes;
-    EntryDialog dialog(nullptr, f.db);
+    EntryDialog dialog(f.db);
     typing::show_active(&dialog);
     QTableWidget* table = dialog.items_table();
     typing::keys("matica");  // one item holds it: taken

@@ -153,7 +153,7 @@ TEST_F(HistoryViews, TheWindowsSlotNarrowsTheCardToWhatItIsGiven)
 TEST_F(HistoryViews, ADoubleClickOnADocumentsLineOpensTheItemsCard)
 {
     const qint64 doc = t.db().execute_query("SELECT id FROM documents WHERE doc_no = 'UL-2'").front().integer("id");
-    DocumentViewDialog viewer(nullptr, t.db(), doc, "ENTRY");
+    DocumentViewDialog viewer(t.db(), doc, "ENTRY");
     QStringList documents;
     QTimer::singleShot(0, [&] {
         if (auto* card = qobject_cast<StockCardDialog*>(QApplication::activeModalWidget())) {
@@ -169,7 +169,7 @@ TEST_F(HistoryViews, TheCardReadsATypedRangeAndGoesOutToAWorkbookAndAPdf)
 {
     StockCardFilter filter;
     filter.item_id = item;
-    StockCardDialog card(nullptr, t.db(), serbian_localization(), filter);
+    StockCardDialog card(t.db(), serbian_localization(), filter);
     ASSERT_EQ(card.model()->rowCount(), 4);
 
     type_into(card.from_edit(), "2023-04-01");
@@ -251,9 +251,9 @@ TEST_F(HistoryViews, TheChangeLogOpensAndPrintsADeletedDocumentAndChecksItsChain
     const qint64 doc = t.db().execute_query("SELECT id FROM documents WHERE doc_no = 'IZ-1'").front().integer("id");
     ASSERT_EQ(delete_document(t.db(), doc, "EXIT").status, DocumentDeletion::Status::Deleted);
 
-    ChangeLogDialog log(nullptr, t.db(), serbian_localization());
+    ChangeLogDialog log(t.db(), serbian_localization());
     EXPECT_EQ(log.model()->rowCount(), 4);  // three postings and the deletion, newest first
-    EXPECT_EQ(log.model()->index(0, ChangeLogModel::What).data().toString(), "EXIT IZ-1 (OBRISAN)");
+    EXPECT_EQ(log.model()->index(0, ChangeLogModel::What).data().toString(), "Izlaz IZ-1 (OBRISAN)");
     log.kind_filter()->setCurrentIndex(log.kind_filter()->findData(change_kind::POSTING));
     EXPECT_EQ(log.model()->rowCount(), 3);
     log.kind_filter()->setCurrentIndex(0);

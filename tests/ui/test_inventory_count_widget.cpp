@@ -377,7 +377,7 @@ TEST_F(CountView, LinesAreAddedEditedAndDeletedThroughTheDialog)
 
     view->button("add_line")->click();
     EXPECT_EQ(prompts.last().title, "Upozorenje");
-    EXPECT_EQ(prompts.last().text, "Izaberite stavku popis!");
+    EXPECT_EQ(prompts.last().text, "Prvo izaberite popis!");
 
     select_count("POP-1");
     QString seen_title;
@@ -543,7 +543,7 @@ TEST_F(CountView, ClosingAfterACorrectionPostsNothingTwice)
     ASSERT_EQ(prompts.seen.size(), 2u) << prompts.texts().join("\n").toStdString();
     EXPECT_EQ(prompts.seen[0].title, "Finalizuj popis");
     EXPECT_EQ(prompts.seen[0].text, "Da li ste sigurni da želite da finalizujete ovaj popis?\n"
-                                    "Ovo će kreirati dokumente (ENTRY/EXIT) i zatvoriti popis.");
+                                    "Ovo će kreirati dokumente ulaza i izlaza i zatvoriti popis.");
     EXPECT_EQ(prompts.seen[1].title, "Uspeh");
     EXPECT_EQ(prompts.seen[1].text, "Nema novih razlika za knjiženje");
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM documents"), 2);
@@ -625,7 +625,7 @@ TEST_F(CountView, AFailedPostingLeavesTheCountOpen)
     view->button("close_count")->click();
     EXPECT_EQ(prompts.last().kind, Kind::Critical);
     EXPECT_EQ(prompts.last().title, "Greška");
-    EXPECT_EQ(prompts.last().text, "Greška pri kreiranju korekcije: posting refused");
+    EXPECT_EQ(prompts.last().text, "Greška pri kreiranju korekcije: Podaci nisu ispravni.");  // by its kind
     EXPECT_FALSE(prompts.texts().join("\n").contains("finalizovan"));
     EXPECT_EQ(status_of(count_id), "OPEN");
     EXPECT_EQ(view->current_count_id(), count_id);
@@ -914,7 +914,7 @@ TEST_F(CountView, WithoutACountEveryActionIsRefusedAndNothingOpens)
         const char* said;  // nullptr: refused without a word
     };
     const Case cases[] = {
-        {"add a line", [&] { view->button("add_line")->click(); }, "Izaberite stavku popis!"},
+        {"add a line", [&] { view->button("add_line")->click(); }, "Prvo izaberite popis!"},
         {"calculate", [&] { view->button("calculate")->click(); }, nullptr},
         {"refresh", [&] { view->button("refresh_system_qty")->click(); }, "Izaberite popis!"},
         {"close", [&] { view->button("close_count")->click(); }, "Izaberite popis!"},

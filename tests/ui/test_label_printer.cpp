@@ -93,7 +93,7 @@ protected:
 TEST_F(LabelPrinterTest, DialogTextsAreSerbian)
 {
     tarvo::Localization english(QStringLiteral("en"));
-    LabelPrinterDialog dialog(nullptr, t.db());
+    LabelPrinterDialog dialog(t.db());
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Štampa etikete"));
     EXPECT_GE(dialog.minimumWidth(), 700);
     EXPECT_GE(dialog.minimumHeight(), 500);
@@ -122,7 +122,7 @@ TEST_F(LabelPrinterTest, DialogTextsAreSerbian)
 
 TEST_F(LabelPrinterTest, PreselectedItemStartsTheListAndCloseAccepts)
 {
-    LabelPrinterDialog dialog(nullptr, t.db(), BOLT);
+    LabelPrinterDialog dialog(t.db(), BOLT);
     QTableWidget* table = dialog.widget()->table();
     ASSERT_EQ(table->rowCount(), 1);
     EXPECT_EQ(row_texts(table, 0),
@@ -321,8 +321,8 @@ protected:
 
 TEST_F(ItemSelectionTest, ListsTheCurrentStock)
 {
-    ItemSelectionDialog dialog(nullptr, t.db(), sr);
-    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Izaberite stavku artikal"));
+    ItemSelectionDialog dialog(t.db(), sr);
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Izaberite artikal"));
     EXPECT_GE(dialog.minimumWidth(), 600);
     EXPECT_EQ(headers(dialog.table()),
               QStringList({QStringLiteral("Artikal"), QStringLiteral("Skladište"), QStringLiteral("Lokacija"),
@@ -338,7 +338,7 @@ TEST_F(ItemSelectionTest, ListsTheCurrentStock)
 
 TEST_F(ItemSelectionTest, ChoosingARowGivesItsRecord)
 {
-    ItemSelectionDialog dialog(nullptr, t.db(), sr);
+    ItemSelectionDialog dialog(t.db(), sr);
     dialog.table()->setCurrentCell(-1, -1);
     click_button(&dialog, QStringLiteral("Izaberi"));  // nothing current: the dialog stays open
     EXPECT_NE(dialog.result(), QDialog::Accepted);
@@ -361,7 +361,7 @@ TEST_F(ItemSelectionTest, ChoosingARowGivesItsRecord)
 TEST_F(ItemSelectionTest, EditedCellsAreTakenAndBadQuantitiesRefused)
 {
     for (const char* bad : {"abc", "", "12 kom", "nan", "inf"}) {
-        ItemSelectionDialog dialog(nullptr, t.db(), sr);
+        ItemSelectionDialog dialog(t.db(), sr);
         dialog.table()->item(1, 4)->setText(QString::fromUtf8(bad));
         dialog.table()->setCurrentCell(1, 0);
         dialog.select_item();
@@ -372,7 +372,7 @@ TEST_F(ItemSelectionTest, EditedCellsAreTakenAndBadQuantitiesRefused)
         EXPECT_EQ(prompts.last().text, QStringLiteral("Količina nije ispravan broj: ") + QString::fromUtf8(bad));
     }
 
-    ItemSelectionDialog dialog(nullptr, t.db(), sr);
+    ItemSelectionDialog dialog(t.db(), sr);
     dialog.table()->item(1, 0)->setText(QStringLiteral("Bez separatora"));
     dialog.table()->item(1, 4)->setText(QStringLiteral(" 1,5 "));
     dialog.table()->setCurrentCell(1, 0);
@@ -385,7 +385,7 @@ TEST_F(ItemSelectionTest, EditedCellsAreTakenAndBadQuantitiesRefused)
 
 TEST_F(ItemSelectionTest, CancelGivesNothing)
 {
-    ItemSelectionDialog dialog(nullptr, t.db(), sr);
+    ItemSelectionDialog dialog(t.db(), sr);
     dialog.table()->setCurrentCell(0, 0);
     click_button(&dialog, QStringLiteral("Otkaži"));
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
@@ -397,7 +397,7 @@ TEST_F(ItemSelectionTest, UnreadableStockLeavesTheListEmpty)
 {
     t.db().execute_script(
         QStringLiteral("PRAGMA foreign_keys = OFF; DROP TABLE stock_consumptions; DROP TABLE stock_layers;"));
-    ItemSelectionDialog dialog(nullptr, t.db(), sr);
+    ItemSelectionDialog dialog(t.db(), sr);
     EXPECT_EQ(dialog.table()->rowCount(), 0);
     EXPECT_TRUE(prompts.seen.empty());
 }

@@ -183,7 +183,7 @@ TEST_F(MasterDataTest, ViewTabsListsAndButtons)
 TEST_F(MasterDataTest, ItemFormBarcodeRule)
 {
     open();
-    ItemDialog dialog(view, t.db(), std::nullopt, &l10n);
+    ItemDialog dialog(t.db(), std::nullopt, &l10n, view);
     EXPECT_EQ(dialog.windowTitle(), "Novi artikal");
     EXPECT_EQ(dialog.uom_input()->text(), "kom");
     EXPECT_EQ(dialog.type_combo()->currentData().toString(), "MAT");
@@ -212,7 +212,7 @@ TEST_F(MasterDataTest, ItemFormBarcodeRule)
 // Enter after a scanned barcode saves what was typed; "Auto" never takes Enter.
 TEST_F(MasterDataTest, ItemFormTypedAndScannedKeyByKey)
 {
-    ItemDialog dialog(nullptr, t.db(), std::nullopt);
+    ItemDialog dialog(t.db(), std::nullopt);
     typing::show_active(&dialog);
     dialog.code_input()->setFocus(Qt::TabFocusReason);
     typing::keys("VIJ-M8");
@@ -233,7 +233,7 @@ TEST_F(MasterDataTest, ItemFormTypedAndScannedKeyByKey)
 // The address passes Tab on and Enter saves; Shift+Enter keeps a line break.
 TEST_F(MasterDataTest, WarehouseFormTypedKeyByKey)
 {
-    WarehouseDialog dialog(nullptr, t.db(), std::nullopt);
+    WarehouseDialog dialog(t.db(), std::nullopt);
     typing::show_active(&dialog);
     dialog.code_input()->setFocus(Qt::TabFocusReason);
     typing::keys("W7");
@@ -259,7 +259,7 @@ TEST_F(MasterDataTest, ItemFormSavesAndReports)
 {
     t.add_item("TAKEN");
     open();
-    ItemDialog dialog(view, t.db(), std::nullopt, &l10n);
+    ItemDialog dialog(t.db(), std::nullopt, &l10n, view);
     dialog.code_input()->setText("   ");
     dialog.name_input()->setText("Name");
     dialog.save_button()->click();
@@ -273,7 +273,7 @@ TEST_F(MasterDataTest, ItemFormSavesAndReports)
     dialog.save_button()->click();
     EXPECT_EQ(prompts.last().kind, prompts::Kind::Critical);
     EXPECT_EQ(prompts.last().title, "Greška");
-    EXPECT_EQ(prompts.last().text, "Greška pri čuvanju: UNIQUE constraint failed: items.code");
+    EXPECT_EQ(prompts.last().text, "Greška pri čuvanju: Artikal sa šifrom TAKEN već postoji.");
     EXPECT_EQ(dialog.code_input()->text(), " TAKEN ");
     EXPECT_EQ(dialog.result(), 0);
 
@@ -299,7 +299,7 @@ TEST_F(MasterDataTest, ItemFormSavesAndReports)
     // Editing shows the stored barcode, not the one its code would give.
     t.db().execute_query(
         "UPDATE items SET barcode = 'OWN', type = 'FG', standard_packaging = 'box' WHERE code = 'NEW-1'");
-    ItemDialog edit(view, t.db(), row.integer("id"), &l10n);
+    ItemDialog edit(t.db(), row.integer("id"), &l10n, view);
     EXPECT_EQ(edit.windowTitle(), "Izmena artikla");
     EXPECT_EQ(edit.code_input()->text(), "NEW-1");
     EXPECT_EQ(edit.barcode_input()->text(), "OWN");
@@ -314,7 +314,7 @@ TEST_F(MasterDataTest, ItemFormSavesAndReports)
     EXPECT_EQ(t.db().execute_query("SELECT name FROM items WHERE code = 'NEW-1X'").front().text("name"), "Renamed");
 
     // A form without a given localization speaks Serbian.
-    ItemDialog own(nullptr, t.db());
+    ItemDialog own(t.db());
     EXPECT_EQ(own.windowTitle(), "Novi artikal");
 }
 
@@ -415,7 +415,7 @@ TEST_F(MasterDataTest, WarehouseFormAndTab)
     WarehousesTab* tab = view->warehouses_tab();
     StockView* stock = window->stock_view();
 
-    WarehouseDialog dialog(window.get(), window->database(), std::nullopt, &window->localization());
+    WarehouseDialog dialog(window->database(), std::nullopt, &window->localization(), window.get());
     EXPECT_EQ(dialog.windowTitle(), "Novo skladište");
     EXPECT_EQ(dialog.save_button()->text(), "Sačuvaj");
     EXPECT_EQ(dialog.cancel_button()->text(), "Otkaži");
@@ -482,7 +482,7 @@ TEST_F(MasterDataTest, LocationFormAndTab)
     open();
     {
         // No warehouse at all: the drop-down is empty and saving is refused.
-        LocationDialog dialog(view, t.db(), std::nullopt, &l10n);
+        LocationDialog dialog(t.db(), std::nullopt, &l10n, view);
         EXPECT_EQ(dialog.windowTitle(), "Nova lokacija");
         EXPECT_EQ(dialog.warehouse_combo()->count(), 0);
         EXPECT_EQ(label_of(dialog.code_input()), "Šifra lokacija:");
@@ -515,7 +515,7 @@ TEST_F(MasterDataTest, LocationFormAndTab)
     tab->header_button("Nova lokacija")->click();
     EXPECT_EQ(prompts.last().kind, prompts::Kind::Critical);
     EXPECT_EQ(prompts.last().title, "Greška");
-    EXPECT_EQ(prompts.last().text, "Greška pri čuvanju: UNIQUE constraint failed: locations.wh_id, locations.code");
+    EXPECT_EQ(prompts.last().text, "Greška pri čuvanju: Lokacija sa šifrom A-01 već postoji u ovom skladištu.");
     EXPECT_EQ(tab->model()->rowCount(), 1);
 
     // Editing chooses the stored warehouse; moving it to W2 is allowed.

@@ -2,6 +2,7 @@
 // message, the taken-number question, success in the status bar and failure boxes, nothing left
 // behind on failure, and what the item cells offer.
 
+#include "core/base/localization.h"
 #include "core/db/database.h"
 #include "core/printing/label_pdf.h"
 #include "qt_printers.h"
@@ -21,6 +22,7 @@
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -37,11 +39,41 @@ using posting_form::ISSUE_LOT;
 using posting_form::ISSUE_QUANTITY;
 using namespace posting_fixture;
 
+// A line's currencies, the empty expiry's hint and the column titles follow the form's language;
+// no title is cut.
+TEST(EntryForm, LineTextsFollowTheLanguage)
+{
+    const struct {
+        const char* language;
+        const char* system_currency;
+        const char* hint;
+    } cases[] = {
+        {"en", "RSD - Serbian Dinar", "dd.mm.yyyy"},
+        {"es", "RSD - Dinar Serbio", "dd.mm.aaaa"},
+        {"de", "RSD - Serbischer Dinar", "tt.mm.jjjj"},
+        {"zh", "RSD - 塞尔维亚第纳尔", "日.月.年"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        Fixture f;
+        tarvo::Localization l10n(QString::fromLatin1(c.language));
+        EntryDialog dialog(f.db, &l10n);
+        QTableWidget* table = dialog.items_table();
+        ASSERT_EQ(table->rowCount(), 1);
+        EXPECT_EQ(cell<QComboBox>(table, 0, EntryDialog::CURRENCY)->currentText(),
+                  QString::fromUtf8(c.system_currency));
+        EXPECT_EQ(cell<DateField>(table, 0, EntryDialog::EXPIRY)->line_edit()->placeholderText(),
+                  QString::fromUtf8(c.hint));
+        for (int column = EntryDialog::QUANTITY; column < EntryDialog::COLUMN_COUNT; ++column) {
+            EXPECT_GE(table->columnWidth(column), table->horizontalHeader()->sectionSizeHint(column)) << column;
+        }
+    }
+}
 
 TEST(EntryForm, LayoutAndDefaults)
 {
     Fixture f;
-    EntryDialog dialog(nullptr, f.db);
+    EntryDialog dialog(f.db);
     EXPECT_EQ(dialog.windowTitle(), "Novi ulaz");
     EXPECT_GE(dialog.minimumWidth(), 700);
     EXPECT_GE(dialog.minimumHeight(), 500);
@@ -70,8 +102,8 @@ TEST(EntryForm, LayoutAndDefaults)
     EXPECT_DOUBLE_EQ(cell<QDoubleSpinBox>(table, 0, EntryDialog::PRICE)->minimum(), 0);
     auto* currency = cell<QComboBox>(table, 0, EntryDialog::CURRENCY);
     EXPECT_EQ(currency->count(), 11);
-    EXPECT_EQ(currency->currentText(), "RSD - Serbian Dinar");  // the system currency
-    EXPECT_EQ(currency->itemText(0), "USD - US Dollar");
+    EXPECT_EQ(currency->currentText(), "RSD - Srpski dinar");  // the system currency, in the form's language
+    EXPECT_EQ(currency->itemText(0), "USD - Američki dolar");
     auto* expiry = cell<DateField>(table, 0, EntryDialog::EXPIRY);
     EXPECT_EQ(expiry->line_edit()->text(), "");  // no expiry until one is set
     EXPECT_FALSE(expiry->date().isValid());
@@ -107,7 +139,7 @@ TEST(EntryForm, ValidationMessagesWriteNothing)
             t.add_warehouse("W1");
         }
         ScriptedPrompts prompts;
-        EntryDialog dialog(nullptr, t.db());
+        EntryDialog dialog(t.db());
         dialog.doc_no_input()->setText(c.number);
         if (c.item) {
             item_cell(dialog.items_table(), 0)->choose(item);
@@ -131,7 +163,7 @@ TEST(EntryForm, SavesTheLinesIntoThePlaceChosenWhenSaving)
     Fixture f;
     ScriptedPrompts prompts;
     StatusNotes notes;
-    EntryDialog dialog(nullptr, f.db);
+    EntryDialog dialog(f.db);
     dialog.doc_no_input()->setText("  UL-20240601-100000 ");
     dialog.date_input()->setDate(QDate(2024, 6, 1));
     dialog.note_input()->setPlainText(QString::fromUtf8("dobavljač X"));
@@ -196,7 +228,7 @@ TEST(EntryForm, TakenNumberIsOfferedAgain)
             "INSERT INTO documents (doc_type, doc_no, date) VALUES ('EXIT', 'UL-20240601-100000', '2024-06-01')");
         ScriptedPrompts prompts;
         prompts.answers = {yes};
-        EntryDialog dialog(nullptr, f.db);
+        EntryDialog dialog(f.db);
         dialog.doc_no_input()->setText("UL-20240601-100000");
         fill_entry_line(dialog.items_table(), 0, f.item, 1, 1);
         dialog.save_button()->click();
@@ -231,14 +263,15 @@ TEST(EntryForm, DatabaseRefusalIsReportedAndRolledBack)
 {
     Fixture f;
     ScriptedPrompts prompts;
-    EntryDialog dialog(nullptr, f.db);
+    EntryDialog dialog(f.db);
     fill_entry_line(dialog.items_table(), 0, f.item, 1, 1);
     // The item goes away while the form is open.
     f.db.execute_query("DELETE FROM items WHERE id = ?", {f.item});
     dialog.save_button()->click();
     EXPECT_EQ(prompts.last().kind, prompts::Kind::Critical);
     EXPECT_EQ(prompts.last().title, QString::fromUtf8("Greška"));
-    EXPECT_EQ(prompts.last().text, QString::fromUtf8("Greška pri čuvanju: FOREIGN KEY constraint failed"));
+    EXPECT_EQ(prompts.last().text, QString::fromUtf8("Greška pri čuvanju: Artikal, skladište ili lokacija iz forme u međuvremenu su obrisani. "
+                                       "Zatvorite formu i otvorite je ponovo."));
     EXPECT_EQ(f.db.transaction_depth(), 0);
     EXPECT_EQ(f.count("documents"), 0);
     EXPECT_NE(dialog.result(), QDialog::Accepted);
@@ -250,7 +283,7 @@ TEST(EntryForm, ZeroPriceAsksBeforeSaving)
     Fixture f;
     ScriptedPrompts prompts;
     StatusNotes notes;
-    EntryDialog dialog(nullptr, f.db);
+    EntryDialog dialog(f.db);
     dialog.add_item_line();
     fill_entry_line(dialog.items_table(), 0, f.item, 1, 4);
     fill_entry_line(dialog.items_table(), 1, f.item2, 1, 0);
@@ -271,7 +304,7 @@ TEST(EntryForm, ZeroPriceAsksBeforeSaving)
 TEST(EntryForm, RemoveTakesExactlyItsOwnRow)
 {
     Fixture f;
-    EntryDialog dialog(nullptr, f.db);
+    EntryDialog dialog(f.db);
     QTableWidget* table = dialog.items_table();
     for (const char* lot : {"a", "b", "c", "d"}) {
         if (table->item(0, 0) != nullptr || lots_of(table).last() != "") {
@@ -303,11 +336,11 @@ TEST(ExitForm, OffersOnlyThePlacesAndLotsThatHoldStock)
     f.layer_on(f.item2, f.w2, QVariant(), QVariant(), 1, 1, "2024-01-01T00:00:00");
     ScriptedPrompts prompts;
     StatusNotes notes;
-    ExitDialog dialog(nullptr, f.db);
+    ExitDialog dialog(f.db);
     EXPECT_EQ(dialog.windowTitle(), "Novi izlaz");
     EXPECT_TRUE(QRegularExpression("^IZ-\\d{8}-\\d{6}$").match(dialog.doc_no_input()->text()).hasMatch());
     EXPECT_EQ(combo_texts(dialog.cost_method_combo()),
-              QStringList({"FIFO (First In First Out)", QString::fromUtf8("AVG (Prosečna cena)")}));
+              QStringList({"FIFO (prvi ulaz, prvi izlaz)", QString::fromUtf8("AVG (Prosečna cena)")}));
     EXPECT_EQ(dialog.cost_method_combo()->currentData(), QVariant("FIFO"));
     // A0 holds nothing.
     EXPECT_EQ(combo_texts(dialog.location_combo()), QStringList({"-- Bez lokacije --", "L1 (Z-R1-B3)"}));
@@ -331,7 +364,7 @@ TEST(ExitForm, OffersOnlyThePlacesAndLotsThatHoldStock)
     EXPECT_DOUBLE_EQ(line.real("qty"), 8);
 
     // A warehouse with nothing at all offers no item; no warehouse refuses a line.
-    ExitDialog empty(nullptr, f.db);
+    ExitDialog empty(f.db);
     empty.warehouse_combo()->setCurrentIndex(1);
     EXPECT_EQ(combo_texts(empty.location_combo()), QStringList({"-- Bez lokacije --"}));
     EXPECT_EQ(combo_texts(item_cell(empty.items_table(), 0)), QStringList({"B-2 - Matica (Dostupno: 1.00)"}));
@@ -355,7 +388,7 @@ TEST(ExitForm, WorkedExampleThroughTheForm)
     f.layer_on(f.item, f.w1, QVariant(), "K1", 10, 99, "2023-01-01T00:00:00");
     ScriptedPrompts prompts;
     StatusNotes notes;
-    ExitDialog dialog(nullptr, f.db);
+    ExitDialog dialog(f.db);
     QTableWidget* table = dialog.items_table();
     fill_issue_line(table, 0, QString::fromUtf8("A-1 - Vijak · Lot K1 (Dostupno: 10.00)"), 8);
     cell<QComboBox>(table, 0, ISSUE_LOT)->setEditText("  ");
@@ -381,7 +414,7 @@ TEST(ExitForm, ShortThirdLineIsReportedAndLeavesNothing)
     f.layer_on(f.item, f.w1, QVariant(), QVariant(), 6, 10, "2024-01-01T00:00:00");
     f.layer_on(f.item2, f.w1, QVariant(), QVariant(), 2, 10, "2024-01-01T00:00:00");
     ScriptedPrompts prompts;
-    ExitDialog dialog(nullptr, f.db);
+    ExitDialog dialog(f.db);
     const std::pair<const char*, double> lines[] = {{"A-1 - Vijak (Dostupno: 6.00)", 4.0},
                                                     {"B-2 - Matica (Dostupno: 2.00)", 1.0},
                                                     {"A-1 - Vijak (Dostupno: 6.00)", 2.5}};
@@ -425,7 +458,7 @@ TEST(ExitForm, ValidationMessages)
         Fixture f;
         f.layer_on(f.item, f.w1, QVariant(), QVariant(), 5, 10, "2024-01-01T00:00:00");
         ScriptedPrompts prompts;
-        ExitDialog dialog(nullptr, f.db);
+        ExitDialog dialog(f.db);
         if (c.item) {
             item_cell(dialog.items_table(), 0)->choose(f.item);
         }
@@ -462,7 +495,7 @@ TEST(TransferForm, ValidationMessages)
         Fixture f;
         f.layer_on(f.item, f.w1, QVariant(), QVariant(), 5, 10, "2024-01-01T00:00:00");
         ScriptedPrompts prompts;
-        TransferDialog dialog(nullptr, f.db);
+        TransferDialog dialog(f.db);
         EXPECT_EQ(dialog.windowTitle(), "Novi transfer");
         // Right after opening both sides stand on the first warehouse without location.
         EXPECT_EQ(dialog.from_warehouse_combo()->currentText(), "W1 - Glavno");
@@ -495,7 +528,7 @@ TEST(TransferForm, WorkedExampleBetweenLocationsOfOneWarehouse)
     f.layer_on(f.item, f.w1, f.l0, QVariant(), 10, 20, "2024-02-01T00:00:00");
     ScriptedPrompts prompts;
     StatusNotes notes;
-    TransferDialog dialog(nullptr, f.db);
+    TransferDialog dialog(f.db);
     select_data(dialog.from_location_combo(), f.l0);
     select_data(dialog.to_location_combo(), f.l1);
     fill_issue_line(dialog.items_table(), 0, "A-1 - Vijak (Dostupno: 15.00)", 8);
@@ -526,7 +559,7 @@ TEST(TransferForm, LotStockMovesAsOffered)
     Fixture f;
     f.layer_on(f.item, f.w1, QVariant(), "K9", 12.5, 10, "2024-01-01T00:00:00");
     ScriptedPrompts prompts;
-    TransferDialog dialog(nullptr, f.db);
+    TransferDialog dialog(f.db);
     dialog.to_warehouse_combo()->setCurrentIndex(1);
     EXPECT_EQ(combo_texts(item_cell(dialog.items_table(), 0)),
               QStringList({QString::fromUtf8("A-1 - Vijak · Lot K9 (Dostupno: 12.50)")}));
@@ -553,12 +586,12 @@ TEST(IssueForms, TheQuantityShownIsTheQuantityPosted)
         QTableWidget* table = nullptr;
         std::function<void()> save;
         if (transfer) {
-            move = std::make_unique<TransferDialog>(nullptr, f.db);
+            move = std::make_unique<TransferDialog>(f.db);
             move->to_warehouse_combo()->setCurrentIndex(1);
             table = move->items_table();
             save = [&] { move->save_transfer(); };
         } else {
-            exit = std::make_unique<ExitDialog>(nullptr, f.db);
+            exit = std::make_unique<ExitDialog>(f.db);
             table = exit->items_table();
             save = [&] { exit->save_exit(); };
         }

@@ -34,7 +34,7 @@ TEST(PostingLock, EntryFormReportsTheLockAndSavesAfterIt)
     t.add_item(QStringLiteral("A-1"), QStringLiteral("Vijak"));
 
     ScriptedPrompts prompts;
-    EntryDialog dialog(nullptr, t.db());
+    EntryDialog dialog(t.db());
     dialog.doc_no_input()->setText(QStringLiteral("UL-LOCK-1"));
     qobject_cast<ItemCell*>(dialog.items_table()->cellWidget(0, EntryDialog::ITEM))->choose(1);
     qobject_cast<QDoubleSpinBox*>(dialog.items_table()->cellWidget(0, EntryDialog::QUANTITY))->setValue(3);

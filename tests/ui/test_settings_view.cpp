@@ -39,6 +39,33 @@ QStringList captions(QWidget* view)
 
 }  // namespace
 
+// The currency names follow the window's language, also after a switch; the choice stays.
+TEST(SettingsView, CurrencyNamesFollowTheLanguage)
+{
+    TempDatabase t;
+    tarvo::set_setting(t.db(), tarvo::SETTING_SYSTEM_CURRENCY, "EUR");
+    tarvo::Localization l10n(QStringLiteral("sr"));
+    SettingsView view(t.db(), l10n);
+    const struct {
+        const char* language;
+        const char* first;
+        const char* chosen;
+    } cases[] = {
+        {"en", "USD - US Dollar", "EUR - Euro"},
+        {"de", "USD - US-Dollar", "EUR - Euro"},
+        {"es", "USD - Dólar Estadounidense", "EUR - Euro"},
+        {"zh", "USD - 美元", "EUR - 欧元"},
+        {"sr", "USD - Američki dolar", "EUR - Evro"},
+    };
+    for (const auto& c : cases) {
+        l10n.set_language(QString::fromLatin1(c.language));
+        view.retranslate_ui();
+        EXPECT_EQ(view.currency_combo()->itemText(0), QString::fromUtf8(c.first)) << c.language;
+        EXPECT_EQ(view.currency_combo()->currentText(), QString::fromUtf8(c.chosen)) << c.language;
+        EXPECT_EQ(view.currency_combo()->currentData().toString(), "EUR");
+    }
+}
+
 TEST(SettingsView, StoredCurrencyAtStart)
 {
     struct Case {
@@ -47,10 +74,10 @@ TEST(SettingsView, StoredCurrencyAtStart)
         const char* answered;
     };
     const Case cases[] = {
-        {nullptr, "RSD - Serbian Dinar", "RSD"},
-        {"EUR", "EUR - Euro", "EUR"},
-        {"XYZ", "USD - US Dollar", "XYZ"},  // not in the list: the first entry stays
-        {"", "RSD - Serbian Dinar", "RSD"},
+        {nullptr, "RSD - Srpski dinar", "RSD"},
+        {"EUR", "EUR - Evro", "EUR"},
+        {"XYZ", "USD - Američki dolar", "XYZ"},  // not in the list: the first entry stays
+        {"", "RSD - Srpski dinar", "RSD"},
     };
     for (const Case& c : cases) {
         TempDatabase t;
@@ -62,7 +89,7 @@ TEST(SettingsView, StoredCurrencyAtStart)
         SettingsView settings(t.db(), l10n);
         SettingsView* view = &settings;
         EXPECT_EQ(view->currency_combo()->count(), 11);
-        EXPECT_EQ(view->currency_combo()->itemText(0), "USD - US Dollar");
+        EXPECT_EQ(view->currency_combo()->itemText(0), "USD - Američki dolar");
         EXPECT_EQ(view->currency_combo()->currentText(), c.shown) << (c.stored ? c.stored : "none");
         EXPECT_EQ(view->get_system_currency(), c.answered);
     }

@@ -683,7 +683,7 @@ TEST_F(StockViewTest, BelowMinimumCardOpensTheReorderList)
     t.add_layer(plenty, wh, {}, {}, 50, 1, 0, 5);
     open();
     view->show();
-    EXPECT_EQ(card(view->below_min_card()), "1 artikala");
+    EXPECT_EQ(card(view->below_min_card()), "1 artikal");  // the number's plural form
 
     ScriptedPrompts prompts;
     const QString xlsx = t.file("lista.xlsx");

@@ -102,6 +102,27 @@ QString Localization::get_currency_name(const QString& code) const
     return get(code, code);
 }
 
+const char* plural_suffix(const QString& language, qint64 n)
+{
+    if (language == QLatin1String("sr")) {
+        const qint64 last = n % 10;
+        const qint64 last_two = n % 100;
+        if (last == 1 && last_two != 11) {
+            return "_one";
+        }
+        if (last >= 2 && last <= 4 && (last_two < 12 || last_two > 14)) {
+            return "_few";
+        }
+        return "_many";
+    }
+    return n == 1 ? "_one" : "_many";
+}
+
+QString counted_form(const Localization& l10n, const char* noun, qint64 n)
+{
+    return l10n.get(QString::fromLatin1(noun) + QLatin1String(plural_suffix(l10n.language(), n)));
+}
+
 Localization& serbian_localization()
 {
     static Localization serbian(QStringLiteral("sr"));

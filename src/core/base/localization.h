@@ -34,6 +34,14 @@ private:
     const TextMap* texts_ = nullptr;
 };
 
+// The plural form a number takes in the language, as the suffix of its keys ("_one", "_few",
+// "_many"): Serbian has three (1 dokument, 2 dokumenta, 5 dokumenata; 21 like 1, 12 like 5); the
+// others' texts need only one and many.
+const char* plural_suffix(const QString& language, qint64 n);
+
+// The text of the key noun + plural_suffix, for n.
+QString counted_form(const Localization& l10n, const char* noun, qint64 n);
+
 // The Serbian texts for what is built without the window's localization (tests, tools). One
 // object for the whole program, so nothing built on it can outlive it. Never switched.
 Localization& serbian_localization();

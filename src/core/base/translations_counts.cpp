@@ -49,7 +49,7 @@ const TextRows& counts_text_rows()
          "Este lugar ya está en el inventario: la cantidad se suma a la ya contada.",
          "Dieser Platz ist bereits in der Inventur: die Menge wird zur bereits gezählten addiert.",
          "该位置已在盘点中：数量将累加到已盘点数量上。"},
-        {"count_select_item_first", "Izaberite stavku artikal!", "Please select an item!", "¡Seleccione un artículo!",
+        {"count_select_item_first", "Izaberite artikal!", "Please select an item!", "¡Seleccione un artículo!",
          "Bitte wählen Sie einen Artikel!", "请选择物品！"},
         {"count_place_taken", "Artikal %1 na ovom mestu već ima stavku u popisu!",
          "Item %1 already has a line in the count at this place!",
@@ -100,7 +100,7 @@ const TextRows& counts_text_rows()
         {"count_info_title", "Info", "Info", "Info", "Info", "信息"},
         {"count_select_count", "Izaberite popis!", "Please select a count!", "¡Seleccione un inventario!",
          "Bitte wählen Sie eine Inventur!", "请选择盘点！"},
-        {"count_select_count_first", "Izaberite stavku popis!", "Please select a count first!",
+        {"count_select_count_first", "Prvo izaberite popis!", "Please select a count first!",
          "¡Seleccione primero un inventario!", "Bitte wählen Sie zuerst eine Inventur!", "请先选择盘点！"},
         {"count_locked", "Popis je zaključan (Zatvoren) i ne može se menjati!",
          "The count is locked (Closed) and cannot be changed!",
@@ -172,14 +172,15 @@ const TextRows& counts_text_rows()
         {"count_finalize_title", "Finalizuj popis", "Finalize Count", "Finalizar Inventario", "Inventur abschließen",
          "完成盘点"},
         {"count_finalize_question",
-         "Da li ste sigurni da želite da finalizujete ovaj popis?\nOvo će kreirati dokumente (ENTRY/EXIT) i "
+         "Da li ste sigurni da želite da finalizujete ovaj popis?\nOvo će kreirati dokumente ulaza i izlaza i "
          "zatvoriti popis.",
-         "Are you sure you want to finalize this count?\nThis will create documents (ENTRY/EXIT) and close the count.",
-         "¿Está seguro de que desea finalizar este inventario?\nEsto creará documentos (ENTRY/EXIT) y cerrará el "
-         "inventario.",
-         "Möchten Sie diese Inventur wirklich abschließen?\nDabei werden Dokumente (ENTRY/EXIT) erstellt und die "
+         "Are you sure you want to finalize this count?\nThis will create entry and exit documents and close the "
+         "count.",
+         "¿Está seguro de que desea finalizar este inventario?\nEsto creará documentos de entrada y salida y "
+         "cerrará el inventario.",
+         "Möchten Sie diese Inventur wirklich abschließen?\nDabei werden Eingangs- und Ausgangsbelege erstellt und die "
          "Inventur geschlossen.",
-         "确定要完成此盘点吗？\n这将创建单据（ENTRY/EXIT）并关闭盘点。"},
+         "确定要完成此盘点吗？\n这将创建入库单和出库单并关闭盘点。"},
         {"count_uncounted_title", "Neprebrojane stavke", "Uncounted Lines", "Líneas sin Contar",
          "Nicht gezählte Positionen", "未盘点行"},
         {"count_uncounted_question", "Nije prebrojano stavki: %1.\nDa li da se računaju kao 0 (ništa nije zatečeno)?",

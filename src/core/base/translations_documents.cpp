@@ -15,6 +15,7 @@ const TextRows& documents_text_rows()
         {"doc_to_warehouse", "U skladište", "To Warehouse", "Almacén de destino", "Nach Lager", "目标仓库"},
         {"doc_delete_document", "Obriši dokument", "Delete document", "Eliminar documento", "Dokument löschen",
          "删除文档"},
+        {"doc_view_title", "Pregled dokumenta", "View document", "Ver documento", "Dokument anzeigen", "查看文档"},
         {"doc_not_found", "Dokument nije pronađen!", "Document not found!", "¡Documento no encontrado!",
          "Dokument nicht gefunden!", "未找到文档！"},
 
@@ -37,6 +38,16 @@ const TextRows& documents_text_rows()
          "后续单据的新金额：\n%1"},
 
         // Posting forms (%1 of doc_saved_message is the form's "entry", "exit" or "transfer")
+        // A reference of the form that another window deleted while it was open
+        {"doc_refs_gone",
+         "Artikal, skladište ili lokacija iz forme u međuvremenu su obrisani. Zatvorite formu i otvorite je ponovo.",
+         "An item, warehouse or location of the form has been deleted in the meantime. Close the form and open it "
+         "again.",
+         "Un artículo, almacén o ubicación del formulario se eliminó mientras tanto. Cierre el formulario y ábralo de "
+         "nuevo.",
+         "Ein Artikel, Lager oder Lagerplatz des Formulars wurde inzwischen gelöscht. Schließen Sie das Formular und "
+         "öffnen Sie es erneut.",
+         "表单中的物品、仓库或库位已被删除。请关闭表单后重新打开。"},
         {"doc_saved_message", "%1 je uspešno sačuvan!", "%1 saved successfully!", "¡%1 guardada correctamente!",
          "%1 erfolgreich gespeichert!", "%1已成功保存！"},
         {"doc_lines", "Stavke", "Lines", "Líneas", "Positionen", "明细"},
@@ -46,8 +57,8 @@ const TextRows& documents_text_rows()
         {"doc_to_location", "U lokaciju", "To Location", "Ubicación de destino", "Nach Lagerplatz", "目标库位"},
         {"doc_cost_method", "Metoda trošenja", "Costing method", "Método de valoración", "Verbrauchsfolge",
          "出库计价方法"},
-        {"doc_cost_fifo", "FIFO (First In First Out)", "FIFO (First In First Out)",
-         "FIFO (primero en entrar, primero en salir)", "FIFO (First In – First Out)", "FIFO（先进先出）"},
+        {"doc_cost_fifo", "FIFO (prvi ulaz, prvi izlaz)", "FIFO (First In First Out)",
+         "FIFO (primero en entrar, primero en salir)", "FIFO (zuerst rein, zuerst raus)", "FIFO（先进先出）"},
         {"doc_cost_avg", "AVG (Prosečna cena)", "AVG (Average Cost)", "AVG (Costo promedio)",
          "AVG (Durchschnittspreis)", "AVG（平均成本）"},
         {"doc_zero_price_question", "Cena je 0 u redu %1. Sačuvati?", "The price is 0 in row %1. Save anyway?",

@@ -26,6 +26,10 @@ const TextRows& history_text_rows()
         {"hist_saved_to", "Sačuvano: %1", "Saved: %1", "Guardado: %1", "Gespeichert: %1", "已保存：%1"},
         {"hist_select_row", "Izaberite red!", "Select a row!", "¡Seleccione una fila!", "Bitte eine Zeile wählen!",
          "请选择一行！"},
+        // The stock card's selection: "A-1 - Vijak · W1 · bez lokacije · lot P1"
+        {"hist_no_location", "bez lokacije", "no location", "sin ubicación", "ohne Lagerplatz", "无库位"},
+        {"hist_no_lot", "bez lota", "no lot", "sin lote", "ohne Charge", "无批次"},
+        {"hist_lot", "lot %1", "lot %1", "lote %1", "Charge %1", "批次 %1"},
         {"hist_open_card", "Kartica artikla", "Stock card", "Ficha de existencias", "Lagerkarte", "库存卡"},
         // The stock at a date
         {"hist_at_day", "Stanje na dan", "Stock on day", "Existencias al día", "Bestand am", "截至日期库存"},
@@ -48,6 +52,8 @@ const TextRows& history_text_rows()
         {"hist_chain_broken", "Lanac dnevnika izmena je prekinut!", "The change log chain is broken!",
          "¡La cadena del registro de cambios está rota!", "Die Kette des Änderungsprotokolls ist unterbrochen!",
          "变更日志链已断开！"},
+        // What a reset of all data touched, in the log's "what" column
+        {"hist_all_data", "Svi podaci", "All data", "Todos los datos", "Alle Daten", "全部数据"},
         {"hist_kind_POSTING", "Knjiženje", "Posting", "Contabilización", "Buchung", "过账"},
         {"hist_kind_DOCUMENT_DELETED", "Brisanje dokumenta", "Document deleted", "Documento eliminado",
          "Dokument gelöscht", "删除单据"},

@@ -78,6 +78,8 @@ const TextRows& keyboard_text_rows()
          "Ctrl+F：全局搜索\nF5：刷新视图\nCtrl+1 … Ctrl+6：视图\nF1：关于\n\n表单中：Ctrl+S 或回车保存，Esc 关闭，"
          "Tab 遍历字段和明细，在最后一个单元格回车添加明细，Ctrl+Delete 删除明细。\n"
          "扫描枪：条码、编码或标签，然后回车，可用于物料字段、搜索和盘点。"},
+        // What an empty date field asks for: day, month, year
+        {"date_field_hint", "dd.mm.gggg", "dd.mm.yyyy", "dd.mm.aaaa", "tt.mm.jjjj", "日.月.年"},
     };
     return rows;
 }

@@ -25,28 +25,9 @@ RecordUsage read_usage(Database& db, const char* documents_sql, const char* coun
     return usage;
 }
 
-// The plural form a number takes in the language: Serbian has three (1 dokument, 2 dokumenta,
-// 5 dokumenata; 21 like 1, 12 like 5); the others' texts need only one and many.
-const char* plural_suffix(const QString& language, qint64 n)
-{
-    if (language == QLatin1String("sr")) {
-        const qint64 last = n % 10;
-        const qint64 last_two = n % 100;
-        if (last == 1 && last_two != 11) {
-            return "_one";
-        }
-        if (last >= 2 && last <= 4 && (last_two < 12 || last_two > 14)) {
-            return "_few";
-        }
-        return "_many";
-    }
-    return n == 1 ? "_one" : "_many";
-}
-
 QString counted(const Localization& l10n, const char* noun, qint64 n)
 {
-    const QString key = QString::fromLatin1(noun) + QLatin1String(plural_suffix(l10n.language(), n));
-    return l10n.get(key).arg(n);
+    return counted_form(l10n, noun, n).arg(n);
 }
 
 const char* sentence_key(RecordKind kind, bool whole_table)

@@ -74,19 +74,24 @@ QString refusals_text(const QStringList& errors, const Localization& l10n)
     }
     QString text = QLatin1Char('\n') + errors.mid(0, SHOWN).join(QLatin1Char('\n'));
     if (errors.size() > SHOWN) {
-        text += QLatin1Char('\n') + l10n.get(QStringLiteral("xlsx_more_errors")).arg(errors.size() - SHOWN);
+        text += QLatin1Char('\n')
+                + counted_form(l10n, "xlsx_more_errors", errors.size() - SHOWN).arg(errors.size() - SHOWN);
     }
     return text;
 }
 
-[[noreturn]] void fail(const QString& prefix, const QString& reason)
+// The caller says what failed ("Error importing:"); the reason keeps the failure's kind, so
+// that a busy or full database is worded as such.
+[[noreturn]] void fail(const QString& reason, ErrorKind kind = ErrorKind::RuleRefused)
 {
-    throw DatabaseError(prefix + reason);
+    throw DatabaseError(reason, kind);
 }
 
-const QString EXPORT_FAILED = QStringLiteral("Export failed: ");
-const QString IMPORT_FAILED = QStringLiteral("Import failed: ");
-const QString TRANSACTION_FAILED = QStringLiteral("Import failed: Import transaction failed: ");
+[[noreturn]] void fail(const Error& error)
+{
+    const auto* database = dynamic_cast<const DatabaseError*>(&error);
+    fail(error.message(), database != nullptr ? database->kind() : ErrorKind::RuleRefused);
+}
 
 }  // namespace
 
@@ -187,7 +192,7 @@ QString ExcelImportExport::export_to_excel(const QString& table, const QString& 
                                            qint64* rows_written)
 {
     if (!spreadsheet_support().available) {
-        fail(EXPORT_FAILED, spreadsheet_support().reason);
+        fail(spreadsheet_support().reason);
     }
     try {
         const QStringList columns = table_columns(table);
@@ -229,7 +234,7 @@ QString ExcelImportExport::export_to_excel(const QString& table, const QString& 
         }
         return path;
     } catch (const Error& e) {
-        fail(EXPORT_FAILED, e.message());
+        fail(e);
     }
 }
 
@@ -237,10 +242,10 @@ ImportResult ExcelImportExport::import_from_excel(const QString& table, const QS
                                                   const ExcelProgress& progress, const Localization& l10n)
 {
     if (!spreadsheet_support().available) {
-        fail(IMPORT_FAILED, spreadsheet_support().reason);
+        fail(spreadsheet_support().reason);
     }
     if (table == CHANGE_LOG_TABLE) {
-        fail(IMPORT_FAILED, QStringLiteral("Dnevnik izmena se ne može uvoziti"));
+        fail(l10n.get(QStringLiteral("xlsx_change_log_not_importable")));
     }
     XlsxTable sheet;
     QStringList columns;
@@ -251,11 +256,11 @@ ImportResult ExcelImportExport::import_from_excel(const QString& table, const QS
             }
         });
         if (sheet.records.empty()) {
-            throw DatabaseError(QStringLiteral("Excel file is empty"));
+            throw DatabaseError(l10n.get(QStringLiteral("xlsx_file_empty")));
         }
         columns = table_columns(table);
     } catch (const Error& e) {
-        fail(IMPORT_FAILED, e.message());
+        fail(e);
     }
 
     // Exact name first, then the first column equal ignoring case; a later sheet column that
@@ -292,7 +297,7 @@ ImportResult ExcelImportExport::import_from_excel(const QString& table, const QS
         }
     }
     if (!missing.isEmpty()) {
-        fail(IMPORT_FAILED, QStringLiteral("Missing required columns: ") + missing.join(QStringLiteral(", ")));
+        fail(l10n.get(QStringLiteral("xlsx_missing_columns")).arg(missing.join(QStringLiteral(", "))));
     }
 
     // Statements in table column order; names from the table's own description only.
@@ -411,13 +416,12 @@ ImportResult ExcelImportExport::import_from_excel(const QString& table, const QS
         }
         if (result.added + result.updated == 0) {
             transaction.rollback();
-            throw DatabaseError(QStringLiteral("All rows failed to import. Transaction rolled back.")
-                                + refusals_text(result.errors, l10n));
+            throw DatabaseError(l10n.get(QStringLiteral("xlsx_no_row_imported")) + refusals_text(result.errors, l10n));
         }
         record_import(db_, table, path, result.added, result.updated, static_cast<int>(result.errors.size()));
         transaction.commit();
     } catch (const DatabaseError& e) {
-        fail(TRANSACTION_FAILED, e.message());
+        fail(e);
     }
     if (progress) {
         progress(total, total);
@@ -429,15 +433,16 @@ QString import_summary(const ImportResult& result, const Localization& l10n)
 {
     constexpr int SHOWN_ERRORS = 10;
     QString text = l10n.get(QStringLiteral("xlsx_import_done")) + QLatin1Char('\n');
-    text += l10n.get(QStringLiteral("xlsx_added_rows")).arg(result.added) + QLatin1Char('\n');
-    text += l10n.get(QStringLiteral("xlsx_updated_rows")).arg(result.updated) + QLatin1Char('\n');
+    text += counted_form(l10n, "xlsx_added_rows", result.added).arg(result.added) + QLatin1Char('\n');
+    text += counted_form(l10n, "xlsx_updated_rows", result.updated).arg(result.updated) + QLatin1Char('\n');
     if (!result.errors.isEmpty()) {
         text += QLatin1Char('\n') + l10n.get(QStringLiteral("xlsx_row_errors")).arg(result.errors.size())
                 + QLatin1Char('\n');
         text += result.errors.mid(0, SHOWN_ERRORS).join(QLatin1Char('\n'));
         if (result.errors.size() > SHOWN_ERRORS) {
             text += QLatin1Char('\n')
-                    + l10n.get(QStringLiteral("xlsx_more_errors")).arg(result.errors.size() - SHOWN_ERRORS);
+                    + counted_form(l10n, "xlsx_more_errors", result.errors.size() - SHOWN_ERRORS)
+                          .arg(result.errors.size() - SHOWN_ERRORS);
         }
     }
     return text;

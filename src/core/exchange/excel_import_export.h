@@ -45,13 +45,14 @@ public:
     // texts, numbers to the last digit, an empty text apart from a missing one). An empty
     // table gives its header row alone, a template to fill for an import. Returns the path
     // written; rows_written, when given, receives the number of data rows. Throws DatabaseError
-    // "Export failed: <reason>".
+    // with the reason.
     QString export_to_excel(const QString& table, const QString& path, const ExcelProgress& progress = {},
                             qint64* rows_written = nullptr);
 
     // Adds (or, with update_existing, updates by code) the records of the workbook's first
     // sheet in one transaction. Rows the conversions or the database refuse are skipped and
-    // reported in the result. Throws DatabaseError "Import failed: <reason>"; when no row went
+    // reported in the result. Throws DatabaseError with the reason, in the language of l10n, and the kind of a failure of
+    // the database itself (busy, full); when no row went
     // in, or the transaction itself failed, nothing is changed.
     // Refusals name the row, the column, the value and the reason, once each, in the language of
     // l10n. Codes from the program's lists (item types, currencies, document types, count states,

@@ -36,7 +36,7 @@ const QStringList& stock_card_columns()
     return columns;
 }
 
-QString stock_card_selection_text(Database& db, const StockCardFilter& filter)
+QString stock_card_selection_text(Database& db, const StockCardFilter& filter, const Localization& l10n)
 {
     QStringList parts;
     parts << first_text(db, QStringLiteral("SELECT code || ' - ' || name FROM items WHERE id = ?"), {filter.item_id});
@@ -45,12 +45,13 @@ QString stock_card_selection_text(Database& db, const StockCardFilter& filter)
                             {filter.wh_id});
     }
     if (!filter.any_location) {
-        parts << (filter.loc_id ? first_text(db, QStringLiteral("SELECT code FROM locations WHERE id = ?"),
-                                             {*filter.loc_id})
-                                : QStringLiteral("bez lokacije"));
+        parts << (filter.loc_id
+                      ? first_text(db, QStringLiteral("SELECT code FROM locations WHERE id = ?"), {*filter.loc_id})
+                      : l10n.get(QStringLiteral("hist_no_location")));
     }
     if (filter.lot) {
-        parts << (filter.lot->isEmpty() ? QStringLiteral("bez lota") : QStringLiteral("lot ") + *filter.lot);
+        parts << (filter.lot->isEmpty() ? l10n.get(QStringLiteral("hist_no_lot"))
+                                        : l10n.get(QStringLiteral("hist_lot")).arg(*filter.lot));
     }
     if (!filter.from.isEmpty() || !filter.to.isEmpty()) {
         parts << filter.from + QStringLiteral(" – ") + filter.to;

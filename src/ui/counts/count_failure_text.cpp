@@ -1,5 +1,6 @@
 #include "ui/counts/count_failure_text.h"
 
+#include "core/base/failure_words.h"
 #include "core/base/localization.h"
 #include "core/storage/storage_error.h"
 
@@ -10,9 +11,10 @@ QString count_failure_text(const tarvo::DatabaseError& error, const tarvo::Local
         return l10n.get(QStringLiteral("count_number_taken"));
     case tarvo::ErrorKind::ForeignKey:
         return l10n.get(QStringLiteral("count_refs_gone"));
+    case tarvo::ErrorKind::Check:
+        return l10n.get(QStringLiteral("count_data_invalid"));
     default:
-        // A check refusal keeps its text: a trigger's refusal is worded by whoever raised it, and
-        // the kinds do not yet tell it apart from a column's own check.
-        return error.message();
+        // A busy or full database, a read-only file: worded with what to do.
+        return tarvo::failure_words(error, l10n);
     }
 }

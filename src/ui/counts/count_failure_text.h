@@ -9,6 +9,6 @@ class DatabaseError;
 class Localization;
 }  // namespace tarvo
 
-// In the language of `l10n`, chosen by the kind of the refusal; any other failure keeps its own
-// message (the program's refusals are already worded for the user).
+// In the language of `l10n`, chosen by the failure's kind; the program's own refusals keep
+// their words.
 QString count_failure_text(const tarvo::DatabaseError& error, const tarvo::Localization& l10n);

@@ -15,6 +15,7 @@
 #include "ui/counts/count_lines_model.h"
 #include "ui/counts/count_lines_table.h"
 #include "ui/counts/inventory_count_dialog.h"
+#include "ui/widgets/data_follower.h"
 #include "ui/widgets/prompts.h"
 
 #include <QCheckBox>
@@ -30,6 +31,21 @@ InventoryCountWidget::InventoryCountWidget(tarvo::Database& db, tarvo::Localizat
 {
     init_ui();
     load_counts();
+    // The lines show items, places and the stock they expect. The count's own edits are shown as
+    // they are typed: a change of counts alone (this widget's) reloads nothing.
+    new DataFollower(db.change_events(),
+                     {tarvo::DataSubject::Stock, tarvo::DataSubject::Items, tarvo::DataSubject::Warehouses,
+                      tarvo::DataSubject::Locations},
+                     this, [this](const tarvo::DataChange&) { reload_keeping_count(); });
+}
+
+void InventoryCountWidget::reload_keeping_count()
+{
+    const std::optional<qint64> chosen = chooser_->chosen();
+    load_counts();
+    if (chosen) {
+        chooser_->choose(*chosen);
+    }
 }
 
 InventoryCountWidget::~InventoryCountWidget() = default;
@@ -424,7 +440,7 @@ void InventoryCountWidget::unlock_count()
         load_counts();
     } catch (const tarvo::DatabaseError& error) {
         prompts::critical(this, l10n_.get(QStringLiteral("error")),
-                          l10n_.get(QStringLiteral("count_error_unlocking")).arg(error.message()));
+                          l10n_.get(QStringLiteral("count_error_unlocking")).arg(tarvo::failure_words(error, l10n_)));
     }
 }
 

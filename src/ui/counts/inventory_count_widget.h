@@ -38,6 +38,8 @@ public:
     void retranslate_ui();
 
     void load_counts();
+    // load_counts, the count chosen staying chosen while it exists.
+    void reload_keeping_count();
     void create_new_count();
     void load_count_lines();
     tarvo::LineVariance recalc_count_line(qint64 line_id, std::optional<double> counted_qty);

@@ -18,8 +18,8 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
-DocumentViewDialog::DocumentViewDialog(QWidget* parent, tarvo::Database& db, qint64 doc_id, const QString& doc_type,
-                                       tarvo::Localization* l10n)
+DocumentViewDialog::DocumentViewDialog(tarvo::Database& db, qint64 doc_id, const QString& doc_type,
+                                       tarvo::Localization* l10n, QWidget* parent)
     : QDialog(parent), db_(&db), doc_id_(doc_id), doc_type_(doc_type),
       l10n_(l10n != nullptr ? *l10n : tarvo::serbian_localization())
 {
@@ -27,8 +27,8 @@ DocumentViewDialog::DocumentViewDialog(QWidget* parent, tarvo::Database& db, qin
     load_document();
 }
 
-DocumentViewDialog::DocumentViewDialog(QWidget* parent, const tarvo::LoggedDocument& document,
-                                       tarvo::Localization* l10n)
+DocumentViewDialog::DocumentViewDialog(const tarvo::LoggedDocument& document, tarvo::Localization* l10n,
+                                       QWidget* parent)
     : QDialog(parent), doc_id_(document.doc_id), doc_type_(document.doc_type),
       l10n_(l10n != nullptr ? *l10n : tarvo::serbian_localization())
 {
@@ -85,7 +85,7 @@ void DocumentViewDialog::open_stock_card(int row)
     }
     tarvo::StockCardFilter filter;
     filter.item_id = line_items_[static_cast<std::size_t>(row)];
-    StockCardDialog card(this, *db_, l10n_, filter);
+    StockCardDialog card(*db_, l10n_, filter, this);
     card.exec();
 }
 
@@ -93,8 +93,7 @@ DocumentViewDialog::~DocumentViewDialog() = default;
 
 void DocumentViewDialog::init_ui()
 {
-    setWindowTitle(l10n_.get(QStringLiteral("view")) + QLatin1Char(' ')
-                   + l10n_.get(QStringLiteral("document")).toLower());
+    setWindowTitle(l10n_.get(QStringLiteral("doc_view_title")));
     setMinimumSize(800, 600);
     resize(900, 650);
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);

@@ -18,10 +18,11 @@ class DocumentViewDialog : public QDialog {
     Q_OBJECT
 public:
     // Without a localization the viewer uses a Serbian one of its own.
-    DocumentViewDialog(QWidget* parent, tarvo::Database& db, qint64 doc_id, const QString& doc_type,
-                       tarvo::Localization* l10n = nullptr);
+    DocumentViewDialog(tarvo::Database& db, qint64 doc_id, const QString& doc_type, tarvo::Localization* l10n = nullptr,
+                       QWidget* parent = nullptr);
     // A document as the change log keeps it (also after its deletion, which the header says).
-    DocumentViewDialog(QWidget* parent, const tarvo::LoggedDocument& document, tarvo::Localization* l10n = nullptr);
+    DocumentViewDialog(const tarvo::LoggedDocument& document, tarvo::Localization* l10n = nullptr,
+                       QWidget* parent = nullptr);
     ~DocumentViewDialog() override;
 
     // The stock card of the item on that row of the lines (a document read from the database).

@@ -9,14 +9,13 @@
 #include "ui/documents/document_printer.h"
 #include "ui/documents/document_view_dialog.h"
 #include "ui/documents/documents_model.h"
-#include "ui/documents/entry_dialog.h"
+#include "ui/documents/posting_forms.h"
 #include "ui/exchange/excel_import_export_dialog.h"
-#include "ui/documents/exit_dialog.h"
+#include "ui/widgets/data_follower.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/prompts.h"
 #include "ui/widgets/row_buttons_delegate.h"
 #include "ui/widgets/search_pacer.h"
-#include "ui/documents/transfer_dialog.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -86,11 +85,20 @@ std::optional<tarvo::DocumentOrder> order_of(int column)
 }  // namespace
 
 DocumentsView::DocumentsView(tarvo::Database& db, tarvo::Localization& l10n, QWidget* parent)
-    : QWidget(parent), db_(db), l10n_(l10n)
+    : QWidget(parent), db_(db), l10n_(l10n), forms_(new PostingForms(db, l10n, this))
 {
     // The list is read when first shown: a file with years of documents must not slow the
     // start of the program.
     init_ui();
+    // The list shows documents with their warehouses' names.
+    follower_ = new DataFollower(db.change_events(), {tarvo::DataSubject::Documents, tarvo::DataSubject::Warehouses},
+                                 this, [this](const tarvo::DataChange&) { load_all_documents(); });
+}
+
+void DocumentsView::set_dialog_runner(DialogRunner runner)
+{
+    forms_->set_dialog_runner(runner);
+    dialog_runner_ = std::move(runner);
 }
 
 void DocumentsView::init_ui()
@@ -350,41 +358,25 @@ int DocumentsView::run_dialog(QDialog& dialog)
     return dialog_runner_ ? dialog_runner_(dialog) : dialog.exec();
 }
 
-bool DocumentsView::finished_posting(QDialog& form)
-{
-    if (run_dialog(form) != QDialog::Accepted) {
-        return false;
-    }
-    // Whoever opened the form, the new document belongs in this list.
-    load_all_documents();
-    return true;
-}
-
 bool DocumentsView::open_entry_dialog(const posting_form::Preset* preset)
 {
-    EntryDialog dialog(window(), db_, &l10n_);
-    if (preset != nullptr) {
-        posting_form::apply_place(dialog.warehouse_combo(), dialog.location_combo(), *preset);
-    }
-    return finished_posting(dialog);
+    const bool posted = forms_->open_entry(preset);
+    follower_->flush();
+    return posted;
 }
 
 bool DocumentsView::open_exit_dialog(const posting_form::Preset* preset)
 {
-    ExitDialog dialog(window(), db_, &l10n_);
-    if (preset != nullptr) {
-        dialog.apply_preset(*preset);
-    }
-    return finished_posting(dialog);
+    const bool posted = forms_->open_exit(preset);
+    follower_->flush();
+    return posted;
 }
 
 bool DocumentsView::open_transfer_dialog(const posting_form::Preset* preset)
 {
-    TransferDialog dialog(window(), db_, &l10n_);
-    if (preset != nullptr) {
-        dialog.apply_preset(*preset);
-    }
-    return finished_posting(dialog);
+    const bool posted = forms_->open_transfer(preset);
+    follower_->flush();
+    return posted;
 }
 
 void DocumentsView::create_entry()
@@ -410,7 +402,7 @@ void DocumentsView::create_transfer()
 
 void DocumentsView::view_document(qint64 doc_id, const QString& doc_type)
 {
-    DocumentViewDialog dialog(window(), db_, doc_id, doc_type, &l10n_);
+    DocumentViewDialog dialog(db_, doc_id, doc_type, &l10n_, window());
     run_dialog(dialog);
 }
 
@@ -422,9 +414,9 @@ void DocumentsView::print_document_pdf(qint64 doc_id, const QString& doc_type)
 void DocumentsView::open_excel_dialog()
 {
     // The spreadsheet dialog with "documents" chosen; an import may have added documents.
-    ExcelImportExportDialog dialog(this, db_, QStringLiteral("documents"), &l10n_);
+    ExcelImportExportDialog dialog(db_, QStringLiteral("documents"), &l10n_, this);
     run_dialog(dialog);
-    load_all_documents();
+    follower_->flush();
 }
 
 namespace {
@@ -500,7 +492,7 @@ void DocumentsView::delete_document(qint64 doc_id, const QString& doc_type)
         done += QStringLiteral("\n\n") + l10n_.get(QStringLiteral("doc_recosted")).arg(changes.join(QLatin1Char('\n')));
     }
     prompts::information(this, l10n_.get(QStringLiteral("success")), done);
-    load_all_documents();
+    follower_->flush();
     emit stock_changed();
 }
 

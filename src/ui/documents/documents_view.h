@@ -7,7 +7,9 @@
 #include <functional>
 #include <vector>
 
+class DataFollower;
 class DocumentsModel;
+class PostingForms;
 class RowButtonsDelegate;
 class SearchPacer;
 class QComboBox;
@@ -39,8 +41,7 @@ public:
     void create_entry();
     void create_exit();
     void create_transfer();
-    // Open a posting form modally; true when it posted (the list is then reloaded). The stock
-    // view's quick actions reach them through the main window as well.
+    // Open a posting form modally; true when it posted (the list follows by the change events).
     // A preset fills the form from a stock row.
     bool open_entry_dialog(const posting_form::Preset* preset = nullptr);
     bool open_exit_dialog(const posting_form::Preset* preset = nullptr);
@@ -56,7 +57,9 @@ public:
 
     // Runs every modal dialog this view opens; tests replace the modal exec().
     using DialogRunner = std::function<int(QDialog&)>;
-    void set_dialog_runner(DialogRunner runner) { dialog_runner_ = std::move(runner); }
+    void set_dialog_runner(DialogRunner runner);
+    // The opener of the posting forms, shared with the views that start postings of their own.
+    PostingForms* posting_forms() const { return forms_; }
 
     QComboBox* type_filter() const { return type_filter_; }
     // The search reads the list again (number, date, note, warehouse or type) at each keystroke
@@ -91,7 +94,6 @@ protected:
 private:
     void init_ui();
     int run_dialog(QDialog& dialog);
-    bool finished_posting(QDialog& form);
     // A header click: the list is read again in that column's order.
     void change_order(int column, Qt::SortOrder order);
     void run_row_action(int row, int action);
@@ -101,6 +103,8 @@ private:
     tarvo::Database& db_;
     tarvo::Localization& l10n_;
     DialogRunner dialog_runner_;
+    PostingForms* forms_ = nullptr;
+    DataFollower* follower_ = nullptr;
 
     QLabel* title_label_ = nullptr;
     QLabel* type_label_ = nullptr;

@@ -30,8 +30,9 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
-EntryDialog::EntryDialog(QWidget* parent, tarvo::Database& db, tarvo::Localization* l10n)
+EntryDialog::EntryDialog(tarvo::Database& db, tarvo::Localization* l10n, QWidget* parent)
     : QDialog(parent), db_(db), l10n_(l10n != nullptr ? *l10n : tarvo::serbian_localization())
 {
     init_ui();
@@ -68,6 +69,11 @@ void EntryDialog::init_ui()
     items_table_->setColumnWidth(CURRENCY, 180);
     items_table_->setColumnWidth(EXPIRY, 120);
     items_table_->setColumnWidth(ACTIONS, 70);
+    // Some languages' titles are wider than the column's usual contents: the title sets the width.
+    for (int column = QUANTITY; column < COLUMN_COUNT; ++column) {
+        items_table_->setColumnWidth(column, std::max(items_table_->columnWidth(column),
+                                                      items_table_->horizontalHeader()->sectionSizeHint(column)));
+    }
     items_table_->verticalHeader()->setDefaultSectionSize(34);
     layout->addWidget(items_table_, 1);
     stock_hint_ = new QLabel(this);
@@ -112,7 +118,7 @@ int EntryDialog::append_line()
     const int row = items_table_->rowCount();
     items_table_->insertRow(row);
 
-    auto* item = new ItemCell(items_table_, db_, l10n_);
+    auto* item = new ItemCell(db_, l10n_, items_table_);
     try {
         item->set_choices(tarvo::all_item_offers(db_));
     } catch (const tarvo::DatabaseError& error) {
@@ -131,8 +137,8 @@ int EntryDialog::append_line()
 
     auto* currency = new QComboBox(items_table_);
     for (const tarvo::CodeName& c : tarvo::CURRENCIES) {
-        currency->addItem(QString::fromLatin1(c.code) + QStringLiteral(" - ") + QString::fromUtf8(c.name),
-                          QString::fromLatin1(c.code));
+        const QString code = QString::fromLatin1(c.code);
+        currency->addItem(code + QStringLiteral(" - ") + l10n_.get_currency_name(code), code);
     }
     // New lines are in the system currency; the user changes it per line when needed.
     const int system = currency->findData(tarvo::get_system_currency(db_));

@@ -24,7 +24,7 @@ class EntryDialog : public QDialog {
     Q_OBJECT
 public:
     // Without a localization the form uses a Serbian one of its own.
-    EntryDialog(QWidget* parent, tarvo::Database& db, tarvo::Localization* l10n = nullptr);
+    EntryDialog(tarvo::Database& db, tarvo::Localization* l10n = nullptr, QWidget* parent = nullptr);
     ~EntryDialog() override;
 
     void load_warehouses();

@@ -24,7 +24,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-ExitDialog::ExitDialog(QWidget* parent, tarvo::Database& db, tarvo::Localization* l10n)
+ExitDialog::ExitDialog(tarvo::Database& db, tarvo::Localization* l10n, QWidget* parent)
     : QDialog(parent), db_(db), l10n_(l10n != nullptr ? *l10n : tarvo::serbian_localization())
 {
     init_ui();

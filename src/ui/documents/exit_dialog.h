@@ -31,7 +31,7 @@ class ExitDialog : public QDialog {
     Q_OBJECT
 public:
     // Without a localization the form uses a Serbian one of its own.
-    ExitDialog(QWidget* parent, tarvo::Database& db, tarvo::Localization* l10n = nullptr);
+    ExitDialog(tarvo::Database& db, tarvo::Localization* l10n = nullptr, QWidget* parent = nullptr);
     ~ExitDialog() override;
 
     void load_warehouses();

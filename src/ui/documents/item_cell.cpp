@@ -28,7 +28,7 @@ public:
 
 }  // namespace
 
-ItemCell::ItemCell(QWidget* parent, tarvo::Database& db, const tarvo::Localization& l10n)
+ItemCell::ItemCell(tarvo::Database& db, const tarvo::Localization& l10n, QWidget* parent)
     : QComboBox(parent), db_(db), l10n_(l10n)
 {
     setEditable(true);

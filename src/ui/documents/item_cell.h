@@ -24,7 +24,7 @@ public:
     static constexpr int SEARCH_ROLE = Qt::UserRole + 10;
     static constexpr int LOT_ROLE = Qt::UserRole + 11;
 
-    ItemCell(QWidget* parent, tarvo::Database& db, const tarvo::Localization& l10n);
+    ItemCell(tarvo::Database& db, const tarvo::Localization& l10n, QWidget* parent = nullptr);
 
     // Replaces the entries; the chosen item (and lot) stays chosen when it is still offered.
     void set_choices(const std::vector<ItemChoice>& choices);

@@ -126,7 +126,7 @@ IssueRow append_issue_line(QTableWidget* table, tarvo::Database& db, const std::
     IssueRow line;
     line.row = table->rowCount();
     table->insertRow(line.row);
-    line.item = new ItemCell(table, db, l10n);
+    line.item = new ItemCell(db, l10n, table);
     line.item->set_choices(offers);
     table->setCellWidget(line.row, ISSUE_ITEM, line.item);
     line.quantity = new DecimalSpinBox(0, 999999, table);

@@ -99,7 +99,9 @@ bool post_document(QDialog* form, tarvo::Database& db, const tarvo::Localization
         // The guard has rolled everything back by now.
         prompts::critical(form, l10n.get(QStringLiteral("error")),
                           l10n.get(QStringLiteral("error_saving")) + QStringLiteral(": ")
-                              + tarvo::failure_words(error, l10n));
+                              + (error.kind() == tarvo::ErrorKind::ForeignKey
+                                     ? l10n.get(QStringLiteral("doc_refs_gone"))
+                                     : tarvo::failure_words(error, l10n)));
         return false;
     }
     // The number says which document it was: the form is gone once this shows.

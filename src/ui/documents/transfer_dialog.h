@@ -31,7 +31,7 @@ class TransferDialog : public QDialog {
     Q_OBJECT
 public:
     // Without a localization the form uses a Serbian one of its own.
-    TransferDialog(QWidget* parent, tarvo::Database& db, tarvo::Localization* l10n = nullptr);
+    TransferDialog(tarvo::Database& db, tarvo::Localization* l10n = nullptr, QWidget* parent = nullptr);
     ~TransferDialog() override;
 
     void load_warehouses();

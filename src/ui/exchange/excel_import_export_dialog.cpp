@@ -2,6 +2,7 @@
 #include "core/base/failure_words.h"
 
 #include "core/base/localization.h"
+#include "core/db/data_changes.h"
 #include "core/db/database.h"
 #include "core/exchange/excel_import_export.h"
 #include "ui/widgets/prompts.h"
@@ -17,8 +18,8 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
-ExcelImportExportDialog::ExcelImportExportDialog(QWidget* parent, tarvo::Database& db, const QString& table,
-                                                 const tarvo::Localization* l10n)
+ExcelImportExportDialog::ExcelImportExportDialog(tarvo::Database& db, const QString& table,
+                                                 const tarvo::Localization* l10n, QWidget* parent)
     : QDialog(parent), db_(db), l10n_(l10n != nullptr ? *l10n : tarvo::serbian_localization())
 {
     setWindowTitle(text("xlsx_dialog_title"));
@@ -149,6 +150,8 @@ void ExcelImportExportDialog::import_data()
         tarvo::ImportResult result;
         {
             WorkProgress progress(this, text("xlsx_importing"));
+            // An import commits in steps: the views reload once, when it is done.
+            const tarvo::HeldChanges held(db_.change_events());
             result = tarvo::ExcelImportExport(db_).import_from_excel(
                 table, path, update_existing, [&](qint64 done, qint64 total) { progress.update(done, total); },
                 l10n_);

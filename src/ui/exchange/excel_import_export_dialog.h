@@ -19,8 +19,8 @@ class ExcelImportExportDialog : public QDialog {
 public:
     // `table`, when it is one of the offered tables, is preselected. Texts in the language of
     // `l10n`; without one the dialog uses a Serbian one of its own.
-    ExcelImportExportDialog(QWidget* parent, tarvo::Database& db, const QString& table = QString(),
-                            const tarvo::Localization* l10n = nullptr);
+    ExcelImportExportDialog(tarvo::Database& db, const QString& table = QString(),
+                            const tarvo::Localization* l10n = nullptr, QWidget* parent = nullptr);
     ~ExcelImportExportDialog() override;
 
     void export_data();

@@ -21,7 +21,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-ChangeLogDialog::ChangeLogDialog(QWidget* parent, tarvo::Database& db, tarvo::Localization& l10n)
+ChangeLogDialog::ChangeLogDialog(tarvo::Database& db, tarvo::Localization& l10n, QWidget* parent)
     : QDialog(parent), db_(db), l10n_(l10n), dialog_runner_([](QDialog& dialog) { return dialog.exec(); })
 {
     setWindowTitle(l10n_.get(QStringLiteral("hist_change_log")));
@@ -41,6 +41,10 @@ ChangeLogDialog::ChangeLogDialog(QWidget* parent, tarvo::Database& db, tarvo::Lo
     add_edit("hist_to", to_edit_, 110);
     from_edit_->setPlaceholderText(l10n_.get(QStringLiteral("hist_day_hint")));
     to_edit_->setPlaceholderText(l10n_.get(QStringLiteral("hist_day_hint")));
+    for (QLineEdit* edit : {from_edit_, to_edit_}) {
+        // The whole hint shows, however the language writes it.
+        edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(edit->placeholderText()) + 16);
+    }
     filters->addWidget(new QLabel(l10n_.get(QStringLiteral("hist_kind")) + QLatin1Char(':'), this));
     kind_filter_ = new QComboBox(this);
     kind_filter_->addItem(l10n_.get(QStringLiteral("hist_all_kinds")), QString());
@@ -139,7 +143,7 @@ void ChangeLogDialog::open_selected_document()
         prompts::information(this, l10n_.get(QStringLiteral("info")), l10n_.get(QStringLiteral("hist_no_document")));
         return;
     }
-    DocumentViewDialog viewer(this, *document, &l10n_);
+    DocumentViewDialog viewer(*document, &l10n_, this);
     dialog_runner_(viewer);
 }
 

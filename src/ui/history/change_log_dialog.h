@@ -22,7 +22,7 @@ class Localization;
 class ChangeLogDialog : public QDialog {
     Q_OBJECT
 public:
-    ChangeLogDialog(QWidget* parent, tarvo::Database& db, tarvo::Localization& l10n);
+    ChangeLogDialog(tarvo::Database& db, tarvo::Localization& l10n, QWidget* parent = nullptr);
 
     // Tests run the dialogs this one opens through this (default: exec()).
     using DialogRunner = std::function<int(QDialog&)>;

@@ -1,5 +1,6 @@
 #include "ui/history/change_log_model.h"
 
+#include "core/audit/change_words.h"
 #include "core/base/localization.h"
 
 #include <QColor>
@@ -53,8 +54,9 @@ QVariant ChangeLogModel::data(const QModelIndex& index, int role) const
         return l10n_.get(QStringLiteral("hist_kind_") + e.kind, e.kind);
     case What:
         return e.kind == tarvo::change_kind::DOCUMENT_DELETED
-                   ? e.what + QStringLiteral(" (") + l10n_.get(QStringLiteral("hist_deleted")) + QLatin1Char(')')
-                   : e.what;
+                   ? tarvo::change_subject(e, l10n_) + QStringLiteral(" (") + l10n_.get(QStringLiteral("hist_deleted"))
+                         + QLatin1Char(')')
+                   : tarvo::change_subject(e, l10n_);
     case Document:
         return e.doc_no;
     case Items:

@@ -17,8 +17,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-StockCardDialog::StockCardDialog(QWidget* parent, tarvo::Database& db, tarvo::Localization& l10n,
-                                 const tarvo::StockCardFilter& filter)
+StockCardDialog::StockCardDialog(tarvo::Database& db, tarvo::Localization& l10n, const tarvo::StockCardFilter& filter,
+                                 QWidget* parent)
     : QDialog(parent), db_(db), l10n_(l10n), filter_(filter)
 {
     setWindowTitle(l10n_.get(QStringLiteral("hist_stock_card")));
@@ -77,7 +77,7 @@ void StockCardDialog::load()
 {
     try {
         selection_label_->setText(l10n_.get(QStringLiteral("hist_stock_card")) + QStringLiteral(": ")
-                                  + tarvo::stock_card_selection_text(db_, filter_));
+                                  + tarvo::stock_card_selection_text(db_, filter_, l10n_));
         model_->load(db_, filter_);
         table_->resizeColumnsToContents();
     } catch (const tarvo::DatabaseError& error) {

@@ -20,8 +20,8 @@ class Localization;
 class StockCardDialog : public QDialog {
     Q_OBJECT
 public:
-    StockCardDialog(QWidget* parent, tarvo::Database& db, tarvo::Localization& l10n,
-                    const tarvo::StockCardFilter& filter);
+    StockCardDialog(tarvo::Database& db, tarvo::Localization& l10n, const tarvo::StockCardFilter& filter,
+                    QWidget* parent = nullptr);
 
     // Reads the card again with the typed day range; a range that is not two days (or empty)
     // is refused with a warning.

@@ -1,6 +1,7 @@
 #include "ui/history/stock_day_filter.h"
 
 #include "core/base/localization.h"
+#include "ui/widgets/date_format.h"
 
 #include <QCheckBox>
 #include <QDate>
@@ -13,7 +14,7 @@ StockDayFilter::StockDayFilter(const tarvo::Localization& l10n, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     check_ = new QCheckBox(this);
     date_edit_ = new QDateEdit(QDate::currentDate().addDays(-1), this);
-    date_edit_->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    date_edit_->setDisplayFormat(DATE_EDIT_FORMAT);
     date_edit_->setCalendarPopup(true);
     date_edit_->setEnabled(false);
     layout->addWidget(check_);

@@ -19,11 +19,10 @@ enum Column { ITEM, WAREHOUSE, LOCATION, LOT, QUANTITY, ACTION, COLUMN_COUNT };
 constexpr int EXPIRY_ROLE = Qt::UserRole + 1;
 }
 
-ItemSelectionDialog::ItemSelectionDialog(QWidget* parent, tarvo::Database& db, tarvo::Localization& l10n)
+ItemSelectionDialog::ItemSelectionDialog(tarvo::Database& db, tarvo::Localization& l10n, QWidget* parent)
     : QDialog(parent), db_(db), l10n_(l10n)
 {
-    setWindowTitle(l10n.get(QStringLiteral("select_item"), QStringLiteral("Izaberite stavku")) + QLatin1Char(' ')
-                   + l10n.get(QStringLiteral("item"), QStringLiteral("Artikal")).toLower());
+    setWindowTitle(l10n.get(QStringLiteral("label_ui_choose_item")));
     setMinimumWidth(600);
 
     auto* layout = new QVBoxLayout(this);

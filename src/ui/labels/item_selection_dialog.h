@@ -16,7 +16,7 @@ class Localization;
 class ItemSelectionDialog : public QDialog {
     Q_OBJECT
 public:
-    ItemSelectionDialog(QWidget* parent, tarvo::Database& db, tarvo::Localization& l10n);
+    ItemSelectionDialog(tarvo::Database& db, tarvo::Localization& l10n, QWidget* parent = nullptr);
 
     // The chosen line once the dialog was accepted; otherwise none.
     std::optional<tarvo::LabelItem> get_selected_item() const;

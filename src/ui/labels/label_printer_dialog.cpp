@@ -7,8 +7,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-LabelPrinterDialog::LabelPrinterDialog(QWidget* parent, tarvo::Database& db,
-                                       const std::optional<tarvo::LabelItem>& item, tarvo::Localization* l10n)
+LabelPrinterDialog::LabelPrinterDialog(tarvo::Database& db, const std::optional<tarvo::LabelItem>& item,
+                                       tarvo::Localization* l10n, QWidget* parent)
     : QDialog(parent)
 {
     const tarvo::Localization serbian(QStringLiteral("sr"));

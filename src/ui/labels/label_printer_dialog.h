@@ -17,8 +17,8 @@ class LabelPrinterDialog : public QDialog {
     Q_OBJECT
 public:
     // With an item the list starts with that one line.
-    LabelPrinterDialog(QWidget* parent, tarvo::Database& db, const std::optional<tarvo::LabelItem>& item = std::nullopt,
-                       tarvo::Localization* l10n = nullptr);
+    LabelPrinterDialog(tarvo::Database& db, const std::optional<tarvo::LabelItem>& item = std::nullopt,
+                       tarvo::Localization* l10n = nullptr, QWidget* parent = nullptr);
 
     LabelPrinterWidget* widget() const { return widget_; }
 

@@ -91,7 +91,7 @@ LabelPrinterWidget::LabelPrinterWidget(tarvo::Database& db, tarvo::Localization*
     layout->addLayout(actions);
 
     choose_item = [this]() -> std::optional<tarvo::LabelItem> {
-        ItemSelectionDialog dialog(this, db_, l10n_);
+        ItemSelectionDialog dialog(db_, l10n_, this);
         if (dialog.exec() != QDialog::Accepted) {
             return std::nullopt;
         }

@@ -28,7 +28,7 @@ QDoubleSpinBox* quantity_box(QWidget* parent)
 
 }  // namespace
 
-ItemDialog::ItemDialog(QWidget* parent, tarvo::Database& db, std::optional<qint64> item_id, tarvo::Localization* l10n)
+ItemDialog::ItemDialog(tarvo::Database& db, std::optional<qint64> item_id, tarvo::Localization* l10n, QWidget* parent)
     : QDialog(parent), db_(db), item_id_(item_id), l10n_(l10n != nullptr ? *l10n : tarvo::serbian_localization())
 {
     init_ui();
@@ -160,7 +160,9 @@ void ItemDialog::save_item()
     } catch (const tarvo::DatabaseError& error) {
         prompts::critical(this, l10n_.get(QStringLiteral("error")),
                           l10n_.get(QStringLiteral("error_saving")) + QStringLiteral(": ")
-                              + tarvo::failure_words(error, l10n_));
+                              + (error.kind() == tarvo::ErrorKind::Unique
+                                     ? l10n_.get(QStringLiteral("md_item_code_taken")).arg(item.code)
+                                     : tarvo::failure_words(error, l10n_)));
         return;
     }
     status_note::show(this, l10n_.get(QStringLiteral("md_item_saved")) + QStringLiteral(" (") + item.code + QLatin1Char(')'));

@@ -21,8 +21,8 @@ class ItemDialog : public QDialog {
     Q_OBJECT
 public:
     // Without a localization the form uses a Serbian one of its own.
-    ItemDialog(QWidget* parent, tarvo::Database& db, std::optional<qint64> item_id = std::nullopt,
-               tarvo::Localization* l10n = nullptr);
+    ItemDialog(tarvo::Database& db, std::optional<qint64> item_id = std::nullopt, tarvo::Localization* l10n = nullptr,
+               QWidget* parent = nullptr);
     ~ItemDialog() override;
 
     void auto_generate_barcode();

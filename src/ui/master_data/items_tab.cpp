@@ -6,6 +6,7 @@
 #include "core/ledger/master_data.h"
 #include "ui/history/stock_card_dialog.h"
 #include "ui/master_data/item_dialog.h"
+#include "ui/widgets/data_follower.h"
 #include "ui/widgets/prompts.h"
 #include "ui/widgets/record_list_model.h"
 
@@ -30,7 +31,7 @@ ItemsTab::ItemsTab(tarvo::Database& db, tarvo::Localization& l10n, QWidget* pare
                     parent)
 {
     add_header_button(QStringLiteral("new_item"), [this] { add_new_item(); });
-    add_table_buttons(QStringLiteral("items"), QStringLiteral("md_delete_all_items"), [this] { load_items(); });
+    add_table_buttons(QStringLiteral("items"), QStringLiteral("md_delete_all_items"));
     add_header_button(
         QStringLiteral("refresh"), [this] { load_items(); }, false, QStringLiteral("🔄 "));
     set_delete_action([this](qint64 id) { delete_item(id); });
@@ -42,6 +43,8 @@ ItemsTab::ItemsTab(tarvo::Database& db, tarvo::Localization& l10n, QWidget* pare
         }
     });
     load_items();
+    new DataFollower(db.change_events(), {tarvo::DataSubject::Items}, this,
+                     [this](const tarvo::DataChange&) { load_items(); });
 }
 
 void ItemsTab::load_items()
@@ -62,18 +65,16 @@ void ItemsTab::load_items()
 
 void ItemsTab::add_new_item()
 {
-    ItemDialog dialog(window(), db_, std::nullopt, &l10n_);
+    ItemDialog dialog(db_, std::nullopt, &l10n_, window());
     if (run_dialog(dialog) == QDialog::Accepted) {
-        load_items();
         emit stock_changed();
     }
 }
 
 void ItemsTab::edit_item(qint64 item_id)
 {
-    ItemDialog dialog(window(), db_, item_id, &l10n_);
+    ItemDialog dialog(db_, item_id, &l10n_, window());
     if (run_dialog(dialog) == QDialog::Accepted) {
-        load_items();
         emit stock_changed();
     }
 }
@@ -100,7 +101,6 @@ void ItemsTab::delete_item(qint64 item_id)
         return;
     }
     prompts::information(this, l10n_.get(QStringLiteral("success")), l10n_.get(QStringLiteral("md_item_deleted")));
-    load_items();
     emit stock_changed();
 }
 
@@ -114,7 +114,7 @@ void ItemsTab::show_item_actions(qint64 item_id)
     if (chosen == card) {
         tarvo::StockCardFilter filter;
         filter.item_id = item_id;
-        StockCardDialog dialog(window(), db_, l10n_, filter);
+        StockCardDialog dialog(db_, l10n_, filter, window());
         run_dialog(dialog);
     } else if (chosen == edit) {
         edit_item(item_id);

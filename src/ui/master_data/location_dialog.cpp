@@ -14,8 +14,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-LocationDialog::LocationDialog(QWidget* parent, tarvo::Database& db, std::optional<qint64> loc_id,
-                               tarvo::Localization* l10n)
+LocationDialog::LocationDialog(tarvo::Database& db, std::optional<qint64> loc_id, tarvo::Localization* l10n,
+                               QWidget* parent)
     : QDialog(parent), db_(db), loc_id_(loc_id), l10n_(l10n != nullptr ? *l10n : tarvo::serbian_localization())
 {
     setWindowTitle(l10n_.get(loc_id_ ? QStringLiteral("edit_location") : QStringLiteral("new_location")));
@@ -113,7 +113,10 @@ void LocationDialog::save_location()
         tarvo::save_location(db_, location);
     } catch (const tarvo::DatabaseError& error) {
         prompts::critical(this, l10n_.get(QStringLiteral("error")),
-                          l10n_.get(QStringLiteral("md_error_saving")).arg(tarvo::failure_words(error, l10n_)));
+                          l10n_.get(QStringLiteral("md_error_saving"))
+                              .arg(error.kind() == tarvo::ErrorKind::Unique
+                                       ? l10n_.get(QStringLiteral("md_location_code_taken")).arg(location.code)
+                                       : tarvo::failure_words(error, l10n_)));
         return;
     }
     status_note::show(this, l10n_.get(QStringLiteral("md_location_saved")));

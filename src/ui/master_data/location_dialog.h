@@ -19,8 +19,8 @@ class LocationDialog : public QDialog {
     Q_OBJECT
 public:
     // Without a localization the form uses a Serbian one of its own.
-    LocationDialog(QWidget* parent, tarvo::Database& db, std::optional<qint64> loc_id = std::nullopt,
-                   tarvo::Localization* l10n = nullptr);
+    LocationDialog(tarvo::Database& db, std::optional<qint64> loc_id = std::nullopt,
+                   tarvo::Localization* l10n = nullptr, QWidget* parent = nullptr);
     ~LocationDialog() override;
 
     void load_warehouses();

@@ -5,6 +5,7 @@
 #include "core/base/localization.h"
 #include "core/ledger/master_data.h"
 #include "ui/master_data/location_dialog.h"
+#include "ui/widgets/data_follower.h"
 #include "ui/widgets/prompts.h"
 #include "ui/widgets/record_list_model.h"
 
@@ -16,8 +17,7 @@ LocationsTab::LocationsTab(tarvo::Database& db, tarvo::Localization& l10n, QWidg
                     parent)
 {
     add_header_button(QStringLiteral("new_location"), [this] { add_new_location(); });
-    add_table_buttons(QStringLiteral("locations"), QStringLiteral("md_delete_all_locations"),
-                      [this] { load_locations(); });
+    add_table_buttons(QStringLiteral("locations"), QStringLiteral("md_delete_all_locations"));
     add_header_button(
         QStringLiteral("refresh"), [this] { load_locations(); }, false, QStringLiteral("🔄 "));
     set_delete_action([this](qint64 id) { delete_location(id); });
@@ -31,6 +31,9 @@ LocationsTab::LocationsTab(tarvo::Database& db, tarvo::Localization& l10n, QWidg
                         }
                     });
     load_locations();
+    // The list names each location's warehouse.
+    new DataFollower(db.change_events(), {tarvo::DataSubject::Locations, tarvo::DataSubject::Warehouses}, this,
+                     [this](const tarvo::DataChange&) { load_locations(); });
 }
 
 void LocationsTab::load_locations()
@@ -51,18 +54,16 @@ void LocationsTab::load_locations()
 
 void LocationsTab::add_new_location()
 {
-    LocationDialog dialog(window(), db_, std::nullopt, &l10n_);
+    LocationDialog dialog(db_, std::nullopt, &l10n_, window());
     if (run_dialog(dialog) == QDialog::Accepted) {
-        load_locations();
         emit stock_changed();
     }
 }
 
 void LocationsTab::edit_location(qint64 loc_id)
 {
-    LocationDialog dialog(window(), db_, loc_id, &l10n_);
+    LocationDialog dialog(db_, loc_id, &l10n_, window());
     if (run_dialog(dialog) == QDialog::Accepted) {
-        load_locations();
         emit stock_changed();
     }
 }
@@ -88,6 +89,5 @@ void LocationsTab::delete_location(qint64 loc_id)
         return;
     }
     prompts::information(this, l10n_.get(QStringLiteral("success")), l10n_.get(QStringLiteral("md_location_deleted")));
-    load_locations();
     emit stock_changed();
 }

@@ -1,5 +1,6 @@
 #include "ui/master_data/master_data_tab.h"
 
+#include "core/base/failure_words.h"
 #include "core/base/localization.h"
 #include "core/db/record_usage.h"
 #include "ui/widgets/prompts.h"
@@ -106,7 +107,7 @@ void MasterDataTab::report_delete_failure(const tarvo::DatabaseError& error)
         return;
     }
     prompts::warning(this, l10n_.get(QStringLiteral("error")),
-                     l10n_.get(QStringLiteral("md_error_deleting")).arg(error.message()));
+                     l10n_.get(QStringLiteral("md_error_deleting")).arg(tarvo::failure_words(error, l10n_)));
 }
 
 QPushButton* MasterDataTab::add_header_button(const QString& key, const std::function<void()>& action, bool danger,
@@ -122,15 +123,12 @@ QPushButton* MasterDataTab::add_header_button(const QString& key, const std::fun
     return button;
 }
 
-void MasterDataTab::add_table_buttons(const QString& table_name, const QString& delete_all_key,
-                                      const std::function<void()>& reload)
+void MasterDataTab::add_table_buttons(const QString& table_name, const QString& delete_all_key)
 {
-    // Export and import share one dialog; whatever it did, the list is read again afterwards.
+    // Export and import share one dialog; what an import changed reaches the list by the change
+    // events.
     table_->setObjectName(table_name + QStringLiteral("_table"));
-    const auto excel = [this, table_name, reload] {
-        emit excel_dialog_requested(table_name);
-        reload();
-    };
+    const auto excel = [this, table_name] { emit excel_dialog_requested(table_name); };
     add_header_button(QStringLiteral("export"), excel);
     add_header_button(QStringLiteral("import"), excel);
     add_header_button(

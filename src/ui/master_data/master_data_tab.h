@@ -58,10 +58,9 @@ protected:
     // The button's text is the key's text after the prefix (an emoji, say).
     QPushButton* add_header_button(const QString& key, const std::function<void()>& action, bool danger = false,
                                    const QString& prefix = QString());
-    // "Izvezi u Excel", "Uvezi iz Excel-a" (both the spreadsheet dialog of the table, then
-    // reload) and the red delete-all button of the table.
-    void add_table_buttons(const QString& table_name, const QString& delete_all_key,
-                           const std::function<void()>& reload);
+    // "Izvezi u Excel", "Uvezi iz Excel-a" (both the spreadsheet dialog of the table) and the red
+    // delete-all button of the table.
+    void add_table_buttons(const QString& table_name, const QString& delete_all_key);
     // Row buttons in the last column, their text and tooltip given as keys (a text that is no key,
     // an emoji, shows as it is); clicks arrive with the row's record id.
     void set_row_buttons(const QVector<RowButtonsDelegate::Button>& buttons, int max_width,

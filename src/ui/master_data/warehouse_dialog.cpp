@@ -14,8 +14,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-WarehouseDialog::WarehouseDialog(QWidget* parent, tarvo::Database& db, std::optional<qint64> wh_id,
-                                 tarvo::Localization* l10n)
+WarehouseDialog::WarehouseDialog(tarvo::Database& db, std::optional<qint64> wh_id, tarvo::Localization* l10n,
+                                 QWidget* parent)
     : QDialog(parent), db_(db), wh_id_(wh_id), l10n_(l10n != nullptr ? *l10n : tarvo::serbian_localization())
 {
     setWindowTitle(l10n_.get(wh_id_ ? QStringLiteral("edit_warehouse") : QStringLiteral("new_warehouse")));
@@ -84,7 +84,9 @@ void WarehouseDialog::save_warehouse()
     } catch (const tarvo::DatabaseError& error) {
         prompts::critical(this, l10n_.get(QStringLiteral("error")),
                           l10n_.get(QStringLiteral("error_saving")) + QStringLiteral(": ")
-                              + tarvo::failure_words(error, l10n_));
+                              + (error.kind() == tarvo::ErrorKind::Unique
+                                     ? l10n_.get(QStringLiteral("md_warehouse_code_taken")).arg(warehouse.code)
+                                     : tarvo::failure_words(error, l10n_)));
         return;
     }
     status_note::show(this, l10n_.get(QStringLiteral("md_warehouse_saved")) + QStringLiteral(" (") + warehouse.code

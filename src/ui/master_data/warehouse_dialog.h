@@ -19,8 +19,8 @@ class WarehouseDialog : public QDialog {
     Q_OBJECT
 public:
     // Without a localization the form uses a Serbian one of its own.
-    WarehouseDialog(QWidget* parent, tarvo::Database& db, std::optional<qint64> wh_id = std::nullopt,
-                    tarvo::Localization* l10n = nullptr);
+    WarehouseDialog(tarvo::Database& db, std::optional<qint64> wh_id = std::nullopt,
+                    tarvo::Localization* l10n = nullptr, QWidget* parent = nullptr);
     ~WarehouseDialog() override;
 
     void load_warehouse();

@@ -4,6 +4,7 @@
 #include "core/db/database.h"
 #include "core/base/localization.h"
 #include "core/ledger/master_data.h"
+#include "ui/widgets/data_follower.h"
 #include "ui/widgets/prompts.h"
 #include "ui/widgets/record_list_model.h"
 #include "ui/master_data/warehouse_dialog.h"
@@ -15,8 +16,7 @@ WarehousesTab::WarehousesTab(tarvo::Database& db, tarvo::Localization& l10n, QWi
         parent)
 {
     add_header_button(QStringLiteral("new_warehouse"), [this] { add_new_warehouse(); });
-    add_table_buttons(QStringLiteral("warehouses"), QStringLiteral("md_delete_all_warehouses"),
-                      [this] { load_warehouses(); });
+    add_table_buttons(QStringLiteral("warehouses"), QStringLiteral("md_delete_all_warehouses"));
     add_header_button(
         QStringLiteral("refresh"), [this] { load_warehouses(); }, false, QStringLiteral("🔄 "));
     set_delete_action([this](qint64 id) { delete_warehouse(id); });
@@ -30,6 +30,8 @@ WarehousesTab::WarehousesTab(tarvo::Database& db, tarvo::Localization& l10n, QWi
                         }
                     });
     load_warehouses();
+    new DataFollower(db.change_events(), {tarvo::DataSubject::Warehouses}, this,
+                     [this](const tarvo::DataChange&) { load_warehouses(); });
 }
 
 void WarehousesTab::load_warehouses()
@@ -48,7 +50,7 @@ void WarehousesTab::load_warehouses()
 
 void WarehousesTab::add_new_warehouse()
 {
-    WarehouseDialog dialog(window(), db_, std::nullopt, &l10n_);
+    WarehouseDialog dialog(db_, std::nullopt, &l10n_, window());
     if (run_dialog(dialog) == QDialog::Accepted) {
         refresh_after_change();
     }
@@ -56,7 +58,7 @@ void WarehousesTab::add_new_warehouse()
 
 void WarehousesTab::edit_warehouse(qint64 wh_id)
 {
-    WarehouseDialog dialog(window(), db_, wh_id, &l10n_);
+    WarehouseDialog dialog(db_, wh_id, &l10n_, window());
     if (run_dialog(dialog) == QDialog::Accepted) {
         refresh_after_change();
     }
@@ -88,6 +90,5 @@ void WarehousesTab::delete_warehouse(qint64 wh_id)
 
 void WarehousesTab::refresh_after_change()
 {
-    load_warehouses();
     emit warehouses_changed();
 }

@@ -14,7 +14,7 @@ public:
     void delete_warehouse(qint64 wh_id);
 
 private:
-    // After a warehouse was added, edited or deleted: this list, then warehouses_changed for
-    // the stock view's filter and the locations list that shows warehouse names.
+    // After a warehouse was added, edited or deleted: warehouses_changed (the lists follow by the
+    // change events).
     void refresh_after_change();
 };

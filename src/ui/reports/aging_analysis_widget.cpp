@@ -11,6 +11,7 @@
 #include "core/ledger/master_data.h"
 #include "ui/reports/aging_analysis_models.h"
 #include "ui/widgets/column_fit.h"
+#include "ui/widgets/data_follower.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/prompts.h"
 #include "ui/widgets/row_buttons_delegate.h"
@@ -79,13 +80,21 @@ struct ScopedFlag {
 
 }  // namespace
 
-AgingAnalysisWidget::AgingAnalysisWidget(Database* db, QWidget* parent, const tarvo::Localization* l10n)
-    : QWidget(parent), own_db_(db == nullptr ? std::make_unique<Database>() : nullptr),
-      db_(db == nullptr ? *own_db_ : *db), l10n_(l10n != nullptr ? *l10n : tarvo::serbian_localization())
+AgingAnalysisWidget::AgingAnalysisWidget(Database& db, const tarvo::Localization* l10n, QWidget* parent)
+    : QWidget(parent), db_(db), l10n_(l10n != nullptr ? *l10n : tarvo::serbian_localization())
 {
     init_ui();
     load_warehouses();
     QTimer::singleShot(100, this, &AgingAnalysisWidget::load_data);
+    new DataFollower(db.change_events(),
+                     {tarvo::DataSubject::Stock, tarvo::DataSubject::Documents, tarvo::DataSubject::Items,
+                      tarvo::DataSubject::Warehouses, tarvo::DataSubject::Locations},
+                     this, [this](const tarvo::DataChange& change) {
+                         if (change.touches(tarvo::DataSubject::Warehouses)) {
+                             load_warehouses();
+                         }
+                         load_data();
+                     });
 }
 
 AgingAnalysisWidget::~AgingAnalysisWidget() = default;
@@ -123,7 +132,9 @@ void AgingAnalysisWidget::init_ui()
     summary_table_->setHorizontalHeaderLabels(summary_headers(l10n_));
     summary_table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     summary_table_->verticalHeader()->setVisible(false);
-    summary_table_->horizontalHeader()->setStretchLastSection(true);
+    // The quantities of many units make a long text: that column takes what the others leave,
+    // so the percentage stays in sight at a laptop's width (the whole text is the tooltip).
+    summary_table_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     // Room for the five buckets and no more, so that the lists below get the space.
     summary_table_->verticalHeader()->setDefaultSectionSize(summary_table_->fontMetrics().height() + 10);
     summary_table_->setFixedHeight(summary_table_->horizontalHeader()->sizeHint().height()
@@ -353,6 +364,7 @@ void AgingAnalysisWidget::load_data()
             for (int c = 0; c < cells.size(); ++c) {
                 auto* item = new QTableWidgetItem(cells.at(c));
                 item->setData(WORKBOOK_TEXT_ROLE, cells.at(c));
+                item->setToolTip(cells.at(c));
                 summary_table_->setItem(r, c, item);
             }
             if (QTableWidgetItem* bucket = summary_table_->item(r, 0)) {

@@ -27,10 +27,10 @@ class Localization;
 class AgingAnalysisWidget : public QWidget {
     Q_OBJECT
 public:
-    // Without a database the view opens its own on the default path. Without a localization
-    // the view keeps a Serbian one of its own; a given one must outlive the view.
-    explicit AgingAnalysisWidget(tarvo::Database* db = nullptr, QWidget* parent = nullptr,
-                                 const tarvo::Localization* l10n = nullptr);
+    // Without a localization the view keeps a Serbian one of its own; a given one must outlive
+    // the view. The view follows the database's changes to stock, documents and master data.
+    explicit AgingAnalysisWidget(tarvo::Database& db, const tarvo::Localization* l10n = nullptr,
+                                 QWidget* parent = nullptr);
     ~AgingAnalysisWidget() override;
 
     // Sets every caption, header and filter entry again in the current language; the chosen
@@ -85,7 +85,6 @@ private:
     void set_up_dead_stock_buttons();
     void run_dead_stock_action(int row, int button);
 
-    std::unique_ptr<tarvo::Database> own_db_;
     tarvo::Database& db_;
     const tarvo::Localization& l10n_;
     bool loading_ = false;

@@ -9,8 +9,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-AboutDialog::AboutDialog(QWidget* parent, const tarvo::Localization& l10n, const QString& db_path,
-                         const QString& backup_dir)
+AboutDialog::AboutDialog(const tarvo::Localization& l10n, const QString& db_path, const QString& backup_dir,
+                         QWidget* parent)
     : QDialog(parent)
 {
     setWindowTitle(l10n.get(QStringLiteral("about")) + QStringLiteral(" - ") + tarvo::APP_NAME);

@@ -14,7 +14,8 @@ class Localization;
 class AboutDialog : public QDialog {
     Q_OBJECT
 public:
-    AboutDialog(QWidget* parent, const tarvo::Localization& l10n, const QString& db_path, const QString& backup_dir);
+    AboutDialog(const tarvo::Localization& l10n, const QString& db_path, const QString& backup_dir,
+                QWidget* parent = nullptr);
 
     // The shown text (for tests).
     QString text() const;

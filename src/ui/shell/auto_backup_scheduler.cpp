@@ -7,7 +7,6 @@
 
 #include <QDateTime>
 #include <QFileInfo>
-#include <QThread>
 #include <QTimer>
 
 namespace {
@@ -29,14 +28,7 @@ AutoBackupScheduler::AutoBackupScheduler(tarvo::Database& db, const tarvo::Local
     hourly_->start();
 }
 
-AutoBackupScheduler::~AutoBackupScheduler()
-{
-    if (thread_ != nullptr) {
-        cancel_ = true;
-        thread_->wait();
-        delete thread_;
-    }
-}
+AutoBackupScheduler::~AutoBackupScheduler() = default;  // the job stops a running copy and waits for it
 
 void AutoBackupScheduler::check()
 {
@@ -64,35 +56,30 @@ void AutoBackupScheduler::check()
              .due) {
         return;  // reading the folder is quick; only the copy needs a thread
     }
-    cancel_ = false;
-    result_.reset();
-    thread_ = QThread::create(
-        [this, db_path, backup_dir] { result_ = tarvo::run_auto_backup(db_path, backup_dir, &cancel_); });
-    connect(thread_, &QThread::finished, this, &AutoBackupScheduler::on_thread_finished, Qt::QueuedConnection);
-    thread_->start(QThread::LowPriority);
+    job_.run<tarvo::AutoBackupResult>(
+        [db_path, backup_dir](std::atomic<bool>* cancel) {
+            return tarvo::run_auto_backup(db_path, backup_dir, cancel);
+        },
+        [this](std::optional<tarvo::AutoBackupResult> result) {
+            report(result);
+            emit finished();
+        });
 }
 
-void AutoBackupScheduler::on_thread_finished()
+void AutoBackupScheduler::report(const std::optional<tarvo::AutoBackupResult>& result)
 {
-    if (thread_ == nullptr) {
+    if (!result) {
         return;
     }
-    thread_->wait();
-    delete thread_;
-    thread_ = nullptr;
-    if (result_) {
-        if (!result_->error.isEmpty()) {
-            // The same failure comes back every hour until its cause is gone: say it once.
-            if (result_->error != last_error_) {
-                last_error_ = result_->error;
-                emit status_message(l10n_.get(QStringLiteral("auto_backup_failed")).arg(last_error_), 0);
-            }
-        } else if (!result_->path.isEmpty()) {
-            last_error_.clear();
-            emit status_message(
-                l10n_.get(QStringLiteral("auto_backup_created")).arg(QFileInfo(result_->path).fileName()),
-                SUCCESS_MESSAGE_MS);
+    if (!result->error.isEmpty()) {
+        // The same failure comes back every hour until its cause is gone: say it once.
+        if (result->error != last_error_) {
+            last_error_ = result->error;
+            emit status_message(l10n_.get(QStringLiteral("auto_backup_failed")).arg(last_error_), 0);
         }
+    } else if (!result->path.isEmpty()) {
+        last_error_.clear();
+        emit status_message(l10n_.get(QStringLiteral("auto_backup_created")).arg(QFileInfo(result->path).fileName()),
+                            SUCCESS_MESSAGE_MS);
     }
-    emit finished();
 }

@@ -2,14 +2,13 @@
 // The automatic backup while the window is open: a check at start and every hour, the copy in a
 // thread of its own (the window never waits for it), and one status-bar message per outcome.
 
+#include "core/base/background_job.h"
 #include "core/db/auto_backup.h"
 
 #include <QObject>
 #include <QString>
-#include <atomic>
 #include <optional>
 
-class QThread;
 class QTimer;
 
 namespace tarvo {
@@ -27,7 +26,7 @@ public:
     // Starts a backup in the background when automatic backup is on and one is due (see
     // plan_auto_backups); does nothing while one is running.
     void check();
-    bool running() const { return thread_ != nullptr; }
+    bool running() const { return job_.running(); }
 
     QTimer* timer() const { return hourly_; }
     // Why the last automatic backup failed; empty once one succeeds.
@@ -40,13 +39,11 @@ signals:
     void finished();
 
 private:
-    void on_thread_finished();
+    void report(const std::optional<tarvo::AutoBackupResult>& result);
 
     tarvo::Database& db_;
     const tarvo::Localization& l10n_;
     QTimer* hourly_ = nullptr;
-    QThread* thread_ = nullptr;
-    std::atomic<bool> cancel_{false};
-    std::optional<tarvo::AutoBackupResult> result_;
+    tarvo::BackgroundJob job_;
     QString last_error_;
 };

@@ -29,11 +29,11 @@ const tarvo::Localization& serbian()
 
 }  // namespace
 
-BackupDialog::BackupDialog(QWidget* parent, tarvo::Database& db) : BackupDialog(parent, db, serbian())
+BackupDialog::BackupDialog(tarvo::Database& db, QWidget* parent) : BackupDialog(db, serbian(), parent)
 {
 }
 
-BackupDialog::BackupDialog(QWidget* parent, tarvo::Database& db, const tarvo::Localization& l10n)
+BackupDialog::BackupDialog(tarvo::Database& db, const tarvo::Localization& l10n, QWidget* parent)
     : QDialog(parent), db_(db), l10n_(l10n), manager_(db.path(), &db)
 {
     const auto text = [this](const char* key) { return l10n_.get(QLatin1String(key)); };

@@ -21,8 +21,8 @@ class BackupDialog : public QDialog {
 public:
     // Works on the file of `db` and, for a restore, on its connection; texts in the language of
     // `l10n` (Serbian without one).
-    BackupDialog(QWidget* parent, tarvo::Database& db);
-    BackupDialog(QWidget* parent, tarvo::Database& db, const tarvo::Localization& l10n);
+    BackupDialog(tarvo::Database& db, QWidget* parent = nullptr);
+    BackupDialog(tarvo::Database& db, const tarvo::Localization& l10n, QWidget* parent = nullptr);
 
     void create_manual_backup();
     void save_backup_settings();

@@ -1,46 +1,41 @@
 #include "ui/shell/main_window.h"
 
 #include "core/db/backup_restore.h"
-#include "core/db/bulk_delete.h"
-#include "core/base/console.h"
+#include "core/db/data_changes.h"
 #include "core/db/database.h"
-#include "core/db/record_usage.h"
-#include "core/db/settings.h"
-#include "ui/reports/aging_analysis_widget.h"
-#include "ui/shell/auto_backup_scheduler.h"
-#include "ui/shell/about_dialog.h"
-#include "ui/shell/backup_dialog.h"
-#include "core/demo/demo_data.h"
+#include "ui/counts/inventory_count_widget.h"
 #include "ui/documents/documents_view.h"
+#include "ui/documents/posting_forms.h"
 #include "ui/exchange/excel_import_export_dialog.h"
 #include "ui/labels/label_printer_dialog.h"
 #include "ui/master_data/items_tab.h"
 #include "ui/master_data/locations_tab.h"
 #include "ui/master_data/master_data_view.h"
-#include "ui/counts/inventory_count_widget.h"
-#include "ui/widgets/prompts.h"
-#include "ui/widgets/view_state.h"
+#include "ui/master_data/warehouses_tab.h"
+#include "ui/reports/aging_analysis_widget.h"
+#include "ui/shell/about_dialog.h"
+#include "ui/shell/auto_backup_scheduler.h"
+#include "ui/shell/backup_dialog.h"
+#include "ui/shell/bulk_changes.h"
 #include "ui/shell/qt_translations.h"
 #include "ui/shell/settings_view.h"
+#include "ui/shell/sidebar.h"
 #include "ui/shell/startup_check.h"
 #include "ui/stock/stock_view.h"
-#include "ui/master_data/warehouses_tab.h"
+#include "ui/widgets/view_state.h"
 
 #include <QCloseEvent>
-#include <QSignalBlocker>
 #include <QComboBox>
-#include <QFileInfo>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShortcut>
+#include <QScreen>
 #include <QSplitter>
-#include <QTabWidget>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -49,45 +44,18 @@ using tarvo::Database;
 
 namespace {
 
-// Sidebar order: view key, icon, text key of the label.
-struct NavigationItem {
-    const char* key;
-    const char* icon;
-    const char* text_key;
-};
-const NavigationItem NAVIGATION_ITEMS[] = {
-    {"stock", "📦", "stock"},     {"documents", "📄", "documents"},     {"inventory", "📋", "inventory_count"},
-    {"reports", "📊", "reports"}, {"master_data", "📚", "master_data"}, {"settings", "⚙️", "settings"},
-};
-
-const char* const SIDEBAR_STYLE = R"(
-QWidget#sidebar { background-color: #2c3e50; }
-QWidget#sidebar QPushButton {
-    background-color: #34495e; color: white; border: none; padding: 15px;
-    text-align: left; font-size: 14px;
-}
-QWidget#sidebar QPushButton:hover { background-color: #3498db; }
-QWidget#sidebar QPushButton:pressed { background-color: #2980b9; }
-)";
-
 constexpr int FIRST_WIDTH = 1400;
 constexpr int FIRST_HEIGHT = 900;
 // How long a status-bar note stays.
 constexpr int STATUS_MESSAGE_MS = 5000;
+// How often the window looks whether another program changed the data.
+constexpr int WATCH_OTHERS_MS = 1000;
 
 }  // namespace
 
 const std::vector<std::pair<QString, int>>& MainWindow::view_indices()
 {
-    static const std::vector<std::pair<QString, int>> indices = [] {
-        std::vector<std::pair<QString, int>> result;
-        int index = 0;
-        for (const NavigationItem& item : NAVIGATION_ITEMS) {
-            result.emplace_back(QString::fromLatin1(item.key), index++);
-        }
-        return result;
-    }();
-    return indices;
+    return Sidebar::view_indices();
 }
 
 MainWindow::MainWindow(const QString& db_path, QWidget* parent)
@@ -100,6 +68,7 @@ MainWindow::MainWindow(const QString& db_path, QWidget* parent)
     view_state::restore(*database_, this);
     load_settings();
     setup_auto_backup();
+    database_->change_events().watch_others(WATCH_OTHERS_MS);
 }
 
 MainWindow::~MainWindow() = default;
@@ -111,17 +80,6 @@ void MainWindow::check_database_on_startup()
     delete startup_check_;  // after a restore: a check of the replaced file is of no use
     startup_check_ = new StartupCheck(*database_, localization_, this);
     startup_check_->start_if_due();
-}
-
-QString MainWindow::navigation_text(const QString& view_key) const
-{
-    for (const NavigationItem& item : NAVIGATION_ITEMS) {
-        if (view_key == QLatin1String(item.key)) {
-            return QString::fromUtf8(item.icon) + QLatin1Char(' ')
-                   + localization_.get(QString::fromLatin1(item.text_key));
-        }
-    }
-    return view_key;
 }
 
 void MainWindow::init_ui()
@@ -137,7 +95,10 @@ void MainWindow::init_ui()
     central_layout->addWidget(splitter);
     setCentralWidget(central);
 
-    splitter->addWidget(create_sidebar());
+    sidebar_ = new Sidebar(localization_, splitter);
+    connect(sidebar_, &Sidebar::view_chosen, this, &MainWindow::show_view);
+    connect(sidebar_, &Sidebar::about_requested, this, &MainWindow::open_about_dialog);
+    splitter->addWidget(sidebar_);
 
     auto* content = new QWidget(splitter);
     auto* content_layout = new QVBoxLayout(content);
@@ -160,13 +121,17 @@ void MainWindow::init_ui()
     connect_welcome_panel();
 }
 
+QPushButton* MainWindow::navigation_button(const QString& view_key) const
+{
+    return sidebar_->button(view_key);
+}
+
 void MainWindow::connect_welcome_panel()
 {
     connect(stock_view_, &StockView::create_warehouse_requested, this, [this] {
         show_view(QStringLiteral("master_data"));
         master_data_view_->tabs()->setCurrentWidget(master_data_view_->warehouses_tab());
         master_data_view_->warehouses_tab()->add_new_warehouse();
-        refresh_stock_warehouse_filter();
     });
     connect(stock_view_, &StockView::add_items_requested, this, [this] {
         show_view(QStringLiteral("master_data"));
@@ -175,54 +140,31 @@ void MainWindow::connect_welcome_panel()
     });
     connect(stock_view_, &StockView::import_items_requested, this,
             [this] { open_excel_dialog(QStringLiteral("items")); });
-    connect(stock_view_, &StockView::first_entry_requested, this, [this] {
-        if (open_entry_dialog()) {
-            load_stock_data();
-        }
-    });
+    connect(stock_view_, &StockView::first_entry_requested, this, [this] { open_entry_dialog(); });
     connect(stock_view_, &StockView::load_demo_requested, this, &MainWindow::load_demo_data);
 }
 
 void MainWindow::load_demo_data()
 {
-    try {
-        tarvo::load_demo_data(*database_);
-    } catch (const tarvo::DatabaseError& error) {
-        prompts::critical(this, localization_.get(QStringLiteral("error")), error.message());
-        return;
+    if (bulk_changes_->load_demo_data()) {
+        statusBar()->showMessage(localization_.get(QStringLiteral("demo_loaded")), STATUS_MESSAGE_MS);
     }
-    load_items();
-    load_warehouses();
-    load_locations();
-    refresh_stock_warehouse_filter();
-    load_all_documents();
-    inventory_view_->load_counts();
-    reports_view_->load_data();
-    statusBar()->showMessage(localization_.get(QStringLiteral("demo_loaded")), STATUS_MESSAGE_MS);
 }
 
-void MainWindow::refresh_current_view()
+void MainWindow::delete_all_data(const QString& table)
 {
-    QWidget* current = view_stack_->currentWidget();
-    if (current == stock_view_) {
-        load_stock_data();
-    } else if (current == documents_view_) {
-        load_all_documents();
-    } else if (current == inventory_view_) {
-        inventory_view_->load_counts();
-    } else if (current == reports_view_) {
-        reports_view_->load_data();
-    } else if (current == master_data_view_) {
-        load_items();
-        load_warehouses();
-        load_locations();
-    }
+    bulk_changes_->delete_all_data(table);
+}
+
+void MainWindow::reset_all_data()
+{
+    bulk_changes_->reset_all_data();
 }
 
 void MainWindow::open_about_dialog()
 {
-    AboutDialog dialog(this, localization_, database_->path(),
-                       tarvo::BackupRestoreManager(database_->path(), database_.get()).backup_dir());
+    AboutDialog dialog(localization_, database_->path(),
+                       tarvo::BackupRestoreManager(database_->path(), database_.get()).backup_dir(), this);
     run_dialog(dialog);
 }
 
@@ -239,40 +181,6 @@ void MainWindow::set_first_geometry()
     } else {
         resize(size);
     }
-}
-
-QWidget* MainWindow::create_sidebar()
-{
-    auto* sidebar = new QWidget(this);
-    sidebar->setObjectName(QStringLiteral("sidebar"));
-    sidebar->setAttribute(Qt::WA_StyledBackground, true);
-    sidebar->setFixedWidth(200);
-    sidebar->setStyleSheet(QString::fromLatin1(SIDEBAR_STYLE));
-    auto* layout = new QVBoxLayout(sidebar);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    auto* title = new QLabel(tarvo::APP_NAME, sidebar);
-    title->setObjectName(QStringLiteral("sidebar_title"));
-    title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet(
-        QStringLiteral("color: white; font-size: 18px; font-weight: bold; padding: 20px; background-color: #1a252f;"));
-    layout->addWidget(title);
-
-    for (const NavigationItem& item : NAVIGATION_ITEMS) {
-        const QString key = QString::fromLatin1(item.key);
-        auto* button = new QPushButton(navigation_text(key), sidebar);
-        button->setObjectName(QStringLiteral("nav_") + key);
-        connect(button, &QPushButton::clicked, this, [this, key] { show_view(key); });
-        layout->addWidget(button);
-        nav_buttons_.insert(key, button);
-    }
-    layout->addStretch();
-    auto* about = new QPushButton(QStringLiteral("ℹ️ ") + localization_.get(QStringLiteral("about")), sidebar);
-    about->setObjectName(QStringLiteral("about_button"));
-    connect(about, &QPushButton::clicked, this, &MainWindow::open_about_dialog);
-    layout->addWidget(about);
-    return sidebar;
 }
 
 QWidget* MainWindow::create_top_bar()
@@ -338,51 +246,34 @@ void MainWindow::create_views()
     view_stack_->addWidget(stock_view_);
     documents_view_ = new DocumentsView(*database_, localization_, view_stack_);
     view_stack_->addWidget(documents_view_);
-    inventory_view_ = new InventoryCountWidget(*database_, localization_, this);
-    // A count's corrections post documents and move stock.
-    connect(inventory_view_, &InventoryCountWidget::stock_changed, this, [this] {
-        load_all_documents();
-        load_stock_data();
-    });
+    inventory_view_ = new InventoryCountWidget(*database_, localization_, view_stack_);
     view_stack_->addWidget(inventory_view_);
-    reports_view_ = new AgingAnalysisWidget(database_.get(), view_stack_, &localization_);
+    reports_view_ = new AgingAnalysisWidget(*database_, &localization_, view_stack_);
     view_stack_->addWidget(reports_view_);
     master_data_view_ = new MasterDataView(*database_, localization_, view_stack_);
     view_stack_->addWidget(master_data_view_);
     view_stack_->addWidget(create_settings_view());
+    delete bulk_changes_;  // after a restore: asks over the new views
+    bulk_changes_ = new BulkChanges(*database_, localization_, this);
     connect_views();
 }
 
 void MainWindow::connect_views()
 {
-    connect(stock_view_, &StockView::posting_form_requested, this,
-            [this](const QString& doc_type, const std::optional<posting_form::Preset>& preset) {
-                if (open_posting_form(doc_type, preset ? &*preset : nullptr)) {
-                    load_stock_data();
-                }
-            });
+    // Every posting started from a row goes through the documents view's opener of the forms.
+    PostingForms* forms = documents_view_->posting_forms();
+    connect(stock_view_, &StockView::posting_form_requested, forms, &PostingForms::open_requested);
     connect(stock_view_, &StockView::labels_requested, this, &MainWindow::open_label_dialog);
     // A dead-stock row opens its item's stock card in its warehouse.
     reports_view_->set_item_history_available(true);
     connect(reports_view_, &AgingAnalysisWidget::item_history_requested, this,
             [this](qint64 item_id, qint64 wh_id) { open_stock_card(item_id, wh_id); });
-    connect(reports_view_, &AgingAnalysisWidget::exit_requested, this, [this](const posting_form::Preset& preset) {
-        if (open_posting_form(QStringLiteral("EXIT"), &preset)) {
-            load_stock_data();
-            reports_view_->load_data();
-        }
-    });
-    connect(documents_view_, &DocumentsView::stock_changed, this, &MainWindow::load_stock_data);
-    connect(master_data_view_, &MasterDataView::stock_changed, this, &MainWindow::load_stock_data);
-    connect(master_data_view_, &MasterDataView::warehouses_changed, this, [this] {
-        refresh_stock_warehouse_filter();
-        load_locations();
-    });
+    connect(reports_view_, &AgingAnalysisWidget::exit_requested, forms,
+            [forms](const posting_form::Preset& preset) { forms->open_exit(&preset); });
     connect(master_data_view_, &MasterDataView::excel_dialog_requested, this, &MainWindow::open_excel_dialog);
-    connect(master_data_view_, &MasterDataView::delete_all_requested, this, &MainWindow::delete_all_data);
-    connect(settings_view_, &SettingsView::system_currency_saved, this, &MainWindow::load_stock_kpis);
+    connect(master_data_view_, &MasterDataView::delete_all_requested, bulk_changes_, &BulkChanges::delete_all_data);
     connect(settings_view_, &SettingsView::backup_dialog_requested, this, &MainWindow::open_backup_dialog);
-    connect(settings_view_, &SettingsView::reset_requested, this, &MainWindow::reset_all_data);
+    connect(settings_view_, &SettingsView::reset_requested, bulk_changes_, &BulkChanges::reset_all_data);
     connect_history();
 }
 
@@ -407,10 +298,7 @@ void MainWindow::show_view(const QString& view_key)
         return;
     }
     view_stack_->setCurrentIndex(index);
-    for (auto it = nav_buttons_.cbegin(); it != nav_buttons_.cend(); ++it) {
-        it.value()->setStyleSheet(it.key() == view_key ? QStringLiteral("background-color: #3498db;")
-                                                       : QStringLiteral("background-color: #34495e;"));
-    }
+    sidebar_->mark_current(view_key);
     if (details_pane_ != nullptr) {
         details_pane_->hide();
     }
@@ -463,12 +351,6 @@ void MainWindow::load_locations()
     master_data_view_->locations_tab()->load_locations();
 }
 
-void MainWindow::refresh_stock_warehouse_filter()
-{
-    stock_view_->reset_warehouse_filter();
-    stock_view_->load_stock_data();
-}
-
 void MainWindow::load_all_documents()
 {
     documents_view_->load_all_documents();
@@ -476,71 +358,36 @@ void MainWindow::load_all_documents()
 
 bool MainWindow::open_entry_dialog(const posting_form::Preset* preset)
 {
-    return documents_view_->open_entry_dialog(preset);
+    return documents_view_->posting_forms()->open_entry(preset);
 }
 
 bool MainWindow::open_exit_dialog(const posting_form::Preset* preset)
 {
-    return documents_view_->open_exit_dialog(preset);
+    return documents_view_->posting_forms()->open_exit(preset);
 }
 
 bool MainWindow::open_transfer_dialog(const posting_form::Preset* preset)
 {
-    return documents_view_->open_transfer_dialog(preset);
+    return documents_view_->posting_forms()->open_transfer(preset);
 }
 
 bool MainWindow::open_posting_form(const QString& doc_type, const posting_form::Preset* preset)
 {
-    if (doc_type == QLatin1String("ENTRY")) {
-        return open_entry_dialog(preset);
-    }
-    if (doc_type == QLatin1String("EXIT")) {
-        return open_exit_dialog(preset);
-    }
-    if (doc_type == QLatin1String("TRANSFER")) {
-        return open_transfer_dialog(preset);
-    }
-    return false;
+    return documents_view_->posting_forms()->open(doc_type, preset);
 }
 
 void MainWindow::open_label_dialog(const StockLabelChoice& choice)
 {
     const tarvo::LabelItem item{choice.code, choice.name,     choice.warehouse, choice.location,
                                 choice.lot,  choice.quantity, choice.expiry};
-    LabelPrinterDialog dialog(this, *database_, item, &localization_);
+    LabelPrinterDialog dialog(*database_, item, &localization_, this);
     run_dialog(dialog);
 }
 
 void MainWindow::open_excel_dialog(const QString& table_name)
 {
-    ExcelImportExportDialog dialog(this, *database_, table_name, &localization_);
+    ExcelImportExportDialog dialog(*database_, table_name, &localization_, this);
     run_dialog(dialog);
-    // An import may have added or changed master data and stock.
-    load_items();
-    load_warehouses();
-    load_locations();
-    load_stock_data();
-}
-
-void MainWindow::load_settings()
-{
-    try {
-        const QHash<QString, QString> settings = tarvo::get_all_settings(*database_);
-        const auto language = settings.constFind(tarvo::SETTING_LANGUAGE);
-        if (language != settings.constEnd()) {
-            const int index = language_combo_->findData(language.value());
-            if (index >= 0) {
-                {
-                    const QSignalBlocker blocker(language_combo_);
-                    language_combo_->setCurrentIndex(index);
-                }
-                on_language_changed(index);
-            }
-        }
-    } catch (const tarvo::DatabaseError& error) {
-        // Without readable settings the window stays in Serbian.
-        tarvo::console_line(QStringLiteral("Error reading the language setting: ") + error.message());
-    }
 }
 
 void MainWindow::setup_auto_backup()
@@ -568,17 +415,17 @@ int MainWindow::run_dialog(QDialog& dialog)
 
 void MainWindow::open_backup_dialog()
 {
-    BackupDialog dialog(this, *database_, localization_);
+    BackupDialog dialog(*database_, localization_, this);
     dialog.set_auto_backup_error(auto_backup_->last_error());
     run_dialog(dialog);
     if (dialog.restored()) {
-        // Every view still shows (and keeps ids from) the replaced file. Build them again from
-        // the restored one once the button that opened the dialog has returned.
-        QTimer::singleShot(0, this, &MainWindow::reload_after_restore);
+        // Every view still keeps ids from the replaced file. Build them again from the restored
+        // one once the button that opened the dialog has returned.
+        QTimer::singleShot(0, this, &MainWindow::rebuild_after_restore);
     }
 }
 
-void MainWindow::reload_after_restore()
+void MainWindow::rebuild_after_restore()
 {
     // The start sequence again, on the connection the restore reopened; the window stays where
     // the user put it.
@@ -588,165 +435,6 @@ void MainWindow::reload_after_restore()
     restoreGeometry(geometry);
     load_settings();
     setup_auto_backup();
-}
-
-void MainWindow::on_language_changed(int index)
-{
-    const QString code = language_combo_->itemData(index).toString();
-    if (code.isEmpty()) {
-        return;
-    }
-    // The idle note of the status bar follows the language; a passing note runs out by itself.
-    const bool ready_shown = statusBar()->currentMessage() == localization_.get(QStringLiteral("shell_ready"));
-    current_language_ = code;
-    localization_.set_language(code);
-    apply_qt_language(code);
-    if (settings_view_ != nullptr) {
-        const QSignalBlocker blocker(settings_view_->language_combo());
-        settings_view_->language_combo()->setCurrentIndex(index);
-    }
-    // The choice is kept for the next start.
-    try {
-        if (tarvo::get_setting(*database_, tarvo::SETTING_LANGUAGE) != std::optional<QString>(code)) {
-            tarvo::set_setting(*database_, tarvo::SETTING_LANGUAGE, code);
-        }
-    } catch (const tarvo::DatabaseError& error) {
-        tarvo::console_line(QStringLiteral("Error saving language setting: ") + error.message());
-    }
-    refresh_ui_language();
-    if (ready_shown) {
-        statusBar()->showMessage(localization_.get(QStringLiteral("shell_ready")));
-    }
-}
-
-void MainWindow::refresh_ui_language()
-{
-    // A failure stops the relabelling at that widget; the language itself stays switched.
-    try {
-        stock_view_->retranslate_ui();
-        stock_view_->retranslate_table_headers();
-        documents_view_->refresh_language();
-        master_data_view_->retranslate_ui();
-        settings_view_->retranslate_ui();
-        inventory_view_->retranslate_ui();
-        reports_view_->retranslate_ui();
-        retranslate_top_bar();
-        details_title_->setText(localization_.get(QStringLiteral("details")));
-        for (auto it = nav_buttons_.cbegin(); it != nav_buttons_.cend(); ++it) {
-            it.value()->setText(navigation_text(it.key()));
-        }
-        if (auto* about = findChild<QPushButton*>(QStringLiteral("about_button"))) {
-            about->setText(QStringLiteral("ℹ️ ") + localization_.get(QStringLiteral("about")));
-        }
-        // Item types, currency names and units in the table and the cards follow the language.
-        stock_view_->load_stock_data();
-    } catch (const tarvo::Error& error) {
-        tarvo::console_line(QStringLiteral("Error refreshing UI language: ") + error.message());
-    }
-}
-
-namespace {
-
-// The texts of emptying a master table: the question and the note when done.
-struct DeleteAllTexts {
-    const char* table;
-    const char* question_key;
-    const char* done_key;
-};
-const DeleteAllTexts DELETE_ALL_TEXTS[] = {
-    {"items", "shell_delete_all_items_question", "shell_all_items_deleted"},
-    {"warehouses", "shell_delete_all_warehouses_question", "shell_all_warehouses_deleted"},
-    {"locations", "shell_delete_all_locations_question", "shell_all_locations_deleted"},
-};
-
-const DeleteAllTexts* delete_all_texts(const QString& table)
-{
-    for (const DeleteAllTexts& texts : DELETE_ALL_TEXTS) {
-        if (table == QLatin1String(texts.table)) {
-            return &texts;
-        }
-    }
-    return nullptr;
-}
-
-}  // namespace
-
-void MainWindow::delete_all_data(const QString& table)
-{
-    const DeleteAllTexts* texts = delete_all_texts(table);
-    if (texts == nullptr) {
-        return;
-    }
-    if (!prompts::question(this, localization_.get(QStringLiteral("shell_confirm_delete_title")),
-                           localization_.get(QLatin1String(texts->question_key)), false)) {
-        return;
-    }
-    try {
-        tarvo::delete_all_rows(*database_, table);
-        prompts::information(this, localization_.get(QStringLiteral("success")),
-                             localization_.get(QLatin1String(texts->done_key)));
-        reload_after_bulk_change();
-    } catch (const tarvo::RecordInUseError& refusal) {
-        prompts::warning(this, localization_.get(QStringLiteral("md_delete_refused")),
-                         tarvo::record_in_use_text(localization_, refusal.kind(), true, refusal.usage()));
-    } catch (const tarvo::Error& error) {
-        prompts::critical(this, localization_.get(QStringLiteral("error")),
-                          localization_.get(QStringLiteral("error_deleting")) + QStringLiteral(":\n")
-                              + error.message());
-    }
-}
-
-void MainWindow::reset_all_data()
-{
-    const QString title = QStringLiteral("⚠️ ") + localization_.get(QStringLiteral("confirm"));
-    const QString first =
-        QStringList{localization_.get(QStringLiteral("confirm_reset")),
-                    localization_.get(QStringLiteral("reset_warning")), localization_.get(QStringLiteral("reset_note")),
-                    localization_.get(QStringLiteral("reset_irreversible")),
-                    localization_.get(QStringLiteral("reset_backup_note"))}
-            .join(QStringLiteral("\n\n"));
-    if (!prompts::question(this, title, first, false)) {
-        return;
-    }
-    const QString second = localization_.get(QStringLiteral("confirm_reset")) + QStringLiteral("\n\n")
-                           + localization_.get(QStringLiteral("reset_irreversible"));
-    if (!prompts::question(this, title, second, false)) {
-        return;
-    }
-    try {
-        tarvo::reset_all_rows(*database_);
-        prompts::information(this, localization_.get(QStringLiteral("success")),
-                             localization_.get(QStringLiteral("shell_reset_done")));
-        reload_after_bulk_change();
-    } catch (const tarvo::Error& error) {
-        prompts::critical(this, localization_.get(QStringLiteral("error")),
-                          localization_.get(QStringLiteral("shell_error_deleting_data")).arg(error.message()));
-    }
-}
-
-void MainWindow::reload_after_bulk_change()
-{
-    // A bulk change reaches every table: each view reads the database again, filters included.
-    reload_master_list(QStringLiteral("items"));
-    reload_master_list(QStringLiteral("warehouses"));
-    reload_master_list(QStringLiteral("locations"));
-    load_all_documents();
-    stock_view_->reset_warehouse_filter();
-    load_stock_data();
-    inventory_view_->load_counts();
-    reports_view_->load_warehouses();
-    reports_view_->load_data();
-}
-
-void MainWindow::reload_master_list(const QString& table)
-{
-    if (table == QLatin1String("items")) {
-        load_items();
-    } else if (table == QLatin1String("warehouses")) {
-        load_warehouses();
-    } else if (table == QLatin1String("locations")) {
-        load_locations();
-    }
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

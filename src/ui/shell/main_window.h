@@ -1,14 +1,14 @@
 #pragma once
 // The frame every view lives in: navigation sidebar, top bar (global search, language), the
 // stack of six views, and the details pane. Operations of the views live on the views, which
-// know nothing of this class: it connects their signals to the operations that reach across
-// views (posting forms, reloads, spreadsheet and label dialogs, deleting, reset, backup).
+// know nothing of this class: it connects their requests to the dialogs and operations that
+// belong to no single view (spreadsheet, labels, stock card, backup, bulk changes). The views
+// follow the data by the database's change events; nothing here reloads them after a change.
 
 #include "core/base/config.h"
 #include "core/base/localization.h"
 
 #include <QMainWindow>
-#include <QMap>
 #include <QVariant>
 #include <functional>
 #include <memory>
@@ -32,6 +32,8 @@ struct StockLabelChoice;
 class InventoryCountWidget;
 class StartupCheck;
 class AutoBackupScheduler;
+class BulkChanges;
+class Sidebar;
 namespace posting_form {
 struct Preset;
 }
@@ -54,15 +56,18 @@ public:
     void show_view(const QString& view_key);
     void on_global_search_changed(const QString& text);
 
-    // Refreshes other views call after a change.
+    // The views' own reads, for a caller that changed the data behind the database's back.
     void load_stock_data();
     void load_stock_kpis();
-
-    // Empties "items", "warehouses" or "locations" after a question; reloads that list.
-    void delete_all_data(const QString& table);
-    // Empties every data table after two questions, keeping the settings; reloads every view.
-    void reset_all_data();
     void load_all_documents();
+    void load_items();
+    void load_warehouses();
+    void load_locations();
+
+    // Empties "items", "warehouses" or "locations" after a question (see BulkChanges).
+    void delete_all_data(const QString& table);
+    // Empties every data table after two questions, keeping the settings.
+    void reset_all_data();
 
     // The posting forms, opened modally; true when the form posted its document.
     // A preset fills the form from a stock row.
@@ -71,11 +76,6 @@ public:
     bool open_transfer_dialog(const posting_form::Preset* preset = nullptr);
     // The form of a document type ("ENTRY", "EXIT", "TRANSFER"); false for any other type.
     bool open_posting_form(const QString& doc_type, const posting_form::Preset* preset = nullptr);
-    void load_items();
-    void load_warehouses();
-    void load_locations();
-    // The stock view's warehouse filter starts again from "Sva skladišta" and the stock reloads.
-    void refresh_stock_warehouse_filter();
 
     // Dialogs the views open through the window.
     void open_label_dialog(const StockLabelChoice& choice);
@@ -94,14 +94,14 @@ public slots:
 public:
     // The About box: version, database file, backup folder.
     void open_about_dialog();
-    // F5: reloads what the current view shows.
+    // F5: the current view reads what it shows again.
     void refresh_current_view();
     // Ctrl+N: a new entry in the stock and documents views, a new count, or a new record of
     // the master data tab shown; nothing elsewhere.
     void new_record_of_current_view();
     // F6, F7, F8: a new entry, exit or transfer from any view; the stock follows a posting.
     void new_document(const QString& doc_type);
-    // Fills an empty database with the sample data and reloads every view.
+    // Fills an empty database with the sample data.
     void load_demo_data();
 
     // The backup dialog of the settings view. After a restore every view is built again from
@@ -121,7 +121,7 @@ public:
     QStackedWidget* view_stack() const { return view_stack_; }
     QLineEdit* global_search_field() const { return search_input_; }
     QComboBox* language_combo() const { return language_combo_; }
-    QPushButton* navigation_button(const QString& view_key) const { return nav_buttons_.value(view_key); }
+    QPushButton* navigation_button(const QString& view_key) const;
     QWidget* details_pane() const { return details_pane_; }
     StockView* stock_view() const { return stock_view_; }
     AgingAnalysisWidget* reports_view() const { return reports_view_; }
@@ -146,9 +146,9 @@ private:
     void set_first_geometry();
     void create_shortcuts();
     void connect_welcome_panel();
-    QWidget* create_sidebar();
     QWidget* create_top_bar();
     void retranslate_top_bar();
+    void show_status(const QString& key);
     QWidget* create_details_pane();
     void create_views();
     // The views' signals to the operations of the window.
@@ -158,18 +158,16 @@ private:
     SettingsView* create_settings_view();
     void load_settings();
     void setup_auto_backup();
-    void reload_after_restore();
+    // After a restore every view is built again from the restored file, as at start.
+    void rebuild_after_restore();
     void on_language_changed(int index);
-    void refresh_ui_language();
-    QString navigation_text(const QString& view_key) const;
-    void reload_master_list(const QString& table);
-    void reload_after_bulk_change();
+    void retranslate_ui();
 
     std::unique_ptr<tarvo::Database> database_;
     tarvo::Localization localization_;
     QString current_language_ = QStringLiteral("sr");
 
-    QMap<QString, QPushButton*> nav_buttons_;
+    Sidebar* sidebar_ = nullptr;
     QStackedWidget* view_stack_ = nullptr;
     QLabel* search_label_ = nullptr;
     QLineEdit* search_input_ = nullptr;
@@ -186,5 +184,6 @@ private:
     InventoryCountWidget* inventory_view_ = nullptr;
     AutoBackupScheduler* auto_backup_ = nullptr;
     StartupCheck* startup_check_ = nullptr;
+    BulkChanges* bulk_changes_ = nullptr;
     DialogRunner dialog_runner_;
 };

@@ -21,13 +21,13 @@ void MainWindow::open_stock_card(qint64 item_id, qint64 wh_id, const QVariant& l
     if (lot.isValid() && !lot.isNull()) {
         filter.lot = lot.toString();
     }
-    StockCardDialog card(this, *database_, localization_, filter);
+    StockCardDialog card(*database_, localization_, filter, this);
     run_dialog(card);
 }
 
 void MainWindow::open_change_log()
 {
-    ChangeLogDialog log(this, *database_, localization_);
+    ChangeLogDialog log(*database_, localization_, this);
     log.set_dialog_runner([this](QDialog& dialog) { return run_dialog(dialog); });
     run_dialog(log);
 }

@@ -8,6 +8,7 @@
 #include "ui/master_data/locations_tab.h"
 #include "ui/master_data/master_data_view.h"
 #include "ui/master_data/warehouses_tab.h"
+#include "ui/reports/aging_analysis_widget.h"
 #include "ui/stock/stock_view.h"
 
 #include <QLineEdit>
@@ -44,8 +45,25 @@ void MainWindow::create_shortcuts()
 
 void MainWindow::new_document(const QString& doc_type)
 {
-    if (open_posting_form(doc_type)) {
-        load_stock_data();
+    open_posting_form(doc_type);
+}
+
+void MainWindow::refresh_current_view()
+{
+    // The user asked: the view reads everything it shows again, whatever the change events said.
+    QWidget* current = view_stack_->currentWidget();
+    if (current == stock_view_) {
+        stock_view_->load_stock_data();
+    } else if (current == documents_view_) {
+        documents_view_->load_all_documents();
+    } else if (current == inventory_view_) {
+        inventory_view_->reload_keeping_count();
+    } else if (current == reports_view_) {
+        reports_view_->load_data();
+    } else if (current == master_data_view_) {
+        master_data_view_->items_tab()->load_items();
+        master_data_view_->warehouses_tab()->load_warehouses();
+        master_data_view_->locations_tab()->load_locations();
     }
 }
 
@@ -62,7 +80,6 @@ void MainWindow::new_record_of_current_view()
             master_data_view_->items_tab()->add_new_item();
         } else if (tab == master_data_view_->warehouses_tab()) {
             master_data_view_->warehouses_tab()->add_new_warehouse();
-            refresh_stock_warehouse_filter();
         } else if (tab == master_data_view_->locations_tab()) {
             master_data_view_->locations_tab()->add_new_location();
         }

@@ -2,9 +2,11 @@
 
 #include "core/base/config.h"
 #include "core/base/console.h"
+#include "core/base/failure_words.h"
 #include "core/db/database.h"
 #include "core/base/localization.h"
 #include "core/db/settings.h"
+#include "ui/widgets/data_follower.h"
 #include "ui/widgets/pdf_viewer.h"
 #include "ui/widgets/prompts.h"
 
@@ -73,9 +75,7 @@ SettingsView::SettingsView(tarvo::Database& db, tarvo::Localization& l10n, QWidg
     currency_combo_ = new QComboBox(system_group_);
     currency_combo_->setObjectName(QStringLiteral("settings_currency_combo"));
     for (const tarvo::CodeName& currency : tarvo::CURRENCIES) {
-        currency_combo_->addItem(QString::fromLatin1(currency.code) + QStringLiteral(" - ")
-                                     + QString::fromUtf8(currency.name),
-                                 QString::fromLatin1(currency.code));
+        currency_combo_->addItem(QString(), QString::fromLatin1(currency.code));
     }
     currency_row->addWidget(currency_combo_);
     currency_row->addStretch();
@@ -96,6 +96,8 @@ SettingsView::SettingsView(tarvo::Database& db, tarvo::Localization& l10n, QWidg
     system_layout->addWidget(open_pdf_check_);
     // A new choice takes effect only when saved.
     load_system_settings();
+    new DataFollower(db.change_events(), {tarvo::DataSubject::Settings}, this,
+                     [this](const tarvo::DataChange&) { follow_change(); });
 
     save_button_ = new QPushButton(system_group_);
     save_button_->setStyleSheet(QStringLiteral("padding: 8px; font-size: 12px;"));
@@ -142,12 +144,16 @@ void SettingsView::retranslate_ui()
     company_address_label_->setText(text("shell_company_address") + QLatin1Char(':'));
     company_pib_label_->setText(text("shell_company_tax_id") + QLatin1Char(':'));
     open_pdf_check_->setText(text("shell_open_pdf_after_saving"));
-    save_button_->setText(QStringLiteral("💾 ") + text("save") + QLatin1Char(' ') + text("settings").toLower());
+    save_button_->setText(QStringLiteral("💾 ") + text("shell_save_settings"));
     backup_group_->setTitle(QStringLiteral("💾 ") + text("shell_backup_restore"));
     backup_button_->setText(text("shell_backup_restore"));
     reset_group_->setTitle(QStringLiteral("⚠️ ") + text("shell_reset_group"));
     reset_warning_label_->setText(text("shell_reset_warning_text"));
     reset_button_->setText(QStringLiteral("🗑️ ") + text("shell_reset_button"));
+    for (int i = 0; i < currency_combo_->count(); ++i) {
+        const QString code = currency_combo_->itemData(i).toString();
+        currency_combo_->setItemText(i, code + QStringLiteral(" - ") + l10n_.get_currency_name(code));
+    }
 }
 
 QString SettingsView::get_system_currency() const
@@ -172,8 +178,23 @@ void SettingsView::load_system_settings()
         company_address_edit_->setText(tarvo::get_setting(db_, tarvo::SETTING_COMPANY_ADDRESS).value_or(QString()));
         company_pib_edit_->setText(tarvo::get_setting(db_, tarvo::SETTING_COMPANY_PIB).value_or(QString()));
         open_pdf_check_->setChecked(pdf_viewer::open_after_saving(db_));
+        loaded_values_ = shown_values();
     } catch (const tarvo::DatabaseError& error) {
         tarvo::console_line(QStringLiteral("Error loading system settings: ") + error.message());
+    }
+}
+
+QStringList SettingsView::shown_values() const
+{
+    return {currency_combo_->currentData().toString(), company_name_edit_->text(), company_address_edit_->text(),
+            company_pib_edit_->text(), open_pdf_check_->isChecked() ? QStringLiteral("1") : QStringLiteral("0")};
+}
+
+void SettingsView::follow_change()
+{
+    // What the user is typing is not overwritten by another program's change.
+    if (shown_values() == loaded_values_) {
+        load_system_settings();
     }
 }
 
@@ -199,9 +220,8 @@ void SettingsView::save_system_settings()
         emit system_currency_saved();
     } catch (const tarvo::DatabaseError& error) {
         prompts::critical(this, l10n_.get(QStringLiteral("error")),
-                          l10n_.get(QStringLiteral("error_saving")) + QLatin1Char(' ')
-                              + l10n_.get(QStringLiteral("settings")).toLower() + QStringLiteral(": ")
-                              + error.message());
+                          l10n_.get(QStringLiteral("shell_settings_save_failed")) + QStringLiteral(": ")
+                              + tarvo::failure_words(error, l10n_));
     }
 }
 

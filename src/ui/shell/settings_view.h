@@ -3,6 +3,7 @@
 // PDFs are opened, the way to backup and restore, and the full reset.
 // A language switch relabels it through retranslate_ui.
 
+#include <QStringList>
 #include <QWidget>
 
 class QCheckBox;
@@ -49,6 +50,10 @@ signals:
     void reset_requested();
 
 private:
+    // The values of the fields, in a form to tell whether the user changed them since the load.
+    QStringList shown_values() const;
+    void follow_change();
+
     tarvo::Database& db_;
     tarvo::Localization& l10n_;
     QLabel* title_label_ = nullptr;
@@ -70,4 +75,5 @@ private:
     QCheckBox* open_pdf_check_ = nullptr;
     QPushButton* backup_button_ = nullptr;
     QPushButton* reset_button_ = nullptr;
+    QStringList loaded_values_;
 };

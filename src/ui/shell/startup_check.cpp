@@ -8,7 +8,6 @@
 #include "ui/widgets/prompts.h"
 
 #include <QDateTime>
-#include <QThread>
 #include <QTimer>
 
 namespace {
@@ -28,14 +27,7 @@ StartupCheck::StartupCheck(tarvo::Database& db, const tarvo::Localization& l10n,
     hourly_->start();
 }
 
-StartupCheck::~StartupCheck()
-{
-    if (thread_ != nullptr) {
-        cancel_ = true;
-        thread_->wait();
-        delete thread_;
-    }
-}
+StartupCheck::~StartupCheck() = default;  // the job stops a running check and waits for it
 
 void StartupCheck::start_if_due()
 {
@@ -50,25 +42,15 @@ void StartupCheck::start_if_due()
     const QString live = db_.path();
     const QString copy =
         copy_dir_.isValid() ? copy_dir_.filePath(QStringLiteral("check.db")) : live + QStringLiteral(".check");
-    cancel_ = false;
-    result_.reset();
-    thread_ = QThread::create([this, live, copy] { result_ = tarvo::check_copy_of(live, copy, &cancel_); });
-    connect(thread_, &QThread::finished, this, &StartupCheck::on_thread_finished, Qt::QueuedConnection);
-    thread_->start(QThread::LowPriority);
-}
-
-void StartupCheck::on_thread_finished()
-{
-    if (thread_ == nullptr) {
-        return;
-    }
-    thread_->wait();
-    delete thread_;
-    thread_ = nullptr;
-    if (result_) {
-        report(*result_);
-    }
-    emit finished();
+    // No report when the check was stopped or could not copy the file.
+    using Checked = std::optional<tarvo::IntegrityReport>;
+    job_.run<Checked>([live, copy](std::atomic<bool>* cancel) { return tarvo::check_copy_of(live, copy, cancel); },
+                      [this](std::optional<Checked> result) {
+                          if (result && *result) {
+                              report(**result);
+                          }
+                          emit finished();
+                      });
 }
 
 void StartupCheck::report(const tarvo::IntegrityReport& result)

@@ -3,15 +3,12 @@
 // a copy of the file in a thread of their own and warn, with the usual boxes, when they finish.
 // They run in full when due (see integrity_schedule), at start and then hourly while open.
 
+#include "core/base/background_job.h"
 #include "core/db/integrity_copy.h"
 
 #include <QDateTime>
 #include <QObject>
 #include <QTemporaryDir>
-#include <atomic>
-#include <optional>
-
-class QThread;
 class QTimer;
 
 namespace tarvo {
@@ -29,22 +26,19 @@ public:
 
     // Starts the checks unless they are running or not due.
     void start_if_due();
-    bool running() const { return thread_ != nullptr; }
+    bool running() const { return job_.running(); }
 
 signals:
     // The checks ended and their warnings, if any, were shown.
     void finished();
 
 private:
-    void on_thread_finished();
     void report(const tarvo::IntegrityReport& report);
 
     tarvo::Database& db_;
     const tarvo::Localization& l10n_;
     QTemporaryDir copy_dir_;
-    QThread* thread_ = nullptr;
     QTimer* hourly_ = nullptr;
     QDateTime last_started_;
-    std::atomic<bool> cancel_{false};
-    std::optional<tarvo::IntegrityReport> result_;
+    tarvo::BackgroundJob job_;
 };

@@ -134,7 +134,8 @@ void StockKpiStrip::load()
         const tarvo::StockKpis& kpis = cache_.get(db_);
         set_money_card(total_value_, kpis.total_value);
         set_money_card(dead_stock_, kpis.dead_stock_value);
-        set_card(below_min_, QString::number(kpis.below_min_count), l10n_.get(QStringLiteral("artikala")));
+        set_card(below_min_, QString::number(kpis.below_min_count),
+                 tarvo::counted_form(l10n_, "stock_items", kpis.below_min_count));
         set_money_card(expiring_, kpis.expiring_soon_value);
     } catch (const tarvo::DatabaseError& error) {
         tarvo::console_line(QStringLiteral("Error loading stock KPIs: ") + error.message());

@@ -198,7 +198,9 @@ QVariant StockTableModel::data(const QModelIndex& index, int role) const
         return text(row, index.column());
     }
     // A narrow column still shows its whole text on hover.
-    if (role == Qt::ToolTipRole && (index.column() == Item || index.column() == Type || index.column() == Warehouse)) {
+    if (role == Qt::ToolTipRole
+        && (index.column() == Item || index.column() == Type || index.column() == Warehouse
+            || index.column() == Location)) {
         return text(row, index.column());
     }
     if (role == SortRole) {

@@ -55,6 +55,7 @@ StockTablePanel::StockTablePanel(const tarvo::Localization& l10n, QWidget* paren
     QHeaderView* header_view = table_->horizontalHeader();
     header_view->setStretchLastSection(false);
     header_view->setMinimumSectionSize(40);
+    header_view->setHighlightSections(false);  // a bold title would outgrow the width fitted to it
     // A title longer than its column (some languages' words are long) wraps onto a second line
     // instead of being cut.
     header_view->setDefaultAlignment(Qt::AlignCenter | Qt::Alignment(Qt::TextWordWrap));
@@ -106,6 +107,12 @@ void StockTablePanel::retranslate()
     exit_button_->setText(QStringLiteral("📤 ") + text("exit"));
     transfer_button_->setText(QStringLiteral("🔄 ") + text("transfer"));
     label_button_->setText(QStringLiteral("🏷️ ") + text("labels"));
+    // Titles of another language need their own widths (unless the user chose them) and height.
+    if (columns_fitted_ && !table_->property("restored").toBool()) {
+        columns_fitted_ = false;
+        fit_columns_once();
+    }
+    fit_header_height();
 }
 
 void StockTablePanel::fit_columns_once()
@@ -140,7 +147,7 @@ void StockTablePanel::make_room_for_item_column()
     }
     int missing = ITEM_COLUMN_MIN_WIDTH - (table_->viewport()->width() - others);
     const QFontMetrics metrics(header->font());
-    for (int column : {int(StockTableModel::Warehouse), int(StockTableModel::Type)}) {
+    for (int column : {int(StockTableModel::Warehouse), int(StockTableModel::Type), int(StockTableModel::Location)}) {
         // Never narrower than the longest word of its title, which cannot wrap.
         int narrowest = NARROW_COLUMN_WIDTH;
         for (const QString& word : model_->headerData(column, Qt::Horizontal, Qt::DisplayRole)
@@ -168,5 +175,5 @@ void StockTablePanel::fit_header_height()
         const QString title = model_->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
         wrapped = wrapped || metrics.horizontalAdvance(title) + 12 > header->sectionSize(column);
     }
-    header->setFixedHeight(metrics.height() * (wrapped ? 2 : 1) + 10);
+    header->setFixedHeight(metrics.lineSpacing() * (wrapped ? 2 : 1) + 14);
 }

@@ -12,6 +12,7 @@
 #include "ui/stock/stock_table_model.h"
 #include "ui/stock/stock_table_panel.h"
 #include "ui/stock/stock_welcome_panel.h"
+#include "ui/widgets/data_follower.h"
 #include "ui/widgets/prompts.h"
 #include "ui/widgets/search_pacer.h"
 
@@ -63,6 +64,17 @@ StockView::StockView(tarvo::Database& db, tarvo::Localization& l10n, QWidget* pa
     retranslate_ui();
 
     QTimer::singleShot(100, this, [this] { load_stock_data(); });
+    // The rows and cards show stock with its items' and places' names, the key figures in the
+    // system currency.
+    new DataFollower(db.change_events(),
+                     {tarvo::DataSubject::Stock, tarvo::DataSubject::Items, tarvo::DataSubject::Warehouses,
+                      tarvo::DataSubject::Locations, tarvo::DataSubject::Settings},
+                     this, [this](const tarvo::DataChange& change) {
+                         if (change.touches(tarvo::DataSubject::Warehouses)) {
+                             reset_warehouse_filter();
+                         }
+                         load_stock_data();
+                     });
 }
 
 void StockView::connect_parts()
@@ -298,6 +310,8 @@ void StockView::retranslate_ui()
 void StockView::retranslate_table_headers()
 {
     table_->model()->retranslate_headers();
+    // Item types, currency names and units in the rows and the cards follow the language.
+    load_stock_data();
 }
 
 // ---------------------------------------------------------------------------------------------

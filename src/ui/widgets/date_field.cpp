@@ -1,5 +1,6 @@
 #include "ui/widgets/date_field.h"
 
+#include "core/base/localization.h"
 #include "ui/widgets/date_format.h"
 
 #include <QApplication>
@@ -27,7 +28,7 @@ DateField::DateField(QWidget* parent, bool optional) : QWidget(parent), optional
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
     edit_ = new QLineEdit(this);
-    edit_->setPlaceholderText(QStringLiteral("dd.mm.gggg"));
+    edit_->setPlaceholderText(tarvo::serbian_localization().get(QStringLiteral("date_field_hint")));
     edit_->installEventFilter(this);
     layout->addWidget(edit_, 1);
     button_ = new QToolButton(this);
@@ -112,6 +113,7 @@ void DateField::clear()
 void DateField::set_language(const QString& code)
 {
     language_ = code;
+    edit_->setPlaceholderText(tarvo::Localization(code).get(QStringLiteral("date_field_hint")));
 }
 
 void DateField::show_date()
