@@ -304,7 +304,7 @@ public:
                      },
                      QStringLiteral("goal <= 50 ms")}});
         results_.back().note += QStringLiteral("; %1 rows read").arg(documents.model()->rowCount());
-        AgingAnalysisWidget aging(&db_);
+        AgingAnalysisWidget aging(db_);
         aging.resize(1200, 800);
         aging.show();
         process_events_for(200);
