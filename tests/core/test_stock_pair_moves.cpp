@@ -184,3 +184,24 @@ TEST(StockPairMoves, AgreeWithTheLayersThroughEveryHistory)
         EXPECT_EQ(ledger.stale_pairs(), history.stale_at_end);
     }
 }
+
+// A file written with the triggers that marked a pair at every deletion gets the new ones at its
+// next opening, and keeps no trace of the old.
+TEST(StockPairMoves, AnEarlierFileGetsTheNewTriggers)
+{
+    TempDatabase t;
+    Database& db = t.db();
+    db.execute_script(QStringLiteral(
+        "DROP TRIGGER trg_stock_moves_layer_gone; DROP TRIGGER trg_stock_moves_returned; "
+        "CREATE TRIGGER trg_stock_moves_layer_out AFTER DELETE ON stock_layers BEGIN "
+        "UPDATE stock_pair_moves SET stale = 1 WHERE item_id = OLD.item_id AND wh_id = OLD.wh_id; END;"));
+    t.reopen();
+    QStringList triggers;
+    for (const Row& row : t.db().execute_query(
+             QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'trigger' ORDER BY name"))) {
+        triggers << row.text(QStringLiteral("name"));
+    }
+    EXPECT_EQ(triggers, QStringList({"trg_stock_moves_layer_gone", "trg_stock_moves_layer_in",
+                                     "trg_stock_moves_layer_moved", "trg_stock_moves_returned",
+                                     "trg_stock_moves_settle", "trg_stock_moves_taken"}));
+}
