@@ -17,21 +17,6 @@ QString quoted_name(const QString& name)
     return QLatin1Char('"') + escaped + QLatin1Char('"');
 }
 
-// The unique constraints of the program's tables besides their primary keys, as the schema
-// declares them: what a taken value of an imported row can clash with.
-struct UniqueKey {
-    const char* table;
-    QStringList columns;
-};
-const UniqueKey UNIQUE_KEYS[] = {
-    {"items", {QStringLiteral("code")}},
-    {"warehouses", {QStringLiteral("code")}},
-    {"locations", {QStringLiteral("wh_id"), QStringLiteral("code")}},
-    {"documents", {QStringLiteral("doc_no")}},
-    {"inventory_counts", {QStringLiteral("doc_no")}},
-    {"users", {QStringLiteral("username")}},
-};
-
 int index_of(const std::vector<const Mapping*>& ordered, const QString& column)
 {
     for (std::size_t i = 0; i < ordered.size(); ++i) {
@@ -64,10 +49,8 @@ TableRules read_table_rules(Database& db, const QString& table)
         }
         rules.unique_keys.push_back(key);
     }
-    for (const UniqueKey& unique : UNIQUE_KEYS) {
-        if (table == QLatin1String(unique.table)) {
-            rules.unique_keys.push_back(unique.columns);
-        }
+    for (const QStringList& key : storage.unique_keys(table)) {
+        rules.unique_keys.push_back(key);
     }
     for (const ForeignKeyColumn& key : storage.foreign_keys(table)) {
         rules.references.push_back({key.column, key.table, key.to_column.isEmpty() ? QStringLiteral("id") : key.to_column});

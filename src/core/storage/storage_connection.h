@@ -93,6 +93,9 @@ public:
     bool has_table(const QString& name) { return table_names().contains(name); }
     virtual std::vector<TableColumn> table_columns(const QString& table) = 0;
     virtual std::vector<ForeignKeyColumn> foreign_keys(const QString& table) = 0;
+    // The table's unique constraints and unique indexes besides its primary key, each as its
+    // columns in order.
+    virtual std::vector<QStringList> unique_keys(const QString& table) = 0;
     virtual std::vector<SchemaObject> schema_objects() = 0;
     // The form of the program's data the file is in (upgrades run once per form).
     virtual int schema_form() = 0;

@@ -466,6 +466,25 @@ std::vector<ForeignKeyColumn> SqliteConnection::foreign_keys(const QString& tabl
     return keys;
 }
 
+std::vector<QStringList> SqliteConnection::unique_keys(const QString& table)
+{
+    QStringList indexes;
+    run(QStringLiteral("PRAGMA index_list(%1)").arg(quoted_name(table)), {}, [&](const RowSource& row) {
+        // Columns: seq, name, unique, origin ("c" an index, "u" a UNIQUE constraint, "pk"), partial.
+        if (row.integer(2) != 0 && row.text(3) != QLatin1String("pk") && row.integer(4) == 0) {
+            indexes << row.text(1);
+        }
+    });
+    std::vector<QStringList> keys;
+    for (const QString& index : indexes) {
+        QStringList columns;
+        run(QStringLiteral("PRAGMA index_info(%1)").arg(quoted_name(index)), {},
+            [&](const RowSource& row) { columns << row.text(2); });
+        keys.push_back(columns);
+    }
+    return keys;
+}
+
 std::vector<SchemaObject> SqliteConnection::schema_objects()
 {
     std::vector<SchemaObject> objects;

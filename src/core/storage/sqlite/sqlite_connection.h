@@ -43,6 +43,7 @@ public:
     QStringList table_names() override;
     std::vector<TableColumn> table_columns(const QString& table) override;
     std::vector<ForeignKeyColumn> foreign_keys(const QString& table) override;
+    std::vector<QStringList> unique_keys(const QString& table) override;
     std::vector<SchemaObject> schema_objects() override;
     int schema_form() override;
     void set_schema_form(int form) override;
