@@ -36,11 +36,26 @@ struct Step {
     QString lot = QString();
 };
 
-Step receive(int days, double qty, const QString& lot = QString()) { return {Step::Kind::Receive, days, qty, 0, lot}; }
-Step issue(int days, double qty, const QString& lot = QString()) { return {Step::Kind::Issue, days, qty, 0, lot}; }
-Step transfer(int days, double qty) { return {Step::Kind::Transfer, days, qty, 0}; }
-Step remove(int doc) { return {Step::Kind::Delete, 0, 0, doc}; }
-Step count(double qty) { return {Step::Kind::Count, 0, qty, 0}; }
+Step receive(int days, double qty, const QString& lot = QString())
+{
+    return {Step::Kind::Receive, days, qty, 0, lot};
+}
+Step issue(int days, double qty, const QString& lot = QString())
+{
+    return {Step::Kind::Issue, days, qty, 0, lot};
+}
+Step transfer(int days, double qty)
+{
+    return {Step::Kind::Transfer, days, qty, 0};
+}
+Step remove(int doc)
+{
+    return {Step::Kind::Delete, 0, 0, doc};
+}
+Step count(double qty)
+{
+    return {Step::Kind::Count, 0, qty, 0};
+}
 
 struct History {
     const char* name;
@@ -102,8 +117,8 @@ struct Ledger {
 
     void close_count_of_w1(double qty)
     {
-        const qint64 id = create_count(t.db(), {QStringLiteral("POP-%1").arg(++number), w1,
-                                                QDate::currentDate(), false, true});
+        const qint64 id =
+            create_count(t.db(), {QStringLiteral("POP-%1").arg(++number), w1, QDate::currentDate(), false, true});
         std::vector<CountedLine> counted;
         for (const CountLineRow& line : load_count_lines(t.db(), id)) {
             counted.push_back({line.id, qty});
@@ -165,7 +180,9 @@ TEST(StockPairMoves, AgreeWithTheLayersThroughEveryHistory)
         {"a count that finds more, deleted again", {receive(300, 10), issue(20, 1), count(12), remove(2)}, 1},
         {"a count that finds less, deleted again", {receive(300, 10), receive(200, 3), count(4), remove(2)}, 1},
         {"a count, then an older issue deleted", {receive(300, 10), issue(200, 1), count(5), remove(1)}, 1},
-        {"a count that finds more, then an older receipt deleted", {receive(300, 10), receive(200, 2), count(15), remove(1)}, 0},
+        {"a count that finds more, then an older receipt deleted",
+         {receive(300, 10), receive(200, 2), count(15), remove(1)},
+         0},
         {"a count, deleted, then posting settles",
          {receive(300, 10), count(3), remove(1), receive(5, 1), issue(4, 1)},
          0},
@@ -197,11 +214,11 @@ TEST(StockPairMoves, AnEarlierFileGetsTheNewTriggers)
         "UPDATE stock_pair_moves SET stale = 1 WHERE item_id = OLD.item_id AND wh_id = OLD.wh_id; END;"));
     t.reopen();
     QStringList triggers;
-    for (const Row& row : t.db().execute_query(
-             QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'trigger' ORDER BY name"))) {
+    for (const Row& row :
+         t.db().execute_query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'trigger' ORDER BY name"))) {
         triggers << row.text(QStringLiteral("name"));
     }
-    EXPECT_EQ(triggers, QStringList({"trg_stock_moves_layer_gone", "trg_stock_moves_layer_in",
-                                     "trg_stock_moves_layer_moved", "trg_stock_moves_returned",
-                                     "trg_stock_moves_settle", "trg_stock_moves_taken"}));
+    EXPECT_EQ(triggers,
+              QStringList({"trg_stock_moves_layer_gone", "trg_stock_moves_layer_in", "trg_stock_moves_layer_moved",
+                           "trg_stock_moves_returned", "trg_stock_moves_settle", "trg_stock_moves_taken"}));
 }

@@ -23,7 +23,8 @@ LEFT JOIN fresh f ON f.item_id = m.item_id AND f.wh_id = m.wh_id
 WHERE m.stale = 0 AND (m.receipt_jd IS NOT f.receipt_jd OR m.issue_jd IS NOT f.issue_jd)
 )SQL"));
     for (const Row& row : rows) {
-        found << QStringLiteral("W%1 %2").arg(row.integer(QStringLiteral("wh_id"))).arg(row.text(QStringLiteral("what")));
+        found
+            << QStringLiteral("W%1 %2").arg(row.integer(QStringLiteral("wh_id"))).arg(row.text(QStringLiteral("what")));
     }
     return found;
 }
