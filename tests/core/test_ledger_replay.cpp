@@ -8,6 +8,7 @@
 #include "core/ledger/reversal.h"
 #include "core/ledger/stock_queries.h"
 #include "ledger_replay.h"
+#include "pair_moves_check.h"
 #include "temp_database.h"
 
 #include <QRandomGenerator>
@@ -348,6 +349,8 @@ TEST(LedgerReplay, RandomPostingsAndDeletionsEqualAFreshReplay)
                 ADD_FAILURE() << "posting within the stock was refused at step " << step << ": "
                               << e.message().toStdString();
             }
+            // The kept record of each pair's last movement follows every posting and deletion.
+            ASSERT_EQ(stock_pair_moves_disagreements(l.db), QStringList()) << "step " << step;
         }
     }
     EXPECT_GT(deletions, 30);

@@ -329,6 +329,8 @@ TEST(QueryPlans, KeyFiguresReadTheOpenLayersAndTheRecentReceipts)
     f.t.add_layer(f.item, f.wh, {}, {}, 5, 1, 5, 2);
     db.execute_query(
         QStringLiteral("DELETE FROM stock_layers WHERE qty_out < qty_in AND date_in > datetime('now', '-100 days')"));
+    // The last receipt goes too: only then may the pair's record be out of date.
+    db.execute_query(QStringLiteral("DELETE FROM stock_layers WHERE date_in > datetime('now', '-5 days')"));
     const QStringList run = statements_run(db, [&] { tarvo::load_stock_kpis(db); });
     QStringList reads;
     for (const QString& sql : run) {
@@ -356,7 +358,7 @@ TEST(QueryPlans, KeyFiguresReadTheOpenLayersAndTheRecentReceipts)
             ADD_FAILURE() << shown;
         }
     }
-    // The deleted layer left its pair stale: reckoned from its own layers until the next posting.
+    // The deleted last receipt left its pair stale: reckoned from its own layers until the next posting.
     EXPECT_EQ(reads, QStringList({"a stale pair reckoned", "open layers", "expiring soon"}));
     // The idle pairs come from the kept record alone, in its own order.
     const auto recorded = std::find_if(run.cbegin(), run.cend(), [](const QString& sql) {

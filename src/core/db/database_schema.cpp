@@ -290,7 +290,10 @@ SchemaDescription describe_schema(Database& db)
     SchemaDescription objects;
     StorageConnection& storage = db.storage();
     for (const SchemaObject& found : storage.schema_objects()) {
-        if (found.type != QLatin1String("table") && found.type != QLatin1String("index")) {
+        // Triggers by name only: a file that lacks one (or has an earlier one by another name)
+        // is upgraded.
+        if (found.type != QLatin1String("table") && found.type != QLatin1String("index")
+            && found.type != QLatin1String("trigger")) {
             continue;
         }
         DescribedObject object{found.type, found.sql, {}};

@@ -25,13 +25,26 @@ CREATE INDEX IF NOT EXISTS idx_stock_pair_moves_stale ON stock_pair_moves(item_i
     "CASE WHEN " incoming " IS NULL THEN " stored " WHEN " stored " IS NULL OR " incoming " > " stored " THEN " incoming \
     " ELSE " stored " END"
 
+// Earlier files marked a pair stale at every deletion; the triggers that replace them only when
+// the deleted layer or record may have held one of the pair's two moments.
+const char* const DROP_OLD_TRIGGERS = R"SQL(
+DROP TRIGGER IF EXISTS trg_stock_moves_layer_out;
+DROP TRIGGER IF EXISTS trg_stock_moves_given_back;
+)SQL";
+
+// A deletion leaves a pair's moments as they are when what it removes came before them: the
+// maximum stays where it is, and the pair need not be reckoned again. A layer that consumption
+// records still point to takes their issues with it, so it always marks the pair.
 const char* const CREATE_TRIGGERS = R"SQL(
 CREATE TRIGGER IF NOT EXISTS trg_stock_moves_layer_in AFTER INSERT ON stock_layers BEGIN
     INSERT INTO stock_pair_moves (item_id, wh_id, receipt_jd) VALUES (NEW.item_id, NEW.wh_id, julianday(NEW.date_in))
     ON CONFLICT (item_id, wh_id) DO UPDATE SET receipt_jd = )SQL" TARVO_LATER("receipt_jd", "excluded.receipt_jd") R"SQL(;
 END;
-CREATE TRIGGER IF NOT EXISTS trg_stock_moves_layer_out AFTER DELETE ON stock_layers BEGIN
-    UPDATE stock_pair_moves SET stale = 1 WHERE item_id = OLD.item_id AND wh_id = OLD.wh_id;
+CREATE TRIGGER IF NOT EXISTS trg_stock_moves_layer_gone AFTER DELETE ON stock_layers BEGIN
+    UPDATE stock_pair_moves SET stale = 1
+    WHERE item_id = OLD.item_id AND wh_id = OLD.wh_id AND stale = 0
+      AND (receipt_jd IS NULL OR NOT COALESCE(julianday(OLD.date_in) < receipt_jd, 1)
+           OR EXISTS (SELECT 1 FROM stock_consumptions c WHERE c.layer_id = OLD.id));
 END;
 CREATE TRIGGER IF NOT EXISTS trg_stock_moves_layer_moved AFTER UPDATE OF item_id, wh_id, date_in ON stock_layers BEGIN
     UPDATE stock_pair_moves SET stale = 1 WHERE item_id = OLD.item_id AND wh_id = OLD.wh_id;
@@ -47,10 +60,13 @@ WHEN NEW.layer_id IS NOT NULL BEGIN
     FROM stock_layers sl WHERE sl.id = NEW.layer_id
     ON CONFLICT (item_id, wh_id) DO UPDATE SET issue_jd = )SQL" TARVO_LATER("issue_jd", "excluded.issue_jd") R"SQL(;
 END;
-CREATE TRIGGER IF NOT EXISTS trg_stock_moves_given_back AFTER DELETE ON stock_consumptions
+CREATE TRIGGER IF NOT EXISTS trg_stock_moves_returned AFTER DELETE ON stock_consumptions
 WHEN OLD.layer_id IS NOT NULL BEGIN
     UPDATE stock_pair_moves SET stale = 1
-    WHERE (item_id, wh_id) = (SELECT sl.item_id, sl.wh_id FROM stock_layers sl WHERE sl.id = OLD.layer_id);
+    WHERE (item_id, wh_id) = (SELECT sl.item_id, sl.wh_id FROM stock_layers sl WHERE sl.id = OLD.layer_id)
+      AND stale = 0
+      AND (issue_jd IS NULL OR NOT COALESCE((SELECT julianday(d.date) FROM doc_lines dl JOIN documents d
+                                             ON d.id = dl.doc_id WHERE dl.id = OLD.line_id) < issue_jd, 0));
 END;
 )SQL";
 
@@ -95,6 +111,7 @@ void create_stock_moves(Database& db)
         // Within the schema's own transaction.
         const bool fresh = !has_table(db);
         db.execute_script(QString::fromUtf8(CREATE_TABLE));
+        db.execute_script(QString::fromUtf8(DROP_OLD_TRIGGERS));
         db.execute_script(QString::fromUtf8(CREATE_TRIGGERS));
         db.execute_script(QString::fromUtf8(CREATE_SETTLE_TRIGGER));
         if (fresh) {
