@@ -37,7 +37,8 @@ int run_history(const CliContext& context)
     const CliArgs& args = context.args;
     args.expect_positional(1, 1);
     if (args.has(QStringLiteral("location")) && !args.has(QStringLiteral("warehouse"))) {
-        throw CliUsageError(QStringLiteral("--location needs --warehouse (a location code is unique in its warehouse)"));
+        throw CliUsageError(
+            QStringLiteral("--location needs --warehouse (a location code is unique in its warehouse)"));
     }
     StockCardFilter filter;
     filter.from = checked_day(args, QStringLiteral("from"));
@@ -63,9 +64,8 @@ int run_history(const CliContext& context)
                     .arg(filter.from, plain_number(opening.qty), running_value_text(opening.value));
     }
     for (const StockMovement& m : load_stock_card_page(*db, filter, opening, 0).rows) {
-        const QVariantList fields{m.date,     m.doc_no,     m.doc_type,      m.wh_code,     m.loc_code,
-                                  m.lot,      m.qty_in,     m.qty_out,       m.running_qty, m.unit_cost,
-                                  m.currency, m.value_in,   m.value_out};
+        const QVariantList fields{m.date,    m.doc_no,      m.doc_type,  m.wh_code,  m.loc_code, m.lot,      m.qty_in,
+                                  m.qty_out, m.running_qty, m.unit_cost, m.currency, m.value_in, m.value_out};
         QStringList cells;
         for (const QVariant& field : fields) {
             cells << field_text(field);
@@ -87,16 +87,15 @@ int run_log(const CliContext& context)
     filter.to = checked_day(args, QStringLiteral("to"));
     filter.kind = args.value(QStringLiteral("kind")).trimmed().toUpper();
     if (!filter.kind.isEmpty() && !change_kinds().contains(filter.kind)) {
-        throw CliUsageError(
-            QStringLiteral("--kind must be one of: %1").arg(change_kinds().join(QStringLiteral(", "))));
+        throw CliUsageError(QStringLiteral("--kind must be one of: %1").arg(change_kinds().join(QStringLiteral(", "))));
     }
     filter.item_code = args.value(QStringLiteral("item"));
     filter.doc_no = args.value(QStringLiteral("document"));
     const std::unique_ptr<Database> db = open_database(context.db_path);
     QString text = QStringLiteral("id\tat\twho\tkind\twhat\tdoc_no\titems");
     for (const ChangeLogEntry& entry : read_change_log(*db, filter)) {
-        const QVariantList fields{entry.id, entry.at, entry.who, entry.kind, entry.what, entry.doc_no,
-                                  entry.items.join(QLatin1Char(','))};
+        const QVariantList fields{
+            entry.id, entry.at, entry.who, entry.kind, entry.what, entry.doc_no, entry.items.join(QLatin1Char(','))};
         QStringList cells;
         for (const QVariant& field : fields) {
             cells << field_text(field);

@@ -10,7 +10,8 @@
 std::unique_ptr<tarvo::Database> open_database(const QString& path, MissingDatabase missing)
 {
     if (missing == MissingDatabase::Refuse && !QFileInfo::exists(path)) {
-        throw CliFailure(QStringLiteral("Baza podataka ne postoji: %1\nProverite putanju date opcijom --db.").arg(path));
+        throw CliFailure(
+            QStringLiteral("Baza podataka ne postoji: %1\nProverite putanju date opcijom --db.").arg(path));
     }
     try {
         return std::make_unique<tarvo::Database>(path);

@@ -15,8 +15,7 @@ class Database;
 // Only the commands that fill a database (demo, import, restore) create a missing file, as the
 // window does.
 enum class MissingDatabase { Refuse, Create };
-std::unique_ptr<tarvo::Database> open_database(const QString& path,
-                                               MissingDatabase missing = MissingDatabase::Refuse);
+std::unique_ptr<tarvo::Database> open_database(const QString& path, MissingDatabase missing = MissingDatabase::Refuse);
 
 // Each throws CliFailure naming the code when nothing has it.
 qint64 warehouse_id_by_code(tarvo::Database& db, const QString& code);

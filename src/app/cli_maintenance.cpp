@@ -46,7 +46,8 @@ int run_check(const CliContext& context)
         for (const ChainProblem& problem : chain) {
             texts << problem.text;
         }
-        print_err(QStringLiteral("Lanac dnevnika izmena je prekinut!\n%1\n\n%2").arg(texts.join(QLatin1Char('\n')), ADVICE));
+        print_err(
+            QStringLiteral("Lanac dnevnika izmena je prekinut!\n%1\n\n%2").arg(texts.join(QLatin1Char('\n')), ADVICE));
         status = 1;
     }
     return status;

@@ -173,11 +173,10 @@ int run_reorder(const CliContext& context)
         }
         return 0;
     }
-    static const QStringList fields{QStringLiteral("item_code"),    QStringLiteral("item_name"),
-                                    QStringLiteral("uom"),          QStringLiteral("on_hand"),
-                                    QStringLiteral("per_warehouse"), QStringLiteral("min_qty"),
-                                    QStringLiteral("max_qty"),      QStringLiteral("packaging"),
-                                    QStringLiteral("suggested_qty")};
+    static const QStringList fields{
+        QStringLiteral("item_code"), QStringLiteral("item_name"),     QStringLiteral("uom"),
+        QStringLiteral("on_hand"),   QStringLiteral("per_warehouse"), QStringLiteral("min_qty"),
+        QStringLiteral("max_qty"),   QStringLiteral("packaging"),     QStringLiteral("suggested_qty")};
     QString text = fields.join(QLatin1Char('\t'));
     for (const ReorderRow& row : rows) {
         QStringList per_warehouse;
@@ -185,8 +184,12 @@ int run_reorder(const CliContext& context)
             per_warehouse << wh.wh_code + QLatin1Char(':') + plain_number(wh.qty);
         }
         text += QLatin1Char('\n')
-                + QStringList{field_text(row.item_code), field_text(row.item_name), field_text(row.uom), plain_number(row.on_hand),
-                              field_text(per_warehouse.join(QLatin1Char(','))), plain_number(row.min_qty),
+                + QStringList{field_text(row.item_code),
+                              field_text(row.item_name),
+                              field_text(row.uom),
+                              plain_number(row.on_hand),
+                              field_text(per_warehouse.join(QLatin1Char(','))),
+                              plain_number(row.min_qty),
                               row.max_qty > 0 ? plain_number(row.max_qty) : QString(),
                               row.packaging > 0 ? plain_number(row.packaging) : QString(),
                               plain_number(row.suggested)}

@@ -223,7 +223,8 @@ TEST(BackupRestore, RefusedRestoresChangeNothing)
     EXPECT_TRUE(QDir(manager.backup_dir()).entryList({"tarvo_ims_pre_restore_*.db"}, QDir::Files).isEmpty());
 
     t.db().begin_transaction();
-    EXPECT_EQ(failure_of([&] { manager.restore_backup(text); }), "Restore failed: Izabrana datoteka nije baza ovog programa");
+    EXPECT_EQ(failure_of([&] { manager.restore_backup(text); }),
+              "Restore failed: Izabrana datoteka nije baza ovog programa");
     t.db().rollback_transaction();
 }
 
@@ -245,7 +246,9 @@ TEST(BackupRestore, UnusableRestoreGivesTheOldContentBack)
         sqlite3_close(handle);
     }
     const QString reason = failure_of([&] { manager.restore_backup(broken); });
-    EXPECT_TRUE((reason == "Restore failed: Izabrana datoteka nije baza ovog programa; prethodni sadržaj baze je vraćen.")) << reason.toStdString();
+    EXPECT_TRUE(
+        (reason == "Restore failed: Izabrana datoteka nije baza ovog programa; prethodni sadržaj baze je vraćen."))
+        << reason.toStdString();
     EXPECT_EQ(warehouse_codes(t.db()), QStringList({"W1"}));
     t.add_warehouse("W2");  // the connection still works on the old content
     EXPECT_EQ(warehouse_codes(t.db()), QStringList({"W1", "W2"}));
@@ -345,9 +348,8 @@ TEST(BackupRestore, RestoreRefusesDamagedOrForeignFilesAndKeepsTheJournalMode)
     TempDatabase trigger_source;
     trigger_source.add_warehouse("T1");
     trigger_source.db().close();
-    run_sql(trigger_source.path(),
-            "CREATE TRIGGER wipe AFTER INSERT ON documents BEGIN DELETE FROM stock_layers; END;"
-            "CREATE VIEW everything AS SELECT * FROM items;");
+    run_sql(trigger_source.path(), "CREATE TRIGGER wipe AFTER INSERT ON documents BEGIN DELETE FROM stock_layers; END;"
+                                   "CREATE VIEW everything AS SELECT * FROM items;");
 
     const struct {
         QString path;

@@ -79,7 +79,8 @@ TEST(ChangeLog, EveryKindOfChangeIsRecordedWithItsAuthor)
     qputenv("USER", "marija");
     Fixture f;
     const PostedDocument posted = f.entry(QStringLiteral("UL-1"), 10);
-    ASSERT_EQ(delete_document(f.t.db(), posted.doc_id, QStringLiteral("ENTRY")).status, DocumentDeletion::Status::Deleted);
+    ASSERT_EQ(delete_document(f.t.db(), posted.doc_id, QStringLiteral("ENTRY")).status,
+              DocumentDeletion::Status::Deleted);
     f.entry(QStringLiteral("UL-2"), 4);
     const qint64 count = create_count(f.t.db(), {QStringLiteral("POP-1"), f.wh, QDate(2024, 5, 3), false, true});
     const qint64 line = load_count_lines(f.t.db(), count).front().id;
@@ -89,8 +90,17 @@ TEST(ChangeLog, EveryKindOfChangeIsRecordedWithItsAuthor)
     ItemRecord changed = *load_item(f.t.db(), f.item);
     changed.name = QStringLiteral("Vijak M8");
     save_item(f.t.db(), changed);
-    const qint64 spare = save_item(f.t.db(), {std::nullopt, QStringLiteral("Z-9"), QStringLiteral("Rezerva"),
-                                              QStringLiteral("MAT"), QStringLiteral("kom"), false, false, {}, 0, 0, {}});
+    const qint64 spare = save_item(f.t.db(), {std::nullopt,
+                                              QStringLiteral("Z-9"),
+                                              QStringLiteral("Rezerva"),
+                                              QStringLiteral("MAT"),
+                                              QStringLiteral("kom"),
+                                              false,
+                                              false,
+                                              {},
+                                              0,
+                                              0,
+                                              {}});
     delete_item(f.t.db(), spare);
 
     const std::vector<ChangeLogEntry> entries = all_entries(f.t.db());
@@ -109,8 +119,9 @@ TEST(ChangeLog, EveryKindOfChangeIsRecordedWithItsAuthor)
     EXPECT_EQ(entries[12].what, "items A-1");
     EXPECT_TRUE(entries[12].snapshot.contains("\"before\"") && entries[12].snapshot.contains("Vijak M8"));
     // The count's shortage exit is signed by the same person, as is the count.
-    EXPECT_EQ(f.t.db().execute_query("SELECT created_by FROM documents WHERE doc_no = 'UL-2'").front().text("created_by"),
-              "marija");
+    EXPECT_EQ(
+        f.t.db().execute_query("SELECT created_by FROM documents WHERE doc_no = 'UL-2'").front().text("created_by"),
+        "marija");
     EXPECT_TRUE(check_change_log(f.t.db()).empty());
 }
 
@@ -118,8 +129,17 @@ TEST(ChangeLog, ImportAndBulkDeleteAreRecorded)
 {
     TempDatabase t;
     for (const char* code : {"K-1", "K-2"}) {
-        save_item(t.db(), {std::nullopt, QString::fromLatin1(code), QStringLiteral("Kutija"), QStringLiteral("MAT"),
-                           QStringLiteral("kom"), false, false, {}, 0, 0, {}});
+        save_item(t.db(), {std::nullopt,
+                           QString::fromLatin1(code),
+                           QStringLiteral("Kutija"),
+                           QStringLiteral("MAT"),
+                           QStringLiteral("kom"),
+                           false,
+                           false,
+                           {},
+                           0,
+                           0,
+                           {}});
     }
     ExcelImportExport engine(t.db());
     const QString sheet = t.file(QStringLiteral("items.xlsx"));
@@ -200,7 +220,8 @@ TEST(ChangeLog, ADeletedDocumentCanStillBeOpenedAndPrinted)
 {
     Fixture f;
     const PostedDocument posted = f.entry(QStringLiteral("UL-7"), 12);
-    ASSERT_EQ(delete_document(f.t.db(), posted.doc_id, QStringLiteral("ENTRY")).status, DocumentDeletion::Status::Deleted);
+    ASSERT_EQ(delete_document(f.t.db(), posted.doc_id, QStringLiteral("ENTRY")).status,
+              DocumentDeletion::Status::Deleted);
     ChangeLogFilter filter;
     filter.kind = change_kind::DOCUMENT_DELETED;
     const std::vector<ChangeLogEntry> deleted = read_change_log(f.t.db(), filter);

@@ -99,11 +99,12 @@ TEST_F(CliTest, ScriptedDocumentsLeaveTheFifoStockWorkedOutByHand)
     const QString exit_b = ok({"post", "exit", "--warehouse", "W1", "--line", "B,1.25,LOT1"}).trimmed();
     EXPECT_TRUE(exit_b.startsWith("IZ-")) << exit_b.toStdString();
 
-    EXPECT_EQ(ok({"stock"}),
-              HEADER
-                  + "1\tA\tArtikal A\t1\tGlavno\t\t\t\t9\t26.666667\tUSD\t2025-01-10T00:00:00\t2025-02-01T00:00:00\t\n"
-                    "1\tA\tArtikal A\t2\tDrugo\t1\tL1\t\t4\t20\tUSD\t2025-01-10T00:00:00\t2025-01-10T00:00:00\t\n"
-                    "2\tB\tArtikal B\t1\tGlavno\t\t\tLOT1\t2.75\t3.5\tEUR\t2025-01-10T00:00:00\t2025-01-10T00:00:00\t\n");
+    EXPECT_EQ(
+        ok({"stock"}),
+        HEADER
+            + "1\tA\tArtikal A\t1\tGlavno\t\t\t\t9\t26.666667\tUSD\t2025-01-10T00:00:00\t2025-02-01T00:00:00\t\n"
+              "1\tA\tArtikal A\t2\tDrugo\t1\tL1\t\t4\t20\tUSD\t2025-01-10T00:00:00\t2025-01-10T00:00:00\t\n"
+              "2\tB\tArtikal B\t1\tGlavno\t\t\tLOT1\t2.75\t3.5\tEUR\t2025-01-10T00:00:00\t2025-01-10T00:00:00\t\n");
     EXPECT_EQ(ok({"stock", "--warehouse", "W2"}),
               HEADER + "1\tA\tArtikal A\t2\tDrugo\t1\tL1\t\t4\t20\tUSD\t2025-01-10T00:00:00\t2025-01-10T00:00:00\t\n");
 
@@ -303,9 +304,9 @@ TEST_F(CliTest, AgingWritesTheReportsWorkbook)
                                 "Procenat EUR\tProcenat USD\n0-30 dana\t3\t15\t0\t1\t0\n31-90 dana\t0\t0\t0\t0\t0\n"
                                 "91-180 dana\t0\t0\t0\t0\t0\n181-365 dana\t2\t0\t3000\t0\t1\n"))
         << text.toStdString();
-    EXPECT_TRUE(
-        text.contains("== Detaljna analiza\nArtikal\tSkladište\tLokacija\tLot\tKoličina\tCena\tValuta\tVrednost EUR\t"
-                      "Vrednost USD\tDatum ulaza\tDana staro\tRok trajanja\nA - Artikal A\tGlavno\t\t\t2\t1500\tUSD\t\t3000\t"))
+    EXPECT_TRUE(text.contains(
+        "== Detaljna analiza\nArtikal\tSkladište\tLokacija\tLot\tKoličina\tCena\tValuta\tVrednost EUR\t"
+        "Vrednost USD\tDatum ulaza\tDana staro\tRok trajanja\nA - Artikal A\tGlavno\t\t\t2\t1500\tUSD\t\t3000\t"))
         << text.toStdString();
     EXPECT_TRUE(text.contains("\t200\t\n"));
     EXPECT_TRUE(text.contains("== Dead Stock\nArtikal\tSkladište\tLokacija\tKoličina\tVrednost USD\tPoslednji ulaz\t"
@@ -346,7 +347,8 @@ TEST_F(CliTest, TablesAndStockGoToWorkbooks)
     EXPECT_EQ(no_stock.err, "Nema podataka za izvoz!\n");
     EXPECT_FALSE(QFile::exists(stock));
 
-    ok({"post", "entry", "--warehouse", "W2", "--location", "L1", "--date", "2025-03-01", "--line", "B,2.5,4,RSD,L7,2025-09-30"});
+    ok({"post", "entry", "--warehouse", "W2", "--location", "L1", "--date", "2025-03-01", "--line",
+        "B,2.5,4,RSD,L7,2025-09-30"});
     EXPECT_EQ(ok({"stock", "--xlsx", stock}), stock + "\n");
     // A workbook that cannot be written is reported like every other failure, with exit 1.
     const CliResult nowhere = cli({"stock", "--xlsx", t.file("missing/stock.xlsx")});
@@ -439,9 +441,8 @@ TEST_F(CliTest, ImportPrintsTheDialogsSummaryAndKeepsTheGoodRows)
     // With --update the three good rows all find their code.
     const CliResult updated = cli({"import", "items", items, "--update"});
     EXPECT_EQ(updated.status, 1);
-    EXPECT_EQ(updated.out,
-              "Uvoz završen!\nDodato: 0 zapisa\nAžurirano: 3 zapisa\n\nGreške (1):\n"
-              "Red 4, kolona min_qty, vrednost \"mnogo\": nije broj\n");
+    EXPECT_EQ(updated.out, "Uvoz završen!\nDodato: 0 zapisa\nAžurirano: 3 zapisa\n\nGreške (1):\n"
+                           "Red 4, kolona min_qty, vrednost \"mnogo\": nije broj\n");
     EXPECT_EQ(item("A"), "Artikal A novo|kom|1|0||1.5|0|");
     EXPECT_EQ(count("items"), 4);
 
@@ -548,7 +549,8 @@ TEST_F(CliTest, RefusedBackupsAndRestoresChangeNothing)
         QStringList args;
         QString message;
     } cases[] = {
-        {{"restore", text_file}, "Greška pri učitavanju backup-a:\nRestore failed: Izabrana datoteka nije baza ovog programa"},
+        {{"restore", text_file},
+         "Greška pri učitavanju backup-a:\nRestore failed: Izabrana datoteka nije baza ovog programa"},
         {{"restore", t.file("gone.db")},
          "Greška pri učitavanju backup-a:\nRestore failed: Backup file not found: " + t.file("gone.db")},
         {{"backup", t.file("missing/dir/x.db")},
@@ -851,19 +853,25 @@ TEST(CliHelp, GroupsDescribeTheirCommands)
     for (const QString& group : {QStringLiteral("count"), QStringLiteral("post")}) {
         const CliResult help = run_cli({group, "--help"});
         EXPECT_EQ(help.status, 0) << group.toStdString() << help.err.toStdString();
-        EXPECT_TRUE(help.out.startsWith("Usage: tarvo-ims-cli [--db PATH] " + group + " SUBCOMMAND [ARGUMENTS]\n\n"
-                                        "  tarvo-ims-cli [--db PATH] " + group + " "))
+        EXPECT_TRUE(help.out.startsWith("Usage: tarvo-ims-cli [--db PATH] " + group
+                                        + " SUBCOMMAND [ARGUMENTS]\n\n"
+                                          "  tarvo-ims-cli [--db PATH] "
+                                        + group + " "))
             << help.out.toStdString();
-        EXPECT_TRUE(help.out.contains("Run \"tarvo-ims-cli " + group + " SUBCOMMAND --help\"")) << help.out.toStdString();
+        EXPECT_TRUE(help.out.contains("Run \"tarvo-ims-cli " + group + " SUBCOMMAND --help\""))
+            << help.out.toStdString();
         const CliResult bare = run_cli({group});
         EXPECT_EQ(bare.status, 2);
-        EXPECT_TRUE(bare.err.startsWith("tarvo-ims-cli: \"" + group + "\" needs a subcommand\n")) << bare.err.toStdString();
+        EXPECT_TRUE(bare.err.startsWith("tarvo-ims-cli: \"" + group + "\" needs a subcommand\n"))
+            << bare.err.toStdString();
     }
-    EXPECT_TRUE(run_cli({"count", "--help"}).out.contains("  count close       post the differences and close a count\n"));
+    EXPECT_TRUE(
+        run_cli({"count", "--help"}).out.contains("  count close       post the differences and close a count\n"));
     EXPECT_TRUE(run_cli({"post", "--help"}).out.contains("  post transfer     "));
     const CliResult unknown = run_cli({"count", "frobnicate"});
     EXPECT_EQ(unknown.status, 2);
-    EXPECT_TRUE(unknown.err.startsWith("tarvo-ims-cli: unknown command \"count frobnicate\"\n")) << unknown.err.toStdString();
+    EXPECT_TRUE(unknown.err.startsWith("tarvo-ims-cli: unknown command \"count frobnicate\"\n"))
+        << unknown.err.toStdString();
 }
 
 // A label whose data no QR code can hold is named, the status is 1, and a file is written only
@@ -877,8 +885,10 @@ TEST_F(CliTest, LabelsLeftOutAreNamed)
     const CliResult only = cli({"labels", alone, "--item", code});
     EXPECT_EQ(only.status, 1);
     EXPECT_EQ(only.out, "");
-    EXPECT_EQ(only.err, "Izostavljene etikete (podaci su predugi za QR kod): 1\n" + code + " - Predugo\tGlavno\t\t\n"
-                            "Nijedna etiketa nije napravljena; datoteka " + alone + " nije zapisana.\n");
+    EXPECT_EQ(only.err, "Izostavljene etikete (podaci su predugi za QR kod): 1\n" + code
+                            + " - Predugo\tGlavno\t\t\n"
+                              "Nijedna etiketa nije napravljena; datoteka "
+                            + alone + " nije zapisana.\n");
     EXPECT_FALSE(QFile::exists(alone));
 
     ok({"post", "entry", "--warehouse", "W1", "--line", "A,2,1"});

@@ -36,10 +36,7 @@ protected:
     {
         return tarvo::count_scan(db, {count, text, label_quantity, hint});
     }
-    double counted(qint64 line)
-    {
-        return tarvo::get_count_line(db, line)->counted_qty.value_or(-1);
-    }
+    double counted(qint64 line) { return tarvo::get_count_line(db, line)->counted_qty.value_or(-1); }
 };
 
 }  // namespace
@@ -85,8 +82,7 @@ TEST_F(CountScanTest, AnItemNotInTheCountGetsALineAndTheHintedLineIsPreferred)
     EXPECT_EQ(tarvo::count_line_total(db, count), 3);
 
     // Two lines of one item: the code counts on the one the user is on.
-    const CountScanResult second_place =
-        scan(tarvo::generate_label_data({"A-1 - Vijak", "Glavno", "", "", "1.00"}));
+    const CountScanResult second_place = scan(tarvo::generate_label_data({"A-1 - Vijak", "Glavno", "", "", "1.00"}));
     ASSERT_EQ(second_place.outcome, CountScanResult::Outcome::Counted);
     const CountScanResult hinted = scan("A-1", true, second_place.line_id);
     EXPECT_EQ(hinted.line_id, second_place.line_id);
@@ -101,10 +97,12 @@ TEST_F(CountScanTest, WhatCannotBeCountedChangesNothing)
     } cases[] = {
         {"NEMA-1", CountScanResult::Outcome::Unknown},
         {"", CountScanResult::Outcome::Unknown},
-        {tarvo::generate_label_data({"A-1 - Vijak", "Drugo", "", "", "1.00"}), CountScanResult::Outcome::OtherWarehouse},
+        {tarvo::generate_label_data({"A-1 - Vijak", "Drugo", "", "", "1.00"}),
+         CountScanResult::Outcome::OtherWarehouse},
         {tarvo::generate_label_data({"A-1 - Vijak", "Zatvoreno", "", "", "1.00"}),
          CountScanResult::Outcome::OtherWarehouse},
-        {tarvo::generate_label_data({"A-1 - Vijak", "Glavno", "X9", "", "1.00"}), CountScanResult::Outcome::UnknownPlace},
+        {tarvo::generate_label_data({"A-1 - Vijak", "Glavno", "X9", "", "1.00"}),
+         CountScanResult::Outcome::UnknownPlace},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.toStdString());

@@ -29,7 +29,7 @@ namespace {
 constexpr double TOLERANCE = 1e-6;
 
 struct Reported {
-    qint64 lines = 0;  // requested lines (an issue line may be stored once per currency)
+    qint64 lines = 0;   // requested lines (an issue line may be stored once per currency)
     double layers = 0;  // quantity of the layers it created
 };
 

@@ -49,8 +49,8 @@ TEST(Schema, NewFileHasAllTablesAndIndexes)
     EXPECT_TRUE(QFile::exists(t.path()));
     EXPECT_EQ(names_of(t.db(), "table"),
               QStringList({"change_log", "doc_lines", "documents", "inventory_counts", "inventory_lines", "items",
-                           "locations", "partners", "settings", "stock_consumptions", "stock_layers", "stock_pair_moves",
-                           "users", "warehouses"}));
+                           "locations", "partners", "settings", "stock_consumptions", "stock_layers",
+                           "stock_pair_moves", "users", "warehouses"}));
     const QStringList indexes = names_of(t.db(), "index");
     for (const char* name : {"idx_items_code", "idx_items_barcode", "idx_stock_layers_item", "idx_stock_layers_date",
                              "idx_doc_lines_doc", "idx_locations_wh"}) {

@@ -237,10 +237,8 @@ TEST(ExcelImportExport, BadRowsAreSkippedWithTheirReasons)
     const ImportResult result = engine.import_from_excel("items", path, false);
     EXPECT_EQ(result.added, 3);
     EXPECT_EQ(result.updated, 0);
-    EXPECT_EQ(
-        result.errors,
-        QStringList({"Red 3, kolona min_qty, vrednost \"abc\": nije broj",
-                     "Red 5, kolona min_qty, vrednost \"abc\": nije broj"}));
+    EXPECT_EQ(result.errors, QStringList({"Red 3, kolona min_qty, vrednost \"abc\": nije broj",
+                                          "Red 5, kolona min_qty, vrednost \"abc\": nije broj"}));
     EXPECT_EQ(column_texts(t.db(), "SELECT code, min_qty FROM items ORDER BY id"),
               QStringList({"A|1", "C|2.5", "E|3"}));
 
@@ -251,8 +249,9 @@ TEST(ExcelImportExport, BadRowsAreSkippedWithTheirReasons)
          QVariantList{QVariant(), "no code", "MAT", "kom", 0, 0, QVariant(), QVariant(), 0, 0, QVariant()}});
     const ImportResult second = engine.import_from_excel("items", refused, false);
     EXPECT_EQ(second.added, 1);
-    EXPECT_EQ(second.errors, QStringList({"Red 2, kolona code, vrednost \"A\": već postoji",
-                                          "Red 4, kolona code, vrednost \"\": polje je obavezno i ne sme biti prazno"}));
+    EXPECT_EQ(second.errors,
+              QStringList({"Red 2, kolona code, vrednost \"A\": već postoji",
+                           "Red 4, kolona code, vrednost \"\": polje je obavezno i ne sme biti prazno"}));
 }
 
 // Texts longer than the master data keeps are refused row by row, with the field named; when
@@ -303,10 +302,9 @@ TEST(ExcelImportExport, ValueConversions)
                        {doc, item, QVariant(), QVariant(), QVariant(), "-2.5", 1, "EUR"}});
     const ImportResult r1 = engine.import_from_excel("doc_lines", lines, false);
     EXPECT_EQ(r1.added, 1);
-    EXPECT_EQ(r1.errors,
-              QStringList({"Red 2, kolona qty, vrednost \"-3\": ne sme biti negativan broj",
-                           "Red 4, kolona item_id, vrednost \"1.5\": nije ceo broj",
-                           "Red 5, kolona qty, vrednost \"-2.5\": ne sme biti negativan broj"}));
+    EXPECT_EQ(r1.errors, QStringList({"Red 2, kolona qty, vrednost \"-3\": ne sme biti negativan broj",
+                                      "Red 4, kolona item_id, vrednost \"1.5\": nije ceo broj",
+                                      "Red 5, kolona qty, vrednost \"-2.5\": ne sme biti negativan broj"}));
     EXPECT_EQ(column_texts(t.db(), "SELECT doc_id, item_id, lot, qty, unit_price FROM doc_lines"),
               QStringList({QString("%1|%2|NULL|2|1.25").arg(doc).arg(item)}));
 
@@ -419,17 +417,19 @@ TEST(ExcelImportExport, RefusalsInWords)
     ExcelImportExport engine(t.db());
     const qint64 wh = t.add_warehouse("W1");
     const QString items = t.file("items.xlsx");
-    tarvo::write_xlsx(items, {"code", "name", "type", "uom", "pallet_flag", "bulk_flag", "group_id", "barcode",
-                              "min_qty", "max_qty", "standard_packaging"},
+    tarvo::write_xlsx(items,
+                      {"code", "name", "type", "uom", "pallet_flag", "bulk_flag", "group_id", "barcode", "min_qty",
+                       "max_qty", "standard_packaging"},
                       {{"I1", "Dobar", "MAT", "kom", 0, 0, QVariant(), QVariant(), "12,5", 0, QVariant()},
                        {"I2", "Loš tip", "ABC", "kom", 0, 0, QVariant(), QVariant(), 0, 0, QVariant()},
                        {"I3", "Loš znak", "MAT", "kom", "možda", 0, QVariant(), QVariant(), 0, 0, QVariant()}});
     const ImportResult english = engine.import_from_excel("items", items, false, {}, tarvo::Localization("en"));
     EXPECT_EQ(english.added, 1);
-    EXPECT_EQ(english.errors,
-              QStringList({"Row 3, column type, value \"ABC\": not one of the allowed values: MAT, OS, FG, TOOL, PP, TR",
-                           "Row 4, column pallet_flag, value \"možda\": not one of the allowed values: 1, 0, true, "
-                           "false, da, ne"}));
+    EXPECT_EQ(
+        english.errors,
+        QStringList({"Row 3, column type, value \"ABC\": not one of the allowed values: MAT, OS, FG, TOOL, PP, TR",
+                     "Row 4, column pallet_flag, value \"možda\": not one of the allowed values: 1, 0, true, "
+                     "false, da, ne"}));
     EXPECT_EQ(column_texts(t.db(), "SELECT code, min_qty FROM items"), QStringList({"I1|12.5"}));
 
     const QString docs = t.file("documents.xlsx");
@@ -526,15 +526,16 @@ TEST(ExcelImportExport, ImportedLotsAreNormalised)
     const QString path = t.file("doc_lines.xlsx");
     {
         tarvo::XlsxWriter writer(path);
-        writer.add_sheet(tarvo::DEFAULT_SHEET_NAME, {"doc_id", "item_id", "loc_from", "loc_to", "lot", "qty", "unit_price",
-                                              "currency"});
+        writer.add_sheet(tarvo::DEFAULT_SHEET_NAME,
+                         {"doc_id", "item_id", "loc_from", "loc_to", "lot", "qty", "unit_price", "currency"});
         for (const char* lot : {"none", " NONE ", "  ", " K-1 "}) {
             writer.add_row(QVariantList{doc, item, QVariant(), QVariant(), QString::fromLatin1(lot), 1, 1, "USD"});
         }
         writer.finish();
     }
     EXPECT_EQ(engine.import_from_excel("doc_lines", path, false).added, 4);
-    EXPECT_EQ(column_texts(t.db(), "SELECT lot FROM doc_lines ORDER BY id"), QStringList({"NULL", "NULL", "NULL", "K-1"}));
+    EXPECT_EQ(column_texts(t.db(), "SELECT lot FROM doc_lines ORDER BY id"),
+              QStringList({"NULL", "NULL", "NULL", "K-1"}));
 }
 
 TEST(ExcelImportExport, StockExportWritesTheCurrentStockUnfiltered)

@@ -90,8 +90,9 @@ TEST(Expiry, StockRowsShowItAndTheFilterChoosesByIt)
         QStringList lots;
     };
     const Case cases[] = {
-        {"", {"FAR@" + in_days(120), "GONE@" + in_days(-3), "LATER@" + in_days(60), "NONE@", "SOON@" + in_days(30),
-              "TODAY@" + in_days(0)}},
+        {"",
+         {"FAR@" + in_days(120), "GONE@" + in_days(-3), "LATER@" + in_days(60), "NONE@", "SOON@" + in_days(30),
+          "TODAY@" + in_days(0)}},
         {"expired", {"GONE@" + in_days(-3)}},
         {"30", {"SOON@" + in_days(30), "TODAY@" + in_days(0)}},
         {"90", {"LATER@" + in_days(60), "SOON@" + in_days(30), "TODAY@" + in_days(0)}},
@@ -181,7 +182,8 @@ TEST(Expiry, DeliveryNoteAndLabel)
     const QString note = t.file("iz.pdf");
     ASSERT_TRUE(write_document_pdf(t.db(), issued.doc_id, QStringLiteral("EXIT"), note));
     // The lot cell wraps: compare with every run of blanks and line breaks as one blank.
-    EXPECT_TRUE(pdf_tools::text(note).simplified().contains("L-7 rok 2027-03-31")) << pdf_tools::text(note).toStdString();
+    EXPECT_TRUE(pdf_tools::text(note).simplified().contains("L-7 rok 2027-03-31"))
+        << pdf_tools::text(note).toStdString();
     const QString labels = t.file("labels.pdf");
     pdf_tools::write_file(labels, generate_labels_pdf({label}, QStringLiteral("Paleta"), 1));
     EXPECT_TRUE(pdf_tools::text(labels).contains("Rok trajanja: 2027-03-31")) << pdf_tools::text(labels).toStdString();

@@ -21,8 +21,8 @@ QStringList table_dump(tarvo::Database& db, const QString& table)
         columns << QStringLiteral("typeof(%1) || ':' || quote(%1)").arg(name);
     }
     QStringList rows;
-    for (const tarvo::Row& row : db.execute_query(QStringLiteral("SELECT %1 FROM %2 ORDER BY id")
-                                                      .arg(columns.join(QStringLiteral(" || '|' || ")), table))) {
+    for (const tarvo::Row& row : db.execute_query(
+             QStringLiteral("SELECT %1 FROM %2 ORDER BY id").arg(columns.join(QStringLiteral(" || '|' || ")), table))) {
         rows << row.text(0);
     }
     return rows;
@@ -46,9 +46,9 @@ TEST(ExportRoundTrip, EveryStoredValueComesBackExactly)
     source.db().execute_query(QStringLiteral("UPDATE doc_lines SET unit_price = unit_price / 3.0"));
 
     // Parents before the rows that name them.
-    const QStringList order{QStringLiteral("warehouses"), QStringLiteral("items"),
-                            QStringLiteral("locations"),  QStringLiteral("inventory_counts"),
-                            QStringLiteral("documents"),  QStringLiteral("doc_lines"),
+    const QStringList order{QStringLiteral("warehouses"),     QStringLiteral("items"),
+                            QStringLiteral("locations"),      QStringLiteral("inventory_counts"),
+                            QStringLiteral("documents"),      QStringLiteral("doc_lines"),
                             QStringLiteral("inventory_lines")};
     // Every table that can come back in (the change log only goes out).
     QSet<QString> importable(tarvo::excel_tables().begin(), tarvo::excel_tables().end());

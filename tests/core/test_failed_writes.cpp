@@ -118,8 +118,7 @@ const Operation OPERATIONS[] = {
      }},
     {"import items, updating them",
      [](Database& db, const QString& dir) {
-         const ImportResult result =
-             ExcelImportExport(db).import_from_excel("items", dir + "/items.xlsx", true);
+         const ImportResult result = ExcelImportExport(db).import_from_excel("items", dir + "/items.xlsx", true);
          return result.errors.isEmpty();
      }},
 };
@@ -189,8 +188,13 @@ void step_reached(sqlite3_context* context, int, sqlite3_value**)
 // trigger raising ROLLBACK) at any step: what follows must not commit on its own.
 TEST(FailedWrites, AStatementThatEndsTheTransactionEndsTheOperation)
 {
-    const char* const steps[] = {"UPDATE ON inventory_lines", "INSERT ON stock_consumptions", "UPDATE ON stock_layers",
-                                 "INSERT ON doc_lines", "DELETE ON doc_lines", "INSERT ON items", "UPDATE ON items"};
+    const char* const steps[] = {"UPDATE ON inventory_lines",
+                                 "INSERT ON stock_consumptions",
+                                 "UPDATE ON stock_layers",
+                                 "INSERT ON doc_lines",
+                                 "DELETE ON doc_lines",
+                                 "INSERT ON items",
+                                 "UPDATE ON items"};
     for (const Operation& operation : OPERATIONS) {
         for (const char* step : steps) {
             SCOPED_TRACE(std::string(operation.name) + ", failing " + step);

@@ -22,20 +22,24 @@ TEST(FailureWords, EngineTextsBecomeWordsInEveryLanguage)
         const char* serbian;
         const char* english;
     } cases[] = {
-        {ErrorKind::Busy, "database is locked", "Baza je zauzeta: drugi program upravo čuva izmene i nije završio ni posle 5 sekundi. "
-                               "Ništa nije sačuvano; pokušajte ponovo za nekoliko trenutaka.",
+        {ErrorKind::Busy, "database is locked",
+         "Baza je zauzeta: drugi program upravo čuva izmene i nije završio ni posle 5 sekundi. "
+         "Ništa nije sačuvano; pokušajte ponovo za nekoliko trenutaka.",
          "The database is busy: another program is saving changes and had not finished after 5 seconds. Nothing was "
          "saved; try again in a few moments."},
-        {ErrorKind::Full, "database or disk is full", "Na disku nema dovoljno mesta. Ništa nije sačuvano; oslobodite prostor i "
-                                     "pokušajte ponovo.",
+        {ErrorKind::Full, "database or disk is full",
+         "Na disku nema dovoljno mesta. Ništa nije sačuvano; oslobodite prostor i "
+         "pokušajte ponovo.",
          "The disk is full. Nothing was saved; free some space and try again."},
-        {ErrorKind::ReadOnly, "attempt to write a readonly database", "Baza se ne može menjati: datoteka ili njen folder su samo za "
-                                                 "čitanje. Ništa nije sačuvano; proverite dozvole ili otvorite bazu sa "
-                                                 "mesta gde se može pisati.",
+        {ErrorKind::ReadOnly, "attempt to write a readonly database",
+         "Baza se ne može menjati: datoteka ili njen folder su samo za "
+         "čitanje. Ništa nije sačuvano; proverite dozvole ili otvorite bazu sa "
+         "mesta gde se može pisati.",
          "The database cannot be changed: the file or its folder is read-only. Nothing was saved; check the "
          "permissions or open the database from a place that can be written to."},
-        {ErrorKind::NotFound, "unable to open database file", "Datoteka baze se ne može otvoriti: folder ne postoji ili nemate dozvolu za "
-                                         "pristup. Proverite putanju i dozvole.",
+        {ErrorKind::NotFound, "unable to open database file",
+         "Datoteka baze se ne može otvoriti: folder ne postoji ili nemate dozvolu za "
+         "pristup. Proverite putanju i dozvole.",
          "The database file cannot be opened: its folder does not exist or you have no permission to use it. Check the "
          "path and the permissions."},
     };
@@ -54,8 +58,9 @@ TEST(FailureWords, EngineTextsBecomeWordsInEveryLanguage)
     EXPECT_EQ(tarvo::failure_words(shortage), shortage.message());
     EXPECT_EQ(tarvo::failure_words(shortage, Localization("en")),
               "Not enough stock for the item in line 1. Available: 4.00, requested: 4.50");
-    EXPECT_EQ(tarvo::failure_words(shortage, Localization("de")),
-              QString::fromUtf8("Nicht genügend Bestand für den Artikel in Zeile 1. Verfügbar: 4.00, angefordert: 4.50"));
+    EXPECT_EQ(
+        tarvo::failure_words(shortage, Localization("de")),
+        QString::fromUtf8("Nicht genügend Bestand für den Artikel in Zeile 1. Verfügbar: 4.00, angefordert: 4.50"));
     const DatabaseError own(QString::fromUtf8("Izaberite skladište!"));
     EXPECT_EQ(tarvo::failure_words(own, Localization("en")), own.message());
     // The words come from the kind: an engine text alone, without it, names nothing it did not see.

@@ -85,22 +85,23 @@ TEST(Integrity, BrokenLedgerLinksAreReported)
         const qint64 wh = t.add_warehouse("W1");
         const qint64 item = t.add_item("A");
         Database& db = t.db();
-        db.execute_query("INSERT INTO documents (doc_type, doc_no, date, wh_to) VALUES ('ENTRY', 'UL-1', '2025-01-01', ?)",
-                         {wh});
-        db.execute_query("INSERT INTO documents (doc_type, doc_no, date, wh_from) VALUES ('EXIT', 'IZ-1', '2025-01-02', ?)",
-                         {wh});
-        const qint64 entry_line = db.execute_insert(
-            "INSERT INTO doc_lines (doc_id, item_id, qty) VALUES ((SELECT id FROM documents WHERE doc_no = 'UL-1'), ?, 2)",
-            {item});
-        const qint64 exit_line = db.execute_insert(
-            "INSERT INTO doc_lines (doc_id, item_id, qty) VALUES ((SELECT id FROM documents WHERE doc_no = 'IZ-1'), ?, 1)",
-            {item});
+        db.execute_query(
+            "INSERT INTO documents (doc_type, doc_no, date, wh_to) VALUES ('ENTRY', 'UL-1', '2025-01-01', ?)", {wh});
+        db.execute_query(
+            "INSERT INTO documents (doc_type, doc_no, date, wh_from) VALUES ('EXIT', 'IZ-1', '2025-01-02', ?)", {wh});
+        const qint64 entry_line = db.execute_insert("INSERT INTO doc_lines (doc_id, item_id, qty) VALUES ((SELECT id "
+                                                    "FROM documents WHERE doc_no = 'UL-1'), ?, 2)",
+                                                    {item});
+        const qint64 exit_line = db.execute_insert("INSERT INTO doc_lines (doc_id, item_id, qty) VALUES ((SELECT id "
+                                                   "FROM documents WHERE doc_no = 'IZ-1'), ?, 1)",
+                                                   {item});
         const qint64 layer = db.execute_insert(
             "INSERT INTO stock_layers (item_id, wh_id, qty_in, qty_out, unit_cost, date_in, source_doc_id, "
             "source_line_id) VALUES (?, ?, 2, 1, 1, '2025-01-01', (SELECT id FROM documents WHERE doc_no = 'UL-1'), ?)",
             {item, wh, entry_line});
-        db.execute_insert("INSERT INTO stock_consumptions (layer_id, line_id, qty, previous_line_id) VALUES (?, ?, 1, ?)",
-                          {layer, exit_line, entry_line});
+        db.execute_insert(
+            "INSERT INTO stock_consumptions (layer_id, line_id, qty, previous_line_id) VALUES (?, ?, 1, ?)",
+            {layer, exit_line, entry_line});
         EXPECT_EQ(check_foreign_keys(db), std::make_pair(true, QStringList()));
         db.execute_script("PRAGMA foreign_keys = OFF");
         db.execute_script(c.breakage);

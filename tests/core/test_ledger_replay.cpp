@@ -91,8 +91,7 @@ struct Ledger {
     }
     double stock_value(qint64 wh)
     {
-        return db.execute_query("SELECT TOTAL((qty_in - qty_out) * unit_cost) FROM stock_layers WHERE wh_id = ?",
-                                {wh})
+        return db.execute_query("SELECT TOTAL((qty_in - qty_out) * unit_cost) FROM stock_layers WHERE wh_id = ?", {wh})
             .front()
             .value(0)
             .toDouble();
@@ -142,8 +141,8 @@ TEST(LedgerReplay, DeletingADocumentTakesLaterIssuesAgain)
         EXPECT_DOUBLE_EQ(l.value_of(x2.doc_id), 50);
         EXPECT_DOUBLE_EQ(l.stock_value(l.w1), 100);  // 5 @ 20 remain
         // The log keeps what the deletion did to the later document.
-        const Rows logged = l.db.execute_query(
-            "SELECT what, doc_no FROM change_log WHERE kind = 'DOCUMENT_RECOSTED' ORDER BY id");
+        const Rows logged =
+            l.db.execute_query("SELECT what, doc_no FROM change_log WHERE kind = 'DOCUMENT_RECOSTED' ORDER BY id");
         ASSERT_EQ(logged.size(), 1u);
         EXPECT_EQ(logged[0].text("doc_no"), "D-004");
         EXPECT_EQ(logged[0].text("what"), QString::fromUtf8("D-004: 100.00 USD → 50.00 USD"));
@@ -280,8 +279,7 @@ TEST(LedgerReplay, RandomPostingsAndDeletionsEqualAFreshReplay)
             const QVariant lot = lots[pick(2)];
             try {
                 if (op < 4) {
-                    l.entry(item, place.wh, place.loc, 1 + pick(8), 1 + pick(50) * 0.5, date, currencies[pick(2)],
-                            lot);
+                    l.entry(item, place.wh, place.loc, 1 + pick(8), 1 + pick(50) * 0.5, date, currencies[pick(2)], lot);
                 } else if (op < 8) {
                     // One to three lines from one place, of any item and lot there, each within
                     // what the lines before it left.
@@ -329,7 +327,8 @@ TEST(LedgerReplay, RandomPostingsAndDeletionsEqualAFreshReplay)
                         post_transfer(l.db, r);
                     }
                 } else {
-                    const Rows docs = l.db.execute_query("SELECT id, doc_type FROM documents ORDER BY random() LIMIT 1");
+                    const Rows docs =
+                        l.db.execute_query("SELECT id, doc_type FROM documents ORDER BY random() LIMIT 1");
                     if (docs.empty()) {
                         continue;
                     }

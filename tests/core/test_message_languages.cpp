@@ -72,7 +72,8 @@ std::vector<Builder> builders()
         {"logged master data", subject(kind::MASTER_CHANGED, QStringLiteral("warehouses W1"))},
         {"logged reset", subject(kind::RESET, QStringLiteral("all data"))},
         {"entry form", [entry](const Localization& l) { return tarvo::entry_form_problem(entry, l); }},
-        {"exit form", [exit_without_warehouse](const Localization& l) { return tarvo::exit_form_problem(exit_without_warehouse, l); }},
+        {"exit form", [exit_without_warehouse](
+                          const Localization& l) { return tarvo::exit_form_problem(exit_without_warehouse, l); }},
         {"transfer form", [transfer](const Localization& l) { return tarvo::transfer_form_problem(transfer, l); }},
         {"text limit", [long_note](const Localization& l) { return tarvo::entry_form_problem(long_note, l); }},
         {"number taken", [](const Localization& l) { return tarvo::document_number_taken_text("UL-1", l); }},
@@ -82,12 +83,27 @@ std::vector<Builder> builders()
         {"import negative", refusal(qty, QStringLiteral("doc_lines"), -1.0)},
         {"import date", refusal(day, QStringLiteral("documents"), QStringLiteral("sutra"))},
         {"import row", [](const Localization& l) { return tarvo::row_refusal(l, 4, QStringLiteral("x")); }},
-        {"busy", [](const Localization& l) { return tarvo::failure_words(tarvo::DatabaseError(QStringLiteral("database is locked"), tarvo::ErrorKind::Busy), l); }},
-        {"full", [](const Localization& l) { return tarvo::failure_words(tarvo::DatabaseError(QStringLiteral("database or disk is full"), tarvo::ErrorKind::Full), l); }},
+        {"busy",
+         [](const Localization& l) {
+             return tarvo::failure_words(
+                 tarvo::DatabaseError(QStringLiteral("database is locked"), tarvo::ErrorKind::Busy), l);
+         }},
+        {"full",
+         [](const Localization& l) {
+             return tarvo::failure_words(
+                 tarvo::DatabaseError(QStringLiteral("database or disk is full"), tarvo::ErrorKind::Full), l);
+         }},
         {"read-only",
-         [](const Localization& l) { return tarvo::failure_words(tarvo::DatabaseError(QStringLiteral("attempt to write a readonly database"), tarvo::ErrorKind::ReadOnly), l); }},
+         [](const Localization& l) {
+             return tarvo::failure_words(tarvo::DatabaseError(QStringLiteral("attempt to write a readonly database"),
+                                                              tarvo::ErrorKind::ReadOnly),
+                                         l);
+         }},
         {"cannot open",
-         [](const Localization& l) { return tarvo::failure_words(tarvo::DatabaseError(QStringLiteral("unable to open database file"), tarvo::ErrorKind::NotFound), l); }},
+         [](const Localization& l) {
+             return tarvo::failure_words(
+                 tarvo::DatabaseError(QStringLiteral("unable to open database file"), tarvo::ErrorKind::NotFound), l);
+         }},
         {"no permission",
          [](const Localization& l) {
              return tarvo::failure_words(
@@ -100,10 +116,9 @@ std::vector<Builder> builders()
          }},
         {"shortage",
          [](const Localization& l) {
-             return tarvo::failure_words(
-                 tarvo::DatabaseError(
-                     QString::fromUtf8("Nedovoljno zaliha za artikal u redu 1. Dostupno: 5.00, Traženo: 8.00")),
-                 l);
+             return tarvo::failure_words(tarvo::DatabaseError(QString::fromUtf8(
+                                             "Nedovoljno zaliha za artikal u redu 1. Dostupno: 5.00, Traženo: 8.00")),
+                                         l);
          }},
     };
 }

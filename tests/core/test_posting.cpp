@@ -351,8 +351,8 @@ TEST(ExitPosting, CandidatesAreExactlyThePlaceAndLot)
         double available;
     } cases[] = {
         {std::nullopt, QVariant(), 15}, {std::nullopt, "", 15},   {std::nullopt, "None", 15},
-        {std::nullopt, "nOnE", 15},    {std::nullopt, "A1", 16}, {std::nullopt, "a1", 0},
-        {f.l1, QVariant(), 32},        {f.l1, "A1", 64},         {f.l2, QVariant(), 0},
+        {std::nullopt, "nOnE", 15},     {std::nullopt, "A1", 16}, {std::nullopt, "a1", 0},
+        {f.l1, QVariant(), 32},         {f.l1, "A1", 64},         {f.l2, QVariant(), 0},
     };
     for (const auto& c : cases) {
         ExitRequest request;

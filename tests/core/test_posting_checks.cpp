@@ -128,8 +128,7 @@ TEST(PostingChecks, RefusalsInTheWindowLanguage)
     EXPECT_EQ(transfer_form_problem(transfer, german),
               "Für einen Transfer im selben Lager müssen die Lagerplätze verschieden sein!");
     EntryRequest entry;
-    EXPECT_EQ(entry_form_problem(entry, Localization(QStringLiteral("es"))),
-              "¡El número de documento es obligatorio!");
+    EXPECT_EQ(entry_form_problem(entry, Localization(QStringLiteral("es"))), "¡El número de documento es obligatorio!");
     EXPECT_EQ(document_number_taken_text("UL-1", Localization(QStringLiteral("zh"))), "单据编号“UL-1”已存在。");
 }
 

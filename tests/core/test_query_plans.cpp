@@ -346,13 +346,14 @@ TEST(QueryPlans, KeyFiguresReadTheOpenLayersAndTheRecentReceipts)
         if (plan.contains(QLatin1String("SCAN sl USING COVERING INDEX idx_stock_layers_open\n"))) {
             reads << QStringLiteral("open layers");
         } else if (plan.contains(QLatin1String("SCAN m "))
-                   && plan.contains(QLatin1String(
-                       "SEARCH sl USING COVERING INDEX idx_stock_layers_open (item_id=? AND wh_id=?)"))) {
+                   && plan.contains(
+                       QLatin1String("SEARCH sl USING COVERING INDEX idx_stock_layers_open (item_id=? AND wh_id=?)"))) {
             reads << QStringLiteral("pairs not moved lately");
         } else if (sql.contains(QLatin1String("stock_consumptions"))
                    && plan.contains(QLatin1String("INDEX idx_stock_layers_item (item_id=? AND wh_id=?)"))) {
             reads << QStringLiteral("a stale pair reckoned");
-        } else if (plan.contains(QLatin1String("INDEX idx_stock_layers_open_expiry (expiry_date>? AND expiry_date<?)"))) {
+        } else if (plan.contains(
+                       QLatin1String("INDEX idx_stock_layers_open_expiry (expiry_date>? AND expiry_date<?)"))) {
             reads << QStringLiteral("expiring soon");
         } else {
             ADD_FAILURE() << shown;

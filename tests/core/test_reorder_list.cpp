@@ -18,8 +18,9 @@ namespace {
 qint64 item_with(TempDatabase& t, const QString& code, double min, double max, const QVariant& packaging = {})
 {
     const qint64 id = t.add_item(code, code + QStringLiteral(" naziv"));
-    t.db().execute_query(QStringLiteral("UPDATE items SET min_qty = ?, max_qty = ?, standard_packaging = ? WHERE id = ?"),
-                         {min, max, packaging, id});
+    t.db().execute_query(
+        QStringLiteral("UPDATE items SET min_qty = ?, max_qty = ?, standard_packaging = ? WHERE id = ?"),
+        {min, max, packaging, id});
     return id;
 }
 
@@ -88,7 +89,8 @@ TEST(ReorderList, ItemsBelowTheirMinimumOverAllWarehouses)
 
     // Moving stock between warehouses changes nothing; the total decides.
     t.add_layer(plenty, w2, {}, {}, 5, 1, 0, 1);
-    t.db().execute_query("UPDATE stock_layers SET qty_out = 5 WHERE item_id = ? AND wh_id = ? AND qty_in = 5", {plenty, w1});
+    t.db().execute_query("UPDATE stock_layers SET qty_out = 5 WHERE item_id = ? AND wh_id = ? AND qty_in = 5",
+                         {plenty, w1});
     EXPECT_EQ(load_stock_kpis(t.db()).below_min_count, 2);
 
     // Partly held in two warehouses: listed with each, the suggestion from the total.

@@ -22,10 +22,11 @@ TEST(LabelPayload, ReadsBackWhatTheLabelEncodes)
           QStringLiteral("12.50")},
          "A-1"},
         // No location, no lot: the tags are followed by the next bar at once.
-        {{QStringLiteral("B7 - Matica"), QStringLiteral("Magacin 2"), QString(), QString(), QStringLiteral("5.00")}, "B7"},
+        {{QStringLiteral("B7 - Matica"), QStringLiteral("Magacin 2"), QString(), QString(), QStringLiteral("5.00")},
+         "B7"},
         // A bar and " - " inside the name stay with the item.
-        {{QStringLiteral("C-9 - Ploča | 2 - 3 mm"), QStringLiteral("Glavni"), QStringLiteral("A1"), QStringLiteral("L|1"),
-          QStringLiteral("1.00")},
+        {{QStringLiteral("C-9 - Ploča | 2 - 3 mm"), QStringLiteral("Glavni"), QStringLiteral("A1"),
+          QStringLiteral("L|1"), QStringLiteral("1.00")},
          "C-9"},
         // An item text without " - " is all code.
         {{QStringLiteral("SOLO"), QStringLiteral("W"), QString(), QStringLiteral("x"), QStringLiteral("0.25")}, "SOLO"},
@@ -47,7 +48,8 @@ TEST(LabelPayload, ReadsBackWhatTheLabelEncodes)
 
 TEST(LabelPayload, OtherTextsAreNoLabel)
 {
-    for (const char* text : {"", "8600123456789", "A-1", "ITEM|A-1", "ITEM|A-1|WH|W|LOC|L", "item|A|WH|W|LOC||LOT||QTY|1"}) {
+    for (const char* text :
+         {"", "8600123456789", "A-1", "ITEM|A-1", "ITEM|A-1|WH|W|LOC|L", "item|A|WH|W|LOC||LOT||QTY|1"}) {
         EXPECT_FALSE(parse_label_payload(QString::fromUtf8(text)).has_value()) << text;
     }
     // A label whose quantity cannot be read still names its item and place.
@@ -100,9 +102,9 @@ TEST_F(ScanLookup, PartsOfCodesAndNamesAreKnown)
 
 TEST_F(ScanLookup, LabelNamesItemPlaceLotAndQuantity)
 {
-    const QString payload = tarvo::generate_label_data(
-        {QStringLiteral("B-2 - Matica"), QStringLiteral("Servis"), QStringLiteral("R1"), QStringLiteral("K7"),
-         QStringLiteral("3.50")});
+    const QString payload =
+        tarvo::generate_label_data({QStringLiteral("B-2 - Matica"), QStringLiteral("Servis"), QStringLiteral("R1"),
+                                    QStringLiteral("K7"), QStringLiteral("3.50")});
     const auto match = resolve_scan(db, payload);
     ASSERT_TRUE(match.has_value());
     EXPECT_TRUE(match->from_label);

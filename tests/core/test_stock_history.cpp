@@ -69,8 +69,9 @@ QString doc_type_of(const Request& request)
                                                           : QStringLiteral("TRANSFER");
 }
 
-using Key = std::tuple<qint64, qint64, qint64, QString, QString>;  // item, warehouse, location (-1: none), lot, currency
-using Holdings = std::map<Key, std::pair<double, double>>;          // quantity, value
+using Key =
+    std::tuple<qint64, qint64, qint64, QString, QString>;   // item, warehouse, location (-1: none), lot, currency
+using Holdings = std::map<Key, std::pair<double, double>>;  // quantity, value
 
 Holdings holdings_of(const std::vector<StockRow>& rows)
 {
@@ -114,12 +115,15 @@ protected:
             const bool stamped = random() % 5 == 0;  // the form inventory corrections write
             DocumentHead head;
             head.doc_no = QStringLiteral("D-%1").arg(++number);
-            head.date = day.toString(Qt::ISODate) + (stamped ? QStringLiteral(" 13:30:00") : QStringLiteral("T00:00:00"));
+            head.date =
+                day.toString(Qt::ISODate) + (stamped ? QStringLiteral(" 13:30:00") : QStringLiteral("T00:00:00"));
             const qint64 item = places.items[random() % places.items.size()];
             const qint64 wh = places.warehouses[random() % places.warehouses.size()];
             const auto& locs = places.locations[wh];
             const std::optional<qint64> loc = locs[random() % locs.size()];
-            const QVariant lot = random() % 3 == 0 ? QVariant() : QVariant(random() % 2 == 0 ? QStringLiteral("P") : QStringLiteral("Q"));
+            const QVariant lot = random() % 3 == 0
+                                     ? QVariant()
+                                     : QVariant(random() % 2 == 0 ? QStringLiteral("P") : QStringLiteral("Q"));
             const Rows held = get_current_stock_context(t.db(), item, wh, loc, lot);
             double available = 0;
             for (const Row& row : held) {
@@ -200,9 +204,12 @@ TEST_F(History, StockAtTheEndOfADayIsWhatPostingTheDocumentsUpToItLeaves)
     EXPECT_GT(deleted, 3);
     // Before anything, a day that has documents (one in each date form), days between them,
     // and a day after the last.
-    std::vector<QString> days{QStringLiteral("2020-12-31"), history[10].day, history[41].day,
+    std::vector<QString> days{QStringLiteral("2020-12-31"),
+                              history[10].day,
+                              history[41].day,
                               QDate::fromString(history[70].day, Qt::ISODate).addDays(-1).toString(Qt::ISODate),
-                              history[99].day, QStringLiteral("2030-01-01")};
+                              history[99].day,
+                              QStringLiteral("2030-01-01")};
     for (const Posted& document : history) {
         if (std::holds_alternative<EntryRequest>(document.request)
             && std::get<EntryRequest>(document.request).head.date.contains(QLatin1Char(' '))) {

@@ -90,11 +90,25 @@ int file_shm_unmap(sqlite3_file* f, int remove)
     return real_of(f)->pMethods->xShmUnmap(real_of(f), remove);
 }
 
-const sqlite3_io_methods failing_methods = {
-    2,          file_close,        file_read,         file_write,      file_truncate,
-    file_sync,  file_size,         file_lock,         file_unlock,     file_check_reserved,
-    file_control, file_sector_size, file_device_characteristics, file_shm_map, file_shm_lock,
-    file_shm_barrier, file_shm_unmap, nullptr, nullptr};
+const sqlite3_io_methods failing_methods = {2,
+                                            file_close,
+                                            file_read,
+                                            file_write,
+                                            file_truncate,
+                                            file_sync,
+                                            file_size,
+                                            file_lock,
+                                            file_unlock,
+                                            file_check_reserved,
+                                            file_control,
+                                            file_sector_size,
+                                            file_device_characteristics,
+                                            file_shm_map,
+                                            file_shm_lock,
+                                            file_shm_barrier,
+                                            file_shm_unmap,
+                                            nullptr,
+                                            nullptr};
 
 int vfs_open(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* out_flags)
 {

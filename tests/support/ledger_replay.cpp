@@ -42,9 +42,9 @@ void replay_documents(Database& from, Database& to)
 {
     TransactionGuard transaction(to);
     copy_master_data(from, to);
-    const Rows documents = from.execute_query(
-        "SELECT id, doc_type, doc_no, date, wh_from, wh_to, note, cost_method FROM documents "
-        "WHERE doc_type IN ('ENTRY', 'EXIT', 'TRANSFER') ORDER BY id");
+    const Rows documents =
+        from.execute_query("SELECT id, doc_type, doc_no, date, wh_from, wh_to, note, cost_method FROM documents "
+                           "WHERE doc_type IN ('ENTRY', 'EXIT', 'TRANSFER') ORDER BY id");
     for (const Row& d : documents) {
         DocumentHead head;
         head.doc_no = d.text("doc_no");
@@ -52,8 +52,8 @@ void replay_documents(Database& from, Database& to)
         head.note = d.text("note");
         // One requested line per row: an issue line may be stored once per currency.
         std::map<qint64, Rows> rows;
-        for (const Row& l : from.execute_query("SELECT * FROM doc_lines WHERE doc_id = ? ORDER BY id",
-                                               {d.value("id")})) {
+        for (const Row& l :
+             from.execute_query("SELECT * FROM doc_lines WHERE doc_id = ? ORDER BY id", {d.value("id")})) {
             const qint64 key = l.is_null("request_row") ? -l.integer("id") : l.integer("request_row");
             rows[key].push_back(l);
         }
@@ -64,9 +64,10 @@ void replay_documents(Database& from, Database& to)
             r.wh_to = d.integer("wh_to");
             for (const auto& [key, parts] : rows) {
                 for (const Row& l : parts) {
-                    const Rows layer = from.execute_query("SELECT expiry_date FROM stock_layers WHERE source_line_id = ? "
-                                                          "AND source_doc_id = ?",
-                                                          {l.value("id"), d.value("id")});
+                    const Rows layer =
+                        from.execute_query("SELECT expiry_date FROM stock_layers WHERE source_line_id = ? "
+                                           "AND source_doc_id = ?",
+                                           {l.value("id"), d.value("id")});
                     EntryLine line;
                     line.item_id = l.integer("item_id");
                     line.qty = l.real("qty");
@@ -127,19 +128,22 @@ QStringList ledger_snapshot(Database& db)
     }
     for (const Row& r : db.execute_query(
              "SELECT d.doc_no, IFNULL(dl.request_row, -dl.id) AS row, IFNULL(dl.currency, '-') AS currency, sc.qty, "
-             "CASE WHEN sl.id IS NULL THEN '(uncovered)' ELSE " + layer_text + " END AS layer "
-             "FROM stock_consumptions sc JOIN doc_lines dl ON dl.id = sc.line_id JOIN documents d ON d.id = dl.doc_id "
-             "LEFT JOIN stock_layers sl ON sl.id = sc.layer_id")) {
-        lines << "take " + r.text("doc_no") + " row " + r.text("row") + " " + r.text("currency") + " from " +
-                     r.text("layer") + " qty " + number(r.value("qty"));
+             "CASE WHEN sl.id IS NULL THEN '(uncovered)' ELSE "
+             + layer_text
+             + " END AS layer "
+               "FROM stock_consumptions sc JOIN doc_lines dl ON dl.id = sc.line_id JOIN documents d ON d.id = "
+               "dl.doc_id "
+               "LEFT JOIN stock_layers sl ON sl.id = sc.layer_id")) {
+        lines << "take " + r.text("doc_no") + " row " + r.text("row") + " " + r.text("currency") + " from "
+                     + r.text("layer") + " qty " + number(r.value("qty"));
     }
     for (const Row& r : db.execute_query(
              "SELECT d.doc_no, IFNULL(dl.request_row, -dl.id) AS row, dl.item_id, dl.loc_from, dl.loc_to, dl.lot, "
              "dl.qty, dl.unit_price, dl.currency FROM doc_lines dl JOIN documents d ON d.id = dl.doc_id")) {
-        lines << "line " + r.text("doc_no") + " row " + r.text("row") + " item " + r.text("item_id") + " " +
-                     text(r.value("loc_from")) + ">" + text(r.value("loc_to")) + " lot " + text(r.value("lot")) +
-                     " qty " + number(r.value("qty")) + " at " + number(r.value("unit_price")) + " " +
-                     text(r.value("currency"));
+        lines << "line " + r.text("doc_no") + " row " + r.text("row") + " item " + r.text("item_id") + " "
+                     + text(r.value("loc_from")) + ">" + text(r.value("loc_to")) + " lot " + text(r.value("lot"))
+                     + " qty " + number(r.value("qty")) + " at " + number(r.value("unit_price")) + " "
+                     + text(r.value("currency"));
     }
     lines.sort();
     return lines;

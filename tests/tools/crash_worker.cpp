@@ -120,8 +120,8 @@ private:
 
     double created_quantity(qint64 doc_id)
     {
-        return db_.execute_query(QStringLiteral("SELECT TOTAL(qty_in) FROM stock_layers WHERE source_doc_id = ?"),
-                                 {doc_id})
+        return db_
+            .execute_query(QStringLiteral("SELECT TOTAL(qty_in) FROM stock_layers WHERE source_doc_id = ?"), {doc_id})
             .front()
             .value(0)
             .toDouble();

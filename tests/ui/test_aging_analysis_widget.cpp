@@ -100,13 +100,14 @@ TEST(AgingAnalysisWidget, BucketsSummaryDetailAndDeadStock)
     // Age order; two currencies are never added: each bucket lists its values and its share of
     // each currency's own total (USD 5,000 in five buckets, EUR 1,234,500 in one).
     EXPECT_EQ(w.summary_table()->horizontalHeaderItem(3)->text(), "Procenat (po valuti)");
-    EXPECT_EQ(summary_rows(w), QStringList({
-                                   "0-30 dana | 10.00 kom | 1,000.00 USD | 20.0% USD",
-                                   "31-90 dana | 10.00 kom | 1,000.00 USD | 20.0% USD",
-                                   "91-180 dana | 1244.50 kom | 1,234,500.00 EUR · 1,000.00 USD | 100.0% EUR · 20.0% USD",
-                                   "181-365 dana | 10.00 kom | 1,000.00 USD | 20.0% USD",
-                                   "365+ dana | 10.00 kom | 1,000.00 USD | 20.0% USD",
-                               }));
+    EXPECT_EQ(summary_rows(w),
+              QStringList({
+                  "0-30 dana | 10.00 kom | 1,000.00 USD | 20.0% USD",
+                  "31-90 dana | 10.00 kom | 1,000.00 USD | 20.0% USD",
+                  "91-180 dana | 1244.50 kom | 1,234,500.00 EUR · 1,000.00 USD | 100.0% EUR · 20.0% USD",
+                  "181-365 dana | 10.00 kom | 1,000.00 USD | 20.0% USD",
+                  "365+ dana | 10.00 kom | 1,000.00 USD | 20.0% USD",
+              }));
 
     QStringList detail = model_rows(w.detail_model());
     ASSERT_EQ(detail.size(), 6);
@@ -273,10 +274,9 @@ TEST(AgingAnalysisWidget, ExportWritesTheShownTables)
                   + " 00:00:00;400; | "
                     "B - Ključ;Glavno;;L7;3;1;USD;3;"
                   + date_b + " 00:00:00;5;");
-    EXPECT_EQ(lines[2],
-              "Dead Stock: Artikal;Skladište;Lokacija;Količina;Vrednost USD;Poslednji ulaz;Poslednji izlaz;"
-              "Dana bez kretanja | A - Šraf;Glavno;;1500;3000;"
-                  + date_a + " 00:00:00;;400");
+    EXPECT_EQ(lines[2], "Dead Stock: Artikal;Skladište;Lokacija;Količina;Vrednost USD;Poslednji ulaz;Poslednji izlaz;"
+                        "Dana bez kretanja | A - Šraf;Glavno;;1500;3000;"
+                            + date_a + " 00:00:00;;400");
     EXPECT_EQ(lines[3], "header: True thin thin center top int");
     const auto summary = openpyxl::read_sheet(path, "Pregled po starosti");
     ASSERT_EQ(summary.size(), 6u);

@@ -228,7 +228,8 @@ TEST(BackupDialog, Restore)
     dialog.restore_button()->click();
     EXPECT_EQ(prompts.last().kind, Kind::Critical);
     EXPECT_EQ(prompts.last().title, "Greška");
-    EXPECT_EQ(prompts.last().text, "Greška pri učitavanju backup-a:\nRestore failed: Izabrana datoteka nije baza ovog programa");
+    EXPECT_EQ(prompts.last().text,
+              "Greška pri učitavanju backup-a:\nRestore failed: Izabrana datoteka nije baza ovog programa");
     EXPECT_EQ(bytes_of(t.path()), current);
     EXPECT_FALSE(dialog.restored());
     EXPECT_NE(dialog.result(), QDialog::Accepted);

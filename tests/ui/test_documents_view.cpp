@@ -329,8 +329,10 @@ TEST(DocumentsView, DeletionAsksReportsAndRefreshes)
         const char* word;
         const char* done;
     } cases[] = {
-        {"IZ-1", "izlaz", "Izlaz je uspešno obrisan!"},       {"TR-1", "transfer", "Transfer je uspešno obrisan!"},
-        {"UL-1", "ulaz", "Ulaz je uspešno obrisan!"},         {"KOR-1", "korekcioni dokument", "Korekcioni dokument je uspešno obrisan!"},
+        {"IZ-1", "izlaz", "Izlaz je uspešno obrisan!"},
+        {"TR-1", "transfer", "Transfer je uspešno obrisan!"},
+        {"UL-1", "ulaz", "Ulaz je uspešno obrisan!"},
+        {"KOR-1", "korekcioni dokument", "Korekcioni dokument je uspešno obrisan!"},
         {"PO-1", "dokument", "Dokument je uspešno obrisan!"},
     };
     QSignalSpy stock_changed(f.view, &DocumentsView::stock_changed);

@@ -37,7 +37,6 @@ using posting_form::ISSUE_LOT;
 using posting_form::ISSUE_QUANTITY;
 using namespace posting_fixture;
 
-
 TEST(EntryForm, TypedKeyByKey)
 {
     Fixture f;
@@ -176,8 +175,9 @@ TEST(EntryForm, DatesTypedAsWrittenAndAnOptionalExpiry)
         const char* typed;
         QDate date;
     } cases[] = {
-        {"31.12.2027", QDate(2027, 12, 31)}, {"1.2.2025", QDate(2025, 2, 1)},  {"05.03.26", QDate(2026, 3, 5)},
-        {"31122027", QDate(2027, 12, 31)},   {"2027-06-30", QDate(2027, 6, 30)}, {"7.8.", QDate(QDate::currentDate().year(), 8, 7)},
+        {"31.12.2027", QDate(2027, 12, 31)}, {"1.2.2025", QDate(2025, 2, 1)},
+        {"05.03.26", QDate(2026, 3, 5)},     {"31122027", QDate(2027, 12, 31)},
+        {"2027-06-30", QDate(2027, 6, 30)},  {"7.8.", QDate(QDate::currentDate().year(), 8, 7)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -271,8 +271,8 @@ TEST(IssueForms, LabelScansFillItemPlaceAndLot)
 
         // Another place than the first line's: refused, nothing changes.
         typing::scan(tarvo::generate_label_data({"A-1 - Vijak", "Glavno", "", "", "4.00"}));
-        EXPECT_EQ(notes.last(), QString::fromUtf8("Etiketa je sa drugog mesta nego stavke dokumenta: ") +
-                                    tarvo::generate_label_data({"A-1 - Vijak", "Glavno", "", "", "4.00"}));
+        EXPECT_EQ(notes.last(), QString::fromUtf8("Etiketa je sa drugog mesta nego stavke dokumenta: ")
+                                    + tarvo::generate_label_data({"A-1 - Vijak", "Glavno", "", "", "4.00"}));
         EXPECT_EQ(warehouses->currentData().toLongLong(), f.w2);
         EXPECT_FALSE(item_cell(table, 1)->item_id().has_value());
         // The same place: the item without lot is taken there.
@@ -311,7 +311,7 @@ TEST(EntryForm, AnItemCellLeftByAClickShowsWhatIsChosen)
     EntryDialog dialog(f.db);
     typing::show_active(&dialog);
     QTableWidget* table = dialog.items_table();
-    typing::keys("matica");  // one item holds it: taken
+    typing::keys("matica");       // one item holds it: taken
     typing::key(Qt::Key_Escape);  // the offered list closes (as a first click outside does)
     QTest::mouseClick(cell<QLineEdit>(table, 0, EntryDialog::LOT), Qt::LeftButton);
     typing::settle();

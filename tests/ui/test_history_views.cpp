@@ -106,7 +106,8 @@ TEST_F(HistoryViews, EnterOnAStockRowOpensItsCardEndingOnTheRowsFigures)
         const int last = card.model()->rowCount() - 1;
         balance = card.model()->index(last, StockCardModel::Balance).data().toString();
         value = card.model()->index(last, StockCardModel::BalanceValue).data().toString();
-        EXPECT_TRUE(card.selection_label()->text().contains("A-1 - Vijak")) << card.selection_label()->text().toStdString();
+        EXPECT_TRUE(card.selection_label()->text().contains("A-1 - Vijak"))
+            << card.selection_label()->text().toStdString();
         return int(QDialog::Accepted);
     });
     view->stock_table()->setFocus();
@@ -139,7 +140,7 @@ TEST_F(HistoryViews, TheWindowsSlotNarrowsTheCardToWhatItIsGiven)
     };
     const Case cases[] = {
         {0, QVariant(), QVariant(), {"UL-1", "UL-2", "IZ-1", "IZ-1", "UL-3"}},
-        {wh, QVariant(qint64(0)), QVariant(), {"UL-3"}},            // stock without a location
+        {wh, QVariant(qint64(0)), QVariant(), {"UL-3"}},  // stock without a location
         {wh, QVariant(loc), QVariant(), {"UL-1", "UL-2", "IZ-1", "IZ-1"}},
         {0, QVariant(), QVariant(QString("")), {"UL-1", "UL-2", "IZ-1", "IZ-1"}},  // without a lot
         {0, QVariant(), QVariant(QString("P9")), {"UL-3"}},

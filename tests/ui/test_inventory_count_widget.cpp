@@ -842,8 +842,8 @@ TEST_F(CountView, TypedAndScannedLineAfterLine)
     typing::keys("5");
     typing::key(Qt::Key_Return);
     std::map<QString, double> counted;
-    for (const Row& row : t.db().execute_query(
-             "SELECT i.code, l.counted_qty FROM inventory_lines l JOIN items i ON i.id = l.item_id")) {
+    for (const Row& row :
+         t.db().execute_query("SELECT i.code, l.counted_qty FROM inventory_lines l JOIN items i ON i.id = l.item_id")) {
         counted[row.text("code")] = row.real("counted_qty");
     }
     EXPECT_EQ(counted, (std::map<QString, double>{{"A100", 7}, {"B200", 2}, {"C300", 5}}));
@@ -863,7 +863,8 @@ TEST_F(CountView, TypedAndScannedLineAfterLine)
     typing::scan("NEMA-9");
     EXPECT_EQ(notes.last(), "Nepoznat kod: NEMA-9");
     typing::scan(tarvo::generate_label_data({"A100 - Vijak", "Drugo", "", "", "1.00"}));
-    EXPECT_EQ(notes.last(), QString::fromUtf8("Etiketa je iz drugog skladišta: ITEM|A100 - Vijak|WH|Drugo|LOC||LOT||QTY|1.00"));
+    EXPECT_EQ(notes.last(),
+              QString::fromUtf8("Etiketa je iz drugog skladišta: ITEM|A100 - Vijak|WH|Drugo|LOC||LOT||QTY|1.00"));
     EXPECT_EQ(model().rowCount(), 3);
     EXPECT_TRUE(prompts.seen.empty()) << prompts.texts().join(" | ").toStdString();
 

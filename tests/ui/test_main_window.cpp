@@ -343,7 +343,8 @@ TEST_F(MainWindowTest, DeadStockRowsOpenAnExitAndTheStockCard)
     tarvo::Database& db = window->database();
     const qint64 wh = db.execute_insert("INSERT INTO warehouses (code, name) VALUES ('W1', 'Glavno')");
     const qint64 loc = db.execute_insert("INSERT INTO locations (wh_id, code) VALUES (?, 'A-01')", {wh});
-    const qint64 item = db.execute_insert("INSERT INTO items (code, name, type, uom) VALUES ('OLD', 'Staro', 'MAT', 'kom')");
+    const qint64 item =
+        db.execute_insert("INSERT INTO items (code, name, type, uom) VALUES ('OLD', 'Staro', 'MAT', 'kom')");
     db.execute_insert("INSERT INTO stock_layers (item_id, wh_id, loc_id, lot, qty_in, unit_cost, date_in) "
                       "VALUES (?, ?, ?, 'L9', 7, 2, datetime('now', '-300 days'))",
                       {item, wh, loc});
@@ -391,7 +392,8 @@ TEST_F(MainWindowTest, ShortcutsOpenWhatTheHelpPageLists)
 {
     tarvo::Database& db = window->database();
     const qint64 wh = db.execute_insert("INSERT INTO warehouses (code, name) VALUES ('W1', 'Glavno')");
-    const qint64 item = db.execute_insert("INSERT INTO items (code, name, type, uom) VALUES ('A-1', 'Vijak', 'MAT', 'kom')");
+    const qint64 item =
+        db.execute_insert("INSERT INTO items (code, name, type, uom) VALUES ('A-1', 'Vijak', 'MAT', 'kom')");
     tarvo::EntryRequest entry;
     entry.head.doc_no = "UL-1";
     entry.head.date = "2026-01-05T00:00:00";
@@ -448,9 +450,9 @@ TEST_F(MainWindowTest, ShortcutsOpenWhatTheHelpPageLists)
     window->show_view("reports");
     press(Qt::Key_N, Qt::ControlModifier);  // nothing to make there
     press(Qt::Key_F1);
-    EXPECT_EQ(opened, QStringList({"Novi ulaz", "Novi izlaz", "Novi transfer", "Novi ulaz", "Novi popis",
-                                   "Novi artikal", QString::fromUtf8("Novo skladište"),
-                                   QString::fromUtf8("Prečice na tastaturi")}));
+    EXPECT_EQ(opened,
+              QStringList({"Novi ulaz", "Novi izlaz", "Novi transfer", "Novi ulaz", "Novi popis", "Novi artikal",
+                           QString::fromUtf8("Novo skladište"), QString::fromUtf8("Prečice na tastaturi")}));
 
     // Ctrl+P in the documents view prints the selected document (its file is asked for).
     window->show_view("documents");

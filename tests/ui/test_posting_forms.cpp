@@ -270,8 +270,10 @@ TEST(EntryForm, DatabaseRefusalIsReportedAndRolledBack)
     dialog.save_button()->click();
     EXPECT_EQ(prompts.last().kind, prompts::Kind::Critical);
     EXPECT_EQ(prompts.last().title, QString::fromUtf8("Greška"));
-    EXPECT_EQ(prompts.last().text, QString::fromUtf8("Greška pri čuvanju: Artikal, skladište ili lokacija iz forme u međuvremenu su obrisani. "
-                                       "Zatvorite formu i otvorite je ponovo."));
+    EXPECT_EQ(
+        prompts.last().text,
+        QString::fromUtf8("Greška pri čuvanju: Artikal, skladište ili lokacija iz forme u međuvremenu su obrisani. "
+                          "Zatvorite formu i otvorite je ponovo."));
     EXPECT_EQ(f.db.transaction_depth(), 0);
     EXPECT_EQ(f.count("documents"), 0);
     EXPECT_NE(dialog.result(), QDialog::Accepted);
@@ -351,8 +353,9 @@ TEST(ExitForm, OffersOnlyThePlacesAndLotsThatHoldStock)
     EXPECT_EQ(cell<QDoubleSpinBox>(table, 0, ISSUE_QUANTITY)->value(), 0);
 
     select_data(dialog.location_combo(), f.l1);
-    EXPECT_EQ(combo_texts(item_cell(table, 0)),
-              QStringList({"A-1 - Vijak (Dostupno: 2.00)", QString::fromUtf8("A-1 - Vijak · Lot K1 (Dostupno: 10.00)")}));
+    EXPECT_EQ(
+        combo_texts(item_cell(table, 0)),
+        QStringList({"A-1 - Vijak (Dostupno: 2.00)", QString::fromUtf8("A-1 - Vijak · Lot K1 (Dostupno: 10.00)")}));
     fill_issue_line(table, 0, QString::fromUtf8("A-1 - Vijak · Lot K1 (Dostupno: 10.00)"), 8);
     EXPECT_EQ(cell<QComboBox>(table, 0, ISSUE_LOT)->currentText(), "K1");
     dialog.save_exit();
@@ -447,10 +450,8 @@ TEST(ExitForm, ValidationMessages)
         double qty;
         const char* text;
     } cases[] = {
-        {true, "", true, 1, "Broj dokumenta je obavezan!"},
-        {false, "IZ-1", true, 1, "Izaberite skladište!"},
-        {true, "IZ-1", false, 0, "Dodajte bar jednu stavku!"},
-        {true, "IZ-1", false, 1, "Izaberite artikal u redu 1!"},
+        {true, "", true, 1, "Broj dokumenta je obavezan!"},    {false, "IZ-1", true, 1, "Izaberite skladište!"},
+        {true, "IZ-1", false, 0, "Dodajte bar jednu stavku!"}, {true, "IZ-1", false, 1, "Izaberite artikal u redu 1!"},
         {true, "IZ-1", true, 0, "Unesite količinu u redu 1!"},
     };
     for (const auto& c : cases) {

@@ -54,8 +54,8 @@ void record_document(Database& db, const QString& kind, qint64 doc_id)
         return;
     }
     const QString doc_no = document.value(QStringLiteral("doc_no")).toString();
-    append_change(db, {kind, document.value(QStringLiteral("doc_type")).toString() + QLatin1Char(' ') + doc_no,
-                       doc_no, document_item_codes(document), document});
+    append_change(db, {kind, document.value(QStringLiteral("doc_type")).toString() + QLatin1Char(' ') + doc_no, doc_no,
+                       document_item_codes(document), document});
 }
 
 QJsonObject count_snapshot(Database& db, qint64 count_id)
@@ -107,8 +107,7 @@ QString master_what(const QString& table, const QJsonObject& row)
 
 QStringList master_items(const QString& table, const QJsonObject& row)
 {
-    return table == QLatin1String("items") ? QStringList{row.value(QStringLiteral("code")).toString()}
-                                           : QStringList{};
+    return table == QLatin1String("items") ? QStringList{row.value(QStringLiteral("code")).toString()} : QStringList{};
 }
 
 }  // namespace
@@ -195,7 +194,10 @@ void record_master_deleted(Database& db, const QString& table, qint64 id)
 
 void record_import(Database& db, const QString& table, const QString& file, int added, int updated, int refused)
 {
-    append_change(db, {change_kind::IMPORT, table + QLatin1Char(' ') + QFileInfo(file).fileName(), QString(), {},
+    append_change(db, {change_kind::IMPORT,
+                       table + QLatin1Char(' ') + QFileInfo(file).fileName(),
+                       QString(),
+                       {},
                        QJsonObject{{QStringLiteral("table"), table},
                                    {QStringLiteral("file"), file},
                                    {QStringLiteral("added"), added},
@@ -205,13 +207,20 @@ void record_import(Database& db, const QString& table, const QString& file, int 
 
 void record_restore(Database& db, const QString& backup_file, const QString& copy_aside)
 {
-    append_change(db, {change_kind::RESTORE, QFileInfo(backup_file).fileName(), QString(), {},
-                       QJsonObject{{QStringLiteral("backup"), backup_file}, {QStringLiteral("copy_aside"), copy_aside}}});
+    append_change(db,
+                  {change_kind::RESTORE,
+                   QFileInfo(backup_file).fileName(),
+                   QString(),
+                   {},
+                   QJsonObject{{QStringLiteral("backup"), backup_file}, {QStringLiteral("copy_aside"), copy_aside}}});
 }
 
 void record_bulk_delete(Database& db, const QString& table, int rows)
 {
-    append_change(db, {change_kind::BULK_DELETE, table, QString(), {},
+    append_change(db, {change_kind::BULK_DELETE,
+                       table,
+                       QString(),
+                       {},
                        QJsonObject{{QStringLiteral("table"), table}, {QStringLiteral("rows"), rows}}});
 }
 

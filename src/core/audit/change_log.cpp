@@ -48,13 +48,19 @@ ChangeLogEntry entry_from(const Row& row)
 
 const QStringList& change_kinds()
 {
-    static const QStringList kinds{change_kind::POSTING,        change_kind::DOCUMENT_DELETED,
+    static const QStringList kinds{change_kind::POSTING,
+                                   change_kind::DOCUMENT_DELETED,
                                    change_kind::DOCUMENT_RECOSTED,
-                                   change_kind::COUNT_CREATED,  change_kind::COUNT_CLOSED,
-                                   change_kind::COUNT_UNLOCKED, change_kind::COUNT_DELETED,
-                                   change_kind::MASTER_CREATED, change_kind::MASTER_CHANGED,
-                                   change_kind::MASTER_DELETED, change_kind::IMPORT,
-                                   change_kind::RESTORE,        change_kind::BULK_DELETE,
+                                   change_kind::COUNT_CREATED,
+                                   change_kind::COUNT_CLOSED,
+                                   change_kind::COUNT_UNLOCKED,
+                                   change_kind::COUNT_DELETED,
+                                   change_kind::MASTER_CREATED,
+                                   change_kind::MASTER_CHANGED,
+                                   change_kind::MASTER_DELETED,
+                                   change_kind::IMPORT,
+                                   change_kind::RESTORE,
+                                   change_kind::BULK_DELETE,
                                    change_kind::RESET};
     return kinds;
 }
@@ -62,8 +68,9 @@ const QStringList& change_kinds()
 QString change_hash(const ChangeLogEntry& entry)
 {
     // A JSON array keeps the fields apart: no text of one field can pass for another's.
-    const QJsonArray content{entry.at,       entry.who, entry.kind, entry.what, entry.doc_no,
-                             joined_items(entry.items), entry.snapshot, entry.prev_hash};
+    const QJsonArray content{entry.at,       entry.who,      entry.kind,
+                             entry.what,     entry.doc_no,   joined_items(entry.items),
+                             entry.snapshot, entry.prev_hash};
     const QByteArray bytes = QJsonDocument(content).toJson(QJsonDocument::Compact);
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
 }
@@ -96,22 +103,21 @@ std::vector<ChainProblem> check_change_log(Database& db)
 {
     std::vector<ChainProblem> problems;
     QString previous = QString(QLatin1String(""));
-    db.for_each_row(QStringLiteral("SELECT %1 FROM change_log ORDER BY id").arg(QLatin1String(ENTRY_COLUMNS)), {},
-                    [&](const Row& row) {
-                        const ChangeLogEntry entry = entry_from(row);
-                        if (entry.prev_hash != previous) {
-                            problems.push_back(
-                                {entry.id, QStringLiteral("Dnevnik izmena: zapis %1 ne nastavlja lanac (zapis pre "
-                                                          "njega je izmenjen ili uklonjen)")
-                                               .arg(entry.id)});
-                        }
-                        if (change_hash(entry) != entry.hash) {
-                            problems.push_back(
-                                {entry.id,
-                                 QStringLiteral("Dnevnik izmena: zapis %1 je izmenjen posle upisa").arg(entry.id)});
-                        }
-                        previous = entry.hash;
-                    });
+    db.for_each_row(
+        QStringLiteral("SELECT %1 FROM change_log ORDER BY id").arg(QLatin1String(ENTRY_COLUMNS)), {},
+        [&](const Row& row) {
+            const ChangeLogEntry entry = entry_from(row);
+            if (entry.prev_hash != previous) {
+                problems.push_back({entry.id, QStringLiteral("Dnevnik izmena: zapis %1 ne nastavlja lanac (zapis pre "
+                                                             "njega je izmenjen ili uklonjen)")
+                                                  .arg(entry.id)});
+            }
+            if (change_hash(entry) != entry.hash) {
+                problems.push_back(
+                    {entry.id, QStringLiteral("Dnevnik izmena: zapis %1 je izmenjen posle upisa").arg(entry.id)});
+            }
+            previous = entry.hash;
+        });
     return problems;
 }
 

@@ -41,11 +41,11 @@ struct ChangeLogEntry {
     QString who;
     QString kind;
     QString what;
-    QString doc_no;       // the document or count the change is about, else empty
-    QStringList items;    // codes of the items it touched
-    QString snapshot;     // compact JSON
-    QString prev_hash;    // hash of the entry before (empty for the first)
-    QString hash;         // SHA-256 of this entry's content and prev_hash, hex
+    QString doc_no;     // the document or count the change is about, else empty
+    QStringList items;  // codes of the items it touched
+    QString snapshot;   // compact JSON
+    QString prev_hash;  // hash of the entry before (empty for the first)
+    QString hash;       // SHA-256 of this entry's content and prev_hash, hex
 };
 
 struct NewChange {
@@ -73,11 +73,11 @@ struct ChainProblem {
 std::vector<ChainProblem> check_change_log(Database& db);
 
 struct ChangeLogFilter {
-    QString from;     // YYYY-MM-DD, the first day shown; empty: no limit
-    QString to;       // YYYY-MM-DD, the last day shown
-    QString kind;     // one of change_kinds(), empty: every kind
+    QString from;       // YYYY-MM-DD, the first day shown; empty: no limit
+    QString to;         // YYYY-MM-DD, the last day shown
+    QString kind;       // one of change_kinds(), empty: every kind
     QString item_code;  // exact code of an item the change touched
-    QString doc_no;   // part of the document or count number
+    QString doc_no;     // part of the document or count number
     bool newest_first = true;
 };
 

@@ -72,13 +72,11 @@ std::optional<LoggedDocument> logged_document(const ChangeLogEntry& entry)
     data.wh_to_name = to.value(QStringLiteral("name")).toString();
     for (const QJsonValue& value : document.value(QStringLiteral("lines")).toArray()) {
         const QJsonObject line = value.toObject();
-        data.lines.push_back({line.value(QStringLiteral("item_code")).toString(),
-                              line.value(QStringLiteral("item_name")).toString(),
-                              line.value(QStringLiteral("uom")).toString(),
-                              line.value(QStringLiteral("location")).toString(),
-                              line.value(QStringLiteral("lot")).toString(), line.value(QStringLiteral("qty")).toDouble(),
-                              line.value(QStringLiteral("unit_price")).toDouble(),
-                              line.value(QStringLiteral("currency")).toString()});
+        data.lines.push_back(
+            {line.value(QStringLiteral("item_code")).toString(), line.value(QStringLiteral("item_name")).toString(),
+             line.value(QStringLiteral("uom")).toString(), line.value(QStringLiteral("location")).toString(),
+             line.value(QStringLiteral("lot")).toString(), line.value(QStringLiteral("qty")).toDouble(),
+             line.value(QStringLiteral("unit_price")).toDouble(), line.value(QStringLiteral("currency")).toString()});
     }
     return logged;
 }

@@ -35,8 +35,8 @@ QString failure_words(ErrorKind kind, const QString& message, const Localization
         return l10n.get(QLatin1String(key));
     }
     // The posting's refusal of a line without enough stock, said in the window's language.
-    static const QRegularExpression shortage(QStringLiteral(
-        "^Nedovoljno zaliha za artikal u redu (\\d+)\\. Dostupno: ([-0-9.]+), Traženo: ([-0-9.]+)$"));
+    static const QRegularExpression shortage(
+        QStringLiteral("^Nedovoljno zaliha za artikal u redu (\\d+)\\. Dostupno: ([-0-9.]+), Traženo: ([-0-9.]+)$"));
     const QRegularExpressionMatch match = shortage.match(message);
     if (match.hasMatch()) {
         return l10n.get(QStringLiteral("doc_insufficient_stock"))

@@ -9,13 +9,14 @@ const TextRows& exchange_text_rows()
 {
     static const TextRows rows{
         {"xlsx_cell_refused", "Red %1, kolona %2, vrednost \"%3\": %4", "Row %1, column %2, value \"%3\": %4",
-         "Fila %1, columna %2, valor \"%3\": %4", "Zeile %1, Spalte %2, Wert \"%3\": %4", "第 %1 行，列 %2，值“%3”：%4"},
+         "Fila %1, columna %2, valor \"%3\": %4", "Zeile %1, Spalte %2, Wert \"%3\": %4",
+         "第 %1 行，列 %2，值“%3”：%4"},
         {"xlsx_row_refused", "Red %1: %2", "Row %1: %2", "Fila %1: %2", "Zeile %1: %2", "第 %1 行：%2"},
         {"xlsx_reason_not_number", "nije broj", "not a number", "no es un número", "keine Zahl", "不是数字"},
         {"xlsx_reason_negative", "ne sme biti negativan broj", "must not be negative", "no puede ser negativo",
          "darf nicht negativ sein", "不能为负数"},
-        {"xlsx_reason_not_integer", "nije ceo broj", "not a whole number", "no es un número entero",
-         "keine ganze Zahl", "不是整数"},
+        {"xlsx_reason_not_integer", "nije ceo broj", "not a whole number", "no es un número entero", "keine ganze Zahl",
+         "不是整数"},
         {"xlsx_reason_not_date", "nije datum (GGGG-MM-DD ili DD.MM.GGGG.)", "not a date (YYYY-MM-DD or DD.MM.YYYY)",
          "no es una fecha (AAAA-MM-DD o DD.MM.AAAA)", "kein Datum (JJJJ-MM-TT oder TT.MM.JJJJ)",
          "不是日期（YYYY-MM-DD 或 DD.MM.YYYY）"},
@@ -34,7 +35,8 @@ const TextRows& exchange_text_rows()
          "表 %1 中没有此 id 的行"},
         {"xlsx_reason_taken", "već postoji", "already exists", "ya existe", "existiert bereits", "已存在"},
         {"xlsx_reason_refused", "baza podataka nije prihvatila red (%1)", "the database refused the row (%1)",
-         "la base de datos rechazó la fila (%1)", "die Datenbank hat die Zeile abgelehnt (%1)", "数据库拒绝了此行（%1）"},
+         "la base de datos rechazó la fila (%1)", "die Datenbank hat die Zeile abgelehnt (%1)",
+         "数据库拒绝了此行（%1）"},
         {"xlsx_nothing_imported", "Nijedan red nije uvezen; ništa nije promenjeno.",
          "No row could be imported; nothing was changed.", "No se pudo importar ninguna fila; no se cambió nada.",
          "Keine Zeile konnte importiert werden; nichts wurde geändert.", "没有任何行被导入；未做任何更改。"},
@@ -58,10 +60,12 @@ const TextRows& exchange_text_rows()
          "Die Datenbank ist belegt: Ein anderes Programm speichert gerade und war nach 5 Sekunden nicht fertig. Nichts "
          "wurde gespeichert; versuchen Sie es in einigen Augenblicken erneut.",
          "数据库正忙：另一个程序正在保存更改，5 秒后仍未完成。未保存任何内容；请稍后重试。"},
-        {"failure_disk_full", "Na disku nema dovoljno mesta. Ništa nije sačuvano; oslobodite prostor i pokušajte ponovo.",
+        {"failure_disk_full",
+         "Na disku nema dovoljno mesta. Ništa nije sačuvano; oslobodite prostor i pokušajte ponovo.",
          "The disk is full. Nothing was saved; free some space and try again.",
          "El disco está lleno. No se guardó nada; libere espacio e inténtelo de nuevo.",
-         "Der Datenträger ist voll. Nichts wurde gespeichert; geben Sie Speicherplatz frei und versuchen Sie es erneut.",
+         "Der Datenträger ist voll. Nichts wurde gespeichert; geben Sie Speicherplatz frei und versuchen Sie es "
+         "erneut.",
          "磁盘已满。未保存任何内容；请释放空间后重试。"},
         {"failure_read_only",
          "Baza se ne može menjati: datoteka ili njen folder su samo za čitanje. Ništa nije sačuvano; proverite dozvole "
@@ -89,8 +93,7 @@ const TextRows& exchange_text_rows()
          "Sie haben keine Berechtigung für die Datenbankdatei. Nichts wurde gespeichert; prüfen Sie die "
          "Berechtigungen.",
          "您没有使用数据库文件的权限。未保存任何内容；请检查权限。"},
-        {"failure_io",
-         "Greška pri čitanju ili pisanju diska. Ništa nije sačuvano; proverite disk i pokušajte ponovo.",
+        {"failure_io", "Greška pri čitanju ili pisanju diska. Ništa nije sačuvano; proverite disk i pokušajte ponovo.",
          "The disk could not be read or written. Nothing was saved; check the disk and try again.",
          "No se pudo leer o escribir el disco. No se guardó nada; revise el disco e inténtelo de nuevo.",
          "Der Datenträger konnte nicht gelesen oder beschrieben werden. Nichts wurde gespeichert; prüfen Sie den "

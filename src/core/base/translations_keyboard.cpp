@@ -43,7 +43,8 @@ const TextRows& keyboard_text_rows()
         {"count_scanned", "Skenirano: %1 +%2 = %3", "Scanned: %1 +%2 = %3", "Escaneado: %1 +%2 = %3",
          "Gescannt: %1 +%2 = %3", "已扫描：%1 +%2 = %3"},
         {"count_scan_other_warehouse", "Etiketa je iz drugog skladišta: %1", "The label is from another warehouse: %1",
-         "La etiqueta es de otro almacén: %1", "Das Etikett stammt aus einem anderen Lager: %1", "标签来自其他仓库：%1"},
+         "La etiqueta es de otro almacén: %1", "Das Etikett stammt aus einem anderen Lager: %1",
+         "标签来自其他仓库：%1"},
         {"count_lines_search", "Traži u stavkama...", "Search the lines...", "Buscar en las líneas...",
          "Positionen durchsuchen...", "搜索明细..."},
         {"count_totals", "Prebrojano: %1   Razlika: %2   Vrednost razlike: %3",
@@ -51,7 +52,8 @@ const TextRows& keyboard_text_rows()
          "Gezählt: %1   Differenz: %2   Wert der Differenz: %3", "已盘点：%1   差异：%2   差异金额：%3"},
 
         // The help page of the About box
-        {"help_shortcuts", "Prečice na tastaturi", "Keyboard shortcuts", "Atajos de teclado", "Tastenkürzel", "键盘快捷键"},
+        {"help_shortcuts", "Prečice na tastaturi", "Keyboard shortcuts", "Atajos de teclado", "Tastenkürzel",
+         "键盘快捷键"},
         {"help_text",
          "Ctrl+N: novi zapis ili dokument u trenutnom prikazu\nF6: novi ulaz\nF7: novi izlaz\nF8: novi transfer\n"
          "Ctrl+P: štampaj izabrani dokument (PDF)\nCtrl+F: globalna pretraga\nF5: osveži prikaz\n"
@@ -73,7 +75,8 @@ const TextRows& keyboard_text_rows()
          "F8: neuer Transfer\nStrg+P: gewählten Beleg drucken (PDF)\nStrg+F: globale Suche\nF5: Ansicht aktualisieren\n"
          "Strg+1 … Strg+6: Ansichten\nF1: Über\n\nIm Formular: Strg+S oder Enter speichert, Esc schließt, Tab geht "
          "durch Felder und Positionen, Enter in der letzten Zelle fügt eine Position an, Strg+Entf löscht eine "
-         "Position.\nScanner: Barcode, Code oder Etikett, dann Enter, im Artikelfeld, in der Suche und in der Inventur.",
+         "Position.\nScanner: Barcode, Code oder Etikett, dann Enter, im Artikelfeld, in der Suche und in der "
+         "Inventur.",
          "Ctrl+N：当前视图的新记录或单据\nF6：新入库\nF7：新出库\nF8：新转移\nCtrl+P：打印所选单据 (PDF)\n"
          "Ctrl+F：全局搜索\nF5：刷新视图\nCtrl+1 … Ctrl+6：视图\nF1：关于\n\n表单中：Ctrl+S 或回车保存，Esc 关闭，"
          "Tab 遍历字段和明细，在最后一个单元格回车添加明细，Ctrl+Delete 删除明细。\n"

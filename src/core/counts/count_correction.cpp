@@ -56,10 +56,11 @@ std::map<std::tuple<qint64, qint64, QString>, double> posted_values_by_place(Dat
 {
     std::map<std::tuple<qint64, qint64, QString>, double> values;
     db.for_each_row_view(
-        QStringLiteral("SELECT dl.item_id, CASE WHEN d.doc_type = 'ENTRY' THEN dl.loc_to ELSE dl.loc_from END, "
-                       TARVO_LOT_KEY("dl") ", SUM(CASE WHEN d.doc_type = 'ENTRY' THEN 1 ELSE -1 END "
-                       " * dl.qty * dl.unit_price) FROM documents d CROSS JOIN doc_lines dl ON dl.doc_id = d.id "
-                       "WHERE d.source_count_id = ? AND d.doc_type IN ('ENTRY', 'EXIT') GROUP BY 1, 2, 3"),
+        QStringLiteral(
+            "SELECT dl.item_id, CASE WHEN d.doc_type = 'ENTRY' THEN dl.loc_to ELSE dl.loc_from END, " TARVO_LOT_KEY(
+                "dl") ", SUM(CASE WHEN d.doc_type = 'ENTRY' THEN 1 ELSE -1 END "
+                      " * dl.qty * dl.unit_price) FROM documents d CROSS JOIN doc_lines dl ON dl.doc_id = d.id "
+                      "WHERE d.source_count_id = ? AND d.doc_type IN ('ENTRY', 'EXIT') GROUP BY 1, 2, 3"),
         {count_id}, [&values](const RowView& row) {
             values[{row.integer(0), row.integer(1), row.text(2)}] += row.real(3);
         });
@@ -234,8 +235,8 @@ CountCorrectionResult post_count_correction(Database& db, qint64 count_id, bool 
     const std::map<std::tuple<qint64, qint64, QString>, double> posted = posted_values_by_place(db, count_id);
     std::vector<Params> line_values;
     for (const CountedPlace* place : posted_places) {
-        const auto found = posted.find({place->item_id, place->loc_id.value_or(0),
-                                        is_sql_null(place->lot) ? QString() : place->lot.toString()});
+        const auto found = posted.find(
+            {place->item_id, place->loc_id.value_or(0), is_sql_null(place->lot) ? QString() : place->lot.toString()});
         line_values.push_back({place->first_line, found == posted.end() ? 0.0 : found->second});
     }
     update_rows(db,

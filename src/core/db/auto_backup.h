@@ -32,7 +32,7 @@ struct AutoBackupFile {
 // The automatic backups in backup_dir, newest first by the moment in their names. A file whose
 // name does not read as one (renamed, or any other file) is not listed, so it is never pruned.
 std::vector<AutoBackupFile> list_auto_backups(const QString& backup_dir,
-                                             const QString& prefix = AUTO_BACKUP_FILE_PREFIX);
+                                              const QString& prefix = AUTO_BACKUP_FILE_PREFIX);
 
 struct AutoBackupPlan {
     bool due = false;   // a new automatic backup is to be taken now

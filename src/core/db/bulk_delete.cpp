@@ -40,11 +40,10 @@ void delete_all_rows(Database& db, const QString& table)
     // The table name is checked against the fixed names below before anything is deleted.
     const bool known =
         table == QLatin1String("items") || table == QLatin1String("warehouses") || table == QLatin1String("locations");
-    const int rows = known ? static_cast<int>(db.execute_query(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table))
-                                                  .front()
-                                                  .value(0)
-                                                  .toLongLong())
-                           : 0;
+    const int rows =
+        known ? static_cast<int>(
+            db.execute_query(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).front().value(0).toLongLong())
+              : 0;
     if (table == QLatin1String("items")) {
         static const RecordKind kind = RecordKind::Item;
         // Every line names an item, so every document is left without lines: the headers go too.

@@ -16,15 +16,15 @@ class Database;
 
 // The subjects a view may show; one commit can touch several.
 enum class DataSubject : unsigned {
-    Documents = 1u << 0,   // documents and their lines
-    Stock = 1u << 1,       // layers, what documents took from them, the last movement per place
-    Counts = 1u << 2,      // inventory counts and their lines
+    Documents = 1u << 0,  // documents and their lines
+    Stock = 1u << 1,      // layers, what documents took from them, the last movement per place
+    Counts = 1u << 2,     // inventory counts and their lines
     Items = 1u << 3,
     Warehouses = 1u << 4,
     Locations = 1u << 5,
     Settings = 1u << 6,
     ChangeLog = 1u << 7,
-    Schema = 1u << 8,      // tables or indexes made or dropped: anything may look different
+    Schema = 1u << 8,  // tables or indexes made or dropped: anything may look different
 };
 
 struct DataChange {

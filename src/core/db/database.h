@@ -112,7 +112,7 @@ private:
     qint64 bookkeeping_changes_ = 0;  // of this connection
     qint64 earlier_changes_ = 0;      // of the connections closed before it
     bool transaction_lost_ = false;
-    QSet<QString> written_;                              // by the open transaction
+    QSet<QString> written_;  // by the open transaction
     int bookkeeping_depth_ = 0;
     std::unique_ptr<DataChanges> change_events_;
 };

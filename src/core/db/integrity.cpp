@@ -55,12 +55,12 @@ std::pair<bool, QStringList> check_foreign_keys(Database& db)
         const qint64 missing_lines = links.front().value(1).toLongLong();
         const qint64 orphan_records = links.front().value(2).toLongLong();
         if (missing_documents > 0) {
-            messages << QStringLiteral("Found %1 stock_layers records linked to a missing document")
-                            .arg(missing_documents);
+            messages
+                << QStringLiteral("Found %1 stock_layers records linked to a missing document").arg(missing_documents);
         }
         if (missing_lines > 0) {
-            messages << QStringLiteral("Found %1 stock_layers records linked to a missing document line")
-                            .arg(missing_lines);
+            messages
+                << QStringLiteral("Found %1 stock_layers records linked to a missing document line").arg(missing_lines);
         }
         if (orphan_records > 0) {
             messages << QStringLiteral("Found %1 orphan stock_consumptions records").arg(orphan_records);

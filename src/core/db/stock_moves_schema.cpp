@@ -22,8 +22,8 @@ CREATE INDEX IF NOT EXISTS idx_stock_pair_moves_stale ON stock_pair_moves(item_i
 
 // The later of a stored moment and a new one; an unreadable date (NULL) changes nothing.
 #define TARVO_LATER(stored, incoming)                                                                                  \
-    "CASE WHEN " incoming " IS NULL THEN " stored " WHEN " stored " IS NULL OR " incoming " > " stored " THEN " incoming \
-    " ELSE " stored " END"
+    "CASE WHEN " incoming " IS NULL THEN " stored " WHEN " stored " IS NULL OR " incoming " > " stored                 \
+    " THEN " incoming " ELSE " stored " END"
 
 // Earlier files marked a pair stale at every deletion; the triggers that replace them only when
 // the deleted layer or record may have held one of the pair's two moments.
@@ -38,7 +38,8 @@ DROP TRIGGER IF EXISTS trg_stock_moves_given_back;
 const char* const CREATE_TRIGGERS = R"SQL(
 CREATE TRIGGER IF NOT EXISTS trg_stock_moves_layer_in AFTER INSERT ON stock_layers BEGIN
     INSERT INTO stock_pair_moves (item_id, wh_id, receipt_jd) VALUES (NEW.item_id, NEW.wh_id, julianday(NEW.date_in))
-    ON CONFLICT (item_id, wh_id) DO UPDATE SET receipt_jd = )SQL" TARVO_LATER("receipt_jd", "excluded.receipt_jd") R"SQL(;
+    ON CONFLICT (item_id, wh_id) DO UPDATE SET receipt_jd = )SQL" TARVO_LATER("receipt_jd",
+                                                                              "excluded.receipt_jd") R"SQL(;
 END;
 CREATE TRIGGER IF NOT EXISTS trg_stock_moves_layer_gone AFTER DELETE ON stock_layers BEGIN
     UPDATE stock_pair_moves SET stale = 1
@@ -76,12 +77,12 @@ END;
 // settled over the next postings.
 #define TARVO_SETTLE_STALE                                                                                             \
     "UPDATE stock_pair_moves SET "                                                                                     \
-    "receipt_jd = (SELECT MAX(julianday(b.date_in)) FROM stock_layers b "                                             \
-    "WHERE b.item_id = stock_pair_moves.item_id AND b.wh_id = stock_pair_moves.wh_id), "                              \
-    "issue_jd = (SELECT MAX(julianday(d.date)) FROM stock_layers b "                                                  \
-    "CROSS JOIN stock_consumptions c ON c.layer_id = b.id "                                                           \
-    "CROSS JOIN doc_lines dl ON dl.id = c.line_id CROSS JOIN documents d ON d.id = dl.doc_id "                       \
-    "WHERE b.item_id = stock_pair_moves.item_id AND b.wh_id = stock_pair_moves.wh_id), "                              \
+    "receipt_jd = (SELECT MAX(julianday(b.date_in)) FROM stock_layers b "                                              \
+    "WHERE b.item_id = stock_pair_moves.item_id AND b.wh_id = stock_pair_moves.wh_id), "                               \
+    "issue_jd = (SELECT MAX(julianday(d.date)) FROM stock_layers b "                                                   \
+    "CROSS JOIN stock_consumptions c ON c.layer_id = b.id "                                                            \
+    "CROSS JOIN doc_lines dl ON dl.id = c.line_id CROSS JOIN documents d ON d.id = dl.doc_id "                         \
+    "WHERE b.item_id = stock_pair_moves.item_id AND b.wh_id = stock_pair_moves.wh_id), "                               \
     "stale = 0 WHERE rowid IN (SELECT rowid FROM stock_pair_moves WHERE stale = 1 LIMIT 16)"
 
 const char* const CREATE_SETTLE_TRIGGER =

@@ -451,10 +451,10 @@ QString import_summary(const ImportResult& result, const Localization& l10n)
 const QStringList& current_stock_export_columns()
 {
     static const QStringList columns = {
-        QStringLiteral("item_id"),      QStringLiteral("item_code"), QStringLiteral("item_name"),
-        QStringLiteral("wh_id"),        QStringLiteral("wh_name"),   QStringLiteral("loc_id"),
-        QStringLiteral("loc_code"),     QStringLiteral("lot"),       QStringLiteral("qty"),
-        QStringLiteral("avg_cost"),     QStringLiteral("currency"),  QStringLiteral("first_date_in"),
+        QStringLiteral("item_id"),      QStringLiteral("item_code"),   QStringLiteral("item_name"),
+        QStringLiteral("wh_id"),        QStringLiteral("wh_name"),     QStringLiteral("loc_id"),
+        QStringLiteral("loc_code"),     QStringLiteral("lot"),         QStringLiteral("qty"),
+        QStringLiteral("avg_cost"),     QStringLiteral("currency"),    QStringLiteral("first_date_in"),
         QStringLiteral("last_date_in"), QStringLiteral("expiry_date"),
     };
     return columns;

@@ -53,7 +53,8 @@ TableRules read_table_rules(Database& db, const QString& table)
         rules.unique_keys.push_back(key);
     }
     for (const ForeignKeyColumn& key : storage.foreign_keys(table)) {
-        rules.references.push_back({key.column, key.table, key.to_column.isEmpty() ? QStringLiteral("id") : key.to_column});
+        rules.references.push_back(
+            {key.column, key.table, key.to_column.isEmpty() ? QStringLiteral("id") : key.to_column});
     }
     return rules;
 }
@@ -64,7 +65,8 @@ QString rules_problem(Database& db, const TableRules& rules, const std::vector<c
     for (std::size_t i = 0; i < ordered.size(); ++i) {
         const QVariant& value = values.at(static_cast<int>(i));
         if (rules.not_null.contains(ordered[i]->table_column) && is_sql_null(value)) {
-            return cell_refusal(l10n, row, ordered[i]->sheet_name, QString(), l10n.get(QStringLiteral("xlsx_reason_empty")));
+            return cell_refusal(l10n, row, ordered[i]->sheet_name, QString(),
+                                l10n.get(QStringLiteral("xlsx_reason_empty")));
         }
     }
     for (const TableRules::Reference& reference : rules.references) {
@@ -73,10 +75,10 @@ QString rules_problem(Database& db, const TableRules& rules, const std::vector<c
             continue;
         }
         // The names come from the table's own description.
-        const Rows found = db.execute_query(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? LIMIT 1")
-                                                .arg(quoted_name(reference.parent_table),
-                                                     quoted_name(reference.parent_column)),
-                                            {values.at(at)});
+        const Rows found =
+            db.execute_query(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? LIMIT 1")
+                                 .arg(quoted_name(reference.parent_table), quoted_name(reference.parent_column)),
+                             {values.at(at)});
         if (found.empty()) {
             return cell_refusal(l10n, row, ordered[static_cast<std::size_t>(at)]->sheet_name, values.at(at),
                                 l10n.get(QStringLiteral("xlsx_reason_no_parent")).arg(reference.parent_table));

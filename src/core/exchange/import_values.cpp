@@ -133,7 +133,8 @@ QVariant stored_date_text(const QVariant& value, bool day_form)
     const QRegularExpressionMatch iso = stored.match(text);
     if (iso.hasMatch()) {
         const QDate day = fixed_layout_date(iso.captured(1), "yyyy-MM-dd");
-        if (!day.isValid() || (!iso.captured(2).isEmpty() && !fixed_layout_time(iso.captured(2), "HH:mm:ss").isValid())) {
+        if (!day.isValid()
+            || (!iso.captured(2).isEmpty() && !fixed_layout_time(iso.captured(2), "HH:mm:ss").isValid())) {
             return QVariant();
         }
         return iso.captured(2).isEmpty() ? QVariant(day.toString(Qt::ISODate) + midnight) : QVariant(text);
@@ -187,9 +188,10 @@ Conversion conversion_for(const QString& column)
     static const QSet<QString> flags = {QStringLiteral("pallet_flag"), QStringLiteral("bulk_flag"),
                                         QStringLiteral("mode_blind"), QStringLiteral("active")};
     static const QSet<QString> integers = {
-        QStringLiteral("id"),     QStringLiteral("item_id"),  QStringLiteral("wh_id"),    QStringLiteral("loc_id"),
-        QStringLiteral("doc_id"), QStringLiteral("count_id"), QStringLiteral("group_id"), QStringLiteral("wh_from"),
-        QStringLiteral("wh_to"),  QStringLiteral("loc_from"), QStringLiteral("loc_to"),   QStringLiteral("source_count_id"),
+        QStringLiteral("id"),       QStringLiteral("item_id"), QStringLiteral("wh_id"),
+        QStringLiteral("loc_id"),   QStringLiteral("doc_id"),  QStringLiteral("count_id"),
+        QStringLiteral("group_id"), QStringLiteral("wh_from"), QStringLiteral("wh_to"),
+        QStringLiteral("loc_from"), QStringLiteral("loc_to"),  QStringLiteral("source_count_id"),
     };
     // Dates are stored in the text form the program itself writes for the column: days chosen in
     // the forms at midnight with a "T", moments stamped by the database with a blank.
@@ -247,8 +249,7 @@ QString row_refusal(const Localization& l10n, int row, const QString& reason)
     return l10n.get(QStringLiteral("xlsx_row_refused")).arg(QString::number(row), reason);
 }
 
-QVariant convert_cell(const Mapping& m, const QString& table, const QVariant& value, int row,
-                      const Localization& l10n)
+QVariant convert_cell(const Mapping& m, const QString& table, const QVariant& value, int row, const Localization& l10n)
 {
     if (!value.isValid()) {
         return QVariant();  // an empty cell is NULL in every column, before any conversion
@@ -281,9 +282,9 @@ QVariant convert_cell(const Mapping& m, const QString& table, const QVariant& va
     case Conversion::Flag: {
         const QVariant flag = to_flag(value);
         if (!flag.isValid()) {
-            throw RowRejected{cell_refusal(l10n, row, m.sheet_name, value,
-                                           l10n.get(QStringLiteral("xlsx_reason_not_in_list"))
-                                               .arg(QStringLiteral("1, 0, true, false, da, ne")))};
+            throw RowRejected{cell_refusal(
+                l10n, row, m.sheet_name, value,
+                l10n.get(QStringLiteral("xlsx_reason_not_in_list")).arg(QStringLiteral("1, 0, true, false, da, ne")))};
         }
         return flag;
     }
@@ -304,9 +305,9 @@ QVariant convert_cell(const Mapping& m, const QString& table, const QVariant& va
     if (!codes.isEmpty()) {
         const QString code = value.toString().trimmed();
         if (!codes.contains(code)) {
-            throw RowRejected{cell_refusal(l10n, row, m.sheet_name, value,
-                                           l10n.get(QStringLiteral("xlsx_reason_not_in_list"))
-                                               .arg(codes.join(QStringLiteral(", "))))};
+            throw RowRejected{cell_refusal(
+                l10n, row, m.sheet_name, value,
+                l10n.get(QStringLiteral("xlsx_reason_not_in_list")).arg(codes.join(QStringLiteral(", "))))};
         }
         return code;
     }

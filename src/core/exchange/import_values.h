@@ -36,7 +36,6 @@ QString cell_refusal(const Localization& l10n, int row, const QString& column, c
 QString row_refusal(const Localization& l10n, int row, const QString& reason);
 
 // The column's value for the cell; an empty cell is NULL. Throws RowRejected.
-QVariant convert_cell(const Mapping& m, const QString& table, const QVariant& value, int row,
-                      const Localization& l10n);
+QVariant convert_cell(const Mapping& m, const QString& table, const QVariant& value, int row, const Localization& l10n);
 
 }  // namespace tarvo

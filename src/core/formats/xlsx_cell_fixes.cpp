@@ -33,13 +33,13 @@ QByteArray read_part(zip_t* archive, const char* name)
     zip_stat_t stat;
     zip_stat_init(&stat);
     if (zip_stat(archive, name, 0, &stat) != 0) {
-        throw XlsxError(QStringLiteral("Cannot read %1 of the workbook: %2")
-                            .arg(QLatin1String(name), archive_error(archive)));
+        throw XlsxError(
+            QStringLiteral("Cannot read %1 of the workbook: %2").arg(QLatin1String(name), archive_error(archive)));
     }
     zip_file_t* file = zip_fopen(archive, name, 0);
     if (file == nullptr) {
-        throw XlsxError(QStringLiteral("Cannot read %1 of the workbook: %2")
-                            .arg(QLatin1String(name), archive_error(archive)));
+        throw XlsxError(
+            QStringLiteral("Cannot read %1 of the workbook: %2").arg(QLatin1String(name), archive_error(archive)));
     }
     QByteArray bytes(static_cast<int>(stat.size), Qt::Uninitialized);
     const zip_int64_t n = zip_fread(file, bytes.data(), stat.size);
@@ -122,8 +122,8 @@ void apply_xlsx_cell_fixes(const QString& path, const std::vector<std::vector<Xl
         }
         parts.push_back(std::move(xml));
         const QByteArray& bytes = parts.back();
-        zip_source_t* source = zip_source_buffer(archive.handle, bytes.constData(),
-                                                 static_cast<zip_uint64_t>(bytes.size()), 0);
+        zip_source_t* source =
+            zip_source_buffer(archive.handle, bytes.constData(), static_cast<zip_uint64_t>(bytes.size()), 0);
         const zip_int64_t index = zip_name_locate(archive.handle, name.constData(), 0);
         if (source == nullptr || index < 0
             || zip_file_replace(archive.handle, static_cast<zip_uint64_t>(index), source, 0) != 0) {

@@ -83,8 +83,9 @@ struct DayStock {
 
 qint64 count_documents(Database& db, const char* condition, const QString& next)
 {
-    return db.execute_query(QStringLiteral("SELECT COUNT(*) FROM documents WHERE date %1 ?").arg(QLatin1String(condition)),
-                            {next})
+    return db
+        .execute_query(QStringLiteral("SELECT COUNT(*) FROM documents WHERE date %1 ?").arg(QLatin1String(condition)),
+                       {next})
         .front()
         .value(0)
         .toLongLong();
@@ -111,8 +112,8 @@ DayStock read_day_stock(Database& db, const QString& next)
             return;
         }
         const QString currency = r.text(5).isEmpty() ? system : r.text(5);
-        const PlaceKey key{r.integer(0), r.integer(1), r.is_null(2) ? -1 : r.integer(2), r.is_null(3) ? 0 : 1,
-                           r.text(3), currency};
+        const PlaceKey key{r.integer(0),         r.integer(1), r.is_null(2) ? -1 : r.integer(2),
+                           r.is_null(3) ? 0 : 1, r.text(3),    currency};
         Place& place = grouped[key];
         if (place.item_id == 0) {
             place.item_id = r.integer(0);
@@ -144,8 +145,8 @@ DayStock read_day_stock(Database& db, const QString& next)
     }
     db.for_each_row_view(QStringLiteral("SELECT id, code, name, type, pallet_flag, bulk_flag FROM items"), {},
                          [&stock](const RowView& r) {
-                             stock.names.items.insert(r.integer(0), {r.text(1), r.text(2), r.text(3),
-                                                                     r.integer(4) == 1, r.integer(5) == 1});
+                             stock.names.items.insert(
+                                 r.integer(0), {r.text(1), r.text(2), r.text(3), r.integer(4) == 1, r.integer(5) == 1});
                          });
     db.for_each_row_view(QStringLiteral("SELECT id, name FROM warehouses"), {},
                          [&stock](const RowView& r) { stock.names.warehouses.insert(r.integer(0), r.text(1)); });

@@ -12,7 +12,7 @@ namespace {
 
 // A stored lot as the card compares and shows it: NULL, blank and "None" are no lot.
 #define TARVO_CARD_LOT(alias)                                                                                          \
-    "CASE WHEN " alias ".lot IS NULL OR trim(" alias ".lot) = '' OR lower(trim(" alias ".lot)) = 'none' "           \
+    "CASE WHEN " alias ".lot IS NULL OR trim(" alias ".lot) = '' OR lower(trim(" alias ".lot)) = 'none' "              \
     "THEN '' ELSE trim(" alias ".lot) END"
 
 struct CardQuery {
@@ -52,20 +52,24 @@ CardQuery card_moves(const StockCardFilter& filter)
     CardQuery q;
     const QString receipts = layer_conditions(filter, q.params);
     const QString issues = layer_conditions(filter, q.params);
-    q.moves = QStringLiteral(
-                  "WITH moves AS ("
-                  "SELECT julianday(COALESCE(d.date, sl.date_in)) AS jd, COALESCE(d.date, sl.date_in) AS date, "
-                  "COALESCE(d.id, 0) AS doc_id, 1 AS kind, CASE WHEN d.id IS NULL THEN sl.id ELSE 0 END AS solo, "
-                  "d.doc_no, d.doc_type, sl.wh_id, sl.loc_id, " TARVO_CARD_LOT("sl") " AS lot, "
-                  "sl.qty_in AS qty_in, 0.0 AS qty_out, sl.unit_cost, COALESCE(sl.currency, '') AS currency "
-                  "FROM stock_layers sl LEFT JOIN documents d ON d.id = sl.source_doc_id WHERE %1 "
-                  "UNION ALL "
-                  "SELECT julianday(COALESCE(d.date, sl.date_in)), COALESCE(d.date, sl.date_in), COALESCE(d.id, 0), 0, "
-                  "CASE WHEN d.id IS NULL THEN -c.id ELSE 0 END, d.doc_no, d.doc_type, sl.wh_id, sl.loc_id, "
-                  "" TARVO_CARD_LOT("sl") ", 0.0, c.qty, sl.unit_cost, COALESCE(sl.currency, '') "
-                  "FROM stock_layers sl JOIN stock_consumptions c ON c.layer_id = sl.id "
-                  "LEFT JOIN doc_lines dl ON dl.id = c.line_id LEFT JOIN documents d ON d.id = dl.doc_id WHERE %2) ")
-                  .arg(receipts, issues);
+    q.moves =
+        QStringLiteral(
+            "WITH moves AS ("
+            "SELECT julianday(COALESCE(d.date, sl.date_in)) AS jd, COALESCE(d.date, sl.date_in) AS date, "
+            "COALESCE(d.id, 0) AS doc_id, 1 AS kind, CASE WHEN d.id IS NULL THEN sl.id ELSE 0 END AS solo, "
+            "d.doc_no, d.doc_type, sl.wh_id, sl.loc_id, " TARVO_CARD_LOT(
+                "sl") " AS lot, "
+                      "sl.qty_in AS qty_in, 0.0 AS qty_out, sl.unit_cost, COALESCE(sl.currency, '') AS currency "
+                      "FROM stock_layers sl LEFT JOIN documents d ON d.id = sl.source_doc_id WHERE %1 "
+                      "UNION ALL "
+                      "SELECT julianday(COALESCE(d.date, sl.date_in)), COALESCE(d.date, sl.date_in), COALESCE(d.id, "
+                      "0), 0, "
+                      "CASE WHEN d.id IS NULL THEN -c.id ELSE 0 END, d.doc_no, d.doc_type, sl.wh_id, sl.loc_id, "
+                      "" TARVO_CARD_LOT("sl") ", 0.0, c.qty, sl.unit_cost, COALESCE(sl.currency, '') "
+                                              "FROM stock_layers sl JOIN stock_consumptions c ON c.layer_id = sl.id "
+                                              "LEFT JOIN doc_lines dl ON dl.id = c.line_id LEFT JOIN documents d ON "
+                                              "d.id = dl.doc_id WHERE %2) ")
+            .arg(receipts, issues);
     return q;
 }
 
@@ -111,8 +115,9 @@ StockCardPosition stock_card_opening(Database& db, const StockCardFilter& filter
     CardQuery q = card_moves(filter);
     QStringList where;
     add_day_bounds(filter, where, q.params, true);
-    db.for_each_row_view(q.moves + QStringLiteral("SELECT currency, SUM(qty_in - qty_out), "
-                                                  "SUM((qty_in - qty_out) * unit_cost) FROM moves")
+    db.for_each_row_view(q.moves
+                             + QStringLiteral("SELECT currency, SUM(qty_in - qty_out), "
+                                              "SUM((qty_in - qty_out) * unit_cost) FROM moves")
                              + where_text(where) + QStringLiteral(" GROUP BY currency"),
                          q.params, [&opening](const RowView& row) {
                              opening.qty += row.real(1);

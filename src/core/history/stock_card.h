@@ -28,7 +28,7 @@ struct StockCardFilter {
 };
 
 struct StockMovement {
-    QString date;  // of the document (of the layer's receipt when no document made it)
+    QString date;       // of the document (of the layer's receipt when no document made it)
     qint64 doc_id = 0;  // 0: a layer no document made (older files)
     QString doc_no;
     QString doc_type;

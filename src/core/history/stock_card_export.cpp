@@ -28,10 +28,10 @@ constexpr double BOTTOM = 50;
 const QStringList& stock_card_columns()
 {
     static const QStringList columns{
-        QStringLiteral("date"),      QStringLiteral("doc_no"),    QStringLiteral("doc_type"),
-        QStringLiteral("warehouse"), QStringLiteral("location"),  QStringLiteral("lot"),
-        QStringLiteral("qty_in"),    QStringLiteral("qty_out"),   QStringLiteral("running_qty"),
-        QStringLiteral("unit_cost"), QStringLiteral("currency"),  QStringLiteral("value_in"),
+        QStringLiteral("date"),      QStringLiteral("doc_no"),       QStringLiteral("doc_type"),
+        QStringLiteral("warehouse"), QStringLiteral("location"),     QStringLiteral("lot"),
+        QStringLiteral("qty_in"),    QStringLiteral("qty_out"),      QStringLiteral("running_qty"),
+        QStringLiteral("unit_cost"), QStringLiteral("currency"),     QStringLiteral("value_in"),
         QStringLiteral("value_out"), QStringLiteral("running_value")};
     return columns;
 }
@@ -67,8 +67,8 @@ int write_stock_card_workbook(Database& db, const StockCardFilter& filter, const
     writer.add_sheet(DEFAULT_SHEET_NAME, stock_card_columns());
     if (!filter.from.isEmpty()) {
         writer.add_row(QVariantList{filter.from, QVariant(), QStringLiteral("OPENING"), QVariant(), QVariant(),
-                                    QVariant(), QVariant(), QVariant(), opening.qty, QVariant(), QVariant(),
-                                    QVariant(), QVariant(), running_text(opening.value)});
+                                    QVariant(), QVariant(), QVariant(), opening.qty, QVariant(), QVariant(), QVariant(),
+                                    QVariant(), running_text(opening.value)});
     }
     for (const StockMovement& m : moves) {
         writer.add_row(QVariantList{m.date, m.doc_no, m.doc_type, m.wh_code, m.loc_code, m.lot, m.qty_in, m.qty_out,

@@ -26,7 +26,6 @@ std::optional<qint64> optional_id(const QVariant& v)
     return is_sql_null(v) ? std::nullopt : std::optional<qint64>(v.toLongLong());
 }
 
-
 // One stored line with what taking it again needs of its document.
 struct StoredLine {
     qint64 id = 0;
@@ -93,13 +92,15 @@ std::vector<StoredLine> later_issue_lines(Database& db, const std::vector<Place>
         }
         params << after_line << after;
         // Place by place through the item's lines (CROSS JOIN keeps that order).
-        db.for_each_row(QStringLiteral("WITH place(item_id, wh_id, loc_id, lot) AS (VALUES %1) " TARVO_STORED_LINE_FIELDS
-                                       "FROM place p CROSS JOIN doc_lines dl ON dl.item_id = p.item_id "
-                                       "AND dl.loc_from IS p.loc_id AND " TARVO_LOT_KEY("dl") " = p.lot "
-                                       "CROSS JOIN documents d ON d.id = dl.doc_id AND d.wh_from = p.wh_id "
-                                       "WHERE dl.id > ? AND dl.doc_id > ? AND d.doc_type IN ('EXIT', 'TRANSFER')")
-                            .arg(values),
-                        params, [&lines](const Row& row) { lines.push_back(stored_line(row)); });
+        db.for_each_row(
+            QStringLiteral("WITH place(item_id, wh_id, loc_id, lot) AS (VALUES %1) " TARVO_STORED_LINE_FIELDS
+                           "FROM place p CROSS JOIN doc_lines dl ON dl.item_id = p.item_id "
+                           "AND dl.loc_from IS p.loc_id AND " TARVO_LOT_KEY(
+                               "dl") " = p.lot "
+                                     "CROSS JOIN documents d ON d.id = dl.doc_id AND d.wh_from = p.wh_id "
+                                     "WHERE dl.id > ? AND dl.doc_id > ? AND d.doc_type IN ('EXIT', 'TRANSFER')")
+                .arg(values),
+            params, [&lines](const Row& row) { lines.push_back(stored_line(row)); });
     }
     return lines;
 }
@@ -163,9 +164,10 @@ QStringList consumers_of(Database& db, qint64 doc_id)
 {
     QStringList numbers;
     db.for_each_row(
-        QStringLiteral("SELECT DISTINCT d.doc_no FROM stock_layers sl JOIN stock_consumptions sc ON sc.layer_id = sl.id "
-                       "JOIN doc_lines dl ON dl.id = sc.line_id JOIN documents d ON d.id = dl.doc_id "
-                       "WHERE sl.source_doc_id = ? AND d.id != ? ORDER BY 1"),
+        QStringLiteral(
+            "SELECT DISTINCT d.doc_no FROM stock_layers sl JOIN stock_consumptions sc ON sc.layer_id = sl.id "
+            "JOIN doc_lines dl ON dl.id = sc.line_id JOIN documents d ON d.id = dl.doc_id "
+            "WHERE sl.source_doc_id = ? AND d.id != ? ORDER BY 1"),
         {doc_id, doc_id}, [&numbers](const Row& row) { numbers << row.text(QStringLiteral("doc_no")); });
     return numbers;
 }
@@ -223,8 +225,8 @@ void give_back_line(Database& db, const StoredLine& line)
         }
     }
     if (line.transfer()) {
-        remove_layers(db, line, QStringLiteral("source_doc_id = ? AND source_line_id = ?"),
-                      {line.doc_id, line.id}, line.qty);
+        remove_layers(db, line, QStringLiteral("source_doc_id = ? AND source_line_id = ?"), {line.doc_id, line.id},
+                      line.qty);
     }
 }
 

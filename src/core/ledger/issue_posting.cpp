@@ -133,7 +133,7 @@ std::vector<IssueLineResult> post_issue_lines(Database& db, const IssueDocument&
         const IssueRow& r = rows[w.request];
         const std::optional<qint64> loc = r.line.place ? r.line.place->loc_id : document.loc_from;
         return Params{document.doc_id, r.line.item_id, optional_id(loc), loc_to, normalize_lot(r.line.lot),
-                      w.part.qty, w.unit_price, w.part.currency, r.row};
+                      w.part.qty,      w.unit_price,   w.part.currency,  r.row};
     };
     std::vector<LineToWrite*> new_lines;
     for (LineToWrite& w : to_write) {

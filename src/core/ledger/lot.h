@@ -17,8 +17,7 @@ QString lot_key(const QVariant& lot);
 }  // namespace tarvo
 
 // SQL: true when the row's stored lot means "no lot" (alias = the table's alias).
-#define TARVO_NO_LOT(alias)                                                                                            \
-    "(" alias ".lot IS NULL OR TRIM(" alias ".lot) = '' OR LOWER(TRIM(" alias ".lot)) = 'none')"
+#define TARVO_NO_LOT(alias) "(" alias ".lot IS NULL OR TRIM(" alias ".lot) = '' OR LOWER(TRIM(" alias ".lot)) = 'none')"
 
 // SQL: the stored lot as lot_key gives it (an empty text for no lot).
 #define TARVO_LOT_KEY(alias) "(CASE WHEN " TARVO_NO_LOT(alias) " THEN '' ELSE TRIM(" alias ".lot) END)"

@@ -170,10 +170,10 @@ qint64 save_item(Database& db, const ItemRecord& item)
         transaction.commit();
         return *item.id;
     }
-    const qint64 id = db.execute_insert(
-        QStringLiteral("INSERT INTO items (code, name, type, uom, pallet_flag, bulk_flag, barcode, "
-                       "min_qty, max_qty, standard_packaging) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        values);
+    const qint64 id =
+        db.execute_insert(QStringLiteral("INSERT INTO items (code, name, type, uom, pallet_flag, bulk_flag, barcode, "
+                                         "min_qty, max_qty, standard_packaging) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                          values);
     record_master_created(db, QStringLiteral("items"), id);
     transaction.commit();
     return id;

@@ -42,8 +42,7 @@ void insert_document(Database& db, const QString& doc_type, const DocumentHead& 
         QStringLiteral("INSERT INTO documents (doc_type, doc_no, date, wh_from, wh_to, note, source_count_id, "
                        "created_by, cost_method) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
         {doc_type, posted.doc_no, canonical_date_text(head.date), wh_from, wh_to,
-         head.note.isNull() ? QStringLiteral("") : head.note,
-         head.source_count_id, head.created_by, cost_method});
+         head.note.isNull() ? QStringLiteral("") : head.note, head.source_count_id, head.created_by, cost_method});
 }
 
 // Writes the issue lines of a posted exit or transfer.
@@ -86,10 +85,11 @@ PostedDocument post_entry(Database& db, const EntryRequest& request)
                          optional_id(line.place ? line.place->loc_id : request.loc_to), normalize_lot(line.lot),
                          line.qty, line.unit_price, line.currency, ++row});
     }
-    posted.line_ids = insert_rows(db,
-                                  QStringLiteral("INSERT INTO doc_lines (doc_id, item_id, loc_to, lot, qty, unit_price, "
-                                                 "currency, request_row) VALUES"),
-                                  lines);
+    posted.line_ids =
+        insert_rows(db,
+                    QStringLiteral("INSERT INTO doc_lines (doc_id, item_id, loc_to, lot, qty, unit_price, "
+                                   "currency, request_row) VALUES"),
+                    lines);
     std::vector<Params> layers;
     const QString date_in = canonical_date_text(request.head.date);
     for (std::size_t i = 0; i < request.lines.size(); ++i) {

@@ -35,8 +35,8 @@ struct EntryLine {
     double qty = 0;
     double unit_price = 0;
     QString currency = QStringLiteral("USD");
-    QVariant lot;          // stored normalised: trimmed text, or NULL for no lot
-    QVariant expiry_date;  // text or NULL
+    QVariant lot;                    // stored normalised: trimmed text, or NULL for no lot
+    QVariant expiry_date;            // text or NULL
     std::optional<LinePlace> place;  // none: the document's location
 };
 
@@ -63,7 +63,7 @@ struct UncoveredPrice {
 struct IssueLine {
     qint64 item_id = 0;
     double qty = 0;
-    QVariant lot;  // stored normalised: trimmed text, or NULL for no lot
+    QVariant lot;                    // stored normalised: trimmed text, or NULL for no lot
     std::optional<LinePlace> place;  // none: the document's source location
     // None: a line its layers do not cover is refused (StockShortageError).
     std::optional<UncoveredPrice> uncovered;

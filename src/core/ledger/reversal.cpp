@@ -12,7 +12,8 @@ namespace {
 void append(std::vector<CostChange>& all, const std::vector<CostChange>& more)
 {
     for (const CostChange& change : more) {
-        auto same = std::find_if(all.begin(), all.end(), [&](const CostChange& c) { return c.doc_id == change.doc_id; });
+        auto same =
+            std::find_if(all.begin(), all.end(), [&](const CostChange& c) { return c.doc_id == change.doc_id; });
         if (same == all.end()) {
             all.push_back(change);
         } else {
@@ -38,19 +39,21 @@ DocumentDeletion run_deletion(Database& db, qint64 doc_id, const QString& doc_ty
             const QVariant count_id = documents.front().value(QStringLiteral("source_count_id"));
             if (!is_sql_null(count_id)) {
                 // The documents that the same inventory count posted go with the correction.
-                db.for_each_row(QStringLiteral("SELECT id, doc_type FROM documents WHERE source_count_id = ? AND id != ? "
-                                               "ORDER BY id DESC"),
-                                {count_id, doc_id}, [&to_reverse](const Row& row) {
-                                    to_reverse.emplace_back(row.integer(QStringLiteral("id")),
-                                                            row.text(QStringLiteral("doc_type")));
-                                });
+                db.for_each_row(
+                    QStringLiteral("SELECT id, doc_type FROM documents WHERE source_count_id = ? AND id != ? "
+                                   "ORDER BY id DESC"),
+                    {count_id, doc_id}, [&to_reverse](const Row& row) {
+                        to_reverse.emplace_back(row.integer(QStringLiteral("id")),
+                                                row.text(QStringLiteral("doc_type")));
+                    });
             }
         }
         for (const auto& [id, type] : to_reverse) {
             const ReversalResult result = reverse_document(db, id);
             if (!result.ok) {
                 deletion.refused = result.stock_used_later;
-                throw DatabaseError(QStringLiteral("Failed to reverse related %1 document: %2").arg(type, result.message));
+                throw DatabaseError(
+                    QStringLiteral("Failed to reverse related %1 document: %2").arg(type, result.message));
             }
             append(deletion.cost_changes, result.cost_changes);
         }

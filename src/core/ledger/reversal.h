@@ -31,10 +31,10 @@ ReversalResult reverse_document(Database& db, qint64 doc_id);
 struct DocumentDeletion {
     enum class Status { Deleted, NotFound, Failed };
     Status status = Status::Failed;
-    QString message;  // the failure's text when Failed
+    QString message;                          // the failure's text when Failed
     ErrorKind kind = ErrorKind::RuleRefused;  // and its kind
-    bool refused = false;  // Failed because the ledger cannot do without the document
-    std::vector<CostChange> cost_changes;  // later documents whose value changed (or would)
+    bool refused = false;                     // Failed because the ledger cannot do without the document
+    std::vector<CostChange> cost_changes;     // later documents whose value changed (or would)
 };
 
 // Deletes one document with its stock effect in one transaction. A CORRECTION that carries an

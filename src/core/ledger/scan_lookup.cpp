@@ -131,15 +131,14 @@ std::optional<ScanMatch> resolve_scan(Database& db, const QString& text)
 std::vector<ItemOffer> all_item_offers(Database& db)
 {
     std::vector<ItemOffer> offers;
-    db.for_each_row(QStringLiteral("SELECT id, code, name, barcode FROM items ORDER BY code"), {},
-                    [&](const Row& row) {
-                        ItemOffer offer;
-                        offer.item_id = row.integer(QStringLiteral("id"));
-                        offer.code = row.text(QStringLiteral("code"));
-                        offer.name = row.text(QStringLiteral("name"));
-                        offer.barcode = row.text(QStringLiteral("barcode"));
-                        offers.push_back(offer);
-                    });
+    db.for_each_row(QStringLiteral("SELECT id, code, name, barcode FROM items ORDER BY code"), {}, [&](const Row& row) {
+        ItemOffer offer;
+        offer.item_id = row.integer(QStringLiteral("id"));
+        offer.code = row.text(QStringLiteral("code"));
+        offer.name = row.text(QStringLiteral("name"));
+        offer.barcode = row.text(QStringLiteral("barcode"));
+        offers.push_back(offer);
+    });
     return offers;
 }
 

@@ -55,8 +55,9 @@ std::map<FifoPlace, std::vector<OpenLayer>> select_fifo_layers_of(Database& db, 
                            "SELECT w.place, sl.id, sl.qty_in, sl.qty_out, sl.unit_cost, sl.currency, sl.expiry_date, "
                            "sl.date_in, sl.source_line_id FROM wanted w CROSS JOIN stock_layers sl "
                            "ON sl.item_id = w.item_id AND sl.wh_id = ? AND sl.loc_id IS w.loc_id "
-                           "AND " TARVO_LOT_KEY("sl") " = w.lot AND " TARVO_OPEN_LAYER("sl") " "
-                           "AND COALESCE(sl.source_doc_id, 0) < ? ORDER BY w.place, " TARVO_FIFO_ORDER("sl"))
+                           "AND " TARVO_LOT_KEY("sl") " = w.lot AND " TARVO_OPEN_LAYER(
+                               "sl") " "
+                                     "AND COALESCE(sl.source_doc_id, 0) < ? ORDER BY w.place, " TARVO_FIFO_ORDER("sl"))
                 .arg(values),
             params, [&](const Row& row) {
                 found[places[static_cast<std::size_t>(row.integer(QStringLiteral("place")))]].push_back(
@@ -324,8 +325,8 @@ bool give_back_recorded_consumption_of(Database& db, const std::vector<qint64>& 
                         states.push_back({id, new_out, link});
                     });
     write_layer_states(db, states);
-    db.execute_query(
-        QStringLiteral("DELETE FROM stock_consumptions WHERE line_id IN (SELECT value FROM json_each(?))"), {lines});
+    db.execute_query(QStringLiteral("DELETE FROM stock_consumptions WHERE line_id IN (SELECT value FROM json_each(?))"),
+                     {lines});
     return true;
 }
 

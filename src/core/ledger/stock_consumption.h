@@ -31,8 +31,7 @@ class Database;
 constexpr double QTY_EPSILON = 1e-9;
 
 // SQL: the first-in first-out order of layers (alias = the stock_layers alias).
-#define TARVO_FIFO_ORDER(alias)                                                                                        \
-    "julianday(" alias ".date_in), COALESCE(" alias ".source_doc_id, 0), " alias ".id"
+#define TARVO_FIFO_ORDER(alias) "julianday(" alias ".date_in), COALESCE(" alias ".source_doc_id, 0), " alias ".id"
 
 struct OpenLayer {
     qint64 id = 0;
@@ -40,9 +39,9 @@ struct OpenLayer {
     double qty_out = 0;
     double remaining = 0;  // qty_in - qty_out
     double unit_cost = 0;
-    QVariant currency;     // as stored (may be NULL)
-    QVariant expiry_date;  // as stored (may be NULL)
-    QVariant date_in;      // as stored
+    QVariant currency;        // as stored (may be NULL)
+    QVariant expiry_date;     // as stored (may be NULL)
+    QVariant date_in;         // as stored
     QVariant source_line_id;  // the layer's link before this take
 };
 
@@ -55,8 +54,8 @@ struct LayerTake {
     QVariant date_in;
     bool empties_layer = false;  // the take is all the layer still held
     double layer_qty_in = 0;
-    double layer_qty_out = 0;    // before the take
-    QVariant previous_line_id;   // the layer's link before the take
+    double layer_qty_out = 0;   // before the take
+    QVariant previous_line_id;  // the layer's link before the take
 };
 
 struct ConsumptionPlan {

@@ -45,12 +45,11 @@ Rows get_current_stock(Database& db, qint64 item_id, qint64 wh_id, std::optional
     // that order), so that the cost follows the stock on hand.
     QString sql = QStringLiteral(
         "WITH g AS (SELECT sl.item_id, sl.wh_id, sl.loc_id, sl.lot, SUM(sl.qty_in - sl.qty_out) AS "
-        "qty, " TARVO_AVERAGE_COST(
-            "sl") " AS avg_cost, sl.currency AS currency, "
-                  "MIN(sl.date_in) AS first_date_in, MAX(sl.date_in) AS last_date_in, "
-                  "MIN(sl.expiry_date) AS expiry_date, " TARVO_CURRENCY_RANGE(
-                      "sl") " FROM "
-                            "stock_layers sl WHERE " TARVO_OPEN_LAYER("sl"));
+        "qty, " TARVO_AVERAGE_COST("sl") " AS avg_cost, sl.currency AS currency, "
+                                         "MIN(sl.date_in) AS first_date_in, MAX(sl.date_in) AS last_date_in, "
+                                         "MIN(sl.expiry_date) AS expiry_date, " TARVO_CURRENCY_RANGE(
+                                             "sl") " FROM "
+                                                   "stock_layers sl WHERE " TARVO_OPEN_LAYER("sl"));
     Params params;
     if (item_id != 0) {
         sql += QStringLiteral(" AND sl.item_id = ?");

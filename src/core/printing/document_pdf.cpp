@@ -123,8 +123,7 @@ QHash<qint64, QString> line_expiries(Database& db, qint64 doc_id)
 }
 
 // A figure is never broken over two lines: one too wide for its column is set smaller until it fits.
-PdfTable::Cell figure_cell(PdfCanvas& pdf, const QString& text, CellStyle style, double column_width,
-                           double padding_x)
+PdfTable::Cell figure_cell(PdfCanvas& pdf, const QString& text, CellStyle style, double column_width, double padding_x)
 {
     const double room = column_width - 2 * padding_x;
     const double width = pdf.text_width(text, style.font, style.size);

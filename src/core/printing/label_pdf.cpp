@@ -53,15 +53,22 @@ ItemLines fit_item_lines(PdfCanvas& pdf, const QString& text, double width)
 
 LabelLine label_line_from_item(const LabelItem& item)
 {
-    return {item.code + QStringLiteral(" - ") + item.name, item.warehouse, item.location, item.lot,
-            format_quantity(item.quantity), item.expiry};
+    return {item.code + QStringLiteral(" - ") + item.name,
+            item.warehouse,
+            item.location,
+            item.lot,
+            format_quantity(item.quantity),
+            item.expiry};
 }
 
 LabelItem label_item_from_stock_row(const Row& row)
 {
-    return {row.text(QStringLiteral("item_code")), row.text(QStringLiteral("item_name")),
-            row.text(QStringLiteral("wh_name")),   row.text(QStringLiteral("loc_code")),
-            row.text(QStringLiteral("lot")),       row.real(QStringLiteral("qty")),
+    return {row.text(QStringLiteral("item_code")),
+            row.text(QStringLiteral("item_name")),
+            row.text(QStringLiteral("wh_name")),
+            row.text(QStringLiteral("loc_code")),
+            row.text(QStringLiteral("lot")),
+            row.real(QStringLiteral("qty")),
             expiry_day(row.text(QStringLiteral("expiry_date")))};
 }
 

@@ -28,7 +28,7 @@ struct LabelLine {
     QString warehouse;
     QString location;
     QString lot;
-    QString quantity;  // two decimals, decimal point
+    QString quantity;            // two decimals, decimal point
     QString expiry = QString();  // printed beside the lot, encoded after the quantity; empty when none
 };
 

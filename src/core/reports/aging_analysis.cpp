@@ -161,9 +161,9 @@ AgingReport compute_aging_summary(Database& db, qint64 wh_id)
     QHash<qint64, QString> units;
     db.for_each_row_view(QStringLiteral("SELECT id, uom FROM items"), {},
                          [&units](const RowView& row) { units.insert(row.integer(0), row.text(1)); });
-    QString sql =
-        QStringLiteral("SELECT sl.qty_in - sl.qty_out, sl.unit_cost, sl.currency, "
-                       "julianday('now') - julianday(sl.date_in), sl.item_id FROM stock_layers sl WHERE " TARVO_OPEN_LAYER("sl"));
+    QString sql = QStringLiteral(
+        "SELECT sl.qty_in - sl.qty_out, sl.unit_cost, sl.currency, "
+        "julianday('now') - julianday(sl.date_in), sl.item_id FROM stock_layers sl WHERE " TARVO_OPEN_LAYER("sl"));
     Params params;
     if (wh_id != 0) {
         sql += QStringLiteral(" AND +sl.wh_id = ?");

@@ -49,8 +49,8 @@ struct AgingDetailRow {
     QString date_in;      // as stored
     QString expiry_date;  // as stored; empty when the layer has none
     QString uom;
-    int days = 0;         // whole days
-    int bucket = 0;   // index into AGING_BUCKETS
+    int days = 0;    // whole days
+    int bucket = 0;  // index into AGING_BUCKETS
     qint64 layer_id = 0;
 
     double value() const { return qty * unit_cost; }

@@ -48,9 +48,9 @@ QStringList aging_summary_cells(const AgingSummaryRow& row)
 const QStringList& aging_detail_headers()
 {
     static const QStringList names{
-        QStringLiteral("Artikal"),    QStringLiteral("Skladište"), QStringLiteral("Lokacija"),
-        QStringLiteral("Lot"),        QStringLiteral("Količina"),  QStringLiteral("Cena"),
-        QStringLiteral("Valuta"),     QStringLiteral("Vrednost"),  QStringLiteral("Datum ulaza"),
+        QStringLiteral("Artikal"),    QStringLiteral("Skladište"),    QStringLiteral("Lokacija"),
+        QStringLiteral("Lot"),        QStringLiteral("Količina"),     QStringLiteral("Cena"),
+        QStringLiteral("Valuta"),     QStringLiteral("Vrednost"),     QStringLiteral("Datum ulaza"),
         QStringLiteral("Dana staro"), QStringLiteral("Rok trajanja"),
     };
     return names;
@@ -89,9 +89,9 @@ QString aging_detail_cell(const AgingDetailRow& row, int column)
 const QStringList& dead_stock_headers()
 {
     static const QStringList names{
-        QStringLiteral("Artikal"),           QStringLiteral("Skladište"), QStringLiteral("Lokacija"),
-        QStringLiteral("Količina"),          QStringLiteral("Vrednost"),  QStringLiteral("Poslednji ulaz"),
-        QStringLiteral("Poslednji izlaz"),   QStringLiteral("Dana bez kretanja"),
+        QStringLiteral("Artikal"),         QStringLiteral("Skladište"),         QStringLiteral("Lokacija"),
+        QStringLiteral("Količina"),        QStringLiteral("Vrednost"),          QStringLiteral("Poslednji ulaz"),
+        QStringLiteral("Poslednji izlaz"), QStringLiteral("Dana bez kretanja"),
     };
     return names;
 }

@@ -29,9 +29,10 @@ MoneyByCurrency expiring_value(Database& db, int days)
     QHash<QString, double> sums;
     db.for_each_row_view(
         QStringLiteral("SELECT sl.currency, (sl.qty_in - sl.qty_out) * sl.unit_cost FROM stock_layers sl "
-                       "WHERE " TARVO_OPEN_LAYER("sl") " AND sl.expiry_date IS NOT NULL "
-                       "AND sl.expiry_date > date('now', '-2 days') AND sl.expiry_date < date('now', ?1) "
-                       "AND date(sl.expiry_date) >= date('now') AND date(sl.expiry_date) <= date('now', ?2)"),
+                       "WHERE " TARVO_OPEN_LAYER(
+                           "sl") " AND sl.expiry_date IS NOT NULL "
+                                 "AND sl.expiry_date > date('now', '-2 days') AND sl.expiry_date < date('now', ?1) "
+                                 "AND date(sl.expiry_date) >= date('now') AND date(sl.expiry_date) <= date('now', ?2)"),
         {QStringLiteral("+%1 days").arg(days + 2), QStringLiteral("+%1 days").arg(days)},
         [&sums](const RowView& r) { sums[r.text(0)] += r.real(1); });
     for (auto it = sums.cbegin(); it != sums.cend(); ++it) {

@@ -16,7 +16,7 @@ namespace {
 
 // The later of two moments as SQL over the kept record's columns; NULL when neither is known.
 #define TARVO_LATEST_MOVE(alias)                                                                                       \
-    "CASE WHEN " alias ".issue_jd IS NULL OR " alias ".receipt_jd >= " alias ".issue_jd THEN " alias                  \
+    "CASE WHEN " alias ".issue_jd IS NULL OR " alias ".receipt_jd >= " alias ".issue_jd THEN " alias                   \
     ".receipt_jd ELSE " alias ".issue_jd END"
 
 // A pair's moments straight from its layers and their consumption records.

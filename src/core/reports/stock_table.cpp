@@ -203,7 +203,8 @@ PlaceQuery place_query(const StockFilter& filter, const std::optional<QString>& 
     const QString search = filter.search.trimmed();
     if (const std::optional<LabelPayload> label = parse_label_payload(search)) {
         // A scanned label shows exactly the stock it was printed for.
-        q.sql += QStringLiteral(" AND i.code = ? AND w.name = ? AND COALESCE(l.code, '') = ? AND COALESCE(sl.lot, '') = ?");
+        q.sql +=
+            QStringLiteral(" AND i.code = ? AND w.name = ? AND COALESCE(l.code, '') = ? AND COALESCE(sl.lot, '') = ?");
         q.params << label->item_code << label->warehouse << label->location.trimmed() << label->lot.trimmed();
     } else if (!search.isEmpty()) {
         // A scanned barcode names its item exactly.

@@ -209,8 +209,8 @@ void CountLineDialog::add_line()
         status_note::show(this, l10n_.get(QStringLiteral("count_merged")));
         break;
     case tarvo::CountLineSave::Outcome::Saved:
-        status_note::show(this, l10n_.get(line_id_ ? QStringLiteral("count_line_updated")
-                                                   : QStringLiteral("count_line_added")));
+        status_note::show(
+            this, l10n_.get(line_id_ ? QStringLiteral("count_line_updated") : QStringLiteral("count_line_added")));
         break;
     }
     accept();

@@ -99,6 +99,7 @@ void InventoryCountDialog::create_count()
                           l10n_.get(QStringLiteral("error")) + QStringLiteral(": ") + reason);
         return;
     }
-    status_note::show(this, l10n_.get(QStringLiteral("count_created")) + QStringLiteral(" (") + number + QLatin1Char(')'));
+    status_note::show(this,
+                      l10n_.get(QStringLiteral("count_created")) + QStringLiteral(" (") + number + QLatin1Char(')'));
     accept();
 }

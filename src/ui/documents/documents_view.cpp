@@ -135,8 +135,10 @@ void DocumentsView::init_ui()
         const char* mark;
         void (DocumentsView::*action)();
     } buttons[] = {
-        {"new_entry", "", &DocumentsView::create_entry},           {"new_exit", "", &DocumentsView::create_exit},
-        {"new_transfer", "", &DocumentsView::create_transfer},     {"export", "", &DocumentsView::open_excel_dialog},
+        {"new_entry", "", &DocumentsView::create_entry},
+        {"new_exit", "", &DocumentsView::create_exit},
+        {"new_transfer", "", &DocumentsView::create_transfer},
+        {"export", "", &DocumentsView::open_excel_dialog},
         {"doc_refresh", "🔄 ", &DocumentsView::load_all_documents},
         {"hist_change_log", "📜 ", &DocumentsView::request_change_log},
     };
@@ -461,7 +463,8 @@ void DocumentsView::delete_document(qint64 doc_id, const QString& doc_type)
             numbers = numbers.mid(0, LISTED_CHANGES);
             numbers << QStringLiteral("… (+%1)").arg(more);
         }
-        question += QLatin1Char('\n') + l10n_.get(QStringLiteral("doc_delete_recosts")).arg(numbers.join(QStringLiteral(", ")));
+        question +=
+            QLatin1Char('\n') + l10n_.get(QStringLiteral("doc_delete_recosts")).arg(numbers.join(QStringLiteral(", ")));
     }
     if (!prompts::question(this, l10n_.get(QStringLiteral("confirm")), question, false)) {
         return;

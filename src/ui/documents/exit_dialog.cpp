@@ -62,10 +62,10 @@ void ExitDialog::init_ui()
     const posting_form::Foot foot = posting_form::add_foot(
         this, layout, [this] { add_item_line(); }, [this] { save_exit(); }, l10n_);
     note_input_ = foot.note;
-    new FormKeys(this, items_table_, foot.save, l10n_, [this] { return !posting_form::read_issue_lines(items_table_).empty(); });
+    new FormKeys(this, items_table_, foot.save, l10n_,
+                 [this] { return !posting_form::read_issue_lines(items_table_).empty(); });
     keys_ = new LineKeys(
-        items_table_, foot.add, [this] { append_line(); },
-        [this](int row) { items_table_->removeRow(row); });
+        items_table_, foot.add, [this] { append_line(); }, [this](int row) { items_table_->removeRow(row); });
     keys_->set_before(cost_method_combo_);
 
     load_warehouses();
@@ -109,7 +109,8 @@ posting_form::IssueRow ExitDialog::append_line()
         l10n_);
     QPushButton* remove = line.remove;
     connect(remove, &QPushButton::clicked, this, [this, remove] { _remove_exit_row(remove); });
-    line.item->set_scan_handler([this](ItemCell* cell, const tarvo::ScanMatch& match) { return take_label(cell, match); });
+    line.item->set_scan_handler(
+        [this](ItemCell* cell, const tarvo::ScanMatch& match) { return take_label(cell, match); });
     ItemCell* item = line.item;
     connect(item, &ItemCell::choice_changed, this, [this, item] { stock_hint_->setText(item->currentText()); });
     keys_->watch_row(line.row);

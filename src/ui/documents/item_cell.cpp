@@ -20,10 +20,7 @@ namespace {
 class ShownTextCompleter : public QCompleter {
 public:
     using QCompleter::QCompleter;
-    QString pathFromIndex(const QModelIndex& index) const override
-    {
-        return index.data(Qt::DisplayRole).toString();
-    }
+    QString pathFromIndex(const QModelIndex& index) const override { return index.data(Qt::DisplayRole).toString(); }
 };
 
 }  // namespace
@@ -79,8 +76,8 @@ void ItemCell::set_choices(const std::vector<ItemChoice>& choices)
             text += QStringLiteral(" · ") + l10n_.get(QStringLiteral("doc_lot")) + QLatin1Char(' ') + choice.lot;
         }
         if (choice.available) {
-            text += QStringLiteral(" (") + available + QStringLiteral(": ")
-                    + tarvo::format_quantity(*choice.available) + QLatin1Char(')');
+            text += QStringLiteral(" (") + available + QStringLiteral(": ") + tarvo::format_quantity(*choice.available)
+                    + QLatin1Char(')');
         }
         addItem(text, choice.item_id);
         const int row = count() - 1;

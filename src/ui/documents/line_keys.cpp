@@ -11,8 +11,7 @@
 
 LineKeys::LineKeys(QTableWidget* table, QWidget* after, std::function<void()> add_line,
                    std::function<void(int)> remove_line)
-    : QObject(table), table_(table), after_(after), add_line_(std::move(add_line)),
-      remove_line_(std::move(remove_line))
+    : QObject(table), table_(table), after_(after), add_line_(std::move(add_line)), remove_line_(std::move(remove_line))
 {
     table_->setTabKeyNavigation(false);
 }

@@ -230,8 +230,8 @@ bool take_scan(QWidget* form, ItemCell* cell, const tarvo::ScanMatch& match, QCo
         if (!match.wh_id || !match.location_known) {
             return refuse(QStringLiteral("kb_label_unknown_place"));
         }
-        const bool same_place = warehouses->currentData().toLongLong() == *match.wh_id
-                                && selected_location(locations) == match.loc_id;
+        const bool same_place =
+            warehouses->currentData().toLongLong() == *match.wh_id && selected_location(locations) == match.loc_id;
         if (!same_place) {
             if (other_lines_chosen(table, item_column, cell)) {
                 return refuse(QStringLiteral("kb_label_other_place"));

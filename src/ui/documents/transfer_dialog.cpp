@@ -62,7 +62,8 @@ void TransferDialog::init_ui()
     const posting_form::Foot foot = posting_form::add_foot(
         this, layout, [this] { add_item_line(); }, [this] { save_transfer(); }, l10n_);
     note_input_ = foot.note;
-    new FormKeys(this, items_table_, foot.save, l10n_, [this] { return !posting_form::read_issue_lines(items_table_).empty(); });
+    new FormKeys(this, items_table_, foot.save, l10n_,
+                 [this] { return !posting_form::read_issue_lines(items_table_).empty(); });
     keys_ = new LineKeys(
         items_table_, foot.add, [this] { append_line(); }, [this](int row) { items_table_->removeRow(row); });
     keys_->set_before(to_location_combo_);

@@ -153,8 +153,7 @@ void ExcelImportExportDialog::import_data()
             // An import commits in steps: the views reload once, when it is done.
             const tarvo::HeldChanges held(db_.change_events());
             result = tarvo::ExcelImportExport(db_).import_from_excel(
-                table, path, update_existing, [&](qint64 done, qint64 total) { progress.update(done, total); },
-                l10n_);
+                table, path, update_existing, [&](qint64 done, qint64 total) { progress.update(done, total); }, l10n_);
         }
         const QString summary = tarvo::import_summary(result, l10n_);
         results_text_->setPlainText(summary);

@@ -158,9 +158,9 @@ void ChangeLogDialog::print_selected_document()
         prompts::information(this, l10n_.get(QStringLiteral("info")), l10n_.get(QStringLiteral("hist_no_document")));
         return;
     }
-    const QString path = prompts::save_file_name(this, l10n_.get(QStringLiteral("hist_pdf")),
-                                                 document->data.doc_no + QStringLiteral(".pdf"),
-                                                 l10n_.get(QStringLiteral("hist_pdf_files")) + QStringLiteral(" (*.pdf)"));
+    const QString path = prompts::save_file_name(
+        this, l10n_.get(QStringLiteral("hist_pdf")), document->data.doc_no + QStringLiteral(".pdf"),
+        l10n_.get(QStringLiteral("hist_pdf_files")) + QStringLiteral(" (*.pdf)"));
     if (path.isEmpty()) {
         return;
     }
@@ -180,7 +180,8 @@ void ChangeLogDialog::check_chain()
     try {
         const std::vector<tarvo::ChainProblem> problems = tarvo::check_change_log(db_);
         if (problems.empty()) {
-            prompts::information(this, l10n_.get(QStringLiteral("success")), l10n_.get(QStringLiteral("hist_chain_ok")));
+            prompts::information(this, l10n_.get(QStringLiteral("success")),
+                                 l10n_.get(QStringLiteral("hist_chain_ok")));
             return;
         }
         QStringList texts;
@@ -197,9 +198,9 @@ void ChangeLogDialog::check_chain()
 
 void ChangeLogDialog::export_to_excel()
 {
-    const QString path = prompts::save_file_name(this, l10n_.get(QStringLiteral("export")), QString(),
-                                                 l10n_.get(QStringLiteral("xlsx_excel_files"))
-                                                     + QStringLiteral(" (*.xlsx)"));
+    const QString path =
+        prompts::save_file_name(this, l10n_.get(QStringLiteral("export")), QString(),
+                                l10n_.get(QStringLiteral("xlsx_excel_files")) + QStringLiteral(" (*.xlsx)"));
     if (path.isEmpty()) {
         return;
     }

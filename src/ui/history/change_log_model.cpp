@@ -11,8 +11,7 @@ constexpr int PAGE_SIZE = 200;
 
 }  // namespace
 
-ChangeLogModel::ChangeLogModel(const tarvo::Localization& l10n, QObject* parent)
-    : PagedTableModel(parent), l10n_(l10n)
+ChangeLogModel::ChangeLogModel(const tarvo::Localization& l10n, QObject* parent) : PagedTableModel(parent), l10n_(l10n)
 {
 }
 

@@ -103,9 +103,9 @@ void StockCardDialog::apply_range()
 
 void StockCardDialog::export_to_excel()
 {
-    const QString path = prompts::save_file_name(this, l10n_.get(QStringLiteral("export")), QString(),
-                                                 l10n_.get(QStringLiteral("xlsx_excel_files"))
-                                                     + QStringLiteral(" (*.xlsx)"));
+    const QString path =
+        prompts::save_file_name(this, l10n_.get(QStringLiteral("export")), QString(),
+                                l10n_.get(QStringLiteral("xlsx_excel_files")) + QStringLiteral(" (*.xlsx)"));
     if (path.isEmpty()) {
         return;
     }

@@ -9,8 +9,7 @@ constexpr int PAGE_SIZE = 300;
 
 }  // namespace
 
-StockCardModel::StockCardModel(const tarvo::Localization& l10n, QObject* parent)
-    : PagedTableModel(parent), l10n_(l10n)
+StockCardModel::StockCardModel(const tarvo::Localization& l10n, QObject* parent) : PagedTableModel(parent), l10n_(l10n)
 {
 }
 
@@ -77,8 +76,18 @@ QVariant StockCardModel::headerData(int section, Qt::Orientation orientation, in
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) {
         return QVariant();
     }
-    static const char* const keys[] = {"date",       "document",    "type",       "warehouse",     "location",
-                                       "lot",        "hist_qty_in", "hist_qty_out", "hist_balance", "price",
-                                       "hist_value_in", "hist_value_out", "hist_balance_value"};
+    static const char* const keys[] = {"date",
+                                       "document",
+                                       "type",
+                                       "warehouse",
+                                       "location",
+                                       "lot",
+                                       "hist_qty_in",
+                                       "hist_qty_out",
+                                       "hist_balance",
+                                       "price",
+                                       "hist_value_in",
+                                       "hist_value_out",
+                                       "hist_balance_value"};
     return section >= 0 && section < ColumnCount ? l10n_.get(QString::fromLatin1(keys[section])) : QVariant();
 }

@@ -17,7 +17,7 @@ namespace {
 enum Column { ITEM, WAREHOUSE, LOCATION, LOT, QUANTITY, ACTION, COLUMN_COUNT };
 // The lot cell keeps the stock's expiry day under this role: it goes on the label, not in the table.
 constexpr int EXPIRY_ROLE = Qt::UserRole + 1;
-}
+}  // namespace
 
 ItemSelectionDialog::ItemSelectionDialog(tarvo::Database& db, tarvo::Localization& l10n, QWidget* parent)
     : QDialog(parent), db_(db), l10n_(l10n)

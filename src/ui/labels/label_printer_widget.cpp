@@ -152,8 +152,8 @@ tarvo::LabelLine LabelPrinterWidget::line_at(int row) const
         return item != nullptr ? item->text() : QString();
     };
     const QTableWidgetItem* lot = table_->item(row, LOT);
-    return {cell(ITEM),     cell(WAREHOUSE), cell(LOCATION), cell(LOT),
-            cell(QUANTITY), lot != nullptr ? lot->data(EXPIRY_ROLE).toString() : QString()};
+    return {cell(ITEM), cell(WAREHOUSE), cell(LOCATION),
+            cell(LOT),  cell(QUANTITY),  lot != nullptr ? lot->data(EXPIRY_ROLE).toString() : QString()};
 }
 
 std::vector<tarvo::LabelLine> LabelPrinterWidget::all_lines() const

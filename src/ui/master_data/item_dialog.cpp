@@ -165,6 +165,7 @@ void ItemDialog::save_item()
                                      : tarvo::failure_words(error, l10n_)));
         return;
     }
-    status_note::show(this, l10n_.get(QStringLiteral("md_item_saved")) + QStringLiteral(" (") + item.code + QLatin1Char(')'));
+    status_note::show(this,
+                      l10n_.get(QStringLiteral("md_item_saved")) + QStringLiteral(" (") + item.code + QLatin1Char(')'));
     accept();
 }

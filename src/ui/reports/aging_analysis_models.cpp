@@ -7,11 +7,12 @@ namespace {
 
 // The shown header of each column, as text keys.
 constexpr const char* DETAIL_HEADER_KEYS[AgingDetailModel::ColumnCount] = {
-    "item",  "warehouse", "location", "count_lot",      "quantity",
-    "price", "currency",  "value",    "report_date_in", "report_days_old", "expiry_date"};
+    "item",     "warehouse", "location",       "count_lot",       "quantity",   "price",
+    "currency", "value",     "report_date_in", "report_days_old", "expiry_date"};
 constexpr const char* DEAD_STOCK_HEADER_KEYS[DeadStockModel::ColumnCount] = {
-    "item",           "warehouse",         "location",         "quantity",     "value",
-    "report_last_receipt", "report_last_issue", "report_days_idle", "report_action"};
+    "item",         "warehouse",           "location",          "quantity",
+    "value",        "report_last_receipt", "report_last_issue", "report_days_idle",
+    "report_action"};
 
 }  // namespace
 

@@ -396,8 +396,7 @@ void AgingAnalysisWidget::load_dead_stock(qint64 wh_id)
     try {
         tarvo::Database& db = db_;
         // Ranked once: every page of this list is a slice of the same order.
-        const auto ranking =
-            std::make_shared<const tarvo::DeadStockRanking>(tarvo::rank_dead_stock(db, wh_id, bucket));
+        const auto ranking = std::make_shared<const tarvo::DeadStockRanking>(tarvo::rank_dead_stock(db, wh_id, bucket));
         dead_stock_model_->set_source([&db, ranking](const std::optional<int>& offset) {
             return tarvo::get_dead_stock_page(db, *ranking, offset.value_or(0), REPORT_PAGE_SIZE);
         });

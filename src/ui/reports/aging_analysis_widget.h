@@ -60,7 +60,6 @@ signals:
     void item_history_requested(qint64 item_id, qint64 wh_id);
 
 public:
-
     QComboBox* warehouse_filter() const { return warehouse_combo_; }
     QComboBox* group_filter() const { return group_combo_; }
     QTableWidget* summary_table() const { return summary_table_; }

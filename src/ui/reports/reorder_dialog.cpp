@@ -18,9 +18,15 @@
 namespace {
 
 // The shown header of each column, as text keys.
-constexpr const char* HEADER_KEYS[] = {"code",           "name",          "reorder_uom",
-                                       "reorder_on_hand", "reorder_per_warehouse", "reorder_minimum",
-                                       "reorder_maximum", "reorder_packaging",     "reorder_suggested"};
+constexpr const char* HEADER_KEYS[] = {"code",
+                                       "name",
+                                       "reorder_uom",
+                                       "reorder_on_hand",
+                                       "reorder_per_warehouse",
+                                       "reorder_minimum",
+                                       "reorder_maximum",
+                                       "reorder_packaging",
+                                       "reorder_suggested"};
 constexpr int COLUMNS = static_cast<int>(std::size(HEADER_KEYS));
 
 QString optional_quantity(double value)
@@ -104,8 +110,9 @@ void ReorderDialog::load_list()
 
 void ReorderDialog::export_to_excel()
 {
-    const QString proposed = QDir::current().filePath(
-        QStringLiteral("narucivanje_") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".xlsx"));
+    const QString proposed =
+        QDir::current().filePath(QStringLiteral("narucivanje_")
+                                 + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".xlsx"));
     const QString path = prompts::save_file_name(this, l10n_.get(QStringLiteral("export")), proposed,
                                                  l10n_.get(QStringLiteral("count_excel_filter")));
     if (path.isEmpty()) {
@@ -123,8 +130,9 @@ void ReorderDialog::export_to_excel()
 
 void ReorderDialog::print_pdf()
 {
-    const QString proposed = QDir::current().filePath(
-        QStringLiteral("narucivanje_") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".pdf"));
+    const QString proposed =
+        QDir::current().filePath(QStringLiteral("narucivanje_")
+                                 + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".pdf"));
     const QString path = prompts::save_file_name(this, l10n_.get(QStringLiteral("reorder_print")), proposed,
                                                  l10n_.get(QStringLiteral("doc_pdf_filter")));
     if (path.isEmpty()) {

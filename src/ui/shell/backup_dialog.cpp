@@ -128,7 +128,8 @@ void BackupDialog::refresh_backup_list()
 
 void BackupDialog::show_last_auto_backup()
 {
-    const std::vector<tarvo::AutoBackupFile> automatic = tarvo::list_auto_backups(manager_.backup_dir(), tarvo::auto_backup_file_prefix(manager_.db_path()));
+    const std::vector<tarvo::AutoBackupFile> automatic =
+        tarvo::list_auto_backups(manager_.backup_dir(), tarvo::auto_backup_file_prefix(manager_.db_path()));
     if (automatic.empty()) {
         last_auto_label_->setText(l10n_.get(QStringLiteral("no_auto_backup")));
         return;

@@ -94,8 +94,9 @@ void BulkChanges::reset_all_data()
         prompts::information(owner_, l10n_.get(QStringLiteral("success")),
                              l10n_.get(QStringLiteral("shell_reset_done")));
     } catch (const tarvo::Error& error) {
-        prompts::critical(owner_, l10n_.get(QStringLiteral("error")),
-                          l10n_.get(QStringLiteral("shell_error_deleting_data")).arg(tarvo::failure_words(error, l10n_)));
+        prompts::critical(
+            owner_, l10n_.get(QStringLiteral("error")),
+            l10n_.get(QStringLiteral("shell_error_deleting_data")).arg(tarvo::failure_words(error, l10n_)));
     }
 }
 

@@ -68,7 +68,8 @@ void StartupCheck::report(const tarvo::IntegrityReport& result)
     }
     if (!result.log.first) {
         prompts::warning(nullptr, l10n_.get(QStringLiteral("hist_change_log")),
-                         l10n_.get(QStringLiteral("hist_chain_broken")), result.log.second.join(QLatin1Char('\n')) + advice);
+                         l10n_.get(QStringLiteral("hist_chain_broken")),
+                         result.log.second.join(QLatin1Char('\n')) + advice);
     }
     if (!result.passed()) {
         return;

@@ -132,9 +132,8 @@ QVariant StockTableModel::sort_key(const tarvo::StockRow& row, int column) const
 void StockTableModel::retranslate_headers()
 {
     QStringList headers;
-    for (const char* key :
-         {"item", "type", "warehouse", "location", "stock_lot", "quantity", "value", "aging", "last_movement",
-                             "expiry_date"}) {
+    for (const char* key : {"item", "type", "warehouse", "location", "stock_lot", "quantity", "value", "aging",
+                            "last_movement", "expiry_date"}) {
         headers << l10n_.get(QLatin1String(key));
     }
     set_headers(headers);

@@ -40,8 +40,7 @@ public:
     // The pages of the stock with this filter, `page_size` places each, in the usual order or
     // the one asked for; the stock at the end of `day` when one is given (YYYY-MM-DD), whose
     // rows, when sorted, are read whole and sorted here.
-    SourceFor pages_of(tarvo::Database& db, const tarvo::StockFilter& filter, const QString& day,
-                       int page_size) const;
+    SourceFor pages_of(tarvo::Database& db, const tarvo::StockFilter& filter, const QString& day, int page_size) const;
 
     // A shown row.
     const tarvo::StockRow& row_at(int row) const { return rows_.rows().at(static_cast<std::size_t>(row)); }

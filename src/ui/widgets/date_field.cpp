@@ -64,8 +64,7 @@ QDate DateField::parse(const QString& text, const QDate& today)
         return QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
     }
     // Day, month and year divided by dots, slashes or hyphens; the year may be left out.
-    static const QRegularExpression local(
-        QStringLiteral("^(\\d{1,2})[./-](\\d{1,2})(?:[./-](\\d{2}|\\d{4})?)?\\.?$"));
+    static const QRegularExpression local(QStringLiteral("^(\\d{1,2})[./-](\\d{1,2})(?:[./-](\\d{2}|\\d{4})?)?\\.?$"));
     if (const auto m = local.match(typed); m.hasMatch()) {
         const int year = m.captured(3).isEmpty() ? today.year() : full_year(m.captured(3).toInt(), today);
         return QDate(year, m.captured(2).toInt(), m.captured(1).toInt());

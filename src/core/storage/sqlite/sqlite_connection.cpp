@@ -453,7 +453,8 @@ std::vector<TableColumn> SqliteConnection::table_columns(const QString& table)
 {
     std::vector<TableColumn> columns;
     run(QStringLiteral("PRAGMA table_info(%1)").arg(quoted_name(table)), {}, [&](const RowSource& row) {
-        columns.push_back({row.text(1), row.text(2), row.integer(3) != 0, row.value(4), static_cast<int>(row.integer(5))});
+        columns.push_back(
+            {row.text(1), row.text(2), row.integer(3) != 0, row.value(4), static_cast<int>(row.integer(5))});
     });
     return columns;
 }
@@ -461,8 +462,9 @@ std::vector<TableColumn> SqliteConnection::table_columns(const QString& table)
 std::vector<ForeignKeyColumn> SqliteConnection::foreign_keys(const QString& table)
 {
     std::vector<ForeignKeyColumn> keys;
-    run(QStringLiteral("PRAGMA foreign_key_list(%1)").arg(quoted_name(table)), {},
-        [&](const RowSource& row) { keys.push_back({row.text(3), row.text(2), row.text(4)}); });
+    run(QStringLiteral("PRAGMA foreign_key_list(%1)").arg(quoted_name(table)), {}, [&](const RowSource& row) {
+        keys.push_back({row.text(3), row.text(2), row.text(4)});
+    });
     return keys;
 }
 
@@ -488,9 +490,12 @@ std::vector<QStringList> SqliteConnection::unique_keys(const QString& table)
 std::vector<SchemaObject> SqliteConnection::schema_objects()
 {
     std::vector<SchemaObject> objects;
-    run(QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
-                       "ORDER BY type, name"),
-        {}, [&](const RowSource& row) { objects.push_back({row.text(0), row.text(1), row.text(2), row.text(3)}); });
+    run(QStringLiteral(
+            "SELECT type, name, tbl_name, sql FROM sqlite_master WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+            "ORDER BY type, name"),
+        {}, [&](const RowSource& row) {
+            objects.push_back({row.text(0), row.text(1), row.text(2), row.text(3)});
+        });
     return objects;
 }
 
@@ -586,7 +591,8 @@ QString SqliteConnection::copy_in_steps_to(const QString& copy_path, const std::
 QStringList SqliteConnection::integrity_problems(int limit)
 {
     QStringList found;
-    run(QStringLiteral("PRAGMA integrity_check(%1)").arg(limit), {}, [&](const RowSource& row) { found << row.text(0); });
+    run(QStringLiteral("PRAGMA integrity_check(%1)").arg(limit), {},
+        [&](const RowSource& row) { found << row.text(0); });
     if (found.size() == 1 && found.front() == QLatin1String("ok")) {
         found.clear();
     } else if (found.isEmpty()) {

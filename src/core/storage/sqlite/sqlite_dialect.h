@@ -7,10 +7,7 @@ namespace tarvo {
 class SqliteDialect : public SqlDialect {
 public:
     QString name() const override { return QStringLiteral("sqlite"); }
-    QString moment(const QString& expression) const override
-    {
-        return QStringLiteral("julianday(%1)").arg(expression);
-    }
+    QString moment(const QString& expression) const override { return QStringLiteral("julianday(%1)").arg(expression); }
     QString now_moment() const override { return QStringLiteral("julianday('now')"); }
     QString now_text() const override { return QStringLiteral("CURRENT_TIMESTAMP"); }
 };
