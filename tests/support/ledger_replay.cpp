@@ -8,11 +8,6 @@ using namespace tarvo;
 
 namespace {
 
-std::optional<qint64> optional_id(const QVariant& v)
-{
-    return is_sql_null(v) ? std::nullopt : std::optional<qint64>(v.toLongLong());
-}
-
 void copy_master_data(Database& from, Database& to)
 {
     for (const Row& r : from.execute_query("SELECT id, code, name, type, uom FROM items ORDER BY id")) {

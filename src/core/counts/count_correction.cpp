@@ -39,11 +39,6 @@ struct CountedPlace {
     double counted_qty = 0;
 };
 
-std::optional<qint64> optional_id(const QVariant& v)
-{
-    return is_sql_null(v) ? std::nullopt : std::optional<qint64>(v.toLongLong());
-}
-
 QVariant stored_lot(const QVariant& lot)
 {
     const QVariant normalized = normalize_lot(lot);

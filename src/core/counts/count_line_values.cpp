@@ -13,16 +13,6 @@ namespace tarvo {
 
 namespace {
 
-std::optional<qint64> optional_id(const QVariant& v)
-{
-    return is_sql_null(v) ? std::nullopt : std::optional<qint64>(v.toLongLong());
-}
-
-std::optional<double> optional_real(const QVariant& v)
-{
-    return is_sql_null(v) ? std::nullopt : std::optional<double>(v.toDouble());
-}
-
 // What recalculating a line reads of it.
 struct LineToValue {
     qint64 item_id = 0;

@@ -20,16 +20,6 @@ namespace tarvo {
 
 namespace {
 
-std::optional<qint64> optional_id(const QVariant& v)
-{
-    return is_sql_null(v) ? std::nullopt : std::optional<qint64>(v.toLongLong());
-}
-
-std::optional<double> optional_real(const QVariant& v)
-{
-    return is_sql_null(v) ? std::nullopt : std::optional<double>(v.toDouble());
-}
-
 QVariant id_param(const std::optional<qint64>& id)
 {
     return id ? QVariant(*id) : QVariant();

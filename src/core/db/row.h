@@ -6,6 +6,7 @@
 #include <QVariant>
 #include <QVector>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace tarvo {
@@ -62,6 +63,16 @@ using Params = QVariantList;
 inline bool is_sql_null(const QVariant& v)
 {
     return !v.isValid() || v.isNull();
+}
+
+// A nullable column's value: nothing for NULL.
+inline std::optional<qint64> optional_id(const QVariant& v)
+{
+    return is_sql_null(v) ? std::nullopt : std::optional<qint64>(v.toLongLong());
+}
+inline std::optional<double> optional_real(const QVariant& v)
+{
+    return is_sql_null(v) ? std::nullopt : std::optional<double>(v.toDouble());
 }
 
 }  // namespace tarvo

@@ -21,11 +21,6 @@ namespace {
 // A place of stock: item, warehouse, location (0 for none) and lot key ('' for none).
 using Place = std::tuple<qint64, qint64, qint64, QString>;
 
-std::optional<qint64> optional_id(const QVariant& v)
-{
-    return is_sql_null(v) ? std::nullopt : std::optional<qint64>(v.toLongLong());
-}
-
 // One stored line with what taking it again needs of its document.
 struct StoredLine {
     qint64 id = 0;
