@@ -122,6 +122,7 @@ TEST(DataFollower, AnotherProgramsCommitReloadsEveryView)
 {
     TempDatabase t;
     CountingView v(t.db(), true);
+    v.parent->show();
     t.db().change_events().check_others();  // the version the view was loaded at
     {
         tarvo::Database other(t.path());
@@ -133,6 +134,18 @@ TEST(DataFollower, AnotherProgramsCommitReloadsEveryView)
     EXPECT_TRUE(v.reloads[0].elsewhere);
     t.db().change_events().check_others();
     EXPECT_EQ(v.reloads.size(), 1u) << "nothing new";
+
+    // Hidden, the view reads what another program did when it is shown again, once.
+    v.view->hide();
+    for (const char* value : {"a", "b"}) {
+        tarvo::Database other(t.path());
+        other.execute_query("UPDATE settings SET value = ? WHERE key = 'x'", {QString::fromLatin1(value)});
+        t.db().change_events().check_others();
+    }
+    EXPECT_EQ(v.reloads.size(), 1u) << "a hidden view waits";
+    v.view->show();
+    ASSERT_EQ(v.reloads.size(), 2u);
+    EXPECT_TRUE(v.reloads[1].elsewhere);
 }
 
 namespace {
@@ -208,7 +221,9 @@ TEST_F(ViewsFollowTest, AnotherProgramsPostingShowsOnceTheWindowLooks)
     }
     EXPECT_EQ(stock_rows(), 0) << "not noticed yet";
     window->database().change_events().check_others();
-    EXPECT_EQ(stock_rows(), 1);
+    EXPECT_EQ(stock_rows(), 1) << "the view in sight reads at once";
+    EXPECT_EQ(documents(), 0) << "a hidden view waits until it is shown";
+    window->show_view("documents");
     EXPECT_EQ(documents(), 1);
 }
 

@@ -33,7 +33,11 @@ void DataFollower::on_changed(const tarvo::DataChange& change)
     }
     gather(change);
     if (!view_->isWindow()) {
-        reload_pending();
+        // What another program did shows in a hidden view when the view is shown: a window on a
+        // busy shared file would otherwise read every view again at every look.
+        if (!change.elsewhere || view_->isVisible()) {
+            reload_pending();
+        }
         return;
     }
     if (!scheduled_) {

@@ -1,8 +1,9 @@
 #pragma once
 // Keeps a view in step with the data: it reloads the view when a commit touches a subject the
-// view shows. A view inside a window reloads at once, shown or not, so that whatever the user
-// did shows in every view when the call that did it returns (a bulk operation holds the
-// announcements and makes one at its end). A view that stands alone as its own window reloads
+// view shows. A view inside a window reloads at once after this program's own commits, shown or
+// not, so that whatever the user did shows in every view when the call that did it returns (a
+// bulk operation holds the announcements and makes one at its end); another program's commits
+// reload a hidden view when it is shown. A view that stands alone as its own window reloads
 // once the event loop turns, a burst of changes once, and while hidden only when it is shown.
 
 #include "core/db/data_changes.h"
