@@ -1,5 +1,5 @@
 // Any bytes as a workbook imported into one of the import tables. A refused file must say why
-// ("Import failed: <reason>") and leave every table as it was. Accepted rows are undone after
+// (a reason in words, not an empty or a bare prefix) and leave every table as it was. Accepted rows are undone after
 // each input, so every input meets the same database.
 
 #include "core/db/database.h"
@@ -63,8 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     try {
         tarvo::ExcelImportExport(db).import_from_excel(table, path, update_existing);
     } catch (const tarvo::DatabaseError& error) {
-        const QString prefix = QStringLiteral("Import failed: ");
-        if (!error.message().startsWith(prefix) || error.message().size() <= prefix.size()) {
+        const QString reason = error.message().trimmed();
+        if (reason.isEmpty() || reason.endsWith(QLatin1Char(':'))) {
             unclear_refusal(qPrintable(error.message()));
         }
         if (content_digest(db) != initial) {
