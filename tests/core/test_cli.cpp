@@ -475,7 +475,7 @@ TEST_F(CliTest, FailedImportChangesNothing)
         {{"import", "warehouses", test_data("openpyxl_header_only.xlsx")},
          "Greška pri uvozu:\nExcel fajl nema nijedan red sa podacima."},
         {{"import", "warehouses", t.file("missing.xlsx")},
-         "Greška pri uvozu:\nFile not found: " + t.file("missing.xlsx")},
+         "Greška pri uvozu:\nDatoteka nije pronađena: " + t.file("missing.xlsx")},
     };
     // C-1 and E-5 join A; D-4 is refused.
     EXPECT_EQ(cli({"import", "items", test_data("openpyxl_items_import.xlsx"), "--update"}).status, 1);

@@ -215,7 +215,7 @@ TEST(ExcelImportExport, RefusedFilesChangeNothing)
          "Nedostaju obavezne kolone: type, uom, pallet_flag, bulk_flag, group_id, barcode, min_qty, "
          "max_qty, standard_packaging"},
         {"warehouses", fixture("openpyxl_header_only.xlsx"), "Excel fajl nema nijedan red sa podacima."},
-        {"items", text, "The file is not an XLSX workbook (it is not a ZIP archive)"},
+        {"items", text, "Datoteka nije XLSX radna sveska (nije ZIP arhiva)."},
         {"items; DROP TABLE items", few, "Unknown table: items; DROP TABLE items"},
     };
     for (const Case& c : cases) {

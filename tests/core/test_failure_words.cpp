@@ -3,10 +3,13 @@
 
 #include "core/base/failure_words.h"
 #include "core/formats/xlsx_error.h"
+#include "core/formats/xlsx_reader.h"
 #include "core/formats/xlsx_writer.h"
 #include "qt_printers.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <cerrno>
 #include <gtest/gtest.h>
 
@@ -92,5 +95,39 @@ TEST(FailureWords, FilesTheSystemRefusesAreWordedByKind)
         const QString words = tarvo::failure_words(error, Localization("de"));
         EXPECT_NE(words, error.message());
         EXPECT_FALSE(words.contains(QLatin1String("Cannot write")));
+    }
+}
+
+// The workbook reader's refusals of a file are read in the user's language.
+TEST(FailureWords, AFileThatIsNoWorkbookIsRefusedInTheUsersLanguage)
+{
+    QTemporaryDir dir;
+    const QString text = dir.filePath(QStringLiteral("notes.xlsx"));
+    QFile file(text);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a workbook at all");
+    file.close();
+    const struct {
+        const char* language;
+        const char* words;
+    } cases[] = {
+        {"sr", "Datoteka nije XLSX radna sveska (nije ZIP arhiva)."},
+        {"de", "Die Datei ist keine XLSX-Arbeitsmappe (sie ist kein ZIP-Archiv)."},
+        {"en", "The file is not an XLSX workbook (it is not a ZIP archive)."},
+    };
+    try {
+        tarvo::read_xlsx(text);
+        FAIL() << "a text file was read as a workbook";
+    } catch (const tarvo::XlsxError& error) {
+        for (const auto& c : cases) {
+            EXPECT_EQ(tarvo::failure_words(error, Localization(c.language)), QString::fromUtf8(c.words)) << c.language;
+        }
+    }
+    try {
+        tarvo::read_xlsx(dir.filePath(QStringLiteral("missing.xlsx")));
+        FAIL() << "a missing file was read";
+    } catch (const tarvo::XlsxError& error) {
+        EXPECT_TRUE(
+            tarvo::failure_words(error, Localization("es")).startsWith(QStringLiteral("Archivo no encontrado: ")));
     }
 }

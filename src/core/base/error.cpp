@@ -4,6 +4,11 @@
 
 namespace tarvo {
 
+QString Error::words_in(const Localization& /*l10n*/) const
+{
+    return message_;
+}
+
 ErrorKind system_error_kind(int error_number)
 {
     switch (error_number) {

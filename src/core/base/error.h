@@ -9,6 +9,8 @@
 
 namespace tarvo {
 
+class Localization;
+
 enum class ErrorKind {
     RuleRefused,  // the program itself refused (a stock rule, a number taken, bad input)
     Unique,       // a value that must be unique is already there
@@ -34,6 +36,8 @@ public:
     // What went wrong, in the words shown to the user.
     const QString& message() const { return message_; }
     ErrorKind kind() const { return kind_; }
+    // The same words in the user's language, where the failure knows them; else message().
+    virtual QString words_in(const Localization& l10n) const;
 
 private:
     QString message_;

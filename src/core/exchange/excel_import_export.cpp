@@ -89,8 +89,13 @@ QString refusals_text(const QStringList& errors, const Localization& l10n)
 
 [[noreturn]] void fail(const Error& error)
 {
-    const auto* database = dynamic_cast<const DatabaseError*>(&error);
-    fail(error.message(), database != nullptr ? database->kind() : ErrorKind::RuleRefused);
+    fail(error.message(), error.kind());
+}
+
+// The same in the user's language, where the failure knows its words.
+[[noreturn]] void fail(const Error& error, const Localization& l10n)
+{
+    fail(error.words_in(l10n), error.kind());
 }
 
 }  // namespace
@@ -260,7 +265,7 @@ ImportResult ExcelImportExport::import_from_excel(const QString& table, const QS
         }
         columns = table_columns(table);
     } catch (const Error& e) {
-        fail(e);
+        fail(e, l10n);
     }
 
     // Exact name first, then the first column equal ignoring case; a later sheet column that
@@ -421,7 +426,7 @@ ImportResult ExcelImportExport::import_from_excel(const QString& table, const QS
         record_import(db_, table, path, result.added, result.updated, static_cast<int>(result.errors.size()));
         transaction.commit();
     } catch (const DatabaseError& e) {
-        fail(e);
+        fail(e, l10n);
     }
     if (progress) {
         progress(total, total);

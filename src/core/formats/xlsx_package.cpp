@@ -23,7 +23,7 @@ zip_t* open_archive(const QString& path)
 {
     const QFileInfo info(path);
     if (!info.exists()) {
-        throw XlsxError(QStringLiteral("File not found: %1").arg(path));
+        throw XlsxError(QStringLiteral("File not found: %1").arg(path), "xlsx_file_not_found", {path});
     }
     if (!info.isFile()) {
         throw XlsxError(QStringLiteral("Not a file: %1").arg(path));
@@ -43,9 +43,11 @@ zip_t* open_archive(const QString& path)
         // The compound-file signature of the older Excel format and of encrypted workbooks.
         if (head.startsWith(QByteArray::fromHex("d0cf11e0a1b11ae1"))) {
             throw XlsxError(QStringLiteral("The file is not an XLSX workbook: it is an older Excel (.xls) file or a "
-                                           "password-protected workbook. Save it as .xlsx without a password."));
+                                           "password-protected workbook. Save it as .xlsx without a password."),
+                            "xlsx_old_or_locked");
         }
-        throw XlsxError(QStringLiteral("The file is not an XLSX workbook (it is not a ZIP archive)"));
+        throw XlsxError(QStringLiteral("The file is not an XLSX workbook (it is not a ZIP archive)"),
+                        "xlsx_not_a_workbook");
     }
     zip_error_t error;
     zip_error_init_with_code(&error, code);
@@ -66,7 +68,8 @@ void XlsxBudget::spend(qint64 bytes)
 
 void XlsxBudget::exceeded() const
 {
-    throw XlsxError(QStringLiteral("The workbook is too large: it expands to more than %1 MB").arg(mebibytes(limit_)));
+    throw XlsxError(QStringLiteral("The workbook is too large: it expands to more than %1 MB").arg(mebibytes(limit_)),
+                    "xlsx_too_large", {mebibytes(limit_)});
 }
 
 XlsxPartSource::XlsxPartSource(zip_t* archive, zip_int64_t index, const QString& name, XlsxBudget& budget,

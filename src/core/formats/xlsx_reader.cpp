@@ -93,7 +93,8 @@ private:
             if (!root_seen) {
                 root_seen = true;
                 if (xml.name() != QLatin1String("workbook")) {
-                    throw XlsxError(QStringLiteral("The file is a ZIP archive but not an XLSX workbook"));
+                    throw XlsxError(QStringLiteral("The file is a ZIP archive but not an XLSX workbook"),
+                                    "xlsx_zip_not_workbook");
                 }
             } else if (xml.at_start("workbookPr")) {
                 const QString value = xml.attribute("date1904");
@@ -106,7 +107,7 @@ private:
             }
         }
         if (!sheet_found) {
-            throw XlsxError(QStringLiteral("The workbook has no sheets"));
+            throw XlsxError(QStringLiteral("The workbook has no sheets"), "xlsx_no_sheets");
         }
         return sheet_id;
     }

@@ -199,7 +199,8 @@ void XlsxSheetParser::finish_row(int row_number, QVector<QVariant>& cells, XlsxT
     // Only cells under a named column were kept, so the row is not blank here.
     cells.resize(width_);
     if (static_cast<qint64>(table.records.size()) >= context_.max_rows) {
-        throw XlsxError(QStringLiteral("The sheet has too many rows: more than %1").arg(context_.max_rows));
+        throw XlsxError(QStringLiteral("The sheet has too many rows: more than %1").arg(context_.max_rows),
+                        "xlsx_too_many_rows", {QString::number(context_.max_rows)});
     }
     stored_cells_ += width_;
     if (stored_cells_ > MAX_STORED_CELLS) {
