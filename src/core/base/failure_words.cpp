@@ -47,9 +47,6 @@ QString failure_words(ErrorKind kind, const QString& message, const Localization
 
 QString failure_words(const Error& error, const Localization& l10n)
 {
-    if (words_key(error.kind()) != nullptr) {
-        return failure_words(error.kind(), error.message(), l10n);
-    }
     return failure_words(error.kind(), error.words_in(l10n), l10n);
 }
 

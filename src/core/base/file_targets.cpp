@@ -111,10 +111,21 @@ FileTarget input_file(const QString& path)
     return {source, QString()};
 }
 
-bool sync_file(const QString& path)
+namespace {
+
+#ifdef Q_OS_UNIX
+constexpr int OPEN_FILE = O_RDONLY;
+constexpr int OPEN_FOLDER = O_RDONLY | O_DIRECTORY;
+#else
+constexpr int OPEN_FILE = 0;
+constexpr int OPEN_FOLDER = 0;
+#endif
+
+// Flushes what the kernel holds of a file or a folder (its entries: a new name) to the disk.
+bool sync_path(const QString& path, int flags)
 {
 #ifdef Q_OS_UNIX
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC);
     if (fd < 0) {
         return false;
     }
@@ -123,24 +134,21 @@ bool sync_file(const QString& path)
     return synced;
 #else
     Q_UNUSED(path);
+    Q_UNUSED(flags);
     return true;
 #endif
 }
 
+}  // namespace
+
+bool sync_file(const QString& path)
+{
+    return sync_path(path, OPEN_FILE);
+}
+
 bool sync_folder(const QString& dir)
 {
-#ifdef Q_OS_UNIX
-    const int fd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    const bool synced = ::fsync(fd) == 0;
-    ::close(fd);
-    return synced;
-#else
-    Q_UNUSED(dir);
-    return true;
-#endif
+    return sync_path(dir, OPEN_FOLDER);
 }
 
 }  // namespace tarvo

@@ -36,13 +36,6 @@ const QString WRITER_BUSY =
 // Tables every file of this program has; a database without them belongs to something else.
 const char* const OWN_TABLES[] = {"items", "warehouses", "documents", "stock_layers"};
 
-// A short-lived connection of its own, for looking into a file without touching the
-// program's connection.
-std::unique_ptr<StorageConnection> side_connection(const QString& path, StorageAccess access)
-{
-    return open_storage(path, access);
-}
-
 QString file_stem(const QString& db_path)
 {
     return QFileInfo(db_path).completeBaseName();
@@ -197,7 +190,7 @@ void backup_pages(StorageConnection& from, StorageConnection& to)
 // flushed after): `to` is either the complete copy or absent. Times and permission bits kept.
 void copy_database_file(const QString& from, const QString& to)
 {
-    const std::unique_ptr<StorageConnection> source = side_connection(from, StorageAccess::ReadWrite);
+    const std::unique_ptr<StorageConnection> source = open_storage(from, StorageAccess::ReadWrite);
     source->begin_read();  // the read lock is held from here to the end of the copy
 
     const QFileInfo target(to);
@@ -207,8 +200,7 @@ void copy_database_file(const QString& from, const QString& to)
         throw DatabaseError(QStringLiteral("Cannot write to %1: %2").arg(target.absolutePath(), copy.errorString()));
     }
     {
-        const std::unique_ptr<StorageConnection> destination =
-            side_connection(copy.fileName(), StorageAccess::ReadWrite);
+        const std::unique_ptr<StorageConnection> destination = open_storage(copy.fileName(), StorageAccess::ReadWrite);
         backup_pages(*source, *destination);
     }
     settle_copy(copy, from, to);
@@ -293,7 +285,7 @@ QString BackupRestoreManager::create_backup(const QString& target, const CopyPro
         // while the bytes are copied, so the copy is one consistent state of the file.
         std::unique_ptr<StorageConnection> check;
         try {
-            check = side_connection(db_path_, StorageAccess::ReadWrite);
+            check = open_storage(db_path_, StorageAccess::ReadWrite);
             check->begin_read();
         } catch (const DatabaseError& e) {
             // Only what the engine saw is named: a lock held past the busy time is no damage.
@@ -306,7 +298,7 @@ QString BackupRestoreManager::create_backup(const QString& target, const CopyPro
         check.reset();
 
         try {
-            side_connection(path, StorageAccess::ReadOnly)->table_names();
+            open_storage(path, StorageAccess::ReadOnly)->table_names();
         } catch (const DatabaseError& e) {
             QFile::remove(path);
             throw DatabaseError(QStringLiteral("The copy cannot be read as a database: ") + e.message(), e.kind(),
@@ -319,7 +311,7 @@ QString BackupRestoreManager::create_backup(const QString& target, const CopyPro
         // A copy of a damaged file carries the damage; it is kept (it may still be the best there
         // is), but the backup is not reported as a sound one.
         {
-            const std::unique_ptr<StorageConnection> copy = side_connection(path, StorageAccess::ReadOnly);
+            const std::unique_ptr<StorageConnection> copy = open_storage(path, StorageAccess::ReadOnly);
             const QString integrity = integrity_of(*copy);
             if (integrity != QLatin1String("ok")) {
                 throw DatabaseError(QStringLiteral("the database is damaged (%1); the copy %2 was written, but it "
@@ -352,7 +344,7 @@ bool BackupRestoreManager::restore_backup(const QString& backup_path, const Copy
     }
     std::unique_ptr<StorageConnection> chosen;
     try {
-        chosen = side_connection(source.path, StorageAccess::ReadOnly);
+        chosen = open_storage(source.path, StorageAccess::ReadOnly);
         const QStringList tables = chosen->table_names();
         for (const char* table : OWN_TABLES) {
             if (!tables.contains(QLatin1String(table))) {
@@ -421,8 +413,7 @@ bool BackupRestoreManager::restore_backup(const QString& backup_path, const Copy
         QString outcome = QStringLiteral("; prethodni sadržaj baze je vraćen.");
         try {
             if (!pre_restore.isEmpty()) {
-                const std::unique_ptr<StorageConnection> previous =
-                    side_connection(pre_restore, StorageAccess::ReadOnly);
+                const std::unique_ptr<StorageConnection> previous = open_storage(pre_restore, StorageAccess::ReadOnly);
                 target->forget_statements();
                 backup_pages(*previous, target->storage());
             }

@@ -6,7 +6,6 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
-#include <initializer_list>
 
 class QTimer;
 
@@ -35,15 +34,6 @@ struct DataChange {
     bool touches(DataSubject subject) const
     {
         return elsewhere || (subjects & (static_cast<unsigned>(subject) | static_cast<unsigned>(DataSubject::Schema)));
-    }
-    bool touches_any(std::initializer_list<DataSubject> list) const
-    {
-        for (DataSubject subject : list) {
-            if (touches(subject)) {
-                return true;
-            }
-        }
-        return false;
     }
     bool empty() const { return subjects == 0 && !elsewhere; }
 };

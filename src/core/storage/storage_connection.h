@@ -16,8 +16,6 @@
 
 namespace tarvo {
 
-class SqlDialect;
-
 // Stands among the tables a statement wrote when it made or dropped part of the schema.
 inline QString schema_mark()
 {
@@ -55,7 +53,6 @@ class StorageConnection {
 public:
     virtual ~StorageConnection() = default;
 
-    virtual const SqlDialect& dialect() const = 0;
     virtual QString location() const = 0;
 
     // --- statements: each text is prepared once and reused -----------------------------------
@@ -118,9 +115,6 @@ public:
     virtual QStringList integrity_problems(int limit) = 0;
     // Long statements give way (ErrorKind::Interrupted) once `cancelled` answers true.
     virtual void interrupt_when(std::function<bool()> cancelled) = 0;
-    // Foreign keys checked by the engine on every write (on by default); off only around work
-    // that rebuilds tables.
-    virtual void set_foreign_keys(bool on) = 0;
 };
 
 // Opens the database at `location` (a file path). Throws DatabaseError.

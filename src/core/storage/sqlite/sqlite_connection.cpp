@@ -612,9 +612,4 @@ void SqliteConnection::interrupt_when(std::function<bool()> cancelled)
         db_, 10000, [](void* self) { return static_cast<SqliteConnection*>(self)->cancelled_() ? 1 : 0; }, this);
 }
 
-void SqliteConnection::set_foreign_keys(bool on)
-{
-    run_script(on ? QStringLiteral("PRAGMA foreign_keys = ON") : QStringLiteral("PRAGMA foreign_keys = OFF"));
-}
-
 }  // namespace tarvo

@@ -1,7 +1,6 @@
 #pragma once
 // The storage on one SQLite file: the only code of the program that talks to SQLite.
 
-#include "core/storage/sqlite/sqlite_dialect.h"
 #include "core/storage/storage_connection.h"
 
 #include <string>
@@ -19,7 +18,6 @@ public:
     SqliteConnection(const SqliteConnection&) = delete;
     SqliteConnection& operator=(const SqliteConnection&) = delete;
 
-    const SqlDialect& dialect() const override { return dialect_; }
     QString location() const override { return path_; }
 
     bool writes(const QString& sql) override;
@@ -55,7 +53,6 @@ public:
     QString copy_in_steps_to(const QString& copy_path, const std::atomic<bool>* cancel) override;
     QStringList integrity_problems(int limit) override;
     void interrupt_when(std::function<bool()> cancelled) override;
-    void set_foreign_keys(bool on) override;
 
     // SQLite's own handle, for tests and measurements that look inside SQLite (its tracing, a
     // function of their own). The program itself never needs it.
@@ -75,7 +72,6 @@ private:
 
     QString path_;
     sqlite3* db_ = nullptr;
-    SqliteDialect dialect_;
     std::unordered_map<std::string, Prepared> statements_;
     std::vector<QString>* noting_ = nullptr;  // where the authorizer notes while preparing
     std::function<bool()> cancelled_;
