@@ -12,6 +12,7 @@
 #include "core/reports/stock_table.h"
 #include "core/ledger/stock_queries.h"
 #include "pdf_tools.h"
+#include "posting_lines.h"
 #include "temp_database.h"
 
 #include <QDate>
@@ -20,27 +21,6 @@
 using namespace tarvo;
 
 namespace {
-
-EntryLine entry_line(qint64 item, double qty, double price, const QVariant& lot, const QVariant& expiry)
-{
-    EntryLine line;
-    line.item_id = item;
-    line.qty = qty;
-    line.unit_price = price;
-    line.currency = QStringLiteral("RSD");
-    line.lot = lot;
-    line.expiry_date = expiry;
-    return line;
-}
-
-IssueLine issue_line(qint64 item, double qty, const QVariant& lot)
-{
-    IssueLine line;
-    line.item_id = item;
-    line.qty = qty;
-    line.lot = lot;
-    return line;
-}
 
 QString in_days(int days)
 {

@@ -9,6 +9,7 @@
 #include "core/reports/stock_kpis.h"
 #include "core/reports/stock_movement.h"
 #include "core/db/bulk_delete.h"
+#include "posting_lines.h"
 #include "temp_database.h"
 
 #include <QDateTime>
@@ -17,27 +18,6 @@
 using namespace tarvo;
 
 namespace {
-
-EntryLine entry_line(qint64 item, double qty, double price, const QVariant& lot, const QVariant& expiry)
-{
-    EntryLine line;
-    line.item_id = item;
-    line.qty = qty;
-    line.unit_price = price;
-    line.currency = QStringLiteral("RSD");
-    line.lot = lot;
-    line.expiry_date = expiry;
-    return line;
-}
-
-IssueLine issue_line(qint64 item, double qty, const QVariant& lot)
-{
-    IssueLine line;
-    line.item_id = item;
-    line.qty = qty;
-    line.lot = lot;
-    return line;
-}
 
 QString days_ago(int days)
 {
