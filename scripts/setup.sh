@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   g++ cmake pkg-config ninja-build make
   qtbase5-dev qtbase5-dev-tools
-  libsqlite3-dev libhpdf-dev libqrencode-dev libxlsxwriter-dev libzip-dev
+  libsqlite3-dev libpq-dev libhpdf-dev libqrencode-dev libxlsxwriter-dev libzip-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-noto-color-emoji fonts-wqy-microhei xvfb xauth
   poppler-utils qpdf zbar-tools python3-openpyxl sqlite3

@@ -43,6 +43,15 @@ struct SchemaObject {
     QString sql;  // the statement that made it, as stored
 };
 
+enum class StorageEngine {
+    Sqlite,      // one file on this computer
+    PostgreSql,  // a server shared by several workstations
+};
+
+// A location names a server database when it is a libpq URI (postgresql://… or postgres://…);
+// anything else is a file path.
+bool is_server_location(const QString& location);
+
 enum class StorageAccess {
     Create,     // read and write; a missing file is made
     ReadWrite,  // read and write an existing file
@@ -54,6 +63,9 @@ public:
     virtual ~StorageConnection() = default;
 
     virtual QString location() const = 0;
+    virtual StorageEngine engine() const = 0;
+    // Who is writing, as the engine knows it: the server's user; empty for a file.
+    virtual QString engine_user() = 0;
 
     // --- statements: each text is prepared once and reused -----------------------------------
     // True when the statement may write (a read is allowed where a write is not).
@@ -69,6 +81,8 @@ public:
     virtual int rows_changed() const = 0;
     // Rows changed on this connection since it opened, triggers' writes included.
     virtual qint64 total_changes() const = 0;
+    // After rows were written with ids of their own (a copy), new rows get ids past them.
+    virtual void sync_id_counters() = 0;
     // Drops the prepared statements (after the content was replaced underneath them).
     virtual void forget_statements() = 0;
 
@@ -117,7 +131,7 @@ public:
     virtual void interrupt_when(std::function<bool()> cancelled) = 0;
 };
 
-// Opens the database at `location` (a file path). Throws DatabaseError.
+// Opens the database at `location` (a file path or a server URI). Throws DatabaseError.
 std::unique_ptr<StorageConnection> open_storage(const QString& location, StorageAccess access);
 
 }  // namespace tarvo

@@ -220,11 +220,6 @@ void wait_when_busy(sqlite3* handle)
     sqlite3_busy_handler(handle, busy_wait, nullptr);
 }
 
-std::unique_ptr<StorageConnection> open_storage(const QString& location, StorageAccess access)
-{
-    return std::make_unique<SqliteConnection>(location, access);
-}
-
 SqliteConnection::SqliteConnection(const QString& path, StorageAccess access) : path_(path)
 {
     const QByteArray file = QFile::encodeName(path_);

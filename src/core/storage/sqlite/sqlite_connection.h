@@ -19,6 +19,8 @@ public:
     SqliteConnection& operator=(const SqliteConnection&) = delete;
 
     QString location() const override { return path_; }
+    StorageEngine engine() const override { return StorageEngine::Sqlite; }
+    QString engine_user() override { return {}; }
 
     bool writes(const QString& sql) override;
     std::vector<QString> run(const QString& sql, const Params& params,
@@ -27,6 +29,7 @@ public:
     qint64 last_insert_id() const override;
     int rows_changed() const override;
     qint64 total_changes() const override;
+    void sync_id_counters() override {}  // AUTOINCREMENT follows the largest id by itself
     void forget_statements() override;
 
     bool in_transaction() const override;
