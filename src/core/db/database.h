@@ -36,6 +36,7 @@ public:
     // Brings the schema of the open file up to date; takes the write lock only when something
     // must be created or upgraded.
     void ensure_schema();
+    void ensure_server_schema();
     // Drops the prepared statements (after the file's content was replaced underneath them).
     void forget_statements();
     void close();
