@@ -1,5 +1,6 @@
 #include "core/db/database.h"
 
+#include "core/base/user_name.h"
 #include "core/db/data_changes.h"
 #include "core/db/database_schema.h"
 #include "core/db/ledger_upgrade.h"
@@ -111,6 +112,15 @@ void Database::close()
     transaction_depth_ = 0;
     transaction_lost_ = false;
     written_.clear();
+}
+
+QString Database::author()
+{
+    if (author_.isEmpty()) {
+        StorageConnection& storage = connect();
+        author_ = storage.engine() == StorageEngine::PostgreSql ? storage.engine_user() : current_user_name();
+    }
+    return author_;
 }
 
 qint64 Database::data_changes() const

@@ -67,6 +67,8 @@ public:
     // The open storage (opened first if need be), for what the schema holds, copies and checks.
     StorageConnection& storage() { return connect(); }
     const QString& path() const { return path_; }
+    // Who writes: on a server its user (the server knows who logged in), else this computer's.
+    QString author();
     // The copy taken of the file before this run upgraded its ledger; empty when none was.
     const QString& upgrade_copy() const { return upgrade_copy_; }
 
@@ -106,6 +108,7 @@ private:
     friend class BookkeepingWrites;
 
     QString path_;
+    QString author_;
     QString upgrade_copy_;
     std::unique_ptr<StorageConnection> storage_;
     int transaction_depth_ = 0;
