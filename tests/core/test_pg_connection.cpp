@@ -44,7 +44,9 @@ TEST(ServerStatements, TellsWritesAndTheirTables)
         {"  select * from documents", false, {}},
         {"WITH x AS (SELECT 1) SELECT * FROM x", false, {}},
         {"INSERT INTO items (code) VALUES (?)", true, {QStringLiteral("items")}},
-        {"UPDATE stock_layers SET qty_out = 1", true, {QStringLiteral("stock_layers"), QStringLiteral("stock_pair_moves")}},
+        {"UPDATE stock_layers SET qty_out = 1",
+         true,
+         {QStringLiteral("stock_layers"), QStringLiteral("stock_pair_moves")}},
         {"DELETE FROM documents WHERE id = ?", true, {QStringLiteral("documents"), QStringLiteral("stock_pair_moves")}},
         {"CREATE INDEX i ON items(code)", true, {schema_mark()}},
     };

@@ -280,7 +280,8 @@ PgConnection::PgConnection(const QString& uri, StorageAccess access) : uri_(uri)
         if (message.contains(QLatin1String("password")) || message.contains(QLatin1String("permission denied"))
             || message.contains(QLatin1String("role \""))) {
             kind = ErrorKind::Permission;
-        } else if (message.contains(QLatin1String("database \"")) && message.contains(QLatin1String("does not exist"))) {
+        } else if (message.contains(QLatin1String("database \""))
+                   && message.contains(QLatin1String("does not exist"))) {
             kind = ErrorKind::NotFound;
         }
         throw DatabaseError(QStringLiteral("unable to connect to %1: %2").arg(shown_location(uri), message), kind);
@@ -606,19 +607,21 @@ std::vector<TableColumn> PgConnection::table_columns(const QString& table)
 {
     static const QRegularExpression cast(QStringLiteral("::[a-z ]+$"));
     std::vector<TableColumn> columns;
-    run(QStringLiteral("SELECT a.attname, format_type(a.atttypid, a.atttypmod), a.attnotnull, "
-                       "pg_get_expr(d.adbin, d.adrelid), "
-                       "COALESCE((SELECT k.ord FROM pg_index i, unnest(i.indkey::int2[]) WITH ORDINALITY AS k(attnum, ord) "
-                       "WHERE i.indrelid = a.attrelid AND i.indisprimary AND k.attnum = a.attnum), 0) "
-                       "FROM pg_attribute a LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
-                       "WHERE a.attrelid = to_regclass(?) AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum"),
+    run(QStringLiteral(
+            "SELECT a.attname, format_type(a.atttypid, a.atttypmod), a.attnotnull, "
+            "pg_get_expr(d.adbin, d.adrelid), "
+            "COALESCE((SELECT k.ord FROM pg_index i, unnest(i.indkey::int2[]) WITH ORDINALITY AS k(attnum, ord) "
+            "WHERE i.indrelid = a.attrelid AND i.indisprimary AND k.attnum = a.attnum), 0) "
+            "FROM pg_attribute a LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
+            "WHERE a.attrelid = to_regclass(?) AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum"),
         {quoted_name(table)}, [&](const RowSource& row) {
             TableColumn column;
             column.name = row.text(0);
             const QString type = row.text(1);
-            column.type = type == QLatin1String("bigint") || type == QLatin1String("integer") ? QStringLiteral("INTEGER")
-                          : type == QLatin1String("double precision")                          ? QStringLiteral("REAL")
-                                                                                               : type.toUpper();
+            column.type = type == QLatin1String("bigint") || type == QLatin1String("integer")
+                              ? QStringLiteral("INTEGER")
+                          : type == QLatin1String("double precision") ? QStringLiteral("REAL")
+                                                                      : type.toUpper();
             column.not_null = row.integer(2) != 0;
             if (!row.is_null(3)) {
                 QString value = row.text(3);
@@ -668,16 +671,17 @@ std::vector<QStringList> PgConnection::unique_keys(const QString& table)
 std::vector<SchemaObject> PgConnection::schema_objects()
 {
     std::vector<SchemaObject> objects;
-    run(QStringLiteral(
-            "SELECT CASE relkind WHEN 'v' THEN 'view' ELSE 'table' END, relname, relname, '' FROM pg_class "
-            "WHERE relnamespace = current_schema()::regnamespace AND relkind IN ('r', 'p', 'v') "
-            "AND relname <> 'storage_meta' "
-            "UNION ALL SELECT 'index', indexname, tablename, indexdef FROM pg_indexes "
-            "WHERE schemaname = current_schema() AND tablename <> 'storage_meta' "
-            "UNION ALL SELECT 'trigger', t.tgname, c.relname, pg_get_triggerdef(t.oid) FROM pg_trigger t "
-            "JOIN pg_class c ON c.oid = t.tgrelid "
-            "WHERE NOT t.tgisinternal AND c.relnamespace = current_schema()::regnamespace ORDER BY 1, 2"),
-        {}, [&](const RowSource& row) { objects.push_back({row.text(0), row.text(1), row.text(2), row.text(3)}); });
+    run(QStringLiteral("SELECT CASE relkind WHEN 'v' THEN 'view' ELSE 'table' END, relname, relname, '' FROM pg_class "
+                       "WHERE relnamespace = current_schema()::regnamespace AND relkind IN ('r', 'p', 'v') "
+                       "AND relname <> 'storage_meta' "
+                       "UNION ALL SELECT 'index', indexname, tablename, indexdef FROM pg_indexes "
+                       "WHERE schemaname = current_schema() AND tablename <> 'storage_meta' "
+                       "UNION ALL SELECT 'trigger', t.tgname, c.relname, pg_get_triggerdef(t.oid) FROM pg_trigger t "
+                       "JOIN pg_class c ON c.oid = t.tgrelid "
+                       "WHERE NOT t.tgisinternal AND c.relnamespace = current_schema()::regnamespace ORDER BY 1, 2"),
+        {}, [&](const RowSource& row) {
+            objects.push_back({row.text(0), row.text(1), row.text(2), row.text(3)});
+        });
     return objects;
 }
 

@@ -61,7 +61,7 @@ public:
 
 private:
     struct Prepared {
-        std::string name;             // of the server's prepared statement
+        std::string name;  // of the server's prepared statement
         int parameters = 0;
         bool writes = false;
         bool makes_schema = false;
@@ -83,7 +83,7 @@ private:
     qint64 last_insert_id_ = 0;
     int rows_changed_ = 0;
     qint64 total_changes_ = 0;
-    qint64 others_commits_ = 0;     // notifications of other sessions' commits
+    qint64 others_commits_ = 0;  // notifications of other sessions' commits
     int own_backend_ = 0;
     bool read_only_ = false;
     std::function<bool()> cancelled_;

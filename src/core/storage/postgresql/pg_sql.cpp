@@ -153,14 +153,15 @@ PgStatement translate_for_server(const QString& sql)
     if (returning.match(text).hasMatch()) {
         out.returns_rows = true;
     }
-    out.makes_schema = verb == QLatin1String("CREATE") || verb == QLatin1String("DROP")
-                       || verb == QLatin1String("ALTER");
+    out.makes_schema =
+        verb == QLatin1String("CREATE") || verb == QLatin1String("DROP") || verb == QLatin1String("ALTER");
     out.inserts = verb == QLatin1String("INSERT");
     out.writes = !(verb == QLatin1String("SELECT") || verb == QLatin1String("VALUES") || verb == QLatin1String("SHOW")
                    || verb == QLatin1String("EXPLAIN"));
 
     static const QRegularExpression target(
-        QStringLiteral("\\b(?:INSERT\\s+INTO|UPDATE|DELETE\\s+FROM|TRUNCATE(?:\\s+TABLE)?)\\s+\"?([A-Za-z_][A-Za-z0-9_]*)"),
+        QStringLiteral(
+            "\\b(?:INSERT\\s+INTO|UPDATE|DELETE\\s+FROM|TRUNCATE(?:\\s+TABLE)?)\\s+\"?([A-Za-z_][A-Za-z0-9_]*)"),
         QRegularExpression::CaseInsensitiveOption);
     if (out.writes) {
         auto matches = target.globalMatch(text);
