@@ -25,6 +25,10 @@ TEST(ServerStatements, RewritesWhatTheServerReadsDifferently)
         {"UPDATE items SET updated_at = CURRENT_TIMESTAMP", "UPDATE items SET updated_at = tarvo_now()", 0},
         {"SELECT 'CROSS JOIN CURRENT_TIMESTAMP'", "SELECT 'CROSS JOIN CURRENT_TIMESTAMP'", 0},
         {"SELECT my_current_timestamp_x FROM across join_t", "SELECT my_current_timestamp_x FROM across join_t", 0},
+        {"SELECT 1 WHERE loc_id IS ? AND lot IS  NOT ?2",
+         "SELECT 1 WHERE loc_id IS NOT DISTINCT FROM $1 AND lot IS DISTINCT FROM $2", 2},
+        {"SELECT 1 WHERE a IS NULL AND b IS NOT NULL", "SELECT 1 WHERE a IS NULL AND b IS NOT NULL", 0},
+        {"SELECT 1 WHERE d GLOB '[0-9]*-? 100%'", "SELECT 1 WHERE d SIMILAR TO '[0-9]%-_ 100\\%'", 0},
     };
     for (const auto& c : cases) {
         const PgStatement statement = translate_for_server(QString::fromUtf8(c.sql));

@@ -70,16 +70,16 @@ TEST(Workstations, PostingDeletingAndCountingAtOnceLoseNothing)
             }
         }
     }
-    std::cout << processes << " workstations, " << seconds << " s: " << posted.size() << " posted, "
-              << deleted.size() << " deleted, " << counted << " counts closed, " << busy << " waits given up\n";
+    std::cout << processes << " workstations, " << seconds << " s: " << posted.size() << " posted, " << deleted.size()
+              << " deleted, " << counted << " counts closed, " << busy << " waits given up\n";
     EXPECT_GT(posted.size(), processes);
 
     // Every number once; what was posted and not deleted is there, and nothing else.
     const QSet<QString> posted_once(posted.begin(), posted.end());
     EXPECT_EQ(posted_once.size(), posted.size());
     QSet<QString> present;
-    for (const Row& row : t.db().execute_query(
-             QStringLiteral("SELECT doc_no FROM documents WHERE source_count_id IS NULL"))) {
+    for (const Row& row :
+         t.db().execute_query(QStringLiteral("SELECT doc_no FROM documents WHERE source_count_id IS NULL"))) {
         present.insert(row.text(QStringLiteral("doc_no")));
     }
     EXPECT_EQ(present, posted_once - deleted);
@@ -98,14 +98,15 @@ TEST(Workstations, PostingDeletingAndCountingAtOnceLoseNothing)
         "SELECT item_id, wh_id, SUM(qty) AS qty FROM ("
         "SELECT dl.item_id, d.wh_to AS wh_id, dl.qty FROM doc_lines dl JOIN documents d ON d.id = dl.doc_id "
         "WHERE d.doc_type IN ('ENTRY', 'TRANSFER') "
-        "UNION ALL SELECT dl.item_id, d.wh_from AS wh_id, -dl.qty FROM doc_lines dl JOIN documents d ON d.id = dl.doc_id "
+        "UNION ALL SELECT dl.item_id, d.wh_from AS wh_id, -dl.qty FROM doc_lines dl JOIN documents d ON d.id = "
+        "dl.doc_id "
         "WHERE d.doc_type IN ('EXIT', 'TRANSFER') "
         // what a count found missing beyond the stock held there is recorded, not taken
         "UNION ALL SELECT dl.item_id, d.wh_from AS wh_id, c.qty FROM stock_consumptions c "
         "JOIN doc_lines dl ON dl.id = c.line_id JOIN documents d ON d.id = dl.doc_id WHERE c.layer_id IS NULL"
         ") moves GROUP BY item_id, wh_id");
-    const QString held = QStringLiteral(
-        "SELECT item_id, wh_id, SUM(qty_in - qty_out) AS qty FROM stock_layers GROUP BY item_id, wh_id");
+    const QString held =
+        QStringLiteral("SELECT item_id, wh_id, SUM(qty_in - qty_out) AS qty FROM stock_layers GROUP BY item_id, wh_id");
     const auto by_place = [&](const QString& sql) {
         std::map<std::pair<qint64, qint64>, double> quantities;
         for (const Row& row : t.db().execute_query(sql)) {
