@@ -203,6 +203,16 @@ TEST_F(ServerConnection, OneWriterAtATimeAndOthersCommitsAreHeard)
         QThread::msleep(10);
     }
     EXPECT_GT(storage_->data_version(), heard);
+    EXPECT_EQ(storage_->take_tables_changed_elsewhere(), QStringList{QStringLiteral("t")});
+    EXPECT_TRUE(storage_->take_tables_changed_elsewhere().isEmpty());
+
+    // A write on its own takes the lock and is heard as well.
+    const qint64 before = storage_->data_version();
+    other->run(QStringLiteral("UPDATE t SET n = 1"), {}, {});
+    for (int i = 0; i < 100 && storage_->data_version() == before; ++i) {
+        QThread::msleep(10);
+    }
+    EXPECT_GT(storage_->data_version(), before);
 }
 
 TEST_F(ServerConnection, DescribesItsSchema)
