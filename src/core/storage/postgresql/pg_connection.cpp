@@ -216,15 +216,17 @@ struct BoundValues {
     }
 };
 
-// The types to give the server when it cannot tell a parameter's type from the statement.
-std::vector<Oid> types_of(const Params& params, int count)
+// The types to give the server when it cannot tell a parameter's type from the statement: whole
+// numbers, reals and bytes by their value; texts left to the server; NULL as `null_type`.
+std::vector<Oid> types_of(const Params& params, int count, Oid null_type)
 {
-    std::vector<Oid> types(static_cast<std::size_t>(count), TEXT_OID);
+    std::vector<Oid> types(static_cast<std::size_t>(count), null_type);
     for (int i = 0; i < count && i < params.size(); ++i) {
         const QVariant& v = params[i];
         if (is_sql_null(v)) {
             continue;
         }
+        Oid type = 0;
         switch (static_cast<QMetaType::Type>(v.type())) {
         case QMetaType::Bool:
         case QMetaType::Int:
@@ -235,18 +237,20 @@ std::vector<Oid> types_of(const Params& params, int count)
         case QMetaType::ULongLong:
         case QMetaType::Short:
         case QMetaType::UShort:
-            types[static_cast<std::size_t>(i)] = INT8_OID;
+            type = INT8_OID;
             break;
         case QMetaType::Double:
         case QMetaType::Float:
-            types[static_cast<std::size_t>(i)] = FLOAT8_OID;
+            type = FLOAT8_OID;
             break;
         case QMetaType::QByteArray:
-            types[static_cast<std::size_t>(i)] = BYTEA_OID;
+            type = BYTEA_OID;
             break;
         default:
+            type = null_type == TEXT_OID ? static_cast<Oid>(TEXT_OID) : Oid{0};
             break;
         }
+        types[static_cast<std::size_t>(i)] = type;
     }
     return types;
 }
@@ -377,31 +381,32 @@ PgConnection::Prepared& PgConnection::prepare(const QString& sql, const Params& 
     }
     const QByteArray text = statement.text.toUtf8();
 
-    // A failed preparation inside a transaction would end it: try it behind a savepoint.
+    // The server settles each parameter's type from the statement; where it cannot (a
+    // parameter in VALUES, beside IS NULL, in an overloaded function) the values at hand tell,
+    // a NULL first taken for a whole number and then for a text. A failed preparation inside a
+    // transaction would end it: it is tried behind a savepoint.
     const bool guarded = in_transaction();
     if (guarded) {
         exec("SAVEPOINT tarvo_prepare");
     }
-    Result first{PQprepare(conn_, prepared.name.c_str(), text.constData(), prepared.parameters, nullptr)};
-    if (PQresultStatus(first.result) != PGRES_COMMAND_OK) {
-        const QString sqlstate = sqlstate_of(first.result);
+    const std::vector<std::vector<Oid>> attempts{{},
+                                                 types_of(params, prepared.parameters, 0),
+                                                 types_of(params, prepared.parameters, INT8_OID),
+                                                 types_of(params, prepared.parameters, TEXT_OID)};
+    for (std::size_t attempt = 0; attempt < attempts.size(); ++attempt) {
+        const Oid* types = attempts[attempt].empty() ? nullptr : attempts[attempt].data();
+        Result result{PQprepare(conn_, prepared.name.c_str(), text.constData(), prepared.parameters, types)};
+        if (PQresultStatus(result.result) == PGRES_COMMAND_OK) {
+            break;
+        }
         if (guarded) {
             exec("ROLLBACK TO SAVEPOINT tarvo_prepare");
         }
-        if (!needs_types(sqlstate) || prepared.parameters == 0) {
+        if (attempt + 1 == attempts.size() || prepared.parameters == 0 || !needs_types(sqlstate_of(result.result))) {
             if (guarded) {
                 exec("RELEASE SAVEPOINT tarvo_prepare");
             }
-            fail(first.result, sql);
-        }
-        const std::vector<Oid> types = types_of(params, prepared.parameters);
-        Result second{PQprepare(conn_, prepared.name.c_str(), text.constData(), prepared.parameters, types.data())};
-        if (PQresultStatus(second.result) != PGRES_COMMAND_OK) {
-            if (guarded) {
-                exec("ROLLBACK TO SAVEPOINT tarvo_prepare");
-                exec("RELEASE SAVEPOINT tarvo_prepare");
-            }
-            fail(second.result, sql);
+            fail(result.result, sql);
         }
     }
     if (guarded) {
