@@ -2,7 +2,6 @@
 
 #include "core/audit/audit_records.h"
 #include "core/base/formatting.h"
-#include "core/base/user_name.h"
 #include "core/db/batch_insert.h"
 #include "core/db/database.h"
 #include "core/ledger/lot.h"
@@ -91,7 +90,7 @@ std::map<PlaceKey, double> count_place_quantities(Database& db, qint64 count_id,
     place_params();
     const QString sql = QStringLiteral("SELECT item_id, loc_id, lot_key, SUM(qty) AS qty FROM (")
                         + parts.join(QStringLiteral(" UNION ALL "))
-                        + QStringLiteral(") GROUP BY item_id, loc_id, lot_key");
+                        + QStringLiteral(") parts GROUP BY item_id, loc_id, lot_key");
     std::map<PlaceKey, double> quantities;
     db.for_each_row(sql, params, [&quantities](const Row& row) {
         quantities[place_key(row.integer(QStringLiteral("item_id")), optional_id(row.value(QStringLiteral("loc_id"))),
@@ -246,7 +245,7 @@ CreatedCount create_numbered_count(Database& db, const NewCountRequest& request)
     const qint64 count_id = db.execute_insert(
         QStringLiteral("INSERT INTO inventory_counts (doc_no, wh_id, date_start, mode_blind, status, created_by) "
                        "VALUES (?, ?, ?, ?, 'OPEN', ?)"),
-        {created.doc_no, request.wh_id, date_start, request.blind ? 1 : 0, current_user_name()});
+        {created.doc_no, request.wh_id, date_start, request.blind ? 1 : 0, db.author()});
     created.id = count_id;
     if (request.load_stock) {
         // One line per item, location and lot as stored. In a visible count the counted
@@ -261,7 +260,7 @@ CreatedCount create_numbered_count(Database& db, const NewCountRequest& request)
                            " SELECT sl.item_id, sl.loc_id, sl.lot, SUM(sl.qty_in - sl.qty_out) AS qty "
                            " FROM stock_layers sl WHERE +sl.wh_id = ? AND " TARVO_OPEN_LAYER(
                                "sl") " "
-                                     " GROUP BY sl.item_id, sl.loc_id, sl.lot) "
+                                     " GROUP BY sl.item_id, sl.loc_id, sl.lot) held "
                                      "WHERE qty > 0 ORDER BY item_id, loc_id, lot"),
             {count_id, request.blind ? 1 : 0, request.wh_id});
     }
