@@ -1,18 +1,24 @@
 #pragma once
-// A fresh database file in a temporary directory, removed with the fixture.
+// A fresh database in a temporary directory, removed with the fixture: a SQLite file, or a schema
+// of its own on the test server when the tests run there (test_engine.h).
 
 #include "core/db/database.h"
+#include "test_engine.h"
 
 #include <QTemporaryDir>
 #include <memory>
 
 class TempDatabase {
 public:
-    TempDatabase() : path_(dir_.filePath(QStringLiteral("tarvo_ims.db"))), db_(std::make_unique<tarvo::Database>(path_))
+    TempDatabase()
+        : server_(testing_on_server() ? std::make_unique<ServerSchema>() : nullptr),
+          path_(server_ ? server_->location() : dir_.filePath(QStringLiteral("tarvo_ims.db"))),
+          db_(std::make_unique<tarvo::Database>(path_))
     {
     }
 
     tarvo::Database& db() { return *db_; }
+    // The database's location: the file's path, or the server schema's URI.
     const QString& path() const { return path_; }
     QString dir_path() const { return dir_.path(); }
     QString file(const QString& name) const { return dir_.filePath(name); }
@@ -34,6 +40,7 @@ public:
 
 private:
     QTemporaryDir dir_;
+    std::unique_ptr<ServerSchema> server_;
     QString path_;
     std::unique_ptr<tarvo::Database> db_;
 };

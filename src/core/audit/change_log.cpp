@@ -1,6 +1,5 @@
 #include "core/audit/change_log.h"
 
-#include "core/base/user_name.h"
 #include "core/db/database.h"
 
 #include <QCryptographicHash>
@@ -80,7 +79,7 @@ qint64 append_change(Database& db, const NewChange& change)
     TransactionGuard transaction(db);
     ChangeLogEntry entry;
     entry.at = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
-    entry.who = current_user_name();
+    entry.who = db.author();
     entry.kind = change.kind;
     entry.what = change.what;
     entry.doc_no = change.doc_no;

@@ -2,7 +2,6 @@
 
 #include "core/audit/audit_records.h"
 #include "core/base/formatting.h"
-#include "core/base/user_name.h"
 #include "core/db/batch_insert.h"
 #include "core/db/database.h"
 #include "core/ledger/lot.h"
@@ -246,7 +245,7 @@ CreatedCount create_numbered_count(Database& db, const NewCountRequest& request)
     const qint64 count_id = db.execute_insert(
         QStringLiteral("INSERT INTO inventory_counts (doc_no, wh_id, date_start, mode_blind, status, created_by) "
                        "VALUES (?, ?, ?, ?, 'OPEN', ?)"),
-        {created.doc_no, request.wh_id, date_start, request.blind ? 1 : 0, current_user_name()});
+        {created.doc_no, request.wh_id, date_start, request.blind ? 1 : 0, db.author()});
     created.id = count_id;
     if (request.load_stock) {
         // One line per item, location and lot as stored. In a visible count the counted

@@ -1,9 +1,11 @@
 #include "core/db/database.h"
 
+#include "core/base/user_name.h"
 #include "core/db/data_changes.h"
 #include "core/db/database_schema.h"
 #include "core/db/ledger_upgrade.h"
 #include "core/db/stock_moves_schema.h"
+#include "core/storage/postgresql/pg_schema.h"
 #include "core/storage/storage_connection.h"
 
 #include <QDir>
@@ -32,7 +34,7 @@ StorageConnection& Database::connect()
 void Database::init_database()
 {
     const QFileInfo info(path_);
-    const QString dir = info.path();
+    const QString dir = is_server_location(path_) ? QString() : info.path();
     if (!dir.isEmpty() && dir != QLatin1String(".") && !QDir(dir).exists()) {
         if (!QDir().mkpath(dir)) {
             throw DatabaseError(QStringLiteral("unable to create directory %1").arg(dir), ErrorKind::Permission);
@@ -49,6 +51,10 @@ void Database::init_database()
 
 void Database::ensure_schema()
 {
+    if (connect().engine() == StorageEngine::PostgreSql) {
+        ensure_server_schema();
+        return;
+    }
     // A file already in the current form is only read: the program starts, and reading
     // commands run, while another process holds a write transaction.
     const bool mend = ledger_needs_mending(*this);
@@ -67,6 +73,21 @@ void Database::ensure_schema()
         refill_stock_moves(*this);
     } else {
         mark_ledger_current(*this);  // a new file, or one whose ledger is empty
+    }
+    transaction.commit();
+}
+
+// A server's schema is made and upgraded by numbered steps of its own form; a server database
+// is never mended in place (a file's older ledger is mended before it is copied to a server).
+void Database::ensure_server_schema()
+{
+    if (pg_schema_is_current(storage())) {
+        return;
+    }
+    TransactionGuard transaction(*this);
+    apply_pg_migrations(storage());
+    if (!ledger_needs_mending(*this)) {
+        mark_ledger_current(*this);
     }
     transaction.commit();
 }
@@ -91,6 +112,15 @@ void Database::close()
     transaction_depth_ = 0;
     transaction_lost_ = false;
     written_.clear();
+}
+
+QString Database::author()
+{
+    if (author_.isEmpty()) {
+        StorageConnection& storage = connect();
+        author_ = storage.engine() == StorageEngine::PostgreSql ? storage.engine_user() : current_user_name();
+    }
+    return author_;
 }
 
 qint64 Database::data_changes() const

@@ -36,6 +36,7 @@ public:
     // Brings the schema of the open file up to date; takes the write lock only when something
     // must be created or upgraded.
     void ensure_schema();
+    void ensure_server_schema();
     // Drops the prepared statements (after the file's content was replaced underneath them).
     void forget_statements();
     void close();
@@ -66,6 +67,8 @@ public:
     // The open storage (opened first if need be), for what the schema holds, copies and checks.
     StorageConnection& storage() { return connect(); }
     const QString& path() const { return path_; }
+    // Who writes: on a server its user (the server knows who logged in), else this computer's.
+    QString author();
     // The copy taken of the file before this run upgraded its ledger; empty when none was.
     const QString& upgrade_copy() const { return upgrade_copy_; }
 
@@ -105,6 +108,7 @@ private:
     friend class BookkeepingWrites;
 
     QString path_;
+    QString author_;
     QString upgrade_copy_;
     std::unique_ptr<StorageConnection> storage_;
     int transaction_depth_ = 0;

@@ -389,7 +389,11 @@ ImportResult ExcelImportExport::import_from_excel(const QString& table, const QS
                 result.errors << problem;
                 continue;
             }
+            // Each row behind a savepoint: a refused row undoes only itself (a server would
+            // otherwise refuse every statement after it until the transaction ends).
+            const QString row_savepoint = QStringLiteral("import_row");
             try {
+                db_.savepoint(row_savepoint);
                 if (by_code) {
                     Params keys;
                     for (const int at : key_indexes) {
@@ -405,17 +409,21 @@ ImportResult ExcelImportExport::import_from_excel(const QString& table, const QS
                         }
                         update_values << keys;
                         db_.execute_query(update_sql, update_values);
+                        db_.release_savepoint(row_savepoint);
                         ++result.updated;
                         continue;
                     }
                 }
                 db_.execute_query(insert_sql, values);
+                db_.release_savepoint(row_savepoint);
                 ++result.added;
             } catch (const DatabaseError& e) {
-                // A refused statement undoes only itself; a lost transaction ends the import.
+                // A refused row undoes only itself; a lost transaction ends the import.
                 if (!db_.is_open() || !db_.storage().in_transaction()) {
                     throw;
                 }
+                db_.rollback_to_savepoint(row_savepoint);
+                db_.release_savepoint(row_savepoint);
                 result.errors << database_refusal(db_, rules, e, ordered, values, record.row_number, l10n);
             }
         }

@@ -8,6 +8,7 @@
 #include "core/ledger/lot.h"
 #include "core/ledger/posting_checks.h"
 #include "core/ledger/stock_consumption.h"
+#include "core/storage/storage_connection.h"
 
 namespace tarvo {
 
@@ -26,6 +27,16 @@ QString shortage_text(int row, double available, double requested)
         .arg(requested, 0, 'f', 2);
 }
 
+// On a server every document names the server's user who posted it; a file keeps what the
+// caller gives (an import may bring the author of another program).
+QVariant document_author(Database& db, const DocumentHead& head)
+{
+    if (db.storage().engine() == StorageEngine::PostgreSql) {
+        return db.author();
+    }
+    return head.created_by;
+}
+
 // Runs inside the posting's write transaction: no other process can take the number between
 // the check and the insert.
 void insert_document(Database& db, const QString& doc_type, const DocumentHead& head, const QVariant& wh_from,
@@ -42,7 +53,7 @@ void insert_document(Database& db, const QString& doc_type, const DocumentHead& 
         QStringLiteral("INSERT INTO documents (doc_type, doc_no, date, wh_from, wh_to, note, source_count_id, "
                        "created_by, cost_method) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
         {doc_type, posted.doc_no, canonical_date_text(head.date), wh_from, wh_to,
-         head.note.isNull() ? QStringLiteral("") : head.note, head.source_count_id, head.created_by, cost_method});
+         head.note.isNull() ? QStringLiteral("") : head.note, head.source_count_id, document_author(db, head), cost_method});
 }
 
 // Writes the issue lines of a posted exit or transfer.

@@ -1,3 +1,4 @@
+#include "core/storage/postgresql/pg_connection.h"
 #include "core/storage/sqlite/sqlite_connection.h"
 #include "core/storage/storage_connection.h"
 
@@ -11,7 +12,7 @@ bool is_server_location(const QString& location)
 std::unique_ptr<StorageConnection> open_storage(const QString& location, StorageAccess access)
 {
     if (is_server_location(location)) {
-        throw DatabaseError(QStringLiteral("server databases are not available yet"), ErrorKind::Engine);
+        return std::make_unique<PgConnection>(location, access);
     }
     return std::make_unique<SqliteConnection>(location, access);
 }

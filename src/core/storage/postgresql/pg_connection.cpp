@@ -1,0 +1,752 @@
+#include "core/storage/postgresql/pg_connection.h"
+
+#include "core/storage/postgresql/pg_errors.h"
+#include "core/storage/postgresql/pg_sql.h"
+
+#include <QRegularExpression>
+#include <QUrl>
+#include <cstdlib>
+#include <cstring>
+#include <libpq-fe.h>
+
+namespace tarvo {
+
+namespace {
+
+// Past this many distinct texts the server's prepared statements are dropped and made again.
+constexpr std::size_t STATEMENT_CACHE_LIMIT = 512;
+
+// The server's type ids (pg_type.oid) of the values the program reads and binds.
+enum : Oid {
+    BOOL_OID = 16,
+    BYTEA_OID = 17,
+    INT8_OID = 20,
+    INT2_OID = 21,
+    INT4_OID = 23,
+    TEXT_OID = 25,
+    OID_OID = 26,
+    FLOAT4_OID = 700,
+    FLOAT8_OID = 701,
+    NUMERIC_OID = 1700,
+};
+
+// The commits of every workstation are announced on this channel; each connection listens.
+const char* const CHANGES_CHANNEL = "tarvo_changes";
+
+// A result owned for the length of a scope.
+struct Result {
+    PGresult* result;
+    ~Result() { PQclear(result); }
+    Result(const Result&) = delete;
+    Result& operator=(const Result&) = delete;
+};
+
+QString server_message(PGresult* result, PGconn* conn)
+{
+    const char* primary = result != nullptr ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+    QString message = QString::fromUtf8(primary != nullptr ? primary : PQerrorMessage(conn)).trimmed();
+    const char* detail = result != nullptr ? PQresultErrorField(result, PG_DIAG_MESSAGE_DETAIL) : nullptr;
+    if (detail != nullptr) {
+        message += QStringLiteral(" (") + QString::fromUtf8(detail).trimmed() + QLatin1Char(')');
+    }
+    return message;
+}
+
+QString sqlstate_of(PGresult* result)
+{
+    const char* code = result != nullptr ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    return code != nullptr ? QString::fromLatin1(code) : QString();
+}
+
+// A location as the user may see it: without its password.
+QString shown_location(const QString& uri)
+{
+    QUrl url(uri);
+    if (!url.isValid()) {
+        return QStringLiteral("postgresql://…");
+    }
+    url.setPassword(QString());
+    return url.toString();
+}
+
+bool numeric_type(Oid type)
+{
+    return type == FLOAT4_OID || type == FLOAT8_OID || type == NUMERIC_OID;
+}
+
+bool integer_type(Oid type)
+{
+    return type == INT8_OID || type == INT2_OID || type == INT4_OID || type == OID_OID || type == BOOL_OID;
+}
+
+// One row of a result, read in place.
+class PgRow : public RowSource {
+public:
+    PgRow(PGresult* result, int row) : result_(result), row_(row) {}
+    int column_count() const override { return PQnfields(result_); }
+    QString column_name(int column) const override { return QString::fromUtf8(PQfname(result_, column)); }
+    bool is_null(int column) const override { return PQgetisnull(result_, row_, column) != 0; }
+    qint64 integer(int column) const override
+    {
+        if (is_null(column)) {
+            return 0;
+        }
+        const Oid type = PQftype(result_, column);
+        if (type == BOOL_OID) {
+            return raw(column)[0] == 't' ? 1 : 0;
+        }
+        if (integer_type(type)) {
+            return std::strtoll(raw(column), nullptr, 10);
+        }
+        return value(column).toLongLong();
+    }
+    double real(int column) const override
+    {
+        if (is_null(column)) {
+            return 0;
+        }
+        const Oid type = PQftype(result_, column);
+        if (numeric_type(type) || (integer_type(type) && type != BOOL_OID)) {
+            return std::strtod(raw(column), nullptr);
+        }
+        return value(column).toDouble();
+    }
+    QString text(int column) const override
+    {
+        if (is_null(column)) {
+            return QString();
+        }
+        const Oid type = PQftype(result_, column);
+        if (type == BOOL_OID || type == BYTEA_OID || numeric_type(type)) {
+            return value(column).toString();  // as Row::text reads them
+        }
+        return QString::fromUtf8(raw(column), PQgetlength(result_, row_, column));
+    }
+    QVariant value(int column) const override
+    {
+        if (is_null(column)) {
+            return QVariant();
+        }
+        const char* text = raw(column);
+        switch (PQftype(result_, column)) {
+        case BOOL_OID:
+            return QVariant(static_cast<qlonglong>(text[0] == 't' ? 1 : 0));
+        case INT8_OID:
+        case INT2_OID:
+        case INT4_OID:
+        case OID_OID:
+            return QVariant(static_cast<qlonglong>(std::strtoll(text, nullptr, 10)));
+        case FLOAT4_OID:
+        case FLOAT8_OID:
+            return QVariant(std::strtod(text, nullptr));
+        case NUMERIC_OID: {
+            // SUM of whole numbers is a whole number, as in SQLite
+            bool whole = false;
+            const qlonglong number = QByteArray(text).toLongLong(&whole);
+            return whole ? QVariant(number) : QVariant(std::strtod(text, nullptr));
+        }
+        case BYTEA_OID: {
+            size_t length = 0;
+            unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &length);
+            QByteArray data(reinterpret_cast<const char*>(bytes), static_cast<int>(length));
+            PQfreemem(bytes);
+            return QVariant(data);
+        }
+        default: {
+            QString s = QString::fromUtf8(text, PQgetlength(result_, row_, column));
+            if (s.isNull()) {
+                s = QLatin1String("");  // an empty text is a text, not NULL
+            }
+            return QVariant(s);
+        }
+        }
+    }
+
+private:
+    const char* raw(int column) const { return PQgetvalue(result_, row_, column); }
+
+    PGresult* result_;
+    int row_;
+};
+
+// The values of one statement, in the server's text form (bytes in binary form).
+struct BoundValues {
+    std::vector<QByteArray> data;
+    std::vector<const char*> values;
+    std::vector<int> lengths;
+    std::vector<int> formats;
+
+    BoundValues(const Params& params, int count)
+        : data(static_cast<std::size_t>(count)), values(static_cast<std::size_t>(count), nullptr),
+          lengths(static_cast<std::size_t>(count), 0), formats(static_cast<std::size_t>(count), 0)
+    {
+        for (int i = 0; i < count; ++i) {
+            const auto k = static_cast<std::size_t>(i);
+            const QVariant v = i < params.size() ? params[i] : QVariant();
+            if (is_sql_null(v)) {
+                continue;
+            }
+            switch (static_cast<QMetaType::Type>(v.type())) {
+            case QMetaType::Bool:
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::Long:
+            case QMetaType::LongLong:
+            case QMetaType::ULong:
+            case QMetaType::ULongLong:
+            case QMetaType::Short:
+            case QMetaType::UShort:
+                data[k] = QByteArray::number(v.toLongLong());
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float:
+                data[k] = QByteArray::number(v.toDouble(), 'g', 17);
+                break;
+            case QMetaType::QByteArray:
+                data[k] = v.toByteArray();
+                formats[k] = 1;
+                break;
+            default:
+                data[k] = v.toString().toUtf8();
+                break;
+            }
+            values[k] = data[k].constData();
+            lengths[k] = data[k].size();
+        }
+    }
+};
+
+// The types to give the server when it cannot tell a parameter's type from the statement.
+std::vector<Oid> types_of(const Params& params, int count)
+{
+    std::vector<Oid> types(static_cast<std::size_t>(count), TEXT_OID);
+    for (int i = 0; i < count && i < params.size(); ++i) {
+        const QVariant& v = params[i];
+        if (is_sql_null(v)) {
+            continue;
+        }
+        switch (static_cast<QMetaType::Type>(v.type())) {
+        case QMetaType::Bool:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Long:
+        case QMetaType::LongLong:
+        case QMetaType::ULong:
+        case QMetaType::ULongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+            types[static_cast<std::size_t>(i)] = INT8_OID;
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            types[static_cast<std::size_t>(i)] = FLOAT8_OID;
+            break;
+        case QMetaType::QByteArray:
+            types[static_cast<std::size_t>(i)] = BYTEA_OID;
+            break;
+        default:
+            break;
+        }
+    }
+    return types;
+}
+
+QString quoted_name(const QString& name)
+{
+    QString escaped = name;
+    escaped.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + escaped + QLatin1Char('"');
+}
+
+// Statements that fail because the server could not settle a parameter's type (untyped
+// values in a function's arguments or beside IS NULL) are prepared again with the types of
+// the values at hand.
+bool needs_types(const QString& sqlstate)
+{
+    return sqlstate == QLatin1String("42P18") || sqlstate == QLatin1String("42725")
+           || sqlstate == QLatin1String("42883") || sqlstate == QLatin1String("42804");
+}
+
+}  // namespace
+
+PgConnection::PgConnection(const QString& uri, StorageAccess access) : uri_(uri)
+{
+    conn_ = PQconnectdb(uri.toUtf8().constData());
+    if (PQstatus(conn_) != CONNECTION_OK) {
+        const QString message = QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
+        PQfinish(conn_);
+        conn_ = nullptr;
+        ErrorKind kind = ErrorKind::Io;
+        if (message.contains(QLatin1String("password")) || message.contains(QLatin1String("permission denied"))
+            || message.contains(QLatin1String("role \""))) {
+            kind = ErrorKind::Permission;
+        } else if (message.contains(QLatin1String("database \"")) && message.contains(QLatin1String("does not exist"))) {
+            kind = ErrorKind::NotFound;
+        }
+        throw DatabaseError(QStringLiteral("unable to connect to %1: %2").arg(shown_location(uri), message), kind);
+    }
+    own_backend_ = PQbackendPID(conn_);
+    read_only_ = access == StorageAccess::ReadOnly;
+    // Dates and times the server makes are UTC, as SQLite's; notices stay on the server's log.
+    exec("SET client_min_messages = warning; SET TIME ZONE 'UTC'; SET lock_timeout = '5s'");
+    if (read_only_) {
+        exec("SET default_transaction_read_only = on");
+    }
+    exec((QStringLiteral("LISTEN ") + QLatin1String(CHANGES_CHANNEL)).toUtf8().constData());
+    // The write lock and the counters live in a table of the storage's own, made at the first
+    // connection to a new database.
+    bool has_meta = false;
+    run(QStringLiteral("SELECT to_regclass('storage_meta') IS NOT NULL"), {},
+        [&](const RowSource& row) { has_meta = row.integer(0) != 0; });
+    if (!has_meta && !read_only_) {
+        try {
+            exec("CREATE TABLE IF NOT EXISTS storage_meta (key text PRIMARY KEY, value bigint NOT NULL); "
+                 "INSERT INTO storage_meta (key, value) VALUES ('writes', 0) ON CONFLICT (key) DO NOTHING");
+        } catch (const DatabaseError& error) {
+            // Another workstation made it at the same moment; anything else is a real failure.
+            bool made = false;
+            run(QStringLiteral("SELECT to_regclass('storage_meta') IS NOT NULL"), {},
+                [&](const RowSource& row) { made = row.integer(0) != 0; });
+            if (!made) {
+                throw;
+            }
+        }
+    }
+}
+
+PgConnection::~PgConnection()
+{
+    if (conn_ != nullptr) {
+        PQfinish(conn_);
+    }
+}
+
+void PgConnection::exec(const char* sql)
+{
+    Result result{PQexec(conn_, sql)};
+    const ExecStatusType status = PQresultStatus(result.result);
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+        fail(result.result, QString());
+    }
+}
+
+void PgConnection::fail(PGresult* result, const QString& what)
+{
+    const QString sqlstate = sqlstate_of(result);
+    ErrorKind kind = pg_error_kind(sqlstate);
+    if (PQstatus(conn_) != CONNECTION_OK) {
+        kind = ErrorKind::Io;
+    }
+    QString message = server_message(result, conn_);
+    if (!what.isEmpty()) {
+        message += QStringLiteral(" [") + what.simplified().left(300) + QLatin1Char(']');
+    }
+    throw DatabaseError(message, kind, sqlstate);
+}
+
+QString PgConnection::engine_user()
+{
+    QString user;
+    run(QStringLiteral("SELECT session_user"), {}, [&](const RowSource& row) { user = row.text(0); });
+    return user;
+}
+
+PgConnection::Prepared& PgConnection::prepare(const QString& sql, const Params& params)
+{
+    const std::string key = sql.toStdString();
+    const auto found = statements_.find(key);
+    if (found != statements_.end()) {
+        return found->second;
+    }
+    if (statements_.size() >= STATEMENT_CACHE_LIMIT) {
+        forget_statements();
+    }
+    PgStatement statement = translate_for_server(sql);
+    Prepared prepared;
+    prepared.name = "tarvo_" + std::to_string(++next_statement_);
+    prepared.parameters = statement.parameters;
+    prepared.writes = statement.writes;
+    prepared.makes_schema = statement.makes_schema;
+    prepared.tables = statement.tables;
+    // The new row's id comes back with the insert itself: one round trip.
+    if (statement.inserts && !statement.returns_rows && !statement.tables.empty()
+        && has_id_column(statement.tables.front())) {
+        statement.text += QStringLiteral(" RETURNING id");
+        prepared.inserts = true;
+    }
+    const QByteArray text = statement.text.toUtf8();
+
+    // A failed preparation inside a transaction would end it: try it behind a savepoint.
+    const bool guarded = in_transaction();
+    if (guarded) {
+        exec("SAVEPOINT tarvo_prepare");
+    }
+    Result first{PQprepare(conn_, prepared.name.c_str(), text.constData(), prepared.parameters, nullptr)};
+    if (PQresultStatus(first.result) != PGRES_COMMAND_OK) {
+        const QString sqlstate = sqlstate_of(first.result);
+        if (guarded) {
+            exec("ROLLBACK TO SAVEPOINT tarvo_prepare");
+        }
+        if (!needs_types(sqlstate) || prepared.parameters == 0) {
+            if (guarded) {
+                exec("RELEASE SAVEPOINT tarvo_prepare");
+            }
+            fail(first.result, sql);
+        }
+        const std::vector<Oid> types = types_of(params, prepared.parameters);
+        Result second{PQprepare(conn_, prepared.name.c_str(), text.constData(), prepared.parameters, types.data())};
+        if (PQresultStatus(second.result) != PGRES_COMMAND_OK) {
+            if (guarded) {
+                exec("ROLLBACK TO SAVEPOINT tarvo_prepare");
+                exec("RELEASE SAVEPOINT tarvo_prepare");
+            }
+            fail(second.result, sql);
+        }
+    }
+    if (guarded) {
+        exec("RELEASE SAVEPOINT tarvo_prepare");
+    }
+    return statements_.emplace(key, std::move(prepared)).first->second;
+}
+
+bool PgConnection::has_id_column(const QString& table)
+{
+    const auto found = id_columns_.find(table);
+    if (found != id_columns_.end()) {
+        return found->second;
+    }
+    bool has = false;
+    const QByteArray name = table.toUtf8();
+    const char* values[] = {name.constData()};
+    Result asked{PQexecParams(conn_,
+                              "SELECT 1 FROM pg_attribute WHERE attrelid = to_regclass($1) AND attname = 'id' "
+                              "AND NOT attisdropped",
+                              1, nullptr, values, nullptr, nullptr, 0)};
+    if (PQresultStatus(asked.result) == PGRES_TUPLES_OK) {
+        has = PQntuples(asked.result) > 0;
+        id_columns_.emplace(table, has);
+    }
+    return has;
+}
+
+bool PgConnection::writes(const QString& sql)
+{
+    return translate_for_server(sql).writes;
+}
+
+std::vector<QString> PgConnection::run(const QString& sql, const Params& params,
+                                       const std::function<void(const RowSource&)>& on_row)
+{
+    Prepared& prepared = prepare(sql, params);
+    const BoundValues bound(params, prepared.parameters);
+    Result result{PQexecPrepared(conn_, prepared.name.c_str(), prepared.parameters, bound.values.data(),
+                                 bound.lengths.data(), bound.formats.data(), 0)};
+    const ExecStatusType status = PQresultStatus(result.result);
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+        fail(result.result, sql);
+    }
+    const int rows = PQntuples(result.result);
+    if (prepared.inserts) {
+        if (rows > 0) {
+            last_insert_id_ = std::strtoll(PQgetvalue(result.result, rows - 1, 0), nullptr, 10);
+        }
+    } else if (on_row) {
+        for (int row = 0; row < rows; ++row) {
+            on_row(PgRow(result.result, row));
+        }
+    }
+    if (!prepared.writes) {
+        return {};
+    }
+    const char* changed = PQcmdTuples(result.result);
+    rows_changed_ = changed != nullptr && changed[0] != '\0' ? std::atoi(changed) : 0;
+    total_changes_ += rows_changed_;
+    if (prepared.makes_schema) {
+        id_columns_.clear();
+        return prepared.tables;
+    }
+    return rows_changed_ > 0 ? prepared.tables : std::vector<QString>{};
+}
+
+std::vector<QString> PgConnection::run_script(const QString& sql)
+{
+    std::vector<QString> written;
+    for (const QString& statement : split_script(sql)) {
+        const PgStatement translated = translate_for_server(statement);
+        Result result{PQexec(conn_, translated.text.toUtf8().constData())};
+        const ExecStatusType status = PQresultStatus(result.result);
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+            fail(result.result, statement);
+        }
+        const char* changed = PQcmdTuples(result.result);
+        const int rows = changed != nullptr && changed[0] != '\0' ? std::atoi(changed) : 0;
+        total_changes_ += rows;
+        if (translated.makes_schema || rows > 0) {
+            for (const QString& table : translated.tables) {
+                if (std::find(written.begin(), written.end(), table) == written.end()) {
+                    written.push_back(table);
+                }
+            }
+        }
+        if (translated.makes_schema) {
+            id_columns_.clear();
+        }
+    }
+    return written;
+}
+
+qint64 PgConnection::last_insert_id() const
+{
+    return last_insert_id_;
+}
+
+int PgConnection::rows_changed() const
+{
+    return rows_changed_;
+}
+
+qint64 PgConnection::total_changes() const
+{
+    return total_changes_;
+}
+
+void PgConnection::sync_id_counters()
+{
+    std::vector<QString> tables;
+    run(QStringLiteral("SELECT c.relname FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
+                       "WHERE c.relnamespace = current_schema()::regnamespace AND c.relkind = 'r' "
+                       "AND a.attname = 'id' AND a.attidentity <> ''"),
+        {}, [&](const RowSource& row) { tables.push_back(row.text(0)); });
+    for (const QString& table : tables) {
+        const QString name = quoted_name(table);
+        run_script(QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', 'id'), "
+                                  "COALESCE((SELECT MAX(id) FROM %1), 0) + 1, false)")
+                       .arg(name));
+    }
+}
+
+void PgConnection::forget_statements()
+{
+    if (!statements_.empty() && PQtransactionStatus(conn_) != PQTRANS_INERROR) {
+        Result result{PQexec(conn_, "DEALLOCATE ALL")};
+        (void)result;  // a connection that lost the statements has none left to drop
+    }
+    statements_.clear();
+    id_columns_.clear();
+}
+
+bool PgConnection::in_transaction() const
+{
+    const PGTransactionStatusType state = PQtransactionStatus(conn_);
+    return state == PQTRANS_INTRANS || state == PQTRANS_INERROR || state == PQTRANS_ACTIVE;
+}
+
+void PgConnection::begin_write()
+{
+    // One writer at a time across every workstation: the lock row is taken first (waiting at
+    // most the lock time-out), its counter moves, and the others hear of the commit.
+    Result result{PQexec(conn_, "BEGIN; UPDATE storage_meta SET value = value + 1 WHERE key = 'writes'; "
+                                "NOTIFY tarvo_changes")};
+    if (PQresultStatus(result.result) != PGRES_COMMAND_OK) {
+        rollback();
+        fail(result.result, QString());
+    }
+}
+
+void PgConnection::begin_read()
+{
+    exec("BEGIN ISOLATION LEVEL REPEATABLE READ");
+}
+
+void PgConnection::commit()
+{
+    Result result{PQexec(conn_, "COMMIT")};
+    if (PQresultStatus(result.result) != PGRES_COMMAND_OK) {
+        fail(result.result, QString());
+    }
+    // A transaction in which a statement failed answers COMMIT with ROLLBACK, and no error.
+    if (std::strcmp(PQcmdStatus(result.result), "ROLLBACK") == 0) {
+        throw DatabaseError(QStringLiteral("the server rolled the transaction back: a statement in it had failed"),
+                            ErrorKind::Engine, QStringLiteral("25P02"));
+    }
+}
+
+void PgConnection::rollback() noexcept
+{
+    if (conn_ != nullptr && PQtransactionStatus(conn_) != PQTRANS_IDLE) {
+        PQclear(PQexec(conn_, "ROLLBACK"));
+    }
+}
+
+void PgConnection::savepoint(const QString& name)
+{
+    exec((QStringLiteral("SAVEPOINT ") + quoted_name(name)).toUtf8().constData());
+}
+
+void PgConnection::release_savepoint(const QString& name)
+{
+    exec((QStringLiteral("RELEASE SAVEPOINT ") + quoted_name(name)).toUtf8().constData());
+}
+
+void PgConnection::rollback_to_savepoint(const QString& name)
+{
+    exec((QStringLiteral("ROLLBACK TO SAVEPOINT ") + quoted_name(name)).toUtf8().constData());
+}
+
+QStringList PgConnection::table_names()
+{
+    QStringList names;
+    run(QStringLiteral("SELECT relname FROM pg_class WHERE relnamespace = current_schema()::regnamespace "
+                       "AND relkind IN ('r', 'p') AND relname <> 'storage_meta' ORDER BY relname"),
+        {}, [&](const RowSource& row) { names << row.text(0); });
+    return names;
+}
+
+std::vector<TableColumn> PgConnection::table_columns(const QString& table)
+{
+    static const QRegularExpression cast(QStringLiteral("::[a-z ]+$"));
+    std::vector<TableColumn> columns;
+    run(QStringLiteral("SELECT a.attname, format_type(a.atttypid, a.atttypmod), a.attnotnull, "
+                       "pg_get_expr(d.adbin, d.adrelid), "
+                       "COALESCE((SELECT k.ord FROM pg_index i, unnest(i.indkey::int2[]) WITH ORDINALITY AS k(attnum, ord) "
+                       "WHERE i.indrelid = a.attrelid AND i.indisprimary AND k.attnum = a.attnum), 0) "
+                       "FROM pg_attribute a LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
+                       "WHERE a.attrelid = to_regclass(?) AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum"),
+        {quoted_name(table)}, [&](const RowSource& row) {
+            TableColumn column;
+            column.name = row.text(0);
+            const QString type = row.text(1);
+            column.type = type == QLatin1String("bigint") || type == QLatin1String("integer") ? QStringLiteral("INTEGER")
+                          : type == QLatin1String("double precision")                          ? QStringLiteral("REAL")
+                                                                                               : type.toUpper();
+            column.not_null = row.integer(2) != 0;
+            if (!row.is_null(3)) {
+                QString value = row.text(3);
+                value.remove(cast);
+                column.default_value = value;
+            }
+            column.primary_key = static_cast<int>(row.integer(4));
+            columns.push_back(column);
+        });
+    return columns;
+}
+
+std::vector<ForeignKeyColumn> PgConnection::foreign_keys(const QString& table)
+{
+    std::vector<ForeignKeyColumn> keys;
+    run(QStringLiteral("SELECT a.attname, f.relname, af.attname "
+                       "FROM pg_constraint c, LATERAL unnest(c.conkey, c.confkey) AS k(col, fcol), "
+                       "pg_class f, pg_attribute a, pg_attribute af "
+                       "WHERE c.conrelid = to_regclass(?) AND c.contype = 'f' AND f.oid = c.confrelid "
+                       "AND a.attrelid = c.conrelid AND a.attnum = k.col "
+                       "AND af.attrelid = c.confrelid AND af.attnum = k.fcol ORDER BY c.conname"),
+        {quoted_name(table)}, [&](const RowSource& row) {
+            keys.push_back({row.text(0), row.text(1), row.text(2)});
+        });
+    return keys;
+}
+
+std::vector<QStringList> PgConnection::unique_keys(const QString& table)
+{
+    std::vector<QStringList> keys;
+    qint64 current = -1;
+    run(QStringLiteral("SELECT i.indexrelid::bigint, a.attname "
+                       "FROM pg_index i, LATERAL unnest(i.indkey::int2[]) WITH ORDINALITY AS k(attnum, ord), "
+                       "pg_attribute a "
+                       "WHERE i.indrelid = to_regclass(?) AND i.indisunique AND NOT i.indisprimary "
+                       "AND a.attrelid = i.indrelid AND a.attnum = k.attnum ORDER BY i.indexrelid, k.ord"),
+        {quoted_name(table)}, [&](const RowSource& row) {
+            if (row.integer(0) != current) {
+                current = row.integer(0);
+                keys.emplace_back();
+            }
+            keys.back() << row.text(1);
+        });
+    return keys;
+}
+
+std::vector<SchemaObject> PgConnection::schema_objects()
+{
+    std::vector<SchemaObject> objects;
+    run(QStringLiteral(
+            "SELECT CASE relkind WHEN 'v' THEN 'view' ELSE 'table' END, relname, relname, '' FROM pg_class "
+            "WHERE relnamespace = current_schema()::regnamespace AND relkind IN ('r', 'p', 'v') "
+            "AND relname <> 'storage_meta' "
+            "UNION ALL SELECT 'index', indexname, tablename, indexdef FROM pg_indexes "
+            "WHERE schemaname = current_schema() AND tablename <> 'storage_meta' "
+            "UNION ALL SELECT 'trigger', t.tgname, c.relname, pg_get_triggerdef(t.oid) FROM pg_trigger t "
+            "JOIN pg_class c ON c.oid = t.tgrelid "
+            "WHERE NOT t.tgisinternal AND c.relnamespace = current_schema()::regnamespace ORDER BY 1, 2"),
+        {}, [&](const RowSource& row) { objects.push_back({row.text(0), row.text(1), row.text(2), row.text(3)}); });
+    return objects;
+}
+
+int PgConnection::schema_form()
+{
+    qint64 form = 0;
+    run(QStringLiteral("SELECT value FROM storage_meta WHERE key = 'form'"), {},
+        [&](const RowSource& row) { form = row.integer(0); });
+    return static_cast<int>(form);
+}
+
+void PgConnection::set_schema_form(int form)
+{
+    run(QStringLiteral("INSERT INTO storage_meta (key, value) VALUES ('form', ?) "
+                       "ON CONFLICT (key) DO UPDATE SET value = excluded.value"),
+        {form}, {});
+}
+
+void PgConnection::note_notifications()
+{
+    PQconsumeInput(conn_);
+    while (PGnotify* notice = PQnotifies(conn_)) {
+        if (notice->be_pid != own_backend_) {
+            ++others_commits_;
+        }
+        PQfreemem(notice);
+    }
+}
+
+qint64 PgConnection::data_version()
+{
+    // The others' commits are heard, not asked: no round trip to the server.
+    note_notifications();
+    return others_commits_;
+}
+
+qint64 PgConnection::schema_version()
+{
+    qint64 version = 0;
+    run(QStringLiteral("SELECT COALESCE((SELECT value FROM storage_meta WHERE key = 'migration'), 0)"), {},
+        [&](const RowSource& row) { version = row.integer(0); });
+    return version;
+}
+
+void PgConnection::copy_into_file(const QString& /*path*/)
+{
+    throw DatabaseError(QStringLiteral("a server database is copied into a file by its content, not by its pages"),
+                        ErrorKind::Engine);
+}
+
+void PgConnection::replace_content_from(StorageConnection& /*source*/)
+{
+    throw DatabaseError(QStringLiteral("a server database takes another's content row by row"), ErrorKind::Engine);
+}
+
+QString PgConnection::copy_in_steps_to(const QString& /*copy_path*/, const std::atomic<bool>* /*cancel*/)
+{
+    return QStringLiteral("a server database is copied into a file by its content, not by its pages");
+}
+
+QStringList PgConnection::integrity_problems(int /*limit*/)
+{
+    // The server checks its own pages; the program's own checks of the ledger run on top.
+    return {};
+}
+
+void PgConnection::interrupt_when(std::function<bool()> cancelled)
+{
+    cancelled_ = std::move(cancelled);
+}
+
+}  // namespace tarvo

@@ -1,0 +1,216 @@
+#include "core/storage/postgresql/pg_sql.h"
+
+#include "core/storage/storage_connection.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+
+namespace tarvo {
+
+namespace {
+
+bool word_char(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_');
+}
+
+// True when `word` (upper case) starts at `at` of `sql` as a whole word.
+bool word_at(const QString& sql, int at, QLatin1String word)
+{
+    if (at > 0 && word_char(sql[at - 1])) {
+        return false;
+    }
+    const int end = at + word.size();
+    if (end > sql.size() || sql.midRef(at, word.size()).compare(word, Qt::CaseInsensitive) != 0) {
+        return false;
+    }
+    return end == sql.size() || !word_char(sql[end]);
+}
+
+// Skips a literal, a quoted name, a comment or a dollar-quoted body starting at `i`; returns
+// the index after it, or `i` when none starts there.
+int skip_quoted(const QString& sql, int i)
+{
+    const QChar c = sql[i];
+    if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+        int j = i + 1;
+        while (j < sql.size()) {
+            if (sql[j] == c) {
+                if (j + 1 < sql.size() && sql[j + 1] == c) {
+                    j += 2;
+                    continue;
+                }
+                return j + 1;
+            }
+            ++j;
+        }
+        return sql.size();
+    }
+    if (c == QLatin1Char('-') && i + 1 < sql.size() && sql[i + 1] == QLatin1Char('-')) {
+        const int end = sql.indexOf(QLatin1Char('\n'), i);
+        return end < 0 ? sql.size() : end + 1;
+    }
+    if (c == QLatin1Char('/') && i + 1 < sql.size() && sql[i + 1] == QLatin1Char('*')) {
+        const int end = sql.indexOf(QLatin1String("*/"), i + 2);
+        return end < 0 ? sql.size() : end + 2;
+    }
+    if (c == QLatin1Char('$') && (i == 0 || !word_char(sql[i - 1]))) {
+        // $tag$ … $tag$ (a function's body); $1 is a parameter, not a quote
+        int j = i + 1;
+        while (j < sql.size() && word_char(sql[j]) && !sql[j].isDigit()) {
+            ++j;
+        }
+        if (j < sql.size() && sql[j] == QLatin1Char('$')) {
+            const QString tag = sql.mid(i, j - i + 1);
+            const int end = sql.indexOf(tag, j + 1);
+            return end < 0 ? sql.size() : end + tag.size();
+        }
+    }
+    return i;
+}
+
+void note_table(std::vector<QString>& tables, const QString& table)
+{
+    if (!table.isEmpty() && std::find(tables.begin(), tables.end(), table) == tables.end()) {
+        tables.push_back(table);
+    }
+}
+
+// What the server's triggers write besides the statement's own table.
+void note_trigger_tables(std::vector<QString>& tables)
+{
+    const std::vector<QString> written = tables;
+    for (const QString& table : written) {
+        if (table == QLatin1String("stock_layers") || table == QLatin1String("stock_consumptions")
+            || table == QLatin1String("documents")) {
+            note_table(tables, QStringLiteral("stock_pair_moves"));
+        }
+    }
+}
+
+QString first_word(const QString& sql)
+{
+    static const QRegularExpression word(QStringLiteral("^\\s*(?:--[^\\n]*\\n\\s*)*([A-Za-z]+)"));
+    const QRegularExpressionMatch match = word.match(sql);
+    return match.hasMatch() ? match.captured(1).toUpper() : QString();
+}
+
+}  // namespace
+
+PgStatement translate_for_server(const QString& sql)
+{
+    PgStatement out;
+    QString& text = out.text;
+    text.reserve(sql.size() + 16);
+    int next_parameter = 0;
+    int i = 0;
+    while (i < sql.size()) {
+        const int after = skip_quoted(sql, i);
+        if (after != i) {
+            text += sql.midRef(i, after - i);
+            i = after;
+            continue;
+        }
+        const QChar c = sql[i];
+        if (c == QLatin1Char('?')) {
+            int j = i + 1;
+            while (j < sql.size() && sql[j].isDigit()) {
+                ++j;
+            }
+            const int number = j > i + 1 ? sql.midRef(i + 1, j - i - 1).toInt() : ++next_parameter;
+            next_parameter = std::max(next_parameter, number);
+            out.parameters = std::max(out.parameters, number);
+            text += QLatin1Char('$') + QString::number(number);
+            i = j;
+            continue;
+        }
+        if (word_at(sql, i, QLatin1String("CROSS"))) {
+            int j = i + 5;
+            while (j < sql.size() && sql[j].isSpace()) {
+                ++j;
+            }
+            if (word_at(sql, j, QLatin1String("JOIN"))) {
+                text += QLatin1String("JOIN");
+                i = j + 4;
+                continue;
+            }
+        }
+        if (word_at(sql, i, QLatin1String("CURRENT_TIMESTAMP"))) {
+            text += QLatin1String("tarvo_now()");
+            i += 17;
+            continue;
+        }
+        text += c;
+        ++i;
+    }
+
+    const QString verb = first_word(text);
+    out.returns_rows = verb == QLatin1String("SELECT") || verb == QLatin1String("WITH")
+                       || verb == QLatin1String("VALUES") || verb == QLatin1String("SHOW")
+                       || verb == QLatin1String("EXPLAIN");
+    static const QRegularExpression returning(QStringLiteral("\\bRETURNING\\b"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    if (returning.match(text).hasMatch()) {
+        out.returns_rows = true;
+    }
+    out.makes_schema = verb == QLatin1String("CREATE") || verb == QLatin1String("DROP")
+                       || verb == QLatin1String("ALTER");
+    out.inserts = verb == QLatin1String("INSERT");
+    out.writes = !(verb == QLatin1String("SELECT") || verb == QLatin1String("VALUES") || verb == QLatin1String("SHOW")
+                   || verb == QLatin1String("EXPLAIN"));
+
+    static const QRegularExpression target(
+        QStringLiteral("\\b(?:INSERT\\s+INTO|UPDATE|DELETE\\s+FROM|TRUNCATE(?:\\s+TABLE)?)\\s+\"?([A-Za-z_][A-Za-z0-9_]*)"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (out.writes) {
+        auto matches = target.globalMatch(text);
+        while (matches.hasNext()) {
+            const QString table = matches.next().captured(1);
+            if (table.compare(QLatin1String("storage_meta"), Qt::CaseInsensitive) != 0
+                && table.compare(QLatin1String("SET"), Qt::CaseInsensitive) != 0) {
+                note_table(out.tables, table.toLower());
+            }
+        }
+        note_trigger_tables(out.tables);
+        if (out.makes_schema) {
+            note_table(out.tables, schema_mark());
+        }
+    }
+    if (verb == QLatin1String("WITH") && !out.tables.empty()) {
+        out.writes = true;
+    } else if (verb == QLatin1String("WITH")) {
+        out.writes = false;
+    }
+    return out;
+}
+
+std::vector<QString> split_script(const QString& script)
+{
+    std::vector<QString> statements;
+    int start = 0;
+    int i = 0;
+    // A trigger body of SQLite's form (BEGIN … END;) never reaches the server: its schema is
+    // written in the server's own form.
+    while (i < script.size()) {
+        const int after = skip_quoted(script, i);
+        if (after != i) {
+            i = after;
+            continue;
+        }
+        if (script[i] == QLatin1Char(';')) {
+            const QString statement = script.mid(start, i - start).trimmed();
+            if (!statement.isEmpty()) {
+                statements.push_back(statement);
+            }
+            start = i + 1;
+        }
+        ++i;
+    }
+    const QString last = script.mid(start).trimmed();
+    if (!last.isEmpty()) {
+        statements.push_back(last);
+    }
+    return statements;
+}
+
+}  // namespace tarvo
