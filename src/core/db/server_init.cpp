@@ -34,6 +34,14 @@ ServerInit init_server(Database& db)
     return done;
 }
 
+QString check_server_connection(const QString& location)
+{
+    if (!is_server_location(location)) {
+        throw DatabaseError(QStringLiteral("not a server database: %1").arg(location), ErrorKind::RuleRefused);
+    }
+    return open_storage(location, StorageAccess::ReadOnly)->engine_user();
+}
+
 qint64 move_into_empty_database(Database& from, Database& to, const RowProgress& progress,
                                 const CopyCancelled& cancelled, const Localization& l10n)
 {

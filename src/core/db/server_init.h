@@ -25,6 +25,10 @@ ServerInit init_server(Database& db);
 // server schema defines none.
 QString server_roles_sql(const QString& schema);
 
+// Opens the server database at `location` to see that it answers, changing nothing, and returns
+// the user the server knows this workstation as. Throws DatabaseError (RuleRefused for a file).
+QString check_server_connection(const QString& location);
+
 // Moves the whole content of `from` into `to` (a file into a server), which must hold no data: no
 // item, warehouse, location, document or count (its settings and log are replaced). One write
 // transaction of `to`, so a refusal, a failure or a cancel leave it as it was. Returns the rows
