@@ -75,6 +75,15 @@ ServerConnectDialog::ServerConnectDialog(const tarvo::Localization& l10n, const 
     connect(cancel_button, &QPushButton::clicked, this, &QDialog::reject);
 }
 
+void ServerConnectDialog::report_unreachable(const tarvo::DatabaseError& error)
+{
+    // The server's own words (a refused password, a host not found) go under the program's.
+    const QString words = tarvo::failure_words(error, l10n_);
+    prompts::critical(this, l10n_.get(QStringLiteral("error")),
+                      l10n_.get(QStringLiteral("server_test_failed")).arg(words),
+                      words == error.message() ? QString() : error.message());
+}
+
 QString ServerConnectDialog::typed_server()
 {
     const QString location = uri_edit_->text().trimmed();
@@ -96,8 +105,7 @@ void ServerConnectDialog::test_connection()
         const WaitCursor waiting;
         user = tarvo::check_server_connection(location);
     } catch (const tarvo::DatabaseError& error) {
-        prompts::critical(this, l10n_.get(QStringLiteral("error")),
-                          l10n_.get(QStringLiteral("server_test_failed")).arg(tarvo::failure_words(error, l10n_)));
+        report_unreachable(error);
         return;
     }
     prompts::information(this, l10n_.get(QStringLiteral("success")),
@@ -114,8 +122,7 @@ void ServerConnectDialog::connect_to_server()
         const WaitCursor waiting;
         tarvo::check_server_connection(location);
     } catch (const tarvo::DatabaseError& error) {
-        prompts::critical(this, l10n_.get(QStringLiteral("error")),
-                          l10n_.get(QStringLiteral("server_test_failed")).arg(tarvo::failure_words(error, l10n_)));
+        report_unreachable(error);
         return;
     }
     try {

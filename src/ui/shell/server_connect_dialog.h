@@ -9,8 +9,9 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 namespace tarvo {
+class DatabaseError;
 class Localization;
-}
+}  // namespace tarvo
 
 class ServerConnectDialog : public QDialog {
     Q_OBJECT
@@ -36,6 +37,7 @@ public:
 private:
     // The typed address when it names a server; otherwise says what to type and returns nothing.
     QString typed_server();
+    void report_unreachable(const tarvo::DatabaseError& error);
 
     const tarvo::Localization& l10n_;
     QString own_file_;
