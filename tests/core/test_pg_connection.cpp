@@ -25,6 +25,10 @@ TEST(ServerStatements, RewritesWhatTheServerReadsDifferently)
         {"UPDATE items SET updated_at = CURRENT_TIMESTAMP", "UPDATE items SET updated_at = tarvo_now()", 0},
         {"SELECT 'CROSS JOIN CURRENT_TIMESTAMP'", "SELECT 'CROSS JOIN CURRENT_TIMESTAMP'", 0},
         {"SELECT my_current_timestamp_x FROM across join_t", "SELECT my_current_timestamp_x FROM across join_t", 0},
+        {"SELECT 1 WHERE loc_id IS ? AND lot IS  NOT ?2",
+         "SELECT 1 WHERE loc_id IS NOT DISTINCT FROM $1 AND lot IS DISTINCT FROM $2", 2},
+        {"SELECT 1 WHERE a IS NULL AND b IS NOT NULL", "SELECT 1 WHERE a IS NULL AND b IS NOT NULL", 0},
+        {"SELECT 1 WHERE d GLOB '[0-9]*-? 100%'", "SELECT 1 WHERE d SIMILAR TO '[0-9]%-_ 100\\%'", 0},
     };
     for (const auto& c : cases) {
         const PgStatement statement = translate_for_server(QString::fromUtf8(c.sql));
@@ -44,7 +48,9 @@ TEST(ServerStatements, TellsWritesAndTheirTables)
         {"  select * from documents", false, {}},
         {"WITH x AS (SELECT 1) SELECT * FROM x", false, {}},
         {"INSERT INTO items (code) VALUES (?)", true, {QStringLiteral("items")}},
-        {"UPDATE stock_layers SET qty_out = 1", true, {QStringLiteral("stock_layers"), QStringLiteral("stock_pair_moves")}},
+        {"UPDATE stock_layers SET qty_out = 1",
+         true,
+         {QStringLiteral("stock_layers"), QStringLiteral("stock_pair_moves")}},
         {"DELETE FROM documents WHERE id = ?", true, {QStringLiteral("documents"), QStringLiteral("stock_pair_moves")}},
         {"CREATE INDEX i ON items(code)", true, {schema_mark()}},
     };
@@ -197,6 +203,16 @@ TEST_F(ServerConnection, OneWriterAtATimeAndOthersCommitsAreHeard)
         QThread::msleep(10);
     }
     EXPECT_GT(storage_->data_version(), heard);
+    EXPECT_EQ(storage_->take_tables_changed_elsewhere(), QStringList{QStringLiteral("t")});
+    EXPECT_TRUE(storage_->take_tables_changed_elsewhere().isEmpty());
+
+    // A write on its own takes the lock and is heard as well.
+    const qint64 before = storage_->data_version();
+    other->run(QStringLiteral("UPDATE t SET n = 1"), {}, {});
+    for (int i = 0; i < 100 && storage_->data_version() == before; ++i) {
+        QThread::msleep(10);
+    }
+    EXPECT_GT(storage_->data_version(), before);
 }
 
 TEST_F(ServerConnection, DescribesItsSchema)

@@ -9,6 +9,10 @@
 //         DELETING <doc_no>        (before the deletion starts)
 //         DELETED <doc_no>         (after it committed)
 //         KEPT <doc_no> / REFUSED  (a deletion or posting refused and rolled back)
+//   crash_worker workstation <db> <prefix> <seed> <seconds>
+//       As `post`, with inventory counts among the operations (COUNTED <count number> after a
+//       count closed), for the given time; then writes "DONE". A writer that waited out the
+//       write lock writes "BUSY", any other failure "FAILED <message>", and goes on.
 //   crash_worker number <db> <count>
 //       Posts <count> one-line entries numbered as the command line numbers them (the form's
 //       proposal, moved on to a free number when taken), writing "POSTED <doc_no>" after each
@@ -19,6 +23,7 @@
 //       Takes the write lock (BEGIN IMMEDIATE), writes "LOCKED", and keeps it until stdin
 //       closes or a line arrives, then rolls back and writes "RELEASED".
 
+#include "core/counts/count_closing.h"
 #include "core/db/backup_restore.h"
 #include "core/db/database.h"
 #include "core/ledger/document_numbers.h"
@@ -28,6 +33,8 @@
 #include "core/ledger/stock_queries.h"
 
 #include <QCoreApplication>
+#include <QDate>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QString>
 #include <cstdio>
@@ -56,20 +63,64 @@ public:
     void run()
     {
         for (int i = 0; i < MAX_OPERATIONS; ++i) {
-            const int pick = uniform(0, 99);
-            if (pick < 35) {
-                post_one_entry();
-            } else if (pick < 60) {
-                post_one_issue(false);
-            } else if (pick < 85) {
-                post_one_issue(true);
-            } else {
-                delete_one();
-            }
+            one_operation(false);
         }
     }
 
+    // Operations for `seconds`, counts among them; a failure is reported and the next one tried.
+    void run_for(int seconds)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < seconds * 1000LL) {
+            try {
+                one_operation(true);
+            } catch (const DatabaseError& error) {
+                report(error.kind() == ErrorKind::Busy ? QStringLiteral("BUSY")
+                                                       : QStringLiteral("FAILED ") + error.message().simplified());
+            }
+        }
+        report(QStringLiteral("DONE"));
+    }
+
 private:
+    void one_operation(bool counting)
+    {
+        const int pick = uniform(0, 99);
+        if (pick < 35) {
+            post_one_entry();
+        } else if (pick < 60) {
+            post_one_issue(false);
+        } else if (pick < 85) {
+            post_one_issue(true);
+        } else if (!counting || pick < 95) {
+            delete_one();
+        } else {
+            count_one();
+        }
+    }
+
+    // A count of a warehouse, each place found as the system says or a little off, closed.
+    void count_one()
+    {
+        NewCountRequest request;
+        request.doc_no = QStringLiteral("PL-%1-%2").arg(prefix_).arg(++count_);
+        request.wh_id = random_id("warehouses");
+        request.date = QDate(2026, 4, 1);
+        const CreatedCount created = create_numbered_count(db_, request);
+        std::vector<CountedLine> counted;
+        for (const CountLineRow& line : load_count_lines(db_, created.id)) {
+            const int off = uniform(0, 4) == 0 ? uniform(-2, 2) : 0;
+            counted.push_back({line.id, std::max(0.0, line.system_qty + off)});
+        }
+        CountClosingOptions options;
+        options.refresh_outdated = true;
+        const CountClosing closing = close_count(db_, created.id, counted, options);
+        report((closing.outcome == CountClosing::Outcome::Closed ? QStringLiteral("COUNTED ")
+                                                                 : QStringLiteral("NOT COUNTED "))
+               + created.doc_no);
+    }
+
     int uniform(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
 
     QString next_number(const char* type)
@@ -279,6 +330,11 @@ int main(int argc, char** argv)
         if (args.size() == 5 && args[1] == QLatin1String("post")) {
             Database db(args[2]);
             Worker(db, args[3], args[4].toUInt()).run();
+            return 0;
+        }
+        if (args.size() == 6 && args[1] == QLatin1String("workstation")) {
+            Database db(args[2]);
+            Worker(db, args[3], args[4].toUInt()).run_for(args[5].toInt());
             return 0;
         }
         if (args.size() == 4 && args[1] == QLatin1String("number")) {

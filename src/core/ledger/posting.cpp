@@ -53,7 +53,8 @@ void insert_document(Database& db, const QString& doc_type, const DocumentHead& 
         QStringLiteral("INSERT INTO documents (doc_type, doc_no, date, wh_from, wh_to, note, source_count_id, "
                        "created_by, cost_method) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
         {doc_type, posted.doc_no, canonical_date_text(head.date), wh_from, wh_to,
-         head.note.isNull() ? QStringLiteral("") : head.note, head.source_count_id, document_author(db, head), cost_method});
+         head.note.isNull() ? QStringLiteral("") : head.note, head.source_count_id, document_author(db, head),
+         cost_method});
 }
 
 // Writes the issue lines of a posted exit or transfer.

@@ -280,7 +280,8 @@ PgConnection::PgConnection(const QString& uri, StorageAccess access) : uri_(uri)
         if (message.contains(QLatin1String("password")) || message.contains(QLatin1String("permission denied"))
             || message.contains(QLatin1String("role \""))) {
             kind = ErrorKind::Permission;
-        } else if (message.contains(QLatin1String("database \"")) && message.contains(QLatin1String("does not exist"))) {
+        } else if (message.contains(QLatin1String("database \""))
+                   && message.contains(QLatin1String("does not exist"))) {
             kind = ErrorKind::NotFound;
         }
         throw DatabaseError(QStringLiteral("unable to connect to %1: %2").arg(shown_location(uri), message), kind);
@@ -429,6 +430,29 @@ bool PgConnection::has_id_column(const QString& table)
     return has;
 }
 
+void PgConnection::note_written(const std::vector<QString>& tables)
+{
+    if (!in_transaction()) {
+        // A script on its own was committed as it ran: the others hear of it now.
+        if (!tables.empty()) {
+            QStringList names;
+            for (const QString& table : tables) {
+                names << table;
+            }
+            exec(QStringLiteral("NOTIFY %1, '%2'")
+                     .arg(QLatin1String(CHANGES_CHANNEL), names.join(QLatin1Char(',')))
+                     .toUtf8()
+                     .constData());
+        }
+        return;
+    }
+    for (const QString& table : tables) {
+        if (!written_.contains(table)) {
+            written_ << table;
+        }
+    }
+}
+
 bool PgConnection::writes(const QString& sql)
 {
     return translate_for_server(sql).writes;
@@ -438,6 +462,24 @@ std::vector<QString> PgConnection::run(const QString& sql, const Params& params,
                                        const std::function<void(const RowSource&)>& on_row)
 {
     Prepared& prepared = prepare(sql, params);
+    if (!prepared.writes || in_transaction()) {
+        return run_prepared(prepared, sql, params, on_row);
+    }
+    // A write on its own still waits for the write lock, and the others hear of it.
+    begin_write();
+    try {
+        std::vector<QString> written = run_prepared(prepared, sql, params, on_row);
+        commit();
+        return written;
+    } catch (...) {
+        rollback();
+        throw;
+    }
+}
+
+std::vector<QString> PgConnection::run_prepared(Prepared& prepared, const QString& sql, const Params& params,
+                                                const std::function<void(const RowSource&)>& on_row)
+{
     const BoundValues bound(params, prepared.parameters);
     Result result{PQexecPrepared(conn_, prepared.name.c_str(), prepared.parameters, bound.values.data(),
                                  bound.lengths.data(), bound.formats.data(), 0)};
@@ -463,9 +505,11 @@ std::vector<QString> PgConnection::run(const QString& sql, const Params& params,
     total_changes_ += rows_changed_;
     if (prepared.makes_schema) {
         id_columns_.clear();
-        return prepared.tables;
+    } else if (rows_changed_ == 0) {
+        return {};
     }
-    return rows_changed_ > 0 ? prepared.tables : std::vector<QString>{};
+    note_written(prepared.tables);
+    return prepared.tables;
 }
 
 std::vector<QString> PgConnection::run_script(const QString& sql)
@@ -492,6 +536,7 @@ std::vector<QString> PgConnection::run_script(const QString& sql)
             id_columns_.clear();
         }
     }
+    note_written(written);
     return written;
 }
 
@@ -544,9 +589,9 @@ bool PgConnection::in_transaction() const
 void PgConnection::begin_write()
 {
     // One writer at a time across every workstation: the lock row is taken first (waiting at
-    // most the lock time-out), its counter moves, and the others hear of the commit.
-    Result result{PQexec(conn_, "BEGIN; UPDATE storage_meta SET value = value + 1 WHERE key = 'writes'; "
-                                "NOTIFY tarvo_changes")};
+    // most the lock time-out) and its counter moves.
+    written_.clear();
+    Result result{PQexec(conn_, "BEGIN; UPDATE storage_meta SET value = value + 1 WHERE key = 'writes'")};
     if (PQresultStatus(result.result) != PGRES_COMMAND_OK) {
         rollback();
         fail(result.result, QString());
@@ -560,7 +605,15 @@ void PgConnection::begin_read()
 
 void PgConnection::commit()
 {
-    Result result{PQexec(conn_, "COMMIT")};
+    // The others hear of the commit, and of the tables it wrote, when it is done (a
+    // notification is delivered at commit, never for a rollback).
+    QString sql = QStringLiteral("COMMIT");
+    if (!written_.isEmpty() && PQtransactionStatus(conn_) == PQTRANS_INTRANS) {
+        sql = QStringLiteral("NOTIFY %1, '%2'; COMMIT")
+                  .arg(QLatin1String(CHANGES_CHANNEL), written_.join(QLatin1Char(',')));
+    }
+    written_.clear();
+    Result result{PQexec(conn_, sql.toUtf8().constData())};
     if (PQresultStatus(result.result) != PGRES_COMMAND_OK) {
         fail(result.result, QString());
     }
@@ -606,19 +659,21 @@ std::vector<TableColumn> PgConnection::table_columns(const QString& table)
 {
     static const QRegularExpression cast(QStringLiteral("::[a-z ]+$"));
     std::vector<TableColumn> columns;
-    run(QStringLiteral("SELECT a.attname, format_type(a.atttypid, a.atttypmod), a.attnotnull, "
-                       "pg_get_expr(d.adbin, d.adrelid), "
-                       "COALESCE((SELECT k.ord FROM pg_index i, unnest(i.indkey::int2[]) WITH ORDINALITY AS k(attnum, ord) "
-                       "WHERE i.indrelid = a.attrelid AND i.indisprimary AND k.attnum = a.attnum), 0) "
-                       "FROM pg_attribute a LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
-                       "WHERE a.attrelid = to_regclass(?) AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum"),
+    run(QStringLiteral(
+            "SELECT a.attname, format_type(a.atttypid, a.atttypmod), a.attnotnull, "
+            "pg_get_expr(d.adbin, d.adrelid), "
+            "COALESCE((SELECT k.ord FROM pg_index i, unnest(i.indkey::int2[]) WITH ORDINALITY AS k(attnum, ord) "
+            "WHERE i.indrelid = a.attrelid AND i.indisprimary AND k.attnum = a.attnum), 0) "
+            "FROM pg_attribute a LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
+            "WHERE a.attrelid = to_regclass(?) AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum"),
         {quoted_name(table)}, [&](const RowSource& row) {
             TableColumn column;
             column.name = row.text(0);
             const QString type = row.text(1);
-            column.type = type == QLatin1String("bigint") || type == QLatin1String("integer") ? QStringLiteral("INTEGER")
-                          : type == QLatin1String("double precision")                          ? QStringLiteral("REAL")
-                                                                                               : type.toUpper();
+            column.type = type == QLatin1String("bigint") || type == QLatin1String("integer")
+                              ? QStringLiteral("INTEGER")
+                          : type == QLatin1String("double precision") ? QStringLiteral("REAL")
+                                                                      : type.toUpper();
             column.not_null = row.integer(2) != 0;
             if (!row.is_null(3)) {
                 QString value = row.text(3);
@@ -668,16 +723,17 @@ std::vector<QStringList> PgConnection::unique_keys(const QString& table)
 std::vector<SchemaObject> PgConnection::schema_objects()
 {
     std::vector<SchemaObject> objects;
-    run(QStringLiteral(
-            "SELECT CASE relkind WHEN 'v' THEN 'view' ELSE 'table' END, relname, relname, '' FROM pg_class "
-            "WHERE relnamespace = current_schema()::regnamespace AND relkind IN ('r', 'p', 'v') "
-            "AND relname <> 'storage_meta' "
-            "UNION ALL SELECT 'index', indexname, tablename, indexdef FROM pg_indexes "
-            "WHERE schemaname = current_schema() AND tablename <> 'storage_meta' "
-            "UNION ALL SELECT 'trigger', t.tgname, c.relname, pg_get_triggerdef(t.oid) FROM pg_trigger t "
-            "JOIN pg_class c ON c.oid = t.tgrelid "
-            "WHERE NOT t.tgisinternal AND c.relnamespace = current_schema()::regnamespace ORDER BY 1, 2"),
-        {}, [&](const RowSource& row) { objects.push_back({row.text(0), row.text(1), row.text(2), row.text(3)}); });
+    run(QStringLiteral("SELECT CASE relkind WHEN 'v' THEN 'view' ELSE 'table' END, relname, relname, '' FROM pg_class "
+                       "WHERE relnamespace = current_schema()::regnamespace AND relkind IN ('r', 'p', 'v') "
+                       "AND relname <> 'storage_meta' "
+                       "UNION ALL SELECT 'index', indexname, tablename, indexdef FROM pg_indexes "
+                       "WHERE schemaname = current_schema() AND tablename <> 'storage_meta' "
+                       "UNION ALL SELECT 'trigger', t.tgname, c.relname, pg_get_triggerdef(t.oid) FROM pg_trigger t "
+                       "JOIN pg_class c ON c.oid = t.tgrelid "
+                       "WHERE NOT t.tgisinternal AND c.relnamespace = current_schema()::regnamespace ORDER BY 1, 2"),
+        {}, [&](const RowSource& row) {
+            objects.push_back({row.text(0), row.text(1), row.text(2), row.text(3)});
+        });
     return objects;
 }
 
@@ -702,6 +758,15 @@ void PgConnection::note_notifications()
     while (PGnotify* notice = PQnotifies(conn_)) {
         if (notice->be_pid != own_backend_) {
             ++others_commits_;
+            const QString tables = QString::fromUtf8(notice->extra);
+            if (tables.isEmpty()) {
+                others_tables_unknown_ = true;
+            }
+            for (const QString& table : tables.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+                if (!others_tables_.contains(table)) {
+                    others_tables_ << table;
+                }
+            }
         }
         PQfreemem(notice);
     }
@@ -712,6 +777,15 @@ qint64 PgConnection::data_version()
     // The others' commits are heard, not asked: no round trip to the server.
     note_notifications();
     return others_commits_;
+}
+
+QStringList PgConnection::take_tables_changed_elsewhere()
+{
+    note_notifications();
+    QStringList tables = others_tables_unknown_ ? QStringList() : others_tables_;
+    others_tables_.clear();
+    others_tables_unknown_ = false;
+    return tables;
 }
 
 qint64 PgConnection::schema_version()

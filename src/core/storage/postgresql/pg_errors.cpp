@@ -11,10 +11,10 @@ ErrorKind pg_error_kind(const QString& sqlstate)
         {"23505", ErrorKind::Unique},
         {"23503", ErrorKind::ForeignKey},
         {"23514", ErrorKind::Check},
-        {"23502", ErrorKind::Check},   // a NOT NULL column left empty
-        {"P0001", ErrorKind::Check},   // a trigger's refusal, as SQLite's RAISE
-        {"55P03", ErrorKind::Busy},    // the write lock was not free within the wait
-        {"40P01", ErrorKind::Busy},    // a deadlock: the other side went on, try again
+        {"23502", ErrorKind::Check},  // a NOT NULL column left empty
+        {"P0001", ErrorKind::Check},  // a trigger's refusal, as SQLite's RAISE
+        {"55P03", ErrorKind::Busy},   // the write lock was not free within the wait
+        {"40P01", ErrorKind::Busy},   // a deadlock: the other side went on, try again
         {"40001", ErrorKind::Busy},
         {"57014", ErrorKind::Interrupted},
         {"42501", ErrorKind::Permission},

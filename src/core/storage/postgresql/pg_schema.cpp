@@ -7,6 +7,8 @@ bool pg_schema_is_current(StorageConnection& /*storage*/)
     return true;
 }
 
-void apply_pg_migrations(StorageConnection& /*storage*/) {}
+void apply_pg_migrations(StorageConnection& /*storage*/)
+{
+}
 
 }  // namespace tarvo

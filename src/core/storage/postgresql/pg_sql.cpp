@@ -88,6 +88,66 @@ void note_trigger_tables(std::vector<QString>& tables)
     }
 }
 
+// SQLite's GLOB pattern as the server's SIMILAR TO reads it: both match the whole text, case
+// sensitively; * and ? are SQL's % and _, and a bracket class stays as it is.
+QString similar_pattern(const QString& glob)
+{
+    QString out;
+    bool in_class = false;
+    for (const QChar c : glob) {
+        if (in_class) {
+            out += c;
+            in_class = c != QLatin1Char(']');
+            continue;
+        }
+        switch (c.unicode()) {
+        case '*':
+            out += QLatin1Char('%');
+            break;
+        case '?':
+            out += QLatin1Char('_');
+            break;
+        case '[':
+            out += c;
+            in_class = true;
+            break;
+        case '%':
+        case '_':
+        case '|':
+        case '+':
+        case '(':
+        case ')':
+        case '{':
+        case '}':
+        case '\\':
+            out += QLatin1Char('\\');
+            out += c;
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+// When the text written so far ends in IS (or IS NOT) before a parameter, SQLite's null-safe
+// comparison: the server spells it IS [NOT] DISTINCT FROM.
+void null_safe_comparison(QString& text)
+{
+    static const QRegularExpression is_not(QStringLiteral("\\bIS\\s+NOT\\s+$"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression is(QStringLiteral("\\bIS\\s+$"), QRegularExpression::CaseInsensitiveOption);
+    QRegularExpressionMatch match = is_not.match(text);
+    if (match.hasMatch()) {
+        text.replace(match.capturedStart(), match.capturedLength(), QStringLiteral("IS DISTINCT FROM "));
+        return;
+    }
+    match = is.match(text);
+    if (match.hasMatch()) {
+        text.replace(match.capturedStart(), match.capturedLength(), QStringLiteral("IS NOT DISTINCT FROM "));
+    }
+}
+
 QString first_word(const QString& sql)
 {
     static const QRegularExpression word(QStringLiteral("^\\s*(?:--[^\\n]*\\n\\s*)*([A-Za-z]+)"));
@@ -117,6 +177,7 @@ PgStatement translate_for_server(const QString& sql)
             while (j < sql.size() && sql[j].isDigit()) {
                 ++j;
             }
+            null_safe_comparison(text);
             const int number = j > i + 1 ? sql.midRef(i + 1, j - i - 1).toInt() : ++next_parameter;
             next_parameter = std::max(next_parameter, number);
             out.parameters = std::max(out.parameters, number);
@@ -132,6 +193,22 @@ PgStatement translate_for_server(const QString& sql)
             if (word_at(sql, j, QLatin1String("JOIN"))) {
                 text += QLatin1String("JOIN");
                 i = j + 4;
+                continue;
+            }
+        }
+        if (word_at(sql, i, QLatin1String("GLOB"))) {
+            int j = i + 4;
+            while (j < sql.size() && sql[j].isSpace()) {
+                ++j;
+            }
+            const int end = j < sql.size() && sql[j] == QLatin1Char('\'') ? skip_quoted(sql, j) : j;
+            if (end > j) {
+                QString pattern = sql.mid(j + 1, end - j - 2);
+                pattern.replace(QStringLiteral("''"), QStringLiteral("'"));
+                pattern = similar_pattern(pattern);
+                pattern.replace(QStringLiteral("'"), QStringLiteral("''"));
+                text += QStringLiteral("SIMILAR TO '") + pattern + QLatin1Char('\'');
+                i = end;
                 continue;
             }
         }
@@ -153,14 +230,15 @@ PgStatement translate_for_server(const QString& sql)
     if (returning.match(text).hasMatch()) {
         out.returns_rows = true;
     }
-    out.makes_schema = verb == QLatin1String("CREATE") || verb == QLatin1String("DROP")
-                       || verb == QLatin1String("ALTER");
+    out.makes_schema =
+        verb == QLatin1String("CREATE") || verb == QLatin1String("DROP") || verb == QLatin1String("ALTER");
     out.inserts = verb == QLatin1String("INSERT");
     out.writes = !(verb == QLatin1String("SELECT") || verb == QLatin1String("VALUES") || verb == QLatin1String("SHOW")
                    || verb == QLatin1String("EXPLAIN"));
 
     static const QRegularExpression target(
-        QStringLiteral("\\b(?:INSERT\\s+INTO|UPDATE|DELETE\\s+FROM|TRUNCATE(?:\\s+TABLE)?)\\s+\"?([A-Za-z_][A-Za-z0-9_]*)"),
+        QStringLiteral(
+            "\\b(?:INSERT\\s+INTO|UPDATE|DELETE\\s+FROM|TRUNCATE(?:\\s+TABLE)?)\\s+\"?([A-Za-z_][A-Za-z0-9_]*)"),
         QRegularExpression::CaseInsensitiveOption);
     if (out.writes) {
         auto matches = target.globalMatch(text);
