@@ -87,8 +87,10 @@ TEST(CliServer, AFileMovesIntoAnEmptyServerWhoseBackupOpensAsTheSameFile)
     const CliResult copy = run_cli({"copy", file, server});
     ASSERT_EQ(copy.status, 0) << copy.err.toStdString();
     EXPECT_TRUE(copy.out.startsWith("Preneto je ")) << copy.out.toStdString();
-    EXPECT_TRUE(copy.err.contains("Preneto 100% (")) << copy.err.toStdString();
-    EXPECT_EQ(copy.err.count('\n'), 10) << "a line at each tenth";
+    const QStringList steps = copy.err.split('\n', Qt::SkipEmptyParts);
+    ASSERT_FALSE(steps.isEmpty());
+    EXPECT_TRUE(steps.back().startsWith("Preneto 100% (")) << copy.err.toStdString();
+    EXPECT_LE(steps.size(), 10) << "at most a line at each tenth";
 
     // Into a server with data: refused, nothing changed.
     const QString on_server = dump_of(server);

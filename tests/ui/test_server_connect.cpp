@@ -9,6 +9,7 @@
 #include "ui/shell/main_window.h"
 #include "ui/shell/server_connect_dialog.h"
 #include "ui/shell/settings_view.h"
+#include "ui/shell/startup.h"
 
 #include <QFile>
 #include <QLabel>
@@ -163,4 +164,23 @@ TEST_F(ServerConnect, TheWindowGoesBackToItsOwnFileFromTheSettings)
     EXPECT_TRUE(window.settings_view()->database_label()->text().endsWith(own.path()));
     EXPECT_EQ(window.database().execute_query("SELECT code FROM warehouses").front().text("code"), "W-OWN");
     typing::settle();  // the views of the first file go, then its connection
+}
+
+// A remembered server out of reach at start is named in a box without its password, and the own
+// file opens instead.
+TEST_F(ServerConnect, ARememberedServerOutOfReachLeavesTheOwnFile)
+{
+    TARVO_SQLITE_ONLY();
+    const QString own = dir_.filePath("own.db");
+    const std::unique_ptr<MainWindow> window =
+        open_main_window("postgresql://ana:tajna@/nema?host=/nonexistent/socket&connect_timeout=2", own);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->database().path(), own);
+    ASSERT_EQ(prompts_.seen.size(), 1u) << prompts_.texts().join("\n").toStdString();
+    EXPECT_EQ(prompts_.last().kind, prompts::Kind::Warning);
+    EXPECT_TRUE(prompts_.last().text.startsWith(
+        "Zapamćena serverska baza se ne može otvoriti:\npostgresql://ana@/nema?host=/nonexistent/socket"))
+        << prompts_.last().text.toStdString();
+    EXPECT_TRUE(prompts_.last().text.endsWith("\n\nOtvara se lokalna datoteka."));
+    EXPECT_FALSE(prompts_.last().text.contains("tajna"));
 }

@@ -1,7 +1,6 @@
 #include "ui/shell/startup.h"
 
 #include "core/base/localization.h"
-#include "core/base/failure_words.h"
 #include "core/db/database.h"
 #include "core/storage/server_location.h"
 #include "ui/shell/main_window.h"
@@ -23,7 +22,7 @@ std::unique_ptr<MainWindow> open_main_window(const QString& db_path, const QStri
         if (!fallback.isEmpty()) {
             prompts::warning(nullptr, l10n.get(QStringLiteral("warning")),
                              l10n.get(QStringLiteral("server_remembered_failed"))
-                                 .arg(shown_path, tarvo::failure_words(error, l10n)));
+                                 .arg(shown_path, error.message()));
             return open_main_window(fallback);
         }
         prompts::critical(nullptr, l10n.get(QStringLiteral("error")),
