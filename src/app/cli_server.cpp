@@ -37,7 +37,12 @@ int run_server_init(const CliContext& context)
     try {
         done = init_server(*db);
     } catch (const DatabaseError& error) {
-        throw CliFailure(text("server_init_failed").arg(failure_words(error)));
+        // The server's own words follow the program's: they name the right or the role missing.
+        QString words = text("server_init_failed").arg(failure_words(error));
+        if (error.kind() == ErrorKind::Permission) {
+            words += QLatin1Char('\n') + text("server_init_needs_rights");
+        }
+        throw CliFailure(words + QLatin1Char('\n') + error.message());
     }
     print_out(text("server_ready").arg(shown_location(location), done.schema));
     print_out(text(done.roles ? "server_roles_made" : "server_roles_none"));

@@ -10,6 +10,7 @@
 #include <QDate>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 namespace {
@@ -79,11 +80,6 @@ TEST(CliServer, AFileMovesIntoAnEmptyServerWhoseBackupOpensAsTheSameFile)
     ServerSchema schema;
     const QString server = schema.location();
 
-    const CliResult init = run_cli({"server", "init", server});
-    ASSERT_EQ(init.status, 0) << init.err.toStdString();
-    EXPECT_TRUE(init.out.startsWith("Serverska baza je spremna: ")) << init.out.toStdString();
-    EXPECT_EQ(run_cli({"server", "init", server}).status, 0) << "a second time changes nothing";
-
     const CliResult copy = run_cli({"copy", file, server});
     ASSERT_EQ(copy.status, 0) << copy.err.toStdString();
     EXPECT_TRUE(copy.out.startsWith("Preneto je ")) << copy.out.toStdString();
@@ -91,6 +87,25 @@ TEST(CliServer, AFileMovesIntoAnEmptyServerWhoseBackupOpensAsTheSameFile)
     ASSERT_FALSE(steps.isEmpty());
     EXPECT_TRUE(steps.back().startsWith("Preneto 100% (")) << copy.err.toStdString();
     EXPECT_LE(steps.size(), 10) << "at most a line at each tenth";
+
+    // The roles are made by a user who may make them: the cluster's administrator.
+    QUrl admin_url(server);
+    admin_url.setUserName("postgres");
+    const QString admin = admin_url.toString(QUrl::FullyEncoded);
+    const CliResult init = run_cli({"server", "init", admin});
+    if (init.err.startsWith("Baza podataka se ne može otvoriti")) {
+        ADD_FAILURE() << "the test cluster lets no administrator in: " << init.err.toStdString();
+    } else {
+        ASSERT_EQ(init.status, 0) << init.err.toStdString();
+        EXPECT_EQ(init.out, "Serverska baza je spremna: " + admin + " (šema " + schema.name()
+                                + ").\nUloge i njihova prava su napravljeni.\n");
+        EXPECT_EQ(run_cli({"server", "init", admin}).status, 0) << "a second time changes nothing";
+        const auto storage = tarvo::open_storage(server, tarvo::StorageAccess::ReadOnly);
+        bool reads = false;
+        storage->run("SELECT has_table_privilege('tarvo_reader', 'items', 'SELECT')", {},
+                     [&](const tarvo::RowSource& row) { reads = row.integer(0) != 0; });
+        EXPECT_TRUE(reads);
+    }
 
     // Into a server with data: refused, nothing changed.
     const QString on_server = dump_of(server);

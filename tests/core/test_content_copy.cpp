@@ -3,10 +3,10 @@
 // refused (copy) or replaced whole (replace).
 
 #include "content_dump.h"
+#include "core/db/database.h"
 #include "core/demo/demo_data.h"
 #include "core/storage/content_copy.h"
 #include "core/storage/storage_connection.h"
-#include "temp_database.h"
 #include "test_engine.h"
 
 #include <QDate>
@@ -20,8 +20,19 @@ using tarvo::StorageConnection;
 
 namespace {
 
+// A database file of the program, whatever engine the suite's own databases live on: the copies
+// here go from file to file, and to a server and back when there is one.
+class FileDatabase {
+public:
+    tarvo::Database& db() { return db_; }
+
+private:
+    QTemporaryDir dir_;
+    tarvo::Database db_{dir_.filePath("tarvo_ims.db")};
+};
+
 // A year of the sample data, plus the tables it leaves empty, so every table has rows.
-void fill(TempDatabase& t)
+void fill(FileDatabase& t)
 {
     tarvo::load_demo_data(t.db(), QDate(2025, 6, 30));
     t.db().execute_query("INSERT INTO partners (code, name, type) VALUES ('P1', 'Partner d.o.o.', 'KUPAC')");
@@ -52,9 +63,9 @@ qint64 rows_in(tarvo::Database& db, const QString& table)
 
 TEST(ContentCopy, EveryTableArrivesWithItsIdsAndValuesAndCountersGoOnPastThem)
 {
-    TempDatabase source;
+    FileDatabase source;
     fill(source);
-    TempDatabase target;
+    FileDatabase target;
     const QStringList tables = tarvo::copy_order(source.db().storage(), target.db().storage());
     EXPECT_EQ(tables.size(), source.db().storage().table_names().size());
     // Parents before children; the record the triggers keep after every table that feeds it.
@@ -98,7 +109,7 @@ TEST(ContentCopy, EveryTableArrivesWithItsIdsAndValuesAndCountersGoOnPastThem)
 
 TEST(ContentCopy, CancelOrFailureLeavesTheTargetAsItWas)
 {
-    TempDatabase source;
+    FileDatabase source;
     fill(source);
     struct Case {
         const char* name;
@@ -112,7 +123,7 @@ TEST(ContentCopy, CancelOrFailureLeavesTheTargetAsItWas)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TempDatabase target;
+        FileDatabase target;
         const QString before = content_dump(target.db().storage());
         qint64 done = 0;
         StorageConnection& to = target.db().storage();
@@ -140,13 +151,13 @@ TEST(ContentCopy, CancelOrFailureLeavesTheTargetAsItWas)
 
 TEST(ContentCopy, ATargetHoldingDataIsRefusedByCopyAndReplacedWholeByReplace)
 {
-    TempDatabase source;
+    FileDatabase source;
     fill(source);
-    TempDatabase target;
-    target.add_warehouse("OLD", "Staro skladište");
-    const qint64 item = target.add_item("STARI");
-    target.add_layer(item, target.db().execute_query("SELECT id FROM warehouses").front().integer("id"), QVariant(),
-                     QVariant(), 5, 2);
+    FileDatabase target;
+    target.db().execute_query("INSERT INTO warehouses (code, name) VALUES ('OLD', 'Staro skladište')");
+    target.db().execute_query("INSERT INTO items (code, name, type, uom) VALUES ('STARI', 'Stari', 'MAT', 'kom')");
+    target.db().execute_query("INSERT INTO stock_layers (item_id, wh_id, qty_in, unit_cost, date_in) "
+                              "SELECT i.id, w.id, 5, 2, '2025-01-01T00:00:00' FROM items i, warehouses w");
     const QString before = content_dump(target.db().storage());
 
     EXPECT_EQ(kind_of([&] { tarvo::copy_content(source.db().storage(), target.db().storage()); }),
@@ -269,4 +280,26 @@ TEST(ContentCopy, AFileGoesOntoAServerAndBackUnchanged)
     back->run_script(file_schema);
     tarvo::copy_content(*server, *back);
     EXPECT_EQ(content_dump(*back), content_dump(*file));
+}
+
+// The program's own file onto a server with the program's schema, and back into a new file:
+// every table equal to the original, and the server's new rows numbered past the copied ones.
+TEST(ContentCopy, TheProgramsFileGoesOntoItsServerSchemaAndBackUnchanged)
+{
+    if (!testing_on_server()) {
+        GTEST_SKIP() << "no test server (TARVO_TEST_SERVER)";
+    }
+    FileDatabase source;
+    fill(source);
+    ServerSchema schema;
+    tarvo::Database server(schema.location());
+    tarvo::copy_content(source.db().storage(), server.storage());
+    FileDatabase back;
+    tarvo::copy_content(server.storage(), back.db().storage());
+    EXPECT_EQ(content_dump(back.db().storage()), content_dump(source.db().storage()));
+
+    const qint64 highest = source.db().execute_query("SELECT MAX(id) AS m FROM documents").front().integer("m");
+    const qint64 id = server.execute_insert("INSERT INTO documents (doc_type, doc_no, date) "
+                                            "VALUES ('ENTRY', 'NOVI-1', '2025-07-01T00:00:00')");
+    EXPECT_GT(id, highest);
 }

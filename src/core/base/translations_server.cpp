@@ -85,6 +85,16 @@ const TextRows& server_text_rows()
         {"server_init_failed", "Serverska baza nije pripremljena:\n%1", "The server database was not made ready:\n%1",
          "La base de datos del servidor no se preparó:\n%1", "Die Serverdatenbank wurde nicht vorbereitet:\n%1",
          "服务器数据库未能准备好：\n%1"},
+        {"server_init_needs_rights",
+         "Uloge i njihova prava pravi korisnik servera koji sme da pravi uloge (CREATEROLE), na primer "
+         "administrator servera; pokrenite komandu kao on.",
+         "The roles and their rights are made by a server user who may create roles (CREATEROLE), for example "
+         "the server's administrator; run the command as that user.",
+         "Los roles y sus derechos los crea un usuario del servidor que puede crear roles (CREATEROLE), por "
+         "ejemplo el administrador del servidor; ejecute el comando como ese usuario.",
+         "Die Rollen und ihre Rechte legt ein Serverbenutzer an, der Rollen anlegen darf (CREATEROLE), zum "
+         "Beispiel der Administrator des Servers; führen Sie den Befehl als dieser Benutzer aus.",
+         "角色及其权限须由可以创建角色（CREATEROLE）的服务器用户创建，例如服务器管理员；请以该用户身份运行此命令。"},
         {"server_target_not_empty",
          "Ciljna baza nije prazna: već sadrži artikle, skladišta ili dokumente. Podaci se prenose samo u praznu "
          "bazu; ništa nije promenjeno.",

@@ -2,16 +2,15 @@
 
 #include "core/db/database.h"
 #include "core/demo/demo_data.h"
+#include "core/storage/postgresql/pg_schema.h"
 #include "core/storage/storage_connection.h"
 
 namespace tarvo {
 
 QString server_roles_sql(const QString& schema)
 {
-    // The roles belong to the server schema's own definition (core/storage/postgresql/pg_schema.h):
-    // this is where its pg_roles_sql(schema) is called.
-    Q_UNUSED(schema);
-    return QString();
+    // The roles and their rights are part of the server schema's own definition.
+    return pg_roles_sql(schema);
 }
 
 ServerInit init_server(Database& db)

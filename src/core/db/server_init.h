@@ -21,8 +21,7 @@ struct ServerInit {
 // file. Throws DatabaseError.
 ServerInit init_server(Database& db);
 
-// The statements that make the roles and grant their rights on `schema`; empty while the
-// server schema defines none.
+// The statements that make the roles and grant their rights on `schema`.
 QString server_roles_sql(const QString& schema);
 
 // Opens the server database at `location` to see that it answers, changing nothing, and returns
