@@ -93,7 +93,8 @@ int run_restore(const CliContext& context)
     try {
         manager.restore_backup(backup);
     } catch (const DatabaseError& error) {
-        throw CliFailure(QStringLiteral("Greška pri učitavanju backup-a:\n") + error.message());
+        throw CliFailure(QStringLiteral("Greška pri učitavanju backup-a:\n")
+                         + failure_message(error, Right::Administer));
     }
     if (!manager.last_pre_restore_path().isEmpty()) {
         print_out(manager.last_pre_restore_path());
@@ -149,7 +150,8 @@ std::vector<CliCommand> maintenance_commands()
                         "the database file's path. When anything fails, the database stays as it was.")
              .arg(BACKUP_FOLDER_NAME, PRE_RESTORE_FILE_PREFIX),
          {},
-         run_restore},
+         run_restore,
+         Right::Administer},
         {QStringLiteral("demo"),
          QString(),
          QStringLiteral("fill an empty database with sample data"),
@@ -157,6 +159,7 @@ std::vector<CliCommand> maintenance_commands()
                         "exits and transfers, and two counts, through the same postings the forms use. Refuses a\n"
                         "database that already holds data (exit 1)."),
          {},
-         run_demo},
+         run_demo,
+         Right::Administer},
     };
 }

@@ -6,6 +6,7 @@
 #include "core/base/formatting.h"
 #include "core/counts/inventory_count.h"
 #include "core/ledger/pick_lists.h"
+#include "core/base/rights.h"
 #include "ui/counts/count_failure_text.h"
 #include "ui/widgets/form_enter.h"
 #include "ui/widgets/prompts.h"
@@ -193,8 +194,11 @@ void CountLineDialog::add_line()
         saved = tarvo::save_count_line(
             db_, {count_id_, line_id_, *item_id, chosen_id(location_combo_), lot_edit_->text().trimmed(), counted});
     } catch (const tarvo::DatabaseError& error) {
+        // Typing a line's counted quantity is a counter's work; a new line changes the count.
+        const tarvo::Right right = line_id_ ? tarvo::Right::TypeCounts : tarvo::Right::ManageCounts;
         prompts::critical(this, l10n_.get(QStringLiteral("error")),
-                          l10n_.get(QStringLiteral("error")) + QStringLiteral(": ") + count_failure_text(error, l10n_));
+                          l10n_.get(QStringLiteral("error")) + QStringLiteral(": ")
+                              + count_failure_text(error, right, l10n_));
         return;
     }
     switch (saved.outcome) {

@@ -1,6 +1,7 @@
 #include "ui/master_data/location_dialog.h"
 
 #include "core/base/failure_words.h"
+#include "core/base/rights.h"
 #include "core/db/database.h"
 #include "core/ledger/master_data.h"
 #include "ui/widgets/form_enter.h"
@@ -116,7 +117,7 @@ void LocationDialog::save_location()
                           l10n_.get(QStringLiteral("md_error_saving"))
                               .arg(error.kind() == tarvo::ErrorKind::Unique
                                        ? l10n_.get(QStringLiteral("md_location_code_taken")).arg(location.code)
-                                       : tarvo::failure_words(error, l10n_)));
+                                       : tarvo::refusal_text(error, tarvo::Right::MasterData, l10n_)));
         return;
     }
     status_note::show(this, l10n_.get(QStringLiteral("md_location_saved")));
