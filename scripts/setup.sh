@@ -9,7 +9,7 @@ PACKAGES=(
   libsqlite3-dev libpq-dev libhpdf-dev libqrencode-dev libxlsxwriter-dev libzip-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-noto-color-emoji fonts-wqy-microhei xvfb xauth
-  poppler-utils qpdf zbar-tools python3-openpyxl sqlite3
+  poppler-utils qpdf zbar-tools python3-openpyxl sqlite3 postgresql-15
   clang libclang-rt-14-dev clang-format
   qttranslations5-l10n desktop-file-utils appstream
 )

@@ -28,6 +28,8 @@ TEST(ServerStatements, RewritesWhatTheServerReadsDifferently)
         {"SELECT 1 WHERE loc_id IS ? AND lot IS  NOT ?2",
          "SELECT 1 WHERE loc_id IS NOT DISTINCT FROM $1 AND lot IS DISTINCT FROM $2", 2},
         {"SELECT 1 WHERE a IS NULL AND b IS NOT NULL", "SELECT 1 WHERE a IS NULL AND b IS NOT NULL", 0},
+        {"SELECT 1 FROM w JOIN s ON s.loc IS w.loc AND s.lot IS NOT w.lot",
+         "SELECT 1 FROM w JOIN s ON s.loc IS NOT DISTINCT FROM w.loc AND s.lot IS DISTINCT FROM w.lot", 0},
         {"SELECT 1 WHERE d GLOB '[0-9]*-? 100%'", "SELECT 1 WHERE d SIMILAR TO '[0-9]%-_ 100\\%'", 0},
     };
     for (const auto& c : cases) {
@@ -203,6 +205,16 @@ TEST_F(ServerConnection, OneWriterAtATimeAndOthersCommitsAreHeard)
         QThread::msleep(10);
     }
     EXPECT_GT(storage_->data_version(), heard);
+    EXPECT_EQ(storage_->take_tables_changed_elsewhere(), QStringList{QStringLiteral("t")});
+    EXPECT_TRUE(storage_->take_tables_changed_elsewhere().isEmpty());
+
+    // A write on its own takes the lock and is heard as well.
+    const qint64 before = storage_->data_version();
+    other->run(QStringLiteral("UPDATE t SET n = 1"), {}, {});
+    for (int i = 0; i < 100 && storage_->data_version() == before; ++i) {
+        QThread::msleep(10);
+    }
+    EXPECT_GT(storage_->data_version(), before);
 }
 
 TEST_F(ServerConnection, DescribesItsSchema)

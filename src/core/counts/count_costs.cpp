@@ -57,7 +57,7 @@ const char* const COST_AT_PLACE =
     " FROM json_each(?2) w CROSS JOIN stock_layers sl"
     " ON sl.item_id = w.value ->> 0 AND sl.wh_id = ?3 AND sl.loc_id IS w.value ->> 1"
     " AND CASE WHEN w.value ->> 2 = '' THEN (sl.lot IS NULL OR sl.lot = '' OR sl.lot = 'None')"
-    " ELSE sl.lot = w.value ->> 2 END AND " TARVO_OPEN_LAYER("sl") " GROUP BY w.key, 2) WHERE pick = 1";
+    " ELSE sl.lot = w.value ->> 2 END AND " TARVO_OPEN_LAYER("sl") " GROUP BY w.key, 2) ranked WHERE pick = 1";
 
 // The same per item of ?2 over all its open layers in the warehouse.
 const char* const COST_IN_WAREHOUSE =
@@ -66,7 +66,7 @@ const char* const COST_IN_WAREHOUSE =
     TARVO_REMAINING_SUM("sl") " AS qty, ROW_NUMBER() OVER (PARTITION BY w.value ORDER BY MIN(sl.date_in), "
     TARVO_CURRENCY_OF("sl") ") AS pick"
     " FROM json_each(?2) w CROSS JOIN stock_layers sl"
-    " ON sl.item_id = w.value AND sl.wh_id = ?3 AND " TARVO_OPEN_LAYER("sl") " GROUP BY w.value, 2) WHERE pick = 1";
+    " ON sl.item_id = w.value AND sl.wh_id = ?3 AND " TARVO_OPEN_LAYER("sl") " GROUP BY w.value, 2) ranked WHERE pick = 1";
 // clang-format on
 
 // The last price paid for each item of ?2; a count's own surplus is not a receipt.

@@ -90,7 +90,7 @@ std::map<PlaceKey, double> count_place_quantities(Database& db, qint64 count_id,
     place_params();
     const QString sql = QStringLiteral("SELECT item_id, loc_id, lot_key, SUM(qty) AS qty FROM (")
                         + parts.join(QStringLiteral(" UNION ALL "))
-                        + QStringLiteral(") GROUP BY item_id, loc_id, lot_key");
+                        + QStringLiteral(") parts GROUP BY item_id, loc_id, lot_key");
     std::map<PlaceKey, double> quantities;
     db.for_each_row(sql, params, [&quantities](const Row& row) {
         quantities[place_key(row.integer(QStringLiteral("item_id")), optional_id(row.value(QStringLiteral("loc_id"))),
@@ -260,7 +260,7 @@ CreatedCount create_numbered_count(Database& db, const NewCountRequest& request)
                            " SELECT sl.item_id, sl.loc_id, sl.lot, SUM(sl.qty_in - sl.qty_out) AS qty "
                            " FROM stock_layers sl WHERE +sl.wh_id = ? AND " TARVO_OPEN_LAYER(
                                "sl") " "
-                                     " GROUP BY sl.item_id, sl.loc_id, sl.lot) "
+                                     " GROUP BY sl.item_id, sl.loc_id, sl.lot) held "
                                      "WHERE qty > 0 ORDER BY item_id, loc_id, lot"),
             {count_id, request.blind ? 1 : 0, request.wh_id});
     }

@@ -66,6 +66,14 @@ void DataChanges::check_others()
     if (changed_elsewhere) {
         DataChange change;
         change.elsewhere = true;
+        // A server names the tables the others wrote; a file does not.
+        for (const QString& table : db_.storage().take_tables_changed_elsewhere()) {
+            change.tables.insert(table);
+            change.subjects |= subjects_of_table(table);
+        }
+        if (change.subjects == 0 && !change.tables.isEmpty()) {
+            return;  // only tables no view shows
+        }
         deliver(change);
     }
 }

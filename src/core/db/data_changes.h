@@ -28,12 +28,15 @@ enum class DataSubject : unsigned {
 
 struct DataChange {
     unsigned subjects = 0;
-    QSet<QString> tables;    // the tables written, when they are known
-    bool elsewhere = false;  // committed by another connection or process: any subject may have changed
+    QSet<QString> tables;  // the tables written, when they are known
+    // Committed by another connection or process: without subjects (the engine did not say
+    // what it wrote) any subject may have changed.
+    bool elsewhere = false;
 
     bool touches(DataSubject subject) const
     {
-        return elsewhere || (subjects & (static_cast<unsigned>(subject) | static_cast<unsigned>(DataSubject::Schema)));
+        return (elsewhere && subjects == 0)
+               || (subjects & (static_cast<unsigned>(subject) | static_cast<unsigned>(DataSubject::Schema)));
     }
     bool empty() const { return subjects == 0 && !elsewhere; }
 };

@@ -83,7 +83,7 @@ std::vector<DocumentListEntry> read_documents(Database& db, const DocumentListQu
 
     const QString key = order_expression(query.order);
     QString sql = QStringLiteral("SELECT d.id, d.doc_type, d.doc_no, d.date, d.note, d.wh_from, d.wh_to, %1 "
-                                 "FROM documents d WHERE 1")
+                                 "FROM documents d WHERE 1 = 1")
                       .arg(key);
     Params params;
     if (!query.doc_type.isEmpty()) {

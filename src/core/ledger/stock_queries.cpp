@@ -45,7 +45,7 @@ Rows get_current_stock(Database& db, qint64 item_id, qint64 wh_id, std::optional
     // that order), so that the cost follows the stock on hand.
     QString sql = QStringLiteral(
         "WITH g AS (SELECT sl.item_id, sl.wh_id, sl.loc_id, sl.lot, SUM(sl.qty_in - sl.qty_out) AS "
-        "qty, " TARVO_AVERAGE_COST("sl") " AS avg_cost, sl.currency AS currency, "
+        "qty, " TARVO_AVERAGE_COST("sl") " AS avg_cost, MIN(sl.currency) AS currency, "
                                          "MIN(sl.date_in) AS first_date_in, MAX(sl.date_in) AS last_date_in, "
                                          "MIN(sl.expiry_date) AS expiry_date, " TARVO_CURRENCY_RANGE(
                                              "sl") " FROM "
@@ -84,7 +84,7 @@ Rows get_current_stock_context(Database& db, qint64 item_id, qint64 wh_id, std::
 {
     QString sql = QStringLiteral(
         "SELECT sl.item_id, sl.wh_id, sl.loc_id, sl.lot, SUM(sl.qty_in - sl.qty_out) AS qty, " TARVO_AVERAGE_COST(
-            "sl") " AS avg_cost, sl.currency AS currency "
+            "sl") " AS avg_cost, MIN(sl.currency) AS currency "
                   "FROM stock_layers sl WHERE sl.item_id = ? AND sl.wh_id = ? AND " TARVO_OPEN_LAYER("sl"));
     Params params{item_id, wh_id};
     if (loc_id) {

@@ -105,18 +105,20 @@ std::vector<IdlePair> recorded_idle_pairs(Database& db, qint64 wh_id, std::optio
         const auto whole = static_cast<long long>(std::trunc(days));
         return whole >= bucket->from && (bucket->to == NO_UPPER_BOUND || whole <= bucket->to);
     };
-    QString sql = QStringLiteral("SELECT m.item_id, m.wh_id, m.stale, ?1 - (" TARVO_LATEST_MOVE(
-        "m") ") AS days FROM stock_pair_moves m WHERE (m.stale = 1 OR (days IS NOT NULL AND ");
+    // The idle days are named in a subquery: a WHERE may not name an output column.
+    QString sql = QStringLiteral("SELECT m.item_id, m.wh_id, m.stale, m.days FROM (SELECT p.item_id, p.wh_id, p.stale, "
+                                 "?1 - (" TARVO_LATEST_MOVE("p") ") AS days FROM stock_pair_moves p) m "
+                                                                 "WHERE (m.stale = 1 OR (m.days IS NOT NULL AND ");
     Params params{now};
     if (!bucket) {
-        sql += QStringLiteral("days > ?2))");
+        sql += QStringLiteral("m.days > ?2))");
         params << DEAD_STOCK_THRESHOLD;
     } else {
-        // CAST truncates toward zero, as whole days do.
-        sql += QStringLiteral("CAST(days AS INTEGER) >= ?2");
+        // Whole days: truncated toward zero (a server's CAST alone would round).
+        sql += QStringLiteral("CAST(trunc(m.days) AS INTEGER) >= ?2");
         params << bucket->from;
         if (bucket->to != NO_UPPER_BOUND) {
-            sql += QStringLiteral(" AND CAST(days AS INTEGER) <= ?3");
+            sql += QStringLiteral(" AND CAST(trunc(m.days) AS INTEGER) <= ?3");
             params << bucket->to;
         }
         sql += QStringLiteral("))");

@@ -192,7 +192,7 @@ PlaceQuery place_query(const StockFilter& filter, const std::optional<QString>& 
     }
     q.sql += QStringLiteral(" CROSS JOIN warehouses w ON w.id = sl.wh_id "
                             "LEFT JOIN locations l ON l.id = sl.loc_id "
-                            "WHERE 1");
+                            "WHERE 1 = 1");
     if (only) {
         q.sql += QStringLiteral(" AND i.code = ?");
         q.params << *only;

@@ -113,6 +113,9 @@ public:
     virtual void set_schema_form(int form) = 0;
     // Moves whenever another connection or process commits; and whenever the schema changes.
     virtual qint64 data_version() = 0;
+    // The tables the others' commits wrote since the last call, when the engine tells them
+    // (a server announces them with each commit); empty when unknown.
+    virtual QStringList take_tables_changed_elsewhere() { return {}; }
     virtual qint64 schema_version() = 0;
 
     // --- copies and checks ----------------------------------------------------------------

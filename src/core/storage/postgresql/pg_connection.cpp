@@ -430,6 +430,29 @@ bool PgConnection::has_id_column(const QString& table)
     return has;
 }
 
+void PgConnection::note_written(const std::vector<QString>& tables)
+{
+    if (!in_transaction()) {
+        // A script on its own was committed as it ran: the others hear of it now.
+        if (!tables.empty()) {
+            QStringList names;
+            for (const QString& table : tables) {
+                names << table;
+            }
+            exec(QStringLiteral("NOTIFY %1, '%2'")
+                     .arg(QLatin1String(CHANGES_CHANNEL), names.join(QLatin1Char(',')))
+                     .toUtf8()
+                     .constData());
+        }
+        return;
+    }
+    for (const QString& table : tables) {
+        if (!written_.contains(table)) {
+            written_ << table;
+        }
+    }
+}
+
 bool PgConnection::writes(const QString& sql)
 {
     return translate_for_server(sql).writes;
@@ -439,6 +462,24 @@ std::vector<QString> PgConnection::run(const QString& sql, const Params& params,
                                        const std::function<void(const RowSource&)>& on_row)
 {
     Prepared& prepared = prepare(sql, params);
+    if (!prepared.writes || in_transaction()) {
+        return run_prepared(prepared, sql, params, on_row);
+    }
+    // A write on its own still waits for the write lock, and the others hear of it.
+    begin_write();
+    try {
+        std::vector<QString> written = run_prepared(prepared, sql, params, on_row);
+        commit();
+        return written;
+    } catch (...) {
+        rollback();
+        throw;
+    }
+}
+
+std::vector<QString> PgConnection::run_prepared(Prepared& prepared, const QString& sql, const Params& params,
+                                                const std::function<void(const RowSource&)>& on_row)
+{
     const BoundValues bound(params, prepared.parameters);
     Result result{PQexecPrepared(conn_, prepared.name.c_str(), prepared.parameters, bound.values.data(),
                                  bound.lengths.data(), bound.formats.data(), 0)};
@@ -464,9 +505,11 @@ std::vector<QString> PgConnection::run(const QString& sql, const Params& params,
     total_changes_ += rows_changed_;
     if (prepared.makes_schema) {
         id_columns_.clear();
-        return prepared.tables;
+    } else if (rows_changed_ == 0) {
+        return {};
     }
-    return rows_changed_ > 0 ? prepared.tables : std::vector<QString>{};
+    note_written(prepared.tables);
+    return prepared.tables;
 }
 
 std::vector<QString> PgConnection::run_script(const QString& sql)
@@ -493,6 +536,7 @@ std::vector<QString> PgConnection::run_script(const QString& sql)
             id_columns_.clear();
         }
     }
+    note_written(written);
     return written;
 }
 
@@ -545,9 +589,9 @@ bool PgConnection::in_transaction() const
 void PgConnection::begin_write()
 {
     // One writer at a time across every workstation: the lock row is taken first (waiting at
-    // most the lock time-out), its counter moves, and the others hear of the commit.
-    Result result{PQexec(conn_, "BEGIN; UPDATE storage_meta SET value = value + 1 WHERE key = 'writes'; "
-                                "NOTIFY tarvo_changes")};
+    // most the lock time-out) and its counter moves.
+    written_.clear();
+    Result result{PQexec(conn_, "BEGIN; UPDATE storage_meta SET value = value + 1 WHERE key = 'writes'")};
     if (PQresultStatus(result.result) != PGRES_COMMAND_OK) {
         rollback();
         fail(result.result, QString());
@@ -561,7 +605,15 @@ void PgConnection::begin_read()
 
 void PgConnection::commit()
 {
-    Result result{PQexec(conn_, "COMMIT")};
+    // The others hear of the commit, and of the tables it wrote, when it is done (a
+    // notification is delivered at commit, never for a rollback).
+    QString sql = QStringLiteral("COMMIT");
+    if (!written_.isEmpty() && PQtransactionStatus(conn_) == PQTRANS_INTRANS) {
+        sql = QStringLiteral("NOTIFY %1, '%2'; COMMIT")
+                  .arg(QLatin1String(CHANGES_CHANNEL), written_.join(QLatin1Char(',')));
+    }
+    written_.clear();
+    Result result{PQexec(conn_, sql.toUtf8().constData())};
     if (PQresultStatus(result.result) != PGRES_COMMAND_OK) {
         fail(result.result, QString());
     }
@@ -706,6 +758,15 @@ void PgConnection::note_notifications()
     while (PGnotify* notice = PQnotifies(conn_)) {
         if (notice->be_pid != own_backend_) {
             ++others_commits_;
+            const QString tables = QString::fromUtf8(notice->extra);
+            if (tables.isEmpty()) {
+                others_tables_unknown_ = true;
+            }
+            for (const QString& table : tables.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+                if (!others_tables_.contains(table)) {
+                    others_tables_ << table;
+                }
+            }
         }
         PQfreemem(notice);
     }
@@ -716,6 +777,15 @@ qint64 PgConnection::data_version()
     // The others' commits are heard, not asked: no round trip to the server.
     note_notifications();
     return others_commits_;
+}
+
+QStringList PgConnection::take_tables_changed_elsewhere()
+{
+    note_notifications();
+    QStringList tables = others_tables_unknown_ ? QStringList() : others_tables_;
+    others_tables_.clear();
+    others_tables_unknown_ = false;
+    return tables;
 }
 
 qint64 PgConnection::schema_version()

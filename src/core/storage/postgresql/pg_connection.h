@@ -51,6 +51,7 @@ public:
     int schema_form() override;
     void set_schema_form(int form) override;
     qint64 data_version() override;
+    QStringList take_tables_changed_elsewhere() override;
     qint64 schema_version() override;
 
     void copy_into_file(const QString& path) override;
@@ -70,10 +71,13 @@ private:
     };
 
     Prepared& prepare(const QString& sql, const Params& params);
+    std::vector<QString> run_prepared(Prepared& prepared, const QString& sql, const Params& params,
+                                      const std::function<void(const RowSource&)>& on_row);
     void exec(const char* sql);
     [[noreturn]] void fail(pg_result* result, const QString& what);
     void note_notifications();
     bool has_id_column(const QString& table);
+    void note_written(const std::vector<QString>& tables);
 
     QString uri_;
     pg_conn* conn_ = nullptr;
@@ -83,7 +87,10 @@ private:
     qint64 last_insert_id_ = 0;
     int rows_changed_ = 0;
     qint64 total_changes_ = 0;
-    qint64 others_commits_ = 0;  // notifications of other sessions' commits
+    qint64 others_commits_ = 0;           // notifications of other sessions' commits
+    QStringList others_tables_;           // the tables they named, since last asked
+    bool others_tables_unknown_ = false;  // one of them named none
+    QStringList written_;                 // by the open write transaction
     int own_backend_ = 0;
     bool read_only_ = false;
     std::function<bool()> cancelled_;

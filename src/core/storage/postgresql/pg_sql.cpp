@@ -130,22 +130,47 @@ QString similar_pattern(const QString& glob)
     return out;
 }
 
-// When the text written so far ends in IS (or IS NOT) before a parameter, SQLite's null-safe
-// comparison: the server spells it IS [NOT] DISTINCT FROM.
-void null_safe_comparison(QString& text)
+// The word after `at` (skipping blanks), upper case, and where it starts.
+QString next_word(const QString& sql, int at, int* start = nullptr)
 {
-    static const QRegularExpression is_not(QStringLiteral("\\bIS\\s+NOT\\s+$"),
-                                           QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression is(QStringLiteral("\\bIS\\s+$"), QRegularExpression::CaseInsensitiveOption);
-    QRegularExpressionMatch match = is_not.match(text);
-    if (match.hasMatch()) {
-        text.replace(match.capturedStart(), match.capturedLength(), QStringLiteral("IS DISTINCT FROM "));
-        return;
+    int i = at;
+    while (i < sql.size() && sql[i].isSpace()) {
+        ++i;
     }
-    match = is.match(text);
-    if (match.hasMatch()) {
-        text.replace(match.capturedStart(), match.capturedLength(), QStringLiteral("IS NOT DISTINCT FROM "));
+    int j = i;
+    while (j < sql.size() && word_char(sql[j])) {
+        ++j;
     }
+    if (start != nullptr) {
+        *start = i;
+    }
+    return sql.mid(i, j - i).toUpper();
+}
+
+// SQLite's IS and IS NOT compare any two values, NULL equal to NULL; the server spells that
+// IS [NOT] DISTINCT FROM. Returns the words to write for the IS at `at` and where the text
+// goes on, or nothing when the server reads it as it stands (IS NULL, IS NOT NULL, …).
+bool null_safe_comparison(const QString& sql, int at, QString& words, int& resume)
+{
+    static const QStringList keeps{QStringLiteral("NULL"), QStringLiteral("TRUE"), QStringLiteral("FALSE"),
+                                   QStringLiteral("UNKNOWN"), QStringLiteral("DISTINCT")};
+    const QString next = next_word(sql, at + 2);
+    if (keeps.contains(next)) {
+        return false;
+    }
+    if (next == QLatin1String("NOT")) {
+        int not_at = 0;
+        next_word(sql, at + 2, &not_at);
+        if (keeps.contains(next_word(sql, not_at + 3))) {
+            return false;
+        }
+        words = QStringLiteral("IS DISTINCT FROM");
+        resume = not_at + 3;
+        return true;
+    }
+    words = QStringLiteral("IS NOT DISTINCT FROM");
+    resume = at + 2;
+    return true;
 }
 
 QString first_word(const QString& sql)
@@ -177,7 +202,6 @@ PgStatement translate_for_server(const QString& sql)
             while (j < sql.size() && sql[j].isDigit()) {
                 ++j;
             }
-            null_safe_comparison(text);
             const int number = j > i + 1 ? sql.midRef(i + 1, j - i - 1).toInt() : ++next_parameter;
             next_parameter = std::max(next_parameter, number);
             out.parameters = std::max(out.parameters, number);
@@ -193,6 +217,15 @@ PgStatement translate_for_server(const QString& sql)
             if (word_at(sql, j, QLatin1String("JOIN"))) {
                 text += QLatin1String("JOIN");
                 i = j + 4;
+                continue;
+            }
+        }
+        if (word_at(sql, i, QLatin1String("IS"))) {
+            QString words;
+            int resume = 0;
+            if (null_safe_comparison(sql, i, words, resume)) {
+                text += words;
+                i = resume;
                 continue;
             }
         }

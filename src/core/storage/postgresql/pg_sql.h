@@ -1,7 +1,8 @@
 #pragma once
 // The program's statements are written once, in forms SQLite reads; what the server reads
 // differently is rewritten here, outside literals and quoted names: `?` and `?N` parameters
-// become `$N`, `IS ?` the server's `IS NOT DISTINCT FROM $N`, `x GLOB 'pattern'` SIMILAR TO,
+// become `$N`, SQLite's null-safe `a IS b` the server's
+// `IS NOT DISTINCT FROM`, `x GLOB 'pattern'` SIMILAR TO,
 // SQLite's planner hint `CROSS JOIN … ON` a plain join, CURRENT_TIMESTAMP the program's UTC
 // text of the moment (the functions of the server's schema answer the rest).
 
