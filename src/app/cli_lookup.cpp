@@ -3,13 +3,15 @@
 #include "cli_command.h"
 #include "core/db/database.h"
 #include "core/ledger/pick_lists.h"
+#include "core/storage/storage_connection.h"
 
 #include <QDate>
 #include <QFileInfo>
 
 std::unique_ptr<tarvo::Database> open_database(const QString& path, MissingDatabase missing)
 {
-    if (missing == MissingDatabase::Refuse && !QFileInfo::exists(path)) {
+    // A server database is there or not as the server says when it is opened.
+    if (missing == MissingDatabase::Refuse && !tarvo::is_server_location(path) && !QFileInfo::exists(path)) {
         throw CliFailure(
             QStringLiteral("Baza podataka ne postoji: %1\nProverite putanju date opcijom --db.").arg(path));
     }

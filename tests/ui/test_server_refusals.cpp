@@ -1,0 +1,120 @@
+// A user whom the server lets only read sees, in the window's boxes, what the user may not do:
+// no question before a deletion the server would refuse anyway, and no words of the server.
+
+#include "core/base/localization.h"
+#include "core/db/database.h"
+#include "core/ledger/posting.h"
+#include "posting_lines.h"
+#include "qt_printers.h"
+#include "scripted_prompts.h"
+#include "server_login.h"
+#include "temp_database.h"
+#include "ui/documents/documents_view.h"
+#include "ui/documents/entry_dialog.h"
+#include "ui/documents/item_cell.h"
+
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QUrl>
+#include <QUrlQuery>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace tarvo;
+
+namespace {
+
+// Item A and warehouse W1 with one entry (UL-1), written by the schema's owner; the same
+// database opened by a user of the reading group.
+class ReadingUserWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!testing_on_server()) {
+            GTEST_SKIP() << "no test server (TARVO_TEST_SERVER)";
+        }
+        t = std::make_unique<TempDatabase>();
+        item = t->add_item(QStringLiteral("A"));
+        const qint64 wh = t->add_warehouse(QStringLiteral("W1"));
+        EntryRequest entry_request;
+        entry_request.head.doc_no = QStringLiteral("UL-1");
+        entry_request.head.date = QStringLiteral("2024-06-01T00:00:00");
+        entry_request.wh_to = wh;
+        entry_request.lines = {entry_line(item, 4, 2.5, QVariant(), QVariant())};
+        entry = post_entry(t->db(), entry_request).doc_id;
+        const QString schema = QUrlQuery(QUrl(t->path()))
+                                   .queryItemValue(QStringLiteral("options"), QUrl::FullyDecoded)
+                                   .section(QLatin1Char('='), 1);
+        try {
+            reader = std::make_unique<ServerLogin>(QStringLiteral("tarvo_reader"), schema);
+        } catch (const DatabaseError& error) {
+            GTEST_SKIP() << "the test server's user may not create users: " << error.message().toStdString();
+        }
+        db = std::make_unique<Database>(reader->location_as(t->path()));
+    }
+
+    void TearDown() override
+    {
+        db.reset();  // before its user goes
+    }
+
+    qint64 documents()
+    {
+        return t->db().execute_query(QStringLiteral("SELECT COUNT(*) FROM documents")).front().integer(0);
+    }
+
+    std::unique_ptr<TempDatabase> t;
+    std::unique_ptr<ServerLogin> reader;
+    std::unique_ptr<Database> db;
+    qint64 item = 0;
+    qint64 entry = 0;
+};
+
+}  // namespace
+
+TEST_F(ReadingUserWindow, ARefusedDeletionSaysSoWithoutAsking)
+{
+    const struct {
+        const char* language;
+        const char* text;
+    } cases[] = {
+        {"sr", "Greška pri brisanju: Nemate pravo da brišete dokumente"},
+        {"en", "Error deleting: You are not allowed to delete documents"},
+    };
+    for (const auto& c : cases) {
+        Localization l10n{QString::fromLatin1(c.language)};
+        DocumentsView view(*db, l10n);
+        ScriptedPrompts prompts;
+        prompts.answers = {true};
+        view.delete_document(entry, QStringLiteral("ENTRY"));
+        ASSERT_EQ(prompts.seen.size(), 1u) << prompts.texts().join('\n').toStdString();
+        EXPECT_EQ(prompts.last().kind, prompts::Kind::Warning);
+        EXPECT_EQ(prompts.last().text, QString::fromUtf8(c.text));
+    }
+    EXPECT_EQ(documents(), 1);
+}
+
+TEST_F(ReadingUserWindow, ARefusedPostingSaysSo)
+{
+    ScriptedPrompts prompts;
+    EntryDialog dialog(*db);
+    dialog.doc_no_input()->clear();
+    QTest::keyClicks(dialog.doc_no_input(), QStringLiteral("UL-2"));
+    QTableWidget* table = dialog.items_table();
+    ASSERT_TRUE(qobject_cast<ItemCell*>(table->cellWidget(0, EntryDialog::ITEM))->choose(item));
+    auto* quantity = qobject_cast<QDoubleSpinBox*>(table->cellWidget(0, EntryDialog::QUANTITY));
+    quantity->selectAll();
+    QTest::keyClicks(quantity, QStringLiteral("3"));
+    auto* price = qobject_cast<QDoubleSpinBox*>(table->cellWidget(0, EntryDialog::PRICE));
+    price->selectAll();
+    QTest::keyClicks(price, QStringLiteral("2"));
+    dialog.save_button()->click();
+    ASSERT_EQ(prompts.seen.size(), 1u) << prompts.texts().join('\n').toStdString();
+    EXPECT_EQ(prompts.last().kind, prompts::Kind::Critical);
+    EXPECT_EQ(prompts.last().text, QString::fromUtf8("Greška pri čuvanju: Nemate pravo da knjižite dokumente"));
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(documents(), 1);
+}
