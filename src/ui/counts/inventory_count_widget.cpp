@@ -246,7 +246,8 @@ void InventoryCountWidget::load_count_lines()
     } catch (const tarvo::DatabaseError& error) {
         lines_->clear();
         prompts::warning(this, l10n_.get(QStringLiteral("error")),
-                         l10n_.get(QStringLiteral("error_loading")) + QStringLiteral(": ") + error.message());
+                         l10n_.get(QStringLiteral("error_loading")) + QStringLiteral(": ")
+                             + tarvo::refusal_text(error, tarvo::Right::Read, l10n_));
     }
     lines_->apply_filter();
     lines_->show_totals(true);

@@ -293,7 +293,8 @@ void DocumentsView::load_all_documents()
         search_pacer_->read_took(took.elapsed());
     } catch (const tarvo::DatabaseError& error) {
         prompts::warning(this, l10n_.get(QStringLiteral("error")),
-                         l10n_.get(QStringLiteral("error_loading")) + QStringLiteral(": ") + error.message());
+                         l10n_.get(QStringLiteral("error_loading")) + QStringLiteral(": ")
+                             + tarvo::refusal_text(error, tarvo::Right::Read, l10n_));
         return;
     }
     // Sized from the rows on screen only, so a long list stays quick to load; long warehouse

@@ -132,8 +132,9 @@ void ItemDialog::load_item()
         max_qty_input_->setValue(item->max_qty);
         packaging_input_->setText(item->standard_packaging);
     } catch (const tarvo::DatabaseError& error) {
-        prompts::warning(this, l10n_.get(QStringLiteral("error")),
-                         l10n_.get(QStringLiteral("md_error_loading")).arg(error.message()));
+        prompts::warning(
+            this, l10n_.get(QStringLiteral("error")),
+            l10n_.get(QStringLiteral("md_error_loading")).arg(tarvo::refusal_text(error, tarvo::Right::Read, l10n_)));
     }
 }
 
