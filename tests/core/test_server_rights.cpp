@@ -1,7 +1,9 @@
-// A user whom the server lets only read: the core's posting and deletion fail as a refused right,
-// and the command line says what the user may not do instead of what the server answered.
+// Users whom the server's roles allow less than everything: the core's refused posting and
+// deletion fail as a refused right, and the command line says what the user may not do, in the
+// program's words, while what the role allows still works.
 
 #include "cli_runner.h"
+#include "core/counts/inventory_count.h"
 #include "core/db/database.h"
 #include "core/ledger/posting.h"
 #include "core/ledger/reversal.h"
@@ -10,18 +12,18 @@
 #include "server_login.h"
 #include "temp_database.h"
 
-#include <QUrl>
-#include <QUrlQuery>
+#include <QDir>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 
 using namespace tarvo;
 
 namespace {
 
-// Item A and warehouse W1 with one entry (UL-1) of 4 A, written by the schema's owner; a user of
-// the reading group beside it.
-class ReadingUser : public ::testing::Test {
+// Item A and warehouse W1 with one entry (UL-1) of 4 A and an open count (POP-1), written by the
+// schema's owner; users of the program's groups beside it, made when first asked for.
+class ServerUsers : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -32,12 +34,26 @@ protected:
         item = t->add_item(QStringLiteral("A"));
         wh = t->add_warehouse(QStringLiteral("W1"));
         entry = post_entry(t->db(), request(QStringLiteral("UL-1"))).doc_id;
+        NewCountRequest count;
+        count.doc_no = QStringLiteral("POP-1");
+        count.wh_id = wh;
+        count.date = QDate(2024, 6, 2);
+        create_count(t->db(), count);
         try {
-            reader = std::make_unique<ServerLogin>(QStringLiteral("tarvo_reader"), schema_of(t->path()));
+            user(QStringLiteral("tarvo_reader"));
         } catch (const DatabaseError& error) {
-            GTEST_SKIP() << "the test server's user may not create users: " << error.message().toStdString();
+            GTEST_SKIP() << "the test server gives the test no user of its own: " << error.message().toStdString();
         }
-        as_reader = reader->location_as(t->path());
+    }
+
+    // The schema opened as a user of `group`.
+    const ServerLogin& user(const QString& group)
+    {
+        std::unique_ptr<ServerLogin>& login = users[group];
+        if (!login) {
+            login = std::make_unique<ServerLogin>(group, t->path());
+        }
+        return *login;
     }
 
     EntryRequest request(const QString& doc_no) const
@@ -50,20 +66,16 @@ protected:
         return entry_request;
     }
 
-    qint64 documents()
+    qint64 rows(const char* table)
     {
-        return t->db().execute_query(QStringLiteral("SELECT COUNT(*) FROM documents")).front().integer(0);
-    }
-
-    static QString schema_of(const QString& location)
-    {
-        const QString options = QUrlQuery(QUrl(location)).queryItemValue(QStringLiteral("options"), QUrl::FullyDecoded);
-        return options.section(QLatin1Char('='), 1);
+        return t->db()
+            .execute_query(QStringLiteral("SELECT COUNT(*) AS n FROM %1").arg(QLatin1String(table)))
+            .front()
+            .integer(QStringLiteral("n"));
     }
 
     std::unique_ptr<TempDatabase> t;
-    std::unique_ptr<ServerLogin> reader;
-    QString as_reader;
+    std::map<QString, std::unique_ptr<ServerLogin>> users;  // dropped before the schema
     qint64 item = 0;
     qint64 wh = 0;
     qint64 entry = 0;
@@ -71,10 +83,10 @@ protected:
 
 }  // namespace
 
-TEST_F(ReadingUser, TheCoreRefusesItsPostingAndDeletionAsARight)
+TEST_F(ServerUsers, TheCoreRefusesAReadersPostingAndDeletionAsARight)
 {
-    Database db(as_reader);
-    EXPECT_EQ(db.author(), reader->name());
+    Database db(user(QStringLiteral("tarvo_reader")).location());
+    EXPECT_EQ(db.author(), user(QStringLiteral("tarvo_reader")).name());
     // Reading is what the user may do.
     EXPECT_EQ(db.execute_query(QStringLiteral("SELECT doc_no FROM documents")).front().text(QStringLiteral("doc_no")),
               QStringLiteral("UL-1"));
@@ -90,29 +102,52 @@ TEST_F(ReadingUser, TheCoreRefusesItsPostingAndDeletionAsARight)
         EXPECT_EQ(deletion.kind, ErrorKind::Permission) << deletion.message.toStdString();
         EXPECT_FALSE(deletion.refused);
     }
-    EXPECT_EQ(documents(), 1);
+    EXPECT_EQ(rows("documents"), 1);
 }
 
-TEST_F(ReadingUser, TheCommandLineSaysWhatTheUserMayNotDo)
+TEST_F(ServerUsers, TheCommandLineSaysWhatEachRoleMayNotDo)
 {
+    const QString items_sheet =
+        QDir(qEnvironmentVariable("TARVO_TEST_DATA")).filePath(QStringLiteral("openpyxl_items_import.xlsx"));
     const struct {
+        const char* group;
         QStringList args;
-        const char* words;
+        const char* words;  // of the refusal; none where the role may do it
     } cases[] = {
-        {{"post", "entry", "--warehouse", "W1", "--number", "UL-2", "--line", "A,1,2"},
-         "Nemate pravo da knjižite dokumente"},
-        {{"delete-document", "UL-1"}, "Nemate pravo da brišete dokumente"},
-        {{"count", "new", "--warehouse", "W1"}, "Nemate pravo da upravljate popisima"},
+        {"tarvo_reader",
+         {"post", "entry", "--warehouse", "W1", "--number", "UL-2", "--line", "A,1,2"},
+         "Greška pri čuvanju: Nemate pravo da knjižite dokumente"},
+        {"tarvo_reader", {"delete-document", "UL-1"}, "Greška pri brisanju: Nemate pravo da brišete dokumente"},
+        {"tarvo_reader", {"count", "set", "POP-1", "--line", "A,3"}, "Nemate pravo da unosite popisane količine"},
+        {"tarvo_reader", {"import", "items", items_sheet}, "Greška pri uvozu:\nNemate pravo da menjate šifrarnike"},
+        {"tarvo_poster", {"delete-document", "UL-1"}, "Greška pri brisanju: Nemate pravo da brišete dokumente"},
+        {"tarvo_counter", {"count", "delete", "POP-1"}, "Greška pri brisanju: Nemate pravo da upravljate popisima"},
+        {"tarvo_counter", {"count", "refresh", "POP-1"}, "Nemate pravo da upravljate popisima"},
+        {"tarvo_counter", {"count", "new", "--warehouse", "W1"}, "Nemate pravo da upravljate popisima"},
+        {"tarvo_counter", {"count", "set", "POP-1", "--line", "A,3"}, nullptr},
+        {"tarvo_poster", {"post", "entry", "--warehouse", "W1", "--number", "UL-3", "--line", "A,1,2"}, nullptr},
     };
     for (const auto& c : cases) {
-        const CliResult result = run_cli(QStringList{"--db", as_reader} + c.args);
-        EXPECT_EQ(result.status, 1) << c.words;
-        EXPECT_TRUE(result.err.contains(QString::fromUtf8(c.words))) << result.err.toStdString();
-        EXPECT_FALSE(result.err.contains(QLatin1String("permission denied"))) << result.err.toStdString();
+        SCOPED_TRACE((QLatin1String(c.group) + QLatin1Char(' ') + c.args.join(QLatin1Char(' '))).toStdString());
+        const qint64 documents = rows("documents");
+        const qint64 counts = rows("inventory_counts");
+        const qint64 items = rows("items");
+        const CliResult result = run_cli(QStringList{"--db", user(QLatin1String(c.group)).location()} + c.args);
+        if (c.words == nullptr) {
+            EXPECT_EQ(result.status, 0) << result.err.toStdString();
+            continue;
+        }
+        EXPECT_EQ(result.status, 1);
+        // The last lines are the refusal; what came before is the core's diagnostics.
+        EXPECT_TRUE(result.err.trimmed().endsWith(QString::fromUtf8(c.words))) << result.err.toStdString();
+        EXPECT_EQ(rows("documents"), documents);
+        EXPECT_EQ(rows("inventory_counts"), counts);
+        EXPECT_EQ(rows("items"), items);
     }
-    // What the user may do still works.
-    const CliResult stock = run_cli({"--db", as_reader, "stock"});
-    EXPECT_EQ(stock.status, 0) << stock.err.toStdString();
-    EXPECT_TRUE(stock.out.contains(QLatin1String("W1"))) << stock.out.toStdString();
-    EXPECT_EQ(documents(), 1);
+    EXPECT_EQ(rows("documents"), 2);  // the poster's entry
+    EXPECT_EQ(t->db()
+                  .execute_query(QStringLiteral("SELECT counted_qty FROM inventory_lines"))
+                  .front()
+                  .real(QStringLiteral("counted_qty")),
+              3.0);
 }

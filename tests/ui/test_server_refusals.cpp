@@ -18,8 +18,6 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
-#include <QUrl>
-#include <QUrlQuery>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -45,15 +43,12 @@ protected:
         entry_request.wh_to = wh;
         entry_request.lines = {entry_line(item, 4, 2.5, QVariant(), QVariant())};
         entry = post_entry(t->db(), entry_request).doc_id;
-        const QString schema = QUrlQuery(QUrl(t->path()))
-                                   .queryItemValue(QStringLiteral("options"), QUrl::FullyDecoded)
-                                   .section(QLatin1Char('='), 1);
         try {
-            reader = std::make_unique<ServerLogin>(QStringLiteral("tarvo_reader"), schema);
+            reader = std::make_unique<ServerLogin>(QStringLiteral("tarvo_reader"), t->path());
         } catch (const DatabaseError& error) {
-            GTEST_SKIP() << "the test server's user may not create users: " << error.message().toStdString();
+            GTEST_SKIP() << "the test server gives the test no user of its own: " << error.message().toStdString();
         }
-        db = std::make_unique<Database>(reader->location_as(t->path()));
+        db = std::make_unique<Database>(reader->location());
     }
 
     void TearDown() override
@@ -63,7 +58,10 @@ protected:
 
     qint64 documents()
     {
-        return t->db().execute_query(QStringLiteral("SELECT COUNT(*) FROM documents")).front().integer(0);
+        return t->db()
+            .execute_query(QStringLiteral("SELECT COUNT(*) AS n FROM documents"))
+            .front()
+            .integer(QStringLiteral("n"));
     }
 
     std::unique_ptr<TempDatabase> t;

@@ -195,11 +195,10 @@ void CountLineDialog::add_line()
         saved = tarvo::save_count_line(
             db_, {count_id_, line_id_, *item_id, chosen_id(location_combo_), lot_edit_->text().trimmed(), counted});
     } catch (const tarvo::DatabaseError& error) {
-        // Typing a line's counted quantity is a counter's work; a new line changes the count.
-        const tarvo::Right right = line_id_ ? tarvo::Right::TypeCounts : tarvo::Right::ManageCounts;
+        // A counter types the quantities of listed places and of places the count lacked.
         prompts::critical(this, l10n_.get(QStringLiteral("error")),
                           l10n_.get(QStringLiteral("error")) + QStringLiteral(": ")
-                              + count_failure_text(error, right, l10n_));
+                              + count_failure_text(error, tarvo::Right::TypeCounts, l10n_));
         return;
     }
     switch (saved.outcome) {
