@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <libpq-fe.h>
+#include <poll.h>
 
 namespace tarvo {
 
@@ -30,8 +31,12 @@ enum : Oid {
     NUMERIC_OID = 1700,
 };
 
-// The commits of every workstation are announced on this channel; each connection listens.
-const char* const CHANGES_CHANNEL = "tarvo_changes";
+// The commits of every workstation are announced on a channel of the schema's own (several
+// schemas of one database do not hear each other); each connection listens.
+QString changes_channel(const QString& schema)
+{
+    return QStringLiteral("tarvo_changes:") + schema;
+}
 
 // A result owned for the length of a scope.
 struct Result {
@@ -216,15 +221,17 @@ struct BoundValues {
     }
 };
 
-// The types to give the server when it cannot tell a parameter's type from the statement.
-std::vector<Oid> types_of(const Params& params, int count)
+// The types to give the server when it cannot tell a parameter's type from the statement: whole
+// numbers, reals and bytes by their value; texts left to the server; NULL as `null_type`.
+std::vector<Oid> types_of(const Params& params, int count, Oid null_type)
 {
-    std::vector<Oid> types(static_cast<std::size_t>(count), TEXT_OID);
+    std::vector<Oid> types(static_cast<std::size_t>(count), null_type);
     for (int i = 0; i < count && i < params.size(); ++i) {
         const QVariant& v = params[i];
         if (is_sql_null(v)) {
             continue;
         }
+        Oid type = 0;
         switch (static_cast<QMetaType::Type>(v.type())) {
         case QMetaType::Bool:
         case QMetaType::Int:
@@ -235,18 +242,20 @@ std::vector<Oid> types_of(const Params& params, int count)
         case QMetaType::ULongLong:
         case QMetaType::Short:
         case QMetaType::UShort:
-            types[static_cast<std::size_t>(i)] = INT8_OID;
+            type = INT8_OID;
             break;
         case QMetaType::Double:
         case QMetaType::Float:
-            types[static_cast<std::size_t>(i)] = FLOAT8_OID;
+            type = FLOAT8_OID;
             break;
         case QMetaType::QByteArray:
-            types[static_cast<std::size_t>(i)] = BYTEA_OID;
+            type = BYTEA_OID;
             break;
         default:
+            type = null_type == TEXT_OID ? static_cast<Oid>(TEXT_OID) : Oid{0};
             break;
         }
+        types[static_cast<std::size_t>(i)] = type;
     }
     return types;
 }
@@ -293,7 +302,10 @@ PgConnection::PgConnection(const QString& uri, StorageAccess access) : uri_(uri)
     if (read_only_) {
         exec("SET default_transaction_read_only = on");
     }
-    exec((QStringLiteral("LISTEN ") + QLatin1String(CHANGES_CHANNEL)).toUtf8().constData());
+    QString schema;
+    run(QStringLiteral("SELECT current_schema()"), {}, [&](const RowSource& row) { schema = row.text(0); });
+    channel_ = quoted_name(changes_channel(schema));
+    exec((QStringLiteral("LISTEN ") + channel_).toUtf8().constData());
     // The write lock and the counters live in a table of the storage's own, made at the first
     // connection to a new database.
     bool has_meta = false;
@@ -377,31 +389,32 @@ PgConnection::Prepared& PgConnection::prepare(const QString& sql, const Params& 
     }
     const QByteArray text = statement.text.toUtf8();
 
-    // A failed preparation inside a transaction would end it: try it behind a savepoint.
+    // The server settles each parameter's type from the statement; where it cannot (a
+    // parameter in VALUES, beside IS NULL, in an overloaded function) the values at hand tell,
+    // a NULL first taken for a whole number and then for a text. A failed preparation inside a
+    // transaction would end it: it is tried behind a savepoint.
     const bool guarded = in_transaction();
     if (guarded) {
         exec("SAVEPOINT tarvo_prepare");
     }
-    Result first{PQprepare(conn_, prepared.name.c_str(), text.constData(), prepared.parameters, nullptr)};
-    if (PQresultStatus(first.result) != PGRES_COMMAND_OK) {
-        const QString sqlstate = sqlstate_of(first.result);
+    const std::vector<std::vector<Oid>> attempts{{},
+                                                 types_of(params, prepared.parameters, 0),
+                                                 types_of(params, prepared.parameters, INT8_OID),
+                                                 types_of(params, prepared.parameters, TEXT_OID)};
+    for (std::size_t attempt = 0; attempt < attempts.size(); ++attempt) {
+        const Oid* types = attempts[attempt].empty() ? nullptr : attempts[attempt].data();
+        Result result{PQprepare(conn_, prepared.name.c_str(), text.constData(), prepared.parameters, types)};
+        if (PQresultStatus(result.result) == PGRES_COMMAND_OK) {
+            break;
+        }
         if (guarded) {
             exec("ROLLBACK TO SAVEPOINT tarvo_prepare");
         }
-        if (!needs_types(sqlstate) || prepared.parameters == 0) {
+        if (attempt + 1 == attempts.size() || prepared.parameters == 0 || !needs_types(sqlstate_of(result.result))) {
             if (guarded) {
                 exec("RELEASE SAVEPOINT tarvo_prepare");
             }
-            fail(first.result, sql);
-        }
-        const std::vector<Oid> types = types_of(params, prepared.parameters);
-        Result second{PQprepare(conn_, prepared.name.c_str(), text.constData(), prepared.parameters, types.data())};
-        if (PQresultStatus(second.result) != PGRES_COMMAND_OK) {
-            if (guarded) {
-                exec("ROLLBACK TO SAVEPOINT tarvo_prepare");
-                exec("RELEASE SAVEPOINT tarvo_prepare");
-            }
-            fail(second.result, sql);
+            fail(result.result, sql);
         }
     }
     if (guarded) {
@@ -439,10 +452,7 @@ void PgConnection::note_written(const std::vector<QString>& tables)
             for (const QString& table : tables) {
                 names << table;
             }
-            exec(QStringLiteral("NOTIFY %1, '%2'")
-                     .arg(QLatin1String(CHANGES_CHANNEL), names.join(QLatin1Char(',')))
-                     .toUtf8()
-                     .constData());
+            exec(QStringLiteral("NOTIFY %1, '%2'").arg(channel_, names.join(QLatin1Char(','))).toUtf8().constData());
         }
         return;
     }
@@ -481,8 +491,10 @@ std::vector<QString> PgConnection::run_prepared(Prepared& prepared, const QStrin
                                                 const std::function<void(const RowSource&)>& on_row)
 {
     const BoundValues bound(params, prepared.parameters);
-    Result result{PQexecPrepared(conn_, prepared.name.c_str(), prepared.parameters, bound.values.data(),
-                                 bound.lengths.data(), bound.formats.data(), 0)};
+    Result result{cancelled_
+                      ? execute_cancellable(prepared, bound.values.data(), bound.lengths.data(), bound.formats.data())
+                      : PQexecPrepared(conn_, prepared.name.c_str(), prepared.parameters, bound.values.data(),
+                                       bound.lengths.data(), bound.formats.data(), 0)};
     const ExecStatusType status = PQresultStatus(result.result);
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
         fail(result.result, sql);
@@ -510,6 +522,37 @@ std::vector<QString> PgConnection::run_prepared(Prepared& prepared, const QStrin
     }
     note_written(prepared.tables);
     return prepared.tables;
+}
+
+PGresult* PgConnection::execute_cancellable(const Prepared& prepared, const char* const* values, const int* lengths,
+                                            const int* formats)
+{
+    if (PQsendQueryPrepared(conn_, prepared.name.c_str(), prepared.parameters, values, lengths, formats, 0) == 0) {
+        return nullptr;  // the caller reads the connection's error
+    }
+    bool asked = false;
+    while (PQisBusy(conn_) != 0) {
+        pollfd socket{PQsocket(conn_), POLLIN, 0};
+        poll(&socket, 1, 50);
+        if (PQconsumeInput(conn_) == 0) {
+            break;
+        }
+        if (!asked && cancelled_()) {
+            // The server stops the statement and answers with its "canceled" failure.
+            if (PGcancel* cancel = PQgetCancel(conn_)) {
+                char error[256];
+                PQcancel(cancel, error, sizeof error);
+                PQfreeCancel(cancel);
+            }
+            asked = true;
+        }
+    }
+    PGresult* last = nullptr;
+    while (PGresult* next = PQgetResult(conn_)) {
+        PQclear(last);
+        last = next;
+    }
+    return last;
 }
 
 std::vector<QString> PgConnection::run_script(const QString& sql)
@@ -609,8 +652,7 @@ void PgConnection::commit()
     // notification is delivered at commit, never for a rollback).
     QString sql = QStringLiteral("COMMIT");
     if (!written_.isEmpty() && PQtransactionStatus(conn_) == PQTRANS_INTRANS) {
-        sql = QStringLiteral("NOTIFY %1, '%2'; COMMIT")
-                  .arg(QLatin1String(CHANGES_CHANNEL), written_.join(QLatin1Char(',')));
+        sql = QStringLiteral("NOTIFY %1, '%2'; COMMIT").arg(channel_, written_.join(QLatin1Char(',')));
     }
     written_.clear();
     Result result{PQexec(conn_, sql.toUtf8().constData())};
