@@ -1,5 +1,6 @@
 #include "server_login.h"
 
+#include "core/storage/postgresql/pg_schema.h"
 #include "core/storage/storage_connection.h"
 #include "test_engine.h"
 
@@ -25,8 +26,12 @@ ServerLogin::ServerLogin(const QString& group, const QString& location)
                 .arg(QRandomGenerator::global()->generate64() % 100000000ULL);
     QUrl url(location);
     QUrlQuery query(url);
-    // The group's rights on the schema come with the schema; the user only joins the group.
-    owner()->run_script(QStringLiteral("CREATE ROLE %1 LOGIN IN ROLE %2").arg(name_, group));
+    const QString schema =
+        query.queryItemValue(QStringLiteral("options"), QUrl::FullyDecoded).section(QLatin1Char('='), 1);
+    const auto storage = owner();
+    // The groups and their rights on this schema, as the server's set-up gives them.
+    storage->run_script(tarvo::pg_roles_sql(schema));
+    storage->run_script(QStringLiteral("CREATE ROLE %1 LOGIN IN ROLE %2").arg(name_, group));
     query.removeAllQueryItems(QStringLiteral("user"));
     query.addQueryItem(QStringLiteral("user"), name_);
     url.setQuery(query);
