@@ -12,6 +12,7 @@
 #include "ui/documents/documents_view.h"
 #include "ui/documents/entry_dialog.h"
 #include "ui/documents/item_cell.h"
+#include "ui/master_data/warehouse_dialog.h"
 
 #include <QDoubleSpinBox>
 #include <QLineEdit>
@@ -115,4 +116,17 @@ TEST_F(ReadingUserWindow, ARefusedPostingSaysSo)
     EXPECT_EQ(prompts.last().text, QString::fromUtf8("Greška pri čuvanju: Nemate pravo da knjižite dokumente"));
     EXPECT_NE(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(documents(), 1);
+}
+
+TEST_F(ReadingUserWindow, ARefusedChangeOfMasterDataSaysSo)
+{
+    ScriptedPrompts prompts;
+    WarehouseDialog dialog(*db);
+    QTest::keyClicks(dialog.code_input(), QStringLiteral("W2"));
+    QTest::keyClicks(dialog.name_input(), QStringLiteral("Drugo"));
+    dialog.save_button()->click();
+    ASSERT_EQ(prompts.seen.size(), 1u) << prompts.texts().join('\n').toStdString();
+    EXPECT_EQ(prompts.last().kind, prompts::Kind::Critical);
+    EXPECT_EQ(prompts.last().text, QString::fromUtf8("Greška pri čuvanju: Nemate pravo da menjate šifrarnike"));
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
 }
