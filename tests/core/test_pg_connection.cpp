@@ -24,6 +24,8 @@ TEST(ServerStatements, RewritesWhatTheServerReadsDifferently)
         {"SELECT a FROM t CROSS  JOIN u ON u.id = t.u", "SELECT a FROM t JOIN u ON u.id = t.u", 0},
         {"UPDATE items SET updated_at = CURRENT_TIMESTAMP", "UPDATE items SET updated_at = tarvo_now()", 0},
         {"SELECT 'CROSS JOIN CURRENT_TIMESTAMP'", "SELECT 'CROSS JOIN CURRENT_TIMESTAMP'", 0},
+        {"SELECT d.date, date(d.date), DATE ('now', ?) FROM documents d",
+         "SELECT d.date, tarvo_date(d.date), tarvo_date('now', $1) FROM documents d", 1},
         {"SELECT my_current_timestamp_x FROM across join_t", "SELECT my_current_timestamp_x FROM across join_t", 0},
         {"SELECT 1 WHERE loc_id IS ? AND lot IS  NOT ?2",
          "SELECT 1 WHERE loc_id IS NOT DISTINCT FROM $1 AND lot IS DISTINCT FROM $2", 2},

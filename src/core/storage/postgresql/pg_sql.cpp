@@ -245,6 +245,20 @@ PgStatement translate_for_server(const QString& sql)
                 continue;
             }
         }
+        // SQLite's date() of one text: the server would read date('…') as a cast to its date
+        // type, before it looks for a function of that name.
+        if (word_at(sql, i, QLatin1String("date")) && (i == 0 || sql[i - 1] != QLatin1Char('.'))
+            && !text.trimmed().endsWith(QLatin1String("FUNCTION"), Qt::CaseInsensitive)) {
+            int j = i + 4;
+            while (j < sql.size() && sql[j].isSpace()) {
+                ++j;
+            }
+            if (j < sql.size() && sql[j] == QLatin1Char('(')) {
+                text += QLatin1String("tarvo_date(");
+                i = j + 1;
+                continue;
+            }
+        }
         if (word_at(sql, i, QLatin1String("CURRENT_TIMESTAMP"))) {
             text += QLatin1String("tarvo_now()");
             i += 17;
@@ -293,6 +307,13 @@ PgStatement translate_for_server(const QString& sql)
         out.writes = false;
     }
     return out;
+}
+
+QString quoted_identifier(const QString& name)
+{
+    QString escaped = name;
+    escaped.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + escaped + QLatin1Char('"');
 }
 
 std::vector<QString> split_script(const QString& script)
