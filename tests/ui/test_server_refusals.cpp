@@ -1,5 +1,6 @@
-// A user whom the server lets only read sees, in the window's boxes, what the user may not do:
-// no question before a deletion the server would refuse anyway, and no words of the server.
+// Users whom the server's roles allow less than everything see, in the window's boxes, what they
+// may not do: no question before a deletion the server would refuse anyway, and no words of the
+// server.
 
 #include "core/base/localization.h"
 #include "core/db/database.h"
@@ -13,12 +14,14 @@
 #include "ui/documents/entry_dialog.h"
 #include "ui/documents/item_cell.h"
 #include "ui/master_data/warehouse_dialog.h"
+#include "ui/shell/bulk_changes.h"
 
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QWidget>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -129,4 +132,36 @@ TEST_F(ReadingUserWindow, ARefusedChangeOfMasterDataSaysSo)
     EXPECT_EQ(prompts.last().kind, prompts::Kind::Critical);
     EXPECT_EQ(prompts.last().text, QString::fromUtf8("Greška pri čuvanju: Nemate pravo da menjate šifrarnike"));
     EXPECT_NE(dialog.result(), QDialog::Accepted);
+}
+
+// Emptying the whole database is the administrator's: a manager, who may delete the master
+// data, is refused it as well, and nothing goes; the administrator empties it.
+TEST_F(ReadingUserWindow, AResetIsTheAdministratorsAlone)
+{
+    ServerLogin manager(QStringLiteral("tarvo_manager"), t->path());
+    for (const QString& location : {reader->location(), manager.location()}) {
+        Database user_db(location);
+        Localization l10n{QStringLiteral("sr")};
+        QWidget owner;
+        auto* changes = new BulkChanges(user_db, l10n, &owner);
+        ScriptedPrompts prompts;
+        prompts.answers = {true, true};
+        changes->reset_all_data();
+        EXPECT_EQ(prompts.last().kind, prompts::Kind::Critical);
+        EXPECT_EQ(prompts.last().text,
+                  QString::fromUtf8("Greška pri brisanju podataka:\nNemate pravo da upravljate bazom i korisnicima"))
+            << location.toStdString();
+    }
+    EXPECT_EQ(documents(), 1);
+    // The administrator's reset goes through.
+    ServerLogin admin(QStringLiteral("tarvo_admin"), t->path());
+    Database admin_db(admin.location());
+    Localization l10n{QStringLiteral("sr")};
+    QWidget owner;
+    auto* changes = new BulkChanges(admin_db, l10n, &owner);
+    ScriptedPrompts prompts;
+    prompts.answers = {true, true};
+    changes->reset_all_data();
+    EXPECT_EQ(prompts.last().kind, prompts::Kind::Information) << prompts.texts().join('\n').toStdString();
+    EXPECT_EQ(documents(), 0);
 }
