@@ -10,12 +10,16 @@
 #include "scripted_prompts.h"
 #include "server_login.h"
 #include "temp_database.h"
+#include "core/counts/inventory_count.h"
+#include "ui/counts/count_lines_model.h"
+#include "ui/counts/inventory_count_widget.h"
 #include "ui/documents/documents_view.h"
 #include "ui/documents/entry_dialog.h"
 #include "ui/documents/item_cell.h"
 #include "ui/master_data/warehouse_dialog.h"
 #include "ui/shell/bulk_changes.h"
 
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -164,4 +168,46 @@ TEST_F(ReadingUserWindow, AResetIsTheAdministratorsAlone)
     changes->reset_all_data();
     EXPECT_EQ(prompts.last().kind, prompts::Kind::Information) << prompts.texts().join('\n').toStdString();
     EXPECT_EQ(documents(), 0);
+}
+
+// Typing counted quantities is the counter's: the reading user's typed quantity is refused as
+// that, and the counter's goes in.
+TEST_F(ReadingUserWindow, TypedCountsAreTheCountersWork)
+{
+    NewCountRequest request;
+    request.doc_no = QStringLiteral("POP-1");
+    request.wh_id =
+        t->db().execute_query(QStringLiteral("SELECT id FROM warehouses")).front().integer(QStringLiteral("id"));
+    request.date = QDate(2024, 6, 2);
+    create_count(t->db(), request);
+    ServerLogin counter(QStringLiteral("tarvo_counter"), t->path());
+    const struct {
+        const ServerLogin& user;
+        const char* refusal;  // none when the user may type
+    } cases[] = {
+        {*reader, "Greška pri izračunavanju: Nemate pravo da unosite popisane količine"},
+        {counter, nullptr},
+    };
+    for (const auto& c : cases) {
+        Database user_db(c.user.location());
+        Localization l10n{QStringLiteral("sr")};
+        InventoryCountWidget view(user_db, l10n);
+        ASSERT_EQ(view.count_list()->count(), 2);  // the choice of none, and POP-1
+        view.count_list()->setCurrentIndex(1);
+        view.lines_model()->set_box_value(0, 3);
+        ScriptedPrompts prompts;
+        view.button(QStringLiteral("calculate"))->click();
+        ASSERT_FALSE(prompts.seen.empty());
+        if (c.refusal != nullptr) {
+            EXPECT_EQ(prompts.last().kind, prompts::Kind::Warning);
+            EXPECT_EQ(prompts.last().text, QString::fromUtf8(c.refusal));
+        } else {
+            EXPECT_EQ(prompts.last().kind, prompts::Kind::Information) << prompts.texts().join('\n').toStdString();
+        }
+    }
+    EXPECT_EQ(t->db()
+                  .execute_query(QStringLiteral("SELECT counted_qty FROM inventory_lines"))
+                  .front()
+                  .real(QStringLiteral("counted_qty")),
+              3.0);
 }
