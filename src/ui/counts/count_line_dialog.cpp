@@ -1,6 +1,5 @@
 #include "ui/counts/count_line_dialog.h"
 
-#include "core/base/failure_words.h"
 #include "core/base/console.h"
 #include "core/db/database.h"
 #include "core/base/formatting.h"
@@ -97,7 +96,7 @@ void CountLineDialog::load_items()
         item_combo_->clear();
         prompts::warning(this, l10n_.get(QStringLiteral("error")),
                          l10n_.get(QStringLiteral("error_loading")) + QStringLiteral(": ")
-                             + tarvo::failure_words(error, l10n_));
+                             + tarvo::refusal_text(error, tarvo::Right::Read, l10n_));
     }
 }
 

@@ -1,6 +1,5 @@
 #include "ui/counts/inventory_count_dialog.h"
 
-#include "core/base/failure_words.h"
 #include "core/db/database.h"
 #include "core/counts/inventory_count.h"
 #include "core/ledger/master_data.h"
@@ -74,7 +73,7 @@ void InventoryCountDialog::load_warehouses()
         warehouse_combo_->clear();
         prompts::warning(this, l10n_.get(QStringLiteral("error")),
                          l10n_.get(QStringLiteral("error_loading")) + QStringLiteral(": ")
-                             + tarvo::failure_words(error, l10n_));
+                             + tarvo::refusal_text(error, tarvo::Right::Read, l10n_));
     }
 }
 

@@ -1,7 +1,6 @@
 #include "ui/counts/inventory_count_widget.h"
 
 #include "core/base/console.h"
-#include "core/base/failure_words.h"
 #include "core/base/rights.h"
 #include "core/counts/count_correction.h"
 #include "core/db/database.h"
@@ -310,7 +309,7 @@ void InventoryCountWidget::edit_count_line(qint64 line_id)
     } catch (const tarvo::DatabaseError& error) {
         prompts::warning(this, l10n_.get(QStringLiteral("error")),
                          l10n_.get(QStringLiteral("error_loading")) + QStringLiteral(": ")
-                             + tarvo::failure_words(error, l10n_));
+                             + tarvo::refusal_text(error, tarvo::Right::Read, l10n_));
         return;
     }
     CountLineDialog dialog(db_, l10n_, *count_id, line_id, this);

@@ -1,6 +1,5 @@
 #include "ui/master_data/location_dialog.h"
 
-#include "core/base/failure_words.h"
 #include "core/base/rights.h"
 #include "core/db/database.h"
 #include "core/ledger/master_data.h"
@@ -68,7 +67,7 @@ void LocationDialog::load_warehouses()
         // Without warehouses the form refuses to save.
         prompts::warning(this, l10n_.get(QStringLiteral("error")),
                          l10n_.get(QStringLiteral("error_loading")) + QStringLiteral(": ")
-                             + tarvo::failure_words(error, l10n_));
+                             + tarvo::refusal_text(error, tarvo::Right::Read, l10n_));
     }
 }
 
