@@ -102,6 +102,11 @@ const CliCommand* find_command(QStringList& words)
 
 }  // namespace
 
+QString failure_message(const tarvo::Error& error, tarvo::Right right)
+{
+    return tarvo::refuses_right(error) ? tarvo::refusal_words(right) : error.message();
+}
+
 void print_out(const QString& text)
 {
     write_to(stdout, text);
@@ -169,7 +174,7 @@ int run_cli(QStringList words)
         return usage_error(error.message(), command_usage(*command));
     } catch (const tarvo::Error& error) {
         // Failed operations of the command and of the core alike: the message, exit 1.
-        print_err(error.message());
+        print_err(failure_message(error, command->right));
         return 1;
     }
 }
