@@ -23,8 +23,7 @@ const std::vector<CliCommand>& all_commands()
     static const std::vector<CliCommand> commands = [] {
         std::vector<CliCommand> list;
         for (auto group : {maintenance_commands, exchange_commands, posting_commands, document_commands,
-                           printing_commands, report_commands, history_commands, count_commands,
-                           server_commands}) {
+                           printing_commands, report_commands, history_commands, count_commands, server_commands}) {
             for (CliCommand& command : group()) {
                 list.push_back(std::move(command));
             }
