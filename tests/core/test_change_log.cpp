@@ -108,8 +108,9 @@ TEST(ChangeLog, EveryKindOfChangeIsRecordedWithItsAuthor)
               QStringList({"MASTER_CREATED", "MASTER_CREATED", "MASTER_CREATED", "POSTING", "DOCUMENT_DELETED",
                            "POSTING", "COUNT_CREATED", "POSTING", "COUNT_CLOSED", "COUNT_UNLOCKED", "COUNT_DELETED",
                            "DOCUMENT_DELETED", "MASTER_CHANGED", "MASTER_CREATED", "MASTER_DELETED"}));
+    const QString author = f.t.author("marija");
     for (const ChangeLogEntry& entry : entries) {
-        EXPECT_EQ(entry.who, "marija");
+        EXPECT_EQ(entry.who, author);
         EXPECT_EQ(entry.at.size(), 19);
     }
     EXPECT_EQ(entries[3].doc_no, "UL-1");
@@ -121,7 +122,7 @@ TEST(ChangeLog, EveryKindOfChangeIsRecordedWithItsAuthor)
     // The count's shortage exit is signed by the same person, as is the count.
     EXPECT_EQ(
         f.t.db().execute_query("SELECT created_by FROM documents WHERE doc_no = 'UL-2'").front().text("created_by"),
-        "marija");
+        author);
     EXPECT_TRUE(check_change_log(f.t.db()).empty());
 }
 
@@ -174,7 +175,7 @@ TEST(ChangeLog, ARestoredBackupKeepsItsLogAndSaysWhoRestoredIt)
     ASSERT_GE(entries.size(), 2u);
     EXPECT_EQ(entries[entries.size() - 2].doc_no, "UL-1");
     EXPECT_EQ(entries.back().kind, change_kind::RESTORE);
-    EXPECT_EQ(entries.back().who, "ana");
+    EXPECT_EQ(entries.back().who, f.t.author("ana"));
     EXPECT_EQ(entries.back().what, "copy.db");
     EXPECT_TRUE(check_change_log(f.t.db()).empty());
 }
@@ -237,7 +238,7 @@ TEST(ChangeLog, ADeletedDocumentCanStillBeOpenedAndPrinted)
     EXPECT_EQ(document->data.lines[0].location_code, "R1");
     EXPECT_EQ(document->data.lines[0].lot, "L7");
     EXPECT_DOUBLE_EQ(document->data.lines[0].qty, 12);
-    EXPECT_EQ(document->data.created_by, current_user_name());
+    EXPECT_EQ(document->data.created_by, f.t.author(current_user_name()));
 
     const QString pdf = f.t.file(QStringLiteral("deleted.pdf"));
     pdf_tools::write_file(pdf, generate_document_pdf(document->data, document->doc_type, QDateTime::currentDateTime()));
@@ -245,7 +246,7 @@ TEST(ChangeLog, ADeletedDocumentCanStillBeOpenedAndPrinted)
     EXPECT_TRUE(text.contains("UL-7")) << text.toStdString();
     EXPECT_TRUE(text.contains("OBRISAN DOKUMENT"));
     EXPECT_TRUE(text.contains("Vijak"));
-    EXPECT_TRUE(text.contains(QStringLiteral("Dokument kreiran od: ") + current_user_name()));
+    EXPECT_TRUE(text.contains(QStringLiteral("Dokument kreiran od: ") + f.t.author(current_user_name())));
     // Other entries keep no document.
     EXPECT_FALSE(logged_document(all_entries(f.t.db()).front()));
 }
@@ -288,13 +289,14 @@ TEST(ChangeLog, TheResetKeepsOneEntrySayingWhoResetAndWhen)
     const std::vector<ChangeLogEntry> entries = all_entries(f.t.db());
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries.front().kind, change_kind::RESET);
-    EXPECT_EQ(entries.front().who, "petar");
+    EXPECT_EQ(entries.front().who, f.t.author("petar"));
     EXPECT_EQ(entries.front().prev_hash, "");
     EXPECT_TRUE(check_change_log(f.t.db()).empty());
 }
 
 TEST(ChangeLog, AFileOfAnEarlierVersionGetsTheTableAndKeepsItsRows)
 {
+    TARVO_SQLITE_ONLY();  // a server's schema is made by its own steps, never upgraded from an earlier file's
     TempDatabase t;
     const qint64 item = t.add_item("OLD");
     t.db().execute_query("DROP TABLE change_log");

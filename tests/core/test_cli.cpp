@@ -402,6 +402,9 @@ TEST_F(CliTest, CheckReportsTheStartupChecks)
     EXPECT_EQ(orphans.err, "Pronađeni su problemi sa stranim ključevima!\nFound 1 orphan stock_layers records\n\n"
                            "Preporučuje se kreiranje backup-a i provera podataka.\n");
 
+    if (testing_on_server()) {
+        return;  // a damaged index is a SQLite file's
+    }
     t.db().close();
     break_an_index(t.path());
     const CliResult damaged = cli({"check"});
@@ -497,6 +500,7 @@ TEST_F(CliTest, FailedImportChangesNothing)
 
 TEST_F(CliTest, RestoringAnOlderBackupBringsItsStateBack)
 {
+    TARVO_SQLITE_ONLY();  // a file's own backups, kept beside it; a server's are tested with the server commands
     ok({"post", "entry", "--warehouse", "W1", "--number", "UL-1", "--line", "A,5,10"});
     const QString stock_at_backup = ok({"stock"});
 
@@ -538,6 +542,7 @@ TEST_F(CliTest, RestoringAnOlderBackupBringsItsStateBack)
 
 TEST_F(CliTest, RefusedBackupsAndRestoresChangeNothing)
 {
+    TARVO_SQLITE_ONLY();  // a file's own backups, kept beside it; a server's are tested with the server commands
     ok({"post", "entry", "--warehouse", "W1", "--line", "A,5,10"});
     const QString stock = ok({"stock"});
     const QString text_file = t.file("notes.db");
@@ -688,7 +693,7 @@ TEST_F(CliTest, CountsMatchTheShelf)
     // Stock received while the count is open: closing lists the line and refuses.
     ok({"count", "unlock", "POP-1"});
     ok({"post", "entry", "--warehouse", "W2", "--location", "L1", "--line", "A,10,2"});
-    EXPECT_EQ(ok({"count", "show", "POP-1"}).split('\n').at(1), "A\tL1\t\t80.00\t75.00\t-5.00\t-10.00\t1");
+    EXPECT_EQ(ok({"count", "show", "POP-1"}).split('\n').value(1), "A\tL1\t\t80.00\t75.00\t-5.00\t-10.00\t1");
     const CliResult refused = cli({"count", "close", "POP-1"});
     EXPECT_EQ(refused.status, 1);
     EXPECT_TRUE(refused.err.endsWith("\nA\tL1\t\t80.00\t90.00\n")) << refused.err.toStdString();
@@ -755,9 +760,9 @@ TEST_F(CliTest, RefusedCountCommandsExitOneAndChangeNothing)
     }
     EXPECT_EQ(count("inventory_counts"), 4);
     EXPECT_EQ(count("documents"), 1);
-    EXPECT_EQ(ok({"count", "show", "POP-1"}).split('\n').at(1), "A\t\t\t5.00\t5.00\t0.00\t0.00\t0");
+    EXPECT_EQ(ok({"count", "show", "POP-1"}).split('\n').value(1), "A\t\t\t5.00\t5.00\t0.00\t0.00\t0");
     // A blind count shows nothing counted until it is.
-    EXPECT_EQ(ok({"count", "show", "POP-B"}).split('\n').at(1), "A\t\t\t5.00\t\t\t\t0");
+    EXPECT_EQ(ok({"count", "show", "POP-B"}).split('\n').value(1), "A\t\t\t5.00\t\t\t\t0");
     EXPECT_EQ(ok({"count", "close", "POP-B", "--uncounted-as-zero"}).trimmed().left(3), "IZ-");
 }
 

@@ -112,10 +112,11 @@ TEST_F(CliHistory, LogNamesEveryChangeAndItsAuthorAndCheckFindsAnEditedEntry)
     const QStringList log = lines_of(ok({"log", "--kind", "posting"}));
     ASSERT_EQ(log.size(), 5);
     EXPECT_EQ(log[0], "id\tat\twho\tkind\twhat\tdoc_no\titems");
+    const QString author = t.author("jelena");
     for (const QString& line : log.mid(1)) {
-        EXPECT_EQ(line.split('\t')[2], "jelena");
+        EXPECT_EQ(line.split('\t')[2], author);
     }
-    EXPECT_TRUE(log[1].endsWith("\tjelena\tPOSTING\tENTRY UL-1\tUL-1\tA")) << log[1].toStdString();
+    EXPECT_TRUE(log[1].endsWith("\t" + author + "\tPOSTING\tENTRY UL-1\tUL-1\tA")) << log[1].toStdString();
     const QStringList deleted = lines_of(ok({"log", "--document", "TR-1", "--kind", "DOCUMENT_DELETED"}));
     ASSERT_EQ(deleted.size(), 2);
     EXPECT_TRUE(deleted[1].contains("\tDOCUMENT_DELETED\tTRANSFER TR-1\t"));

@@ -66,7 +66,10 @@ TEST(WriteLock, PostingWaitsFailsCleanlyAndSucceedsAfterRelease)
             post();
             ADD_FAILURE() << "posting went through while the file was locked";
         } catch (const DatabaseError& error) {
-            EXPECT_EQ(error.message(), QStringLiteral("database is locked"));
+            EXPECT_EQ(error.kind(), ErrorKind::Busy);
+            if (!testing_on_server()) {
+                EXPECT_EQ(error.message(), QStringLiteral("database is locked"));  // SQLite's own words
+            }
         }
         // It waited for the other process before giving up (busy time-out of 5 s).
         EXPECT_GE(waited.elapsed(), 4500);

@@ -1,5 +1,13 @@
 #include "temp_database.h"
 
+QString TempDatabase::author(const QString& file_user)
+{
+    if (!server_) {
+        return file_user;
+    }
+    return db().execute_query(QStringLiteral("SELECT current_user AS who")).front().text(QStringLiteral("who"));
+}
+
 qint64 TempDatabase::add_item(const QString& code, const QString& name, const QString& type)
 {
     return db().execute_insert(QStringLiteral("INSERT INTO items (code, name, type, uom) VALUES (?, ?, ?, 'kom')"),

@@ -30,6 +30,10 @@ public:
         db_ = std::make_unique<tarvo::Database>(path_);
     }
 
+    // Who the program names as the author of what it writes: this computer's user on a file
+    // (`file_user`, as the test set it), the server's user the tests log in as on a server.
+    QString author(const QString& file_user);
+
     // Small helpers for fixtures; each returns the new row id.
     qint64 add_item(const QString& code, const QString& name = QString(), const QString& type = QStringLiteral("MAT"));
     qint64 add_warehouse(const QString& code, const QString& name = QString());
