@@ -309,6 +309,13 @@ PgStatement translate_for_server(const QString& sql)
     return out;
 }
 
+QString quoted_identifier(const QString& name)
+{
+    QString escaped = name;
+    escaped.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + escaped + QLatin1Char('"');
+}
+
 std::vector<QString> split_script(const QString& script)
 {
     std::vector<QString> statements;

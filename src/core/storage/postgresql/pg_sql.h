@@ -23,6 +23,9 @@ struct PgStatement {
 
 PgStatement translate_for_server(const QString& sql);
 
+// A name the server reads as it is written ("…", quotes doubled).
+QString quoted_identifier(const QString& name);
+
 // Splits a script into its statements (at semicolons outside literals, quoted names, comments
 // and dollar-quoted bodies).
 std::vector<QString> split_script(const QString& script);
