@@ -15,6 +15,12 @@ namespace {
 // 1 when a call computed the figures (they read the items' minimum quantities), else 0.
 int figure_queries(tarvo::Database& db, tarvo::StockKpiCache& cache)
 {
+    if (testing_on_server()) {
+        // The server's statements cannot be traced here; a call that kept its figures runs none.
+        const quint64 before = db.statements_run();
+        cache.get(db);
+        return db.statements_run() > before ? 1 : 0;
+    }
     int n = 0;
     for (const QString& sql : statements_run(db, [&] { cache.get(db); })) {
         n = sql.contains(QLatin1String("min_qty")) ? 1 : n;  // computed or not
@@ -58,7 +64,7 @@ TEST(StockKpiCache, ComputesAgainOnlyAfterAChangeOrOnANewDay)
              tarvo::Database other(t.path());
              other.execute_query(QStringLiteral("UPDATE stock_layers SET qty_in = 4"));
          }},
-        {"a new table", [&] { db.execute_script(QStringLiteral("CREATE TABLE scratch (x)")); }},
+        {"a new table", [&] { db.execute_script(QStringLiteral("CREATE TABLE scratch (x INTEGER)")); }},
         {"a new day", [&] { today = today.addDays(1); }},
         {"an explicit refresh", [&] { cache.invalidate(); }},
     };
