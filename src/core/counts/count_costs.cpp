@@ -1,6 +1,5 @@
 #include "core/counts/count_costs.h"
 
-#include "core/db/batch_insert.h"
 #include "core/db/database.h"
 #include "core/db/settings.h"
 #include "core/ledger/lot.h"
@@ -91,13 +90,17 @@ const char* const LAST_RECEIPT_PRICE =
     "WHERE l.item_id = w.item_id AND d.doc_type = 'ENTRY' AND d.source_count_id IS NULL "
     "ORDER BY d.date DESC, l.id DESC LIMIT 1)";
 
+// Keys per lookup statement: few statements for a whole warehouse's count, with at most 4,002
+// bound values, well within what either engine takes in one statement.
+constexpr std::size_t COST_BATCH_KEYS = 1000;
+
 // Runs a lookup once per batch of `count` keys: `bind` adds key i's values (`width` of them) to the
 // statement's `head` parameters, `run` gets the batch's VALUES rows and all its parameters.
 void for_batches(std::size_t count, int width, const Params& head, const std::function<void(Params&, std::size_t)>& bind,
                  const std::function<void(const QString& rows, const Params& params)>& run)
 {
-    for (std::size_t start = 0; start < count; start += INSERT_BATCH_ROWS) {
-        const std::size_t end = std::min(count, start + static_cast<std::size_t>(INSERT_BATCH_ROWS));
+    for (std::size_t start = 0; start < count; start += COST_BATCH_KEYS) {
+        const std::size_t end = std::min(count, start + COST_BATCH_KEYS);
         Params params = head;
         for (std::size_t i = start; i < end; ++i) {
             bind(params, i);
