@@ -31,6 +31,8 @@ TEST(ServerStatements, RewritesWhatTheServerReadsDifferently)
         {"SELECT 1 FROM w JOIN s ON s.loc IS w.loc AND s.lot IS NOT w.lot",
          "SELECT 1 FROM w JOIN s ON s.loc IS NOT DISTINCT FROM w.loc AND s.lot IS DISTINCT FROM w.lot", 0},
         {"SELECT 1 WHERE d GLOB '[0-9]*-? 100%'", "SELECT 1 WHERE d SIMILAR TO '[0-9]%-_ 100\\%'", 0},
+        {"SELECT date('now'), DATE (d.date, ?), d.date FROM d WHERE date < 'date('",
+         "SELECT tarvo_date('now'), tarvo_date (d.date, $1), d.date FROM d WHERE date < 'date('", 1},
     };
     for (const auto& c : cases) {
         const PgStatement statement = translate_for_server(QString::fromUtf8(c.sql));

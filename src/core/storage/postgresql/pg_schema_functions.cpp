@@ -115,6 +115,12 @@ CREATE FUNCTION instr(haystack text, needle text) RETURNS integer LANGUAGE sql I
 SELECT strpos(haystack, needle)
 $$;
 
+-- SQLite's json_each over the program's lists of ids: each element's position and its value.
+CREATE FUNCTION json_each(list text) RETURNS TABLE (key bigint, value bigint) LANGUAGE sql IMMUTABLE PARALLEL SAFE
+AS $$
+SELECT e.n - 1, e.v::bigint FROM jsonb_array_elements_text(list::jsonb) WITH ORDINALITY AS e(v, n)
+$$;
+
 CREATE AGGREGATE total(double precision) (SFUNC = float8pl, STYPE = double precision, INITCOND = '0');
 
 CREATE FUNCTION tarvo_concat_step(joined text, value text, separator text) RETURNS text

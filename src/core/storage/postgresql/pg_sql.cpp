@@ -250,6 +250,19 @@ PgStatement translate_for_server(const QString& sql)
             i += 17;
             continue;
         }
+        // The server reads date('…') of one literal or parameter as a cast to its own date type,
+        // fixed when the statement is prepared; the schema's tarvo_date reads as SQLite's date().
+        if (word_at(sql, i, QLatin1String("date")) && (i == 0 || sql[i - 1] != QLatin1Char('.'))) {
+            int j = i + 4;
+            while (j < sql.size() && sql[j].isSpace()) {
+                ++j;
+            }
+            if (j < sql.size() && sql[j] == QLatin1Char('(')) {
+                text += QLatin1String("tarvo_date");
+                i += 4;
+                continue;
+            }
+        }
         text += c;
         ++i;
     }
