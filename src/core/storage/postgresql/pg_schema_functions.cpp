@@ -51,8 +51,9 @@ BEGIN
             value := CASE WHEN btrim(arg) ~ '^[+-]?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][+-]?[0-9]+)?$'
                           THEN btrim(arg)::numeric ELSE 0 END;
             IF f[5] = 'f' THEN
+                -- A real number rounds as the double it reads as (SQLite binds it as one).
                 digits := COALESCE(NULLIF(f[4], '')::integer, CASE WHEN f[4] IS NULL THEN 6 ELSE 0 END);
-                value := round(value, digits);
+                value := round(value::double precision::text::numeric, digits);
             ELSE
                 value := trunc(value);
             END IF;
