@@ -9,6 +9,7 @@
 // count.
 
 #include "bench_scenarios.h"
+#include "core/storage/storage_connection.h"
 #include "bench_support.h"
 
 #include "core/counts/count_closing.h"
@@ -674,8 +675,12 @@ private:
     std::vector<Result> results_;
 };
 
+// None for a server database: its scenarios are timed without the bare-SQLite comparison.
 sqlite3* open_raw(const QString& path)
 {
+    if (tarvo::is_server_location(path)) {
+        return nullptr;
+    }
     sqlite3* raw = nullptr;
     if (sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
         std::fprintf(stderr, "cannot open %s\n", path.toLocal8Bit().constData());

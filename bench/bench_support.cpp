@@ -145,6 +145,9 @@ std::vector<StatementCost> profile(tarvo::Database& db, const std::function<void
 
 void run_bare(sqlite3* raw, const std::vector<std::string>& statements)
 {
+    if (raw == nullptr) {
+        return;  // a server database: nothing to compare with
+    }
     for (const std::string& sql : statements) {
         sqlite3_stmt* stmt = nullptr;
         if (sqlite3_prepare_v2(raw, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {

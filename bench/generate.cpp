@@ -3,6 +3,7 @@
 #include "history_generator.h"
 
 #include "core/db/database.h"
+#include "core/storage/storage_connection.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -48,11 +49,17 @@ int main(int argc, char** argv)
         usage();
         return 2;
     }
-    QFile::remove(out);
+    const bool server = tarvo::is_server_location(out);
+    if (!server) {
+        QFile::remove(out);
+    }
 
     try {
+        // A server database is filled where it stands (an empty one: see `tarvo-ims-cli server init`).
         tarvo::Database db(out);
-        db.execute_script(QStringLiteral("PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF"));
+        if (!server) {
+            db.execute_script(QStringLiteral("PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF"));
+        }
         bench::generate_history(db, size, double_history);
         const tarvo::Rows counts = db.execute_query(
             QStringLiteral("SELECT (SELECT COUNT(*) FROM stock_layers) AS layers, "

@@ -23,7 +23,8 @@ const std::vector<CliCommand>& all_commands()
     static const std::vector<CliCommand> commands = [] {
         std::vector<CliCommand> list;
         for (auto group : {maintenance_commands, exchange_commands, posting_commands, document_commands,
-                           printing_commands, report_commands, history_commands, count_commands}) {
+                           printing_commands, report_commands, history_commands, count_commands,
+                           server_commands}) {
             for (CliCommand& command : group()) {
                 list.push_back(std::move(command));
             }
@@ -39,7 +40,8 @@ QString general_usage()
     for (const CliCommand& command : all_commands()) {
         text += QStringLiteral("  %1  %2\n").arg(command.name.leftJustified(16), command.summary);
     }
-    text += QStringLiteral("\n--db PATH    the database file (default: %1 beside the executable)\n"
+    text += QStringLiteral("\n--db PATH    the database file, or a server database postgresql://USER@HOST/DATABASE\n"
+                           "             (default: %1 beside the executable)\n"
                            "Run \"%2 COMMAND --help\" for the arguments of a command.\n"
                            "Exit status: 0 done, 1 the operation failed, 2 usage error.")
                 .arg(tarvo::DB_NAME, PROGRAM);

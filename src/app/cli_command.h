@@ -46,3 +46,4 @@ std::vector<CliCommand> exchange_commands();
 std::vector<CliCommand> report_commands();
 std::vector<CliCommand> count_commands();
 std::vector<CliCommand> history_commands();
+std::vector<CliCommand> server_commands();

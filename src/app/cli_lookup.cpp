@@ -3,20 +3,24 @@
 #include "cli_command.h"
 #include "core/db/database.h"
 #include "core/ledger/pick_lists.h"
+#include "core/storage/server_location.h"
+#include "core/storage/storage_connection.h"
 
 #include <QDate>
 #include <QFileInfo>
 
 std::unique_ptr<tarvo::Database> open_database(const QString& path, MissingDatabase missing)
 {
-    if (missing == MissingDatabase::Refuse && !QFileInfo::exists(path)) {
+    // A server database is there or not only the server can say: opening it tells.
+    if (missing == MissingDatabase::Refuse && !tarvo::is_server_location(path) && !QFileInfo::exists(path)) {
         throw CliFailure(
             QStringLiteral("Baza podataka ne postoji: %1\nProverite putanju date opcijom --db.").arg(path));
     }
     try {
         return std::make_unique<tarvo::Database>(path);
     } catch (const tarvo::DatabaseError& error) {
-        throw CliFailure(QStringLiteral("Baza podataka se ne može otvoriti: %1\n%2").arg(path, error.message()));
+        throw CliFailure(QStringLiteral("Baza podataka se ne može otvoriti: %1\n%2")
+                             .arg(tarvo::shown_location(path), error.message()));
     }
 }
 

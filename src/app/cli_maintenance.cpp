@@ -8,6 +8,8 @@
 #include "core/audit/change_log.h"
 #include "core/db/integrity.h"
 #include "core/demo/demo_data.h"
+#include "core/storage/server_location.h"
+#include "core/storage/storage_connection.h"
 
 #include <QFileInfo>
 
@@ -67,7 +69,7 @@ int run_backup(const CliContext& context)
     context.args.expect_positional(0, 1);
     const QString target = backup_target(context.args.positional().value(0));
     // Taken without opening the database: a backup must not create or upgrade the file.
-    if (!QFileInfo::exists(context.db_path)) {
+    if (!is_server_location(context.db_path) && !QFileInfo::exists(context.db_path)) {
         throw CliFailure(QStringLiteral("Baza podataka još nije kreirana.\n"
                                         "Molimo unesite neke podatke (artikle, skladišta) pre kreiranja backup-a."));
     }
@@ -76,7 +78,8 @@ int run_backup(const CliContext& context)
         print_out(manager.create_backup(target));
     } catch (const DatabaseError& error) {
         throw CliFailure(QStringLiteral("Greška pri kreiranju backup-a:\n") + error.message()
-                         + QStringLiteral("\n\nProverite da li baza podataka postoji:\n") + manager.db_path());
+                         + QStringLiteral("\n\nProverite da li baza podataka postoji:\n")
+                         + shown_location(manager.db_path()));
     }
     return 0;
 }
@@ -98,7 +101,7 @@ int run_restore(const CliContext& context)
     if (!manager.last_pre_restore_path().isEmpty()) {
         print_out(manager.last_pre_restore_path());
     }
-    print_out(manager.db_path());
+    print_out(shown_location(manager.db_path()));
     return 0;
 }
 
@@ -135,7 +138,8 @@ std::vector<CliCommand> maintenance_commands()
          QStringLiteral("copy the database file to a backup"),
          QStringLiteral("Copies the database file to TARGET (a file, or a folder to put a new backup file in), or\n"
                         "without TARGET to a new file in the folder \"%1\" beside the database. The copy is checked\n"
-                        "by opening it as a database. Prints the path written.")
+                        "by opening it as a database. Prints the path written. A server database (--db\n"
+                        "postgresql://...) is written row by row into a new database file of this program.")
              .arg(BACKUP_FOLDER_NAME),
          {},
          run_backup},

@@ -1,6 +1,7 @@
 // The tarvo-ims executable: the application object, the main window, the event loop.
 
 #include "core/base/config.h"
+#include "core/db/remembered_database.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/startup.h"
 
@@ -47,20 +48,25 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(tarvo::APP_NAME);
     QApplication::setApplicationVersion(tarvo::APP_VERSION);
 
-    // --db PATH opens another database file than the default one.
-    QString db_path = tarvo::DB_PATH();
+    // --db PATH opens another database file, or a server database (postgresql://…), than the
+    // default one: the server the user connected to from the settings, else the own file.
+    QString db_path;
     const QStringList arguments = QApplication::arguments();
     const int db_option = arguments.indexOf(QStringLiteral("--db"));
     if (db_option >= 0) {
         if (db_option + 1 >= arguments.size()) {
-            std::fprintf(stderr, "usage: %s [--db PATH]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--db PATH|postgresql://USER@HOST/DATABASE]\n", argv[0]);
             return 2;
         }
         db_path = arguments.at(db_option + 1);
     }
 
+    const QString location = tarvo::database_to_open(db_path, tarvo::DB_PATH());
+    // A remembered server that is out of reach leaves the own file to work on.
+    const QString fallback = db_path.isEmpty() && location != tarvo::DB_PATH() ? tarvo::DB_PATH() : QString();
+
     // A database that cannot be opened has been reported by now; end with a failure status.
-    const std::unique_ptr<MainWindow> window = open_main_window(db_path);
+    const std::unique_ptr<MainWindow> window = open_main_window(location, fallback);
     if (!window) {
         return 1;
     }

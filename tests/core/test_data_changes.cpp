@@ -142,7 +142,8 @@ TEST(DataChanges, ACommitOfAnotherConnectionIsNoticedAsAChangeOfAnything)
     ASSERT_EQ(heard.changes.size(), 1u);
     EXPECT_TRUE(heard.changes.front().elsewhere);
     EXPECT_TRUE(heard.changes.front().touches(DataSubject::Warehouses));
-    EXPECT_TRUE(heard.changes.front().touches(DataSubject::Stock));
+    // A file cannot tell what the other wrote; a server names the tables with the commit.
+    EXPECT_EQ(heard.changes.front().touches(DataSubject::Stock), !testing_on_server());
 
     t.db().change_events().check_others();
     EXPECT_EQ(heard.changes.size(), 1u) << "announced once";
@@ -152,7 +153,7 @@ TEST(DataChanges, SchemaWorkTouchesEverySubject)
 {
     TempDatabase t;
     Heard heard(t.db());
-    t.db().execute_script(QStringLiteral("CREATE TABLE scratch (x)"));
+    t.db().execute_script(QStringLiteral("CREATE TABLE scratch (x INTEGER)"));
     ASSERT_EQ(heard.changes.size(), 1u);
     EXPECT_TRUE(heard.changes.front().touches(DataSubject::Documents));
     EXPECT_TRUE(heard.changes.front().touches(DataSubject::Settings));

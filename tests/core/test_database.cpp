@@ -45,6 +45,7 @@ QStringList columns_of(Database& db, const QString& table)
 // The eleven tables of the ledger plus the consumption record of every layer and the change log.
 TEST(Schema, NewFileHasAllTablesAndIndexes)
 {
+    TARVO_SQLITE_ONLY();
     TempDatabase t;
     EXPECT_TRUE(QFile::exists(t.path()));
     EXPECT_EQ(names_of(t.db(), "table"),
@@ -60,6 +61,7 @@ TEST(Schema, NewFileHasAllTablesAndIndexes)
 
 TEST(Schema, ColumnsTypesAndDefaults)
 {
+    TARVO_SQLITE_ONLY();
     TempDatabase t;
     EXPECT_EQ(columns_of(t.db(), "stock_layers"),
               QStringList({"id INTEGER 0 - 1", "item_id INTEGER 1 - 0", "wh_id INTEGER 1 - 0", "loc_id INTEGER 0 - 0",
@@ -84,6 +86,7 @@ TEST(Schema, ColumnsTypesAndDefaults)
 
 TEST(Schema, ConnectionPragmas)
 {
+    TARVO_SQLITE_ONLY();
     TempDatabase t;
     EXPECT_EQ(t.db().execute_query("PRAGMA foreign_keys").at(0).value(0).toInt(), 1);
     EXPECT_EQ(t.db().execute_query("PRAGMA synchronous").at(0).value(0).toInt(), 1);
@@ -155,6 +158,7 @@ TEST(Schema, OlderFileIsUpgradedAndKeepsItsRows)
 
 TEST(Schema, SecondOpenChangesNothing)
 {
+    TARVO_SQLITE_ONLY();
     TempDatabase t;
     const Rows before = t.db().execute_query("SELECT type, name, sql FROM sqlite_master ORDER BY name");
     t.reopen();
@@ -183,20 +187,29 @@ TEST(Schema, ConstraintsRefuseBadRows)
         t.add_location(wh, "L1");
         ADD_FAILURE() << "duplicate location accepted";
     } catch (const DatabaseError& e) {
-        EXPECT_EQ(e.message(), "UNIQUE constraint failed: locations.wh_id, locations.code");
+        EXPECT_EQ(e.kind(), tarvo::ErrorKind::Unique);
+        if (!testing_on_server()) {
+            EXPECT_EQ(e.message(), "UNIQUE constraint failed: locations.wh_id, locations.code");  // SQLite's own words
+        }
     }
     EXPECT_NO_THROW(t.add_location(wh2, "L1"));
     try {
         t.add_item("A");
         ADD_FAILURE() << "duplicate item accepted";
     } catch (const DatabaseError& e) {
-        EXPECT_EQ(e.message(), "UNIQUE constraint failed: items.code");
+        EXPECT_EQ(e.kind(), tarvo::ErrorKind::Unique);
+        if (!testing_on_server()) {
+            EXPECT_EQ(e.message(), "UNIQUE constraint failed: items.code");  // SQLite's own words
+        }
     }
     try {
         t.db().execute_query("DELETE FROM warehouses WHERE id = ?", {wh});
         ADD_FAILURE() << "warehouse with locations deleted";
     } catch (const DatabaseError& e) {
-        EXPECT_EQ(e.message(), "FOREIGN KEY constraint failed");
+        EXPECT_EQ(e.kind(), tarvo::ErrorKind::ForeignKey);
+        if (!testing_on_server()) {
+            EXPECT_EQ(e.message(), "FOREIGN KEY constraint failed");  // SQLite's own words
+        }
     }
     const qint64 layer = t.add_layer(item, wh2, QVariant(), QVariant(), 1, 1);
     EXPECT_EQ(t.db().execute_query("SELECT currency FROM stock_layers WHERE id = ?", {layer}).at(0).text("currency"),

@@ -44,6 +44,7 @@ TEST(DocumentNumbers, ExistsLooksAtDocumentsOnly)
 
 TEST(DocumentNumbers, FailedLookupCountsAsFree)
 {
+    TARVO_SQLITE_ONLY();
     TempDatabase t;
     t.db().execute_script("DROP TABLE documents");
     EXPECT_FALSE(document_number_exists(t.db(), "UL-1"));

@@ -127,6 +127,7 @@ const Operation OPERATIONS[] = {
 
 TEST(FailedWrites, AnyFailedWriteLeavesTheFileAsItWas)
 {
+    TARVO_SQLITE_ONLY();
     for (const Operation& operation : OPERATIONS) {
         SCOPED_TRACE(operation.name);
         TempDatabase original;
@@ -188,6 +189,7 @@ void step_reached(sqlite3_context* context, int, sqlite3_value**)
 // trigger raising ROLLBACK) at any step: what follows must not commit on its own.
 TEST(FailedWrites, AStatementThatEndsTheTransactionEndsTheOperation)
 {
+    TARVO_SQLITE_ONLY();
     const char* const steps[] = {"UPDATE ON inventory_lines",
                                  "INSERT ON stock_consumptions",
                                  "UPDATE ON stock_layers",

@@ -23,6 +23,7 @@ TEST(Integrity, HealthyFilePassesBothChecks)
 
 TEST(Integrity, DamagedIndexFailsTheFileCheck)
 {
+    TARVO_SQLITE_ONLY();
     TempDatabase t;
     t.db().close();
     break_an_index(t.path());

@@ -74,6 +74,7 @@ QStringList column(Database& db, const char* sql)
 
 TEST(LedgerUpgrade, EarlierFileIsCopiedThenMendedOnce)
 {
+    TARVO_SQLITE_ONLY();
     TempDatabase t;
     write_earlier_forms(t);
     EXPECT_TRUE(ledger_needs_mending(t.db()));
@@ -105,6 +106,7 @@ TEST(LedgerUpgrade, EarlierFileIsCopiedThenMendedOnce)
 
 TEST(LedgerUpgrade, NewAndEmptyFilesAreCurrentWithoutACopy)
 {
+    TARVO_SQLITE_ONLY();
     TempDatabase t;
     EXPECT_FALSE(ledger_needs_mending(t.db()));
     EXPECT_EQ(column(t.db(), "PRAGMA user_version"), QStringList({QString::number(LEDGER_FORM_VERSION)}));

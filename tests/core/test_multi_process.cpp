@@ -133,6 +133,7 @@ TEST(MultiProcess, OpeningAndReadingWhileAnotherProcessWrites)
 // copy set aside either); once the lock is gone it goes through.
 TEST(MultiProcess, RestoreWaitsForAWriterFailsCleanlyAndSucceedsAfter)
 {
+    TARVO_SQLITE_ONLY();
     TempDatabase t;
     t.add_warehouse(QStringLiteral("OLD"));
     const QString backup = backup_with(t, QStringLiteral("chosen.db"), {QStringLiteral("NEW")});
@@ -169,6 +170,7 @@ TEST(MultiProcess, RestoreWaitsForAWriterFailsCleanlyAndSucceedsAfter)
 // cleanly, and the file never ends with an integrity error.
 TEST(MultiProcess, RestoresInterleavedWithAWriterLeaveASoundFile)
 {
+    TARVO_SQLITE_ONLY();
     TempDatabase t;
     t.add_item(QStringLiteral("A"));
     t.add_item(QStringLiteral("B"));
@@ -205,6 +207,7 @@ TEST(MultiProcess, RestoresInterleavedWithAWriterLeaveASoundFile)
 // A restore killed at any moment leaves the old or the new content, never a mix.
 TEST(MultiProcess, KilledRestoreLeavesOldOrNewContent)
 {
+    TARVO_SQLITE_ONLY();
     TempDatabase t;
     const QStringList a{QStringLiteral("A1"), QStringLiteral("A2")};
     QStringList b;
@@ -233,6 +236,7 @@ TEST(MultiProcess, KilledRestoreLeavesOldOrNewContent)
 // Targets that are not regular files are refused and stay as they are; a link is followed.
 TEST(MultiProcess, CommandsRefuseTargetsThatAreNotRegularFiles)
 {
+    TARVO_SQLITE_ONLY();
     TempDatabase t;
     const qint64 wh = t.add_warehouse(QStringLiteral("W1"));
     t.add_layer(t.add_item(QStringLiteral("A")), wh, QVariant(), QVariant(), 3, 1);

@@ -24,6 +24,7 @@
 
 TEST(QueryPlans, StockReadsAndReversalUseTheirIndexes)
 {
+    TARVO_SQLITE_ONLY();
     TempDatabase t;
     const struct {
         const char* sql;
@@ -109,6 +110,7 @@ struct OneItemInStock {
 // index's order: nothing is sorted, so a page stops as soon as it is full, whatever the filter.
 TEST(QueryPlans, StockTablePagesWalkItemsInCodeOrder)
 {
+    TARVO_SQLITE_ONLY();
     OneItemInStock f;
     tarvo::Database& db = f.t.db();
     const qint64 wh = f.wh;
@@ -146,6 +148,7 @@ TEST(QueryPlans, StockTablePagesWalkItemsInCodeOrder)
 // layers alone, whatever the filter.
 TEST(QueryPlans, StockReadsSumOpenLayersBeforeJoiningNames)
 {
+    TARVO_SQLITE_ONLY();
     OneItemInStock f;
     tarvo::Database& db = f.t.db();
     const qint64 wh = f.wh;
@@ -216,6 +219,7 @@ TEST(QueryPlans, StockReadsSumOpenLayersBeforeJoiningNames)
 // without a type, so the first page costs the same for ten documents or for a million.
 TEST(QueryPlans, DocumentPagesWalkTheDateIndex)
 {
+    TARVO_SQLITE_ONLY();
     TempDatabase t;
     tarvo::Database& db = t.db();
     const tarvo::DocumentPageStart after{QStringLiteral("2024-01-01"), 10};
@@ -247,6 +251,7 @@ TEST(QueryPlans, DocumentPagesWalkTheDateIndex)
 // new files and in files of older versions alike.
 TEST(QueryPlans, RowsReferringToMasterDataAreFoundByIndex)
 {
+    TARVO_SQLITE_ONLY();
     TempDatabase t;
     const struct {
         const char* sql;
@@ -282,6 +287,7 @@ TEST(QueryPlans, RowsReferringToMasterDataAreFoundByIndex)
 // page ended: it neither sorts the open layers nor reads consumed ones.
 TEST(QueryPlans, AgingDetailPagesWalkTheOpenDateIndex)
 {
+    TARVO_SQLITE_ONLY();
     TempDatabase t;
     tarvo::Database& db = t.db();
     for (const auto& after : {std::optional<tarvo::AgingDetailStart>(),
@@ -301,6 +307,7 @@ TEST(QueryPlans, AgingDetailPagesWalkTheOpenDateIndex)
 // statement of the check reads a whole table, so deleting an unused one stays quick.
 TEST(QueryPlans, UsageChecksProbeIndexesOnly)
 {
+    TARVO_SQLITE_ONLY();
     TempDatabase t;
     tarvo::Database& db = t.db();
     for (const tarvo::RecordKind kind :
@@ -322,6 +329,7 @@ TEST(QueryPlans, UsageChecksProbeIndexesOnly)
 // of the history.
 TEST(QueryPlans, KeyFiguresReadTheOpenLayersAndTheRecentReceipts)
 {
+    TARVO_SQLITE_ONLY();
     OneItemInStock f;
     tarvo::Database& db = f.t.db();
     // Old open stock of a pair that received lately.
@@ -376,6 +384,7 @@ TEST(QueryPlans, KeyFiguresReadTheOpenLayersAndTheRecentReceipts)
 // closing a count does not grow with the consumed history.
 TEST(QueryPlans, CountQuantitiesStartFromOpenLayersAndTheCountsDocuments)
 {
+    TARVO_SQLITE_ONLY();
     OneItemInStock f;
     tarvo::Database& db = f.t.db();
     tarvo::NewCountRequest request;
@@ -424,6 +433,7 @@ TEST(QueryPlans, CountQuantitiesStartFromOpenLayersAndTheCountsDocuments)
 // seeks each place in the partial index of the open layers: never a layer that holds nothing.
 TEST(QueryPlans, CountLineValuesReadOpenLayersOnly)
 {
+    TARVO_SQLITE_ONLY();
     OneItemInStock f;
     tarvo::Database& db = f.t.db();
     tarvo::NewCountRequest request;
@@ -450,6 +460,7 @@ TEST(QueryPlans, CountLineValuesReadOpenLayersOnly)
 // every filter, and reads the page's places back from it: nothing of the history.
 TEST(QueryPlans, SortedStockPagesReadOpenLayersOnly)
 {
+    TARVO_SQLITE_ONLY();
     OneItemInStock f;
     tarvo::Database& db = f.t.db();
     tarvo::StockFilter narrowed;

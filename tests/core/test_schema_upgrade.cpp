@@ -21,6 +21,7 @@ bool has_index(tarvo::Database& db, const char* name)
 
 TEST(SchemaUpgrade, ARefusedStepIsNamedAndTheOthersStillRun)
 {
+    TARVO_SQLITE_ONLY();
     TempDatabase t;
     // A table holding the name of an index the upgrade creates: that one step cannot run.
     t.db().execute_script(QStringLiteral("DROP INDEX idx_items_minimum; DROP INDEX idx_documents_type_date;"

@@ -23,6 +23,7 @@ QString index_sql(tarvo::Database& db, const char* name)
 
 TEST(StockIndexUpgrade, NarrowIndexesAreWidenedAndReadsStayTheSame)
 {
+    TARVO_SQLITE_ONLY();
     TempDatabase t;
     const qint64 item = t.add_item(QStringLiteral("A1"), QStringLiteral("Vijak"));
     const qint64 wh = t.add_warehouse(QStringLiteral("W1"), QStringLiteral("Glavno"));

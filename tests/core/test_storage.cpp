@@ -124,6 +124,7 @@ TEST(Storage, TheSchemaCanBeRead)
 
 TEST(Storage, ACopyIntoAFileIsADatabaseOfTheProgram)
 {
+    TARVO_SQLITE_ONLY();
     TempDatabase t;
     t.add_warehouse(QStringLiteral("W"));
     const QString copy = t.file(QStringLiteral("copy.db"));

@@ -4,7 +4,9 @@
 #include "core/db/backup_restore.h"
 #include "core/db/database.h"
 #include "core/db/settings.h"
+#include "core/db/server_backup.h"
 #include "core/db/stepwise_copy.h"
+#include "core/storage/storage_connection.h"
 
 #include <QDir>
 #include <QFile>
@@ -97,6 +99,54 @@ bool auto_backup_enabled(Database& db)
     return get_setting(db, SETTING_BACKUP_AUTO_ENABLED).value_or(QString()) != QLatin1String("0");
 }
 
+namespace {
+
+// A copy of the file in steps, renamed into place when complete; empty when cancelled.
+QString take_file_copy(const QString& db_path, const QString& backup_dir, const QString& prefix,
+                       const std::atomic<bool>* cancel)
+{
+    if (!QFileInfo(db_path).isFile()) {
+        throw DatabaseError(QStringLiteral("Database file not found: %1").arg(db_path));
+    }
+    QString target = BackupRestoreManager::unused_copy_path(backup_dir, prefix);
+    QTemporaryFile copy(
+        QDir(backup_dir).filePath(QStringLiteral(".") + QFileInfo(target).fileName() + QStringLiteral(".XXXXXX")));
+    if (!copy.open()) {
+        throw DatabaseError(QStringLiteral("Cannot write to %1: %2").arg(backup_dir, copy.errorString()));
+    }
+    const QString copy_error = copy_database_in_steps(db_path, copy.fileName(), cancel);
+    QFile::remove(copy.fileName() + QStringLiteral("-journal"));
+    if (cancel != nullptr && cancel->load()) {
+        return QString();  // the temporary file goes with `copy`
+    }
+    if (!copy_error.isEmpty()) {
+        throw DatabaseError(copy_error);
+    }
+    if (QFileInfo::exists(target)) {  // a backup of that name was written meanwhile
+        target = BackupRestoreManager::unused_copy_path(backup_dir, prefix);
+    }
+    settle_copy(copy, db_path, target);
+    return target;
+}
+
+// A server's content in a new file of the program's format; empty when cancelled.
+QString take_server_copy(const QString& location, const QString& backup_dir, const QString& prefix,
+                         const std::atomic<bool>* cancel)
+{
+    const QString target = BackupRestoreManager::unused_copy_path(backup_dir, prefix);
+    try {
+        write_content_file(location, target, {}, [cancel] { return cancel != nullptr && cancel->load(); });
+    } catch (const DatabaseError& error) {
+        if (error.kind() != ErrorKind::Interrupted) {
+            throw;
+        }
+        return QString();
+    }
+    return target;
+}
+
+}  // namespace
+
 AutoBackupResult run_auto_backup(const QString& db_path, const QString& backup_dir, const std::atomic<bool>* cancel)
 {
     AutoBackupResult result;
@@ -106,29 +156,11 @@ AutoBackupResult run_auto_backup(const QString& db_path, const QString& backup_d
             if (!QDir().mkpath(backup_dir)) {
                 throw DatabaseError(QStringLiteral("Cannot create the folder %1").arg(backup_dir));
             }
-            if (!QFileInfo(db_path).isFile()) {
-                throw DatabaseError(QStringLiteral("Database file not found: %1").arg(db_path));
+            result.path = is_server_location(db_path) ? take_server_copy(db_path, backup_dir, prefix, cancel)
+                                                      : take_file_copy(db_path, backup_dir, prefix, cancel);
+            if (result.path.isEmpty()) {
+                return result;  // cancelled: nothing was written
             }
-            QString target = BackupRestoreManager::unused_copy_path(backup_dir, prefix);
-            QTemporaryFile copy(
-                QDir(backup_dir)
-                    .filePath(QStringLiteral(".") + QFileInfo(target).fileName() + QStringLiteral(".XXXXXX")));
-            if (!copy.open()) {
-                throw DatabaseError(QStringLiteral("Cannot write to %1: %2").arg(backup_dir, copy.errorString()));
-            }
-            const QString copy_error = copy_database_in_steps(db_path, copy.fileName(), cancel);
-            QFile::remove(copy.fileName() + QStringLiteral("-journal"));
-            if (cancel != nullptr && cancel->load()) {
-                return result;  // the temporary file goes with `copy`
-            }
-            if (!copy_error.isEmpty()) {
-                throw DatabaseError(copy_error);
-            }
-            if (QFileInfo::exists(target)) {  // a backup of that name was written meanwhile
-                target = BackupRestoreManager::unused_copy_path(backup_dir, prefix);
-            }
-            settle_copy(copy, db_path, target);
-            result.path = target;
         }
     } catch (const DatabaseError& error) {
         result.error = BACKUP_FAILED + error.message();

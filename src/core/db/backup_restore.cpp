@@ -4,6 +4,9 @@
 #include "core/base/file_targets.h"
 #include "core/db/database.h"
 #include "core/db/leftovers.h"
+#include "core/db/server_backup.h"
+#include "core/storage/content_copy.h"
+#include "core/storage/server_location.h"
 #include "core/storage/storage_connection.h"
 
 #include <QDir>
@@ -38,7 +41,14 @@ const char* const OWN_TABLES[] = {"items", "warehouses", "documents", "stock_lay
 
 QString file_stem(const QString& db_path)
 {
-    return QFileInfo(db_path).completeBaseName();
+    return is_server_location(db_path) ? server_database_name(db_path) : QFileInfo(db_path).completeBaseName();
+}
+
+// A server's backups go to the folder beside the file this computer would otherwise use.
+QString backup_folder_of(const QString& db_path)
+{
+    const QString beside = is_server_location(db_path) ? DB_PATH() : db_path;
+    return QFileInfo(beside).absoluteDir().filePath(BACKUP_FOLDER_NAME);
 }
 
 // "ok" from the engine's full check of every page and index, or what it found.
@@ -111,10 +121,12 @@ void settle_copy(QTemporaryFile& copy, const QString& from, const QString& to)
         throw DatabaseError(QStringLiteral("Cannot write %1: %2").arg(to, system_error()));
     }
 #endif
-    const QFileInfo info(from);
-    copy.setPermissions(QFile::permissions(from));
-    copy.setFileTime(info.lastRead(), QFileDevice::FileAccessTime);
-    copy.setFileTime(info.lastModified(), QFileDevice::FileModificationTime);
+    if (!from.isEmpty()) {
+        const QFileInfo info(from);
+        copy.setPermissions(QFile::permissions(from));
+        copy.setFileTime(info.lastRead(), QFileDevice::FileAccessTime);
+        copy.setFileTime(info.lastModified(), QFileDevice::FileModificationTime);
+    }
     copy.close();
     const QFileInfo target(to);
     const QByteArray temp_name = QFile::encodeName(copy.fileName());
@@ -172,11 +184,16 @@ void copy_file_keeping_times(const QString& from, const QString& to, const CopyP
 
 // Copies every page from one open connection to another in one step: the destination is written
 // in one transaction under its write lock (waiting the busy time for another writer), so it ends
-// as the old or the new content, never a mix.
-void backup_pages(StorageConnection& from, StorageConnection& to)
+// as the old or the new content, never a mix. A server takes the content row by row, as one
+// transaction too.
+void backup_pages(StorageConnection& from, StorageConnection& to, const CopyProgress& progress = {})
 {
     try {
-        to.replace_content_from(from);
+        if (to.engine() == StorageEngine::Sqlite && from.engine() == StorageEngine::Sqlite) {
+            to.replace_content_from(from);
+        } else {
+            replace_content(from, to, progress);
+        }
     } catch (const DatabaseError& error) {
         if (error.kind() == ErrorKind::Busy) {
             throw DatabaseError(WRITER_BUSY, ErrorKind::Busy, error.engine_code());
@@ -206,10 +223,45 @@ void copy_database_file(const QString& from, const QString& to)
     settle_copy(copy, from, to);
 }
 
+// A server's content into a new file, checked as a copy of a file is.
+void write_server_backup(const QString& location, const QString& path, const CopyProgress& progress)
+{
+    write_content_file(location, path, progress);
+    const std::unique_ptr<StorageConnection> copy = open_storage(path, StorageAccess::ReadOnly);
+    const QString integrity = integrity_of(*copy);
+    if (integrity != QLatin1String("ok")) {
+        QFile::remove(path);
+        throw DatabaseError(QStringLiteral("The copy cannot be read as a database: ") + integrity);
+    }
+}
+
 void remove_copy(const QString& path)
 {
     if (!path.isEmpty() && QFile::remove(path)) {
         sync_folder(QFileInfo(path).absolutePath());
+    }
+}
+
+// Under the server's write lock from the copy aside to the end: the copy aside holds exactly
+// the content that is replaced, and no workstation writes in between.
+void restore_into_server(StorageConnection& chosen, StorageConnection& server, const QString& pre_restore,
+                         const CopyProgress& progress)
+{
+    try {
+        server.begin_write();
+    } catch (const DatabaseError& error) {
+        if (error.kind() == ErrorKind::Busy) {
+            throw DatabaseError(WRITER_BUSY, ErrorKind::Busy, error.engine_code());
+        }
+        throw;
+    }
+    try {
+        write_content_file(server, pre_restore);
+        backup_pages(chosen, server, progress);
+        server.commit();
+    } catch (...) {
+        server.rollback();
+        throw;
     }
 }
 
@@ -224,9 +276,11 @@ QDateTime created_time(const QFileInfo& info)
 
 }  // namespace
 
-BackupRestoreManager::BackupRestoreManager(const QString& db_path, Database* connection)
-    : db_path_(QFileInfo(db_path).absoluteFilePath()),
-      backup_dir_(QFileInfo(db_path).absoluteDir().filePath(BACKUP_FOLDER_NAME)), connection_(connection)
+BackupRestoreManager::BackupRestoreManager(const QString& db_path, Database* connection,
+                                           const QString& backup_dir)
+    : db_path_(is_server_location(db_path) ? db_path : QFileInfo(db_path).absoluteFilePath()),
+      backup_dir_(backup_dir.isEmpty() ? backup_folder_of(db_path) : QFileInfo(backup_dir).absoluteFilePath()),
+      connection_(connection)
 {
     QDir().mkpath(backup_dir_);  // a failure shows when a backup is made
     remove_partial_copies(backup_dir_, db_path_);
@@ -276,6 +330,10 @@ QString BackupRestoreManager::create_backup(const QString& target, const CopyPro
         }
         path = checked.path;
         ensure_backup_dir();
+        if (is_server_location(db_path_)) {
+            write_server_backup(db_path_, path, progress);
+            return path;
+        }
         if (!QFileInfo::exists(db_path_)) {
             throw DatabaseError(
                 QStringLiteral("Database file not found: %1\nPlease create some data first before creating backup.")
@@ -383,15 +441,20 @@ bool BackupRestoreManager::restore_backup(const QString& backup_path, const Copy
         }
         target->connect();
         ensure_backup_dir();
-        if (QFileInfo::exists(db_path_)) {
+        if (is_server_location(db_path_)) {
             pre_restore = unused_copy_path(backup_dir_, pre_restore_file_prefix(db_path_));
-            copy_database_file(db_path_, pre_restore);
+            restore_into_server(*chosen, target->storage(), pre_restore, progress);
+        } else {
+            if (QFileInfo::exists(db_path_)) {
+                pre_restore = unused_copy_path(backup_dir_, pre_restore_file_prefix(db_path_));
+                copy_database_file(db_path_, pre_restore);
+            }
+            if (progress) {
+                progress(0, total);
+            }
+            target->forget_statements();  // none may be in use while the pages are replaced
+            backup_pages(*chosen, target->storage());
         }
-        if (progress) {
-            progress(0, total);
-        }
-        target->forget_statements();  // none may be in use while the pages are replaced
-        backup_pages(*chosen, target->storage());
     } catch (const DatabaseError& e) {
         remove_copy(pre_restore);
         // A writer kept the file locked past the busy time (while the copy aside was read).
@@ -415,7 +478,7 @@ bool BackupRestoreManager::restore_backup(const QString& backup_path, const Copy
             if (!pre_restore.isEmpty()) {
                 const std::unique_ptr<StorageConnection> previous = open_storage(pre_restore, StorageAccess::ReadOnly);
                 target->forget_statements();
-                backup_pages(*previous, target->storage());
+                backup_pages(*previous, target->storage(), {});
             }
         } catch (const DatabaseError& again) {
             outcome = QStringLiteral("; prethodni sadržaj nije mogao biti vraćen (%1), vratite ga iz kopije %2.")

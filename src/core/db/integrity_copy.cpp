@@ -3,6 +3,7 @@
 #include "core/audit/change_log.h"
 #include "core/db/database.h"
 #include "core/db/integrity.h"
+#include "core/db/server_backup.h"
 #include "core/db/stepwise_copy.h"
 
 #include "core/storage/storage_connection.h"
@@ -18,6 +19,18 @@ bool cancelled(const std::atomic<bool>* cancel)
     return cancel != nullptr && cancel->load();
 }
 
+// A server's content in a new file, read as one consistent state: the checks of the ledger and of
+// the change log read it as they read a copy of a file. Empty when done (or cancelled), else why not.
+QString copy_of_server(const QString& location, const QString& copy_path, const std::atomic<bool>* cancel)
+{
+    try {
+        write_content_file(location, copy_path, {}, [cancel] { return cancelled(cancel); });
+    } catch (const DatabaseError& error) {
+        return error.kind() == ErrorKind::Interrupted ? QString() : error.message();
+    }
+    return QString();
+}
+
 }  // namespace
 
 std::optional<IntegrityReport> check_copy_of(const QString& live_path, const QString& copy_path,
@@ -25,7 +38,8 @@ std::optional<IntegrityReport> check_copy_of(const QString& live_path, const QSt
 {
     IntegrityReport report;
     QFile::remove(copy_path);
-    const QString copy_error = copy_database_in_steps(live_path, copy_path, cancel);
+    const QString copy_error = is_server_location(live_path) ? copy_of_server(live_path, copy_path, cancel)
+                                                             : copy_database_in_steps(live_path, copy_path, cancel);
     if (cancelled(cancel)) {
         QFile::remove(copy_path);
         return std::nullopt;

@@ -1,7 +1,8 @@
 #pragma once
 // The start-up checks run on a copy of the file, so that a long check never holds a lock on
 // the live file: the copy is taken through SQLite's backup interface a few pages at a time
-// (another connection waits at most for one such step), and both checks then read the copy.
+// (another connection waits at most for one such step), and both checks then read the copy. A
+// server database's content is written into a new file of the program's format instead.
 
 #include <QString>
 #include <QStringList>

@@ -2,6 +2,7 @@
 
 #include "core/base/config.h"
 #include "core/base/localization.h"
+#include "core/storage/server_location.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
@@ -32,7 +33,7 @@ AboutDialog::AboutDialog(const tarvo::Localization& l10n, const QString& db_path
     text_label_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     text_label_->setWordWrap(true);
     text_label_->setText(row(l10n.get(QStringLiteral("version")), tarvo::APP_VERSION)
-                         + row(l10n.get(QStringLiteral("database_file")), QDir::toNativeSeparators(db_path))
+                         + row(l10n.get(QStringLiteral("database_file")), tarvo::shown_location(db_path))
                          + row(l10n.get(QStringLiteral("backup_folder")), QDir::toNativeSeparators(backup_dir)));
     layout->addWidget(text_label_);
     layout->addStretch();

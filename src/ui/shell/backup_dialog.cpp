@@ -6,6 +6,8 @@
 #include "core/db/auto_backup.h"
 #include "core/db/database.h"
 #include "core/db/settings.h"
+#include "core/storage/server_location.h"
+#include "core/storage/storage_connection.h"
 #include "ui/widgets/prompts.h"
 #include "ui/widgets/work_progress.h"
 
@@ -167,7 +169,7 @@ void BackupDialog::load_backup_settings()
 
 void BackupDialog::create_manual_backup()
 {
-    if (!QFileInfo::exists(manager_.db_path())) {
+    if (!tarvo::is_server_location(manager_.db_path()) && !QFileInfo::exists(manager_.db_path())) {
         prompts::warning(this, l10n_.get(QStringLiteral("warning")),
                          l10n_.get(QStringLiteral("shell_backup_no_database")));
         return;
@@ -184,7 +186,7 @@ void BackupDialog::create_manual_backup()
     } catch (const tarvo::DatabaseError& e) {
         prompts::critical(this, l10n_.get(QStringLiteral("error")),
                           l10n_.get(QStringLiteral("shell_backup_create_failed"))
-                              .arg(tarvo::failure_words(e, l10n_), manager_.db_path()));
+                              .arg(tarvo::failure_words(e, l10n_), tarvo::shown_location(manager_.db_path())));
     }
 }
 

@@ -3,6 +3,7 @@
 #include "core/db/backup_restore.h"
 #include "core/db/data_changes.h"
 #include "core/db/database.h"
+#include "core/db/remembered_database.h"
 #include "ui/counts/inventory_count_widget.h"
 #include "ui/documents/documents_view.h"
 #include "ui/documents/posting_forms.h"
@@ -59,7 +60,8 @@ const std::vector<std::pair<QString, int>>& MainWindow::view_indices()
 }
 
 MainWindow::MainWindow(const QString& db_path, QWidget* parent)
-    : QMainWindow(parent), database_(std::make_unique<Database>(db_path)), localization_(QStringLiteral("sr"))
+    : QMainWindow(parent), database_(std::make_unique<Database>(db_path)), localization_(QStringLiteral("sr")),
+      own_file_(tarvo::DB_PATH()), choice_store_(tarvo::remembered_database_store())
 {
     current_language_ = QStringLiteral("sr");
     apply_qt_language(current_language_);
@@ -119,6 +121,7 @@ void MainWindow::init_ui()
     statusBar()->showMessage(localization_.get(QStringLiteral("shell_ready")));
     create_shortcuts();
     connect_welcome_panel();
+    show_open_database();
 }
 
 QPushButton* MainWindow::navigation_button(const QString& view_key) const
@@ -273,6 +276,7 @@ void MainWindow::connect_views()
     connect(master_data_view_, &MasterDataView::excel_dialog_requested, this, &MainWindow::open_excel_dialog);
     connect(master_data_view_, &MasterDataView::delete_all_requested, bulk_changes_, &BulkChanges::delete_all_data);
     connect(settings_view_, &SettingsView::backup_dialog_requested, this, &MainWindow::open_backup_dialog);
+    connect(settings_view_, &SettingsView::server_dialog_requested, this, &MainWindow::open_server_dialog);
     connect(settings_view_, &SettingsView::reset_requested, bulk_changes_, &BulkChanges::reset_all_data);
     connect_history();
 }

@@ -107,6 +107,18 @@ public:
     // The backup dialog of the settings view. After a restore every view is built again from
     // the restored file, as at start.
     void open_backup_dialog();
+    // The dialog of the settings view that connects to a server, or back to the own file; the
+    // window then works on the chosen database.
+    void open_server_dialog();
+    // Opens the database at `location` and builds every view on it, as at start. When it cannot
+    // be opened, says why and keeps the open one; returns whether it switched.
+    bool switch_database(const QString& location);
+    // The file opened without a server, and where the choice of a server is remembered (tests
+    // give their own; the program's are DB_PATH() and remembered_database_store()).
+    void set_database_choice(const QString& own_file, const QString& store);
+    // Names the open database at the right of the status bar.
+    QLabel* database_status() const { return database_status_; }
+
     // The check of the automatic backup (at start and hourly): a backup in the background when
     // one is due.
     void check_auto_backup();
@@ -160,6 +172,8 @@ private:
     void setup_auto_backup();
     // After a restore every view is built again from the restored file, as at start.
     void rebuild_after_restore();
+    // The title and the status bar name the open database.
+    void show_open_database();
     void on_language_changed(int index);
     void retranslate_ui();
 
@@ -186,4 +200,7 @@ private:
     StartupCheck* startup_check_ = nullptr;
     BulkChanges* bulk_changes_ = nullptr;
     DialogRunner dialog_runner_;
+    QString own_file_;
+    QString choice_store_;
+    QLabel* database_status_ = nullptr;
 };

@@ -84,6 +84,7 @@ void MainWindow::retranslate_ui()
         retranslate_top_bar();
         details_title_->setText(localization_.get(QStringLiteral("details")));
         sidebar_->retranslate_ui();
+        show_open_database();
     } catch (const tarvo::Error& error) {
         tarvo::console_line(QStringLiteral("Error refreshing UI language: ") + error.message());
     }

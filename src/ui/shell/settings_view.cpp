@@ -6,6 +6,8 @@
 #include "core/db/database.h"
 #include "core/base/localization.h"
 #include "core/db/settings.h"
+#include "core/storage/server_location.h"
+#include "core/storage/storage_connection.h"
 #include "ui/widgets/data_follower.h"
 #include "ui/widgets/pdf_viewer.h"
 #include "ui/widgets/prompts.h"
@@ -105,6 +107,19 @@ SettingsView::SettingsView(tarvo::Database& db, tarvo::Localization& l10n, QWidg
     system_layout->addWidget(save_button_);
     layout->addWidget(system_group_);
 
+    database_group_ = new QGroupBox(this);
+    auto* database_layout = new QVBoxLayout(database_group_);
+    database_label_ = new QLabel(database_group_);
+    database_label_->setWordWrap(true);
+    database_label_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    database_layout->addWidget(database_label_);
+    server_button_ = new QPushButton(database_group_);
+    server_button_->setObjectName(QStringLiteral("settings_server_button"));
+    server_button_->setStyleSheet(QStringLiteral("padding: 10px; font-size: 14px;"));
+    connect(server_button_, &QPushButton::clicked, this, [this] { emit server_dialog_requested(); });
+    database_layout->addWidget(server_button_);
+    layout->addWidget(database_group_);
+
     backup_group_ = new QGroupBox(this);
     auto* backup_layout = new QVBoxLayout(backup_group_);
     backup_button_ = new QPushButton(backup_group_);
@@ -145,6 +160,11 @@ void SettingsView::retranslate_ui()
     company_pib_label_->setText(text("shell_company_tax_id") + QLatin1Char(':'));
     open_pdf_check_->setText(text("shell_open_pdf_after_saving"));
     save_button_->setText(QStringLiteral("💾 ") + text("shell_save_settings"));
+    database_group_->setTitle(QStringLiteral("🗄️ ") + text("server_database_group"));
+    const bool on_server = tarvo::is_server_location(db_.path());
+    database_label_->setText(
+        text(on_server ? "server_open_server" : "server_open_file").arg(tarvo::shown_location(db_.path())));
+    server_button_->setText(QStringLiteral("🌐 ") + text("server_connect_button"));
     backup_group_->setTitle(QStringLiteral("💾 ") + text("shell_backup_restore"));
     backup_button_->setText(text("shell_backup_restore"));
     reset_group_->setTitle(QStringLiteral("⚠️ ") + text("shell_reset_group"));

@@ -1,6 +1,7 @@
 #pragma once
 // The settings view: the system currency, the company printed on delivery notes, whether saved
-// PDFs are opened, the way to backup and restore, and the full reset.
+// PDFs are opened, the database open and the way to a server, the way to backup and restore, and
+// the full reset.
 // A language switch relabels it through retranslate_ui.
 
 #include <QStringList>
@@ -40,12 +41,16 @@ public:
     QLineEdit* company_pib_edit() const { return company_pib_edit_; }
     QCheckBox* open_pdf_check() const { return open_pdf_check_; }
     QPushButton* backup_button() const { return backup_button_; }
+    // Names the database open; the button asks for the dialog that connects to a server.
+    QLabel* database_label() const { return database_label_; }
+    QPushButton* server_button() const { return server_button_; }
     QPushButton* reset_button() const { return reset_button_; }
 
 signals:
     // The system currency was saved; the key figures shown in it are out of date.
     void system_currency_saved();
     void backup_dialog_requested();
+    void server_dialog_requested();
     // The reset button was pressed; the questions and the reset happen above the view.
     void reset_requested();
 
@@ -63,6 +68,9 @@ private:
     QLabel* company_name_label_ = nullptr;
     QLabel* company_address_label_ = nullptr;
     QLabel* company_pib_label_ = nullptr;
+    QGroupBox* database_group_ = nullptr;
+    QLabel* database_label_ = nullptr;
+    QPushButton* server_button_ = nullptr;
     QGroupBox* backup_group_ = nullptr;
     QGroupBox* reset_group_ = nullptr;
     QLabel* reset_warning_label_ = nullptr;

@@ -2,12 +2,14 @@
 
 #include "core/storage/postgresql/pg_errors.h"
 #include "core/storage/postgresql/pg_sql.h"
+#include "core/storage/postgresql/pg_values.h"
 
 #include <QRegularExpression>
 #include <QUrl>
 #include <cstdlib>
 #include <cstring>
 #include <libpq-fe.h>
+#include <poll.h>
 
 namespace tarvo {
 
@@ -16,22 +18,12 @@ namespace {
 // Past this many distinct texts the server's prepared statements are dropped and made again.
 constexpr std::size_t STATEMENT_CACHE_LIMIT = 512;
 
-// The server's type ids (pg_type.oid) of the values the program reads and binds.
-enum : Oid {
-    BOOL_OID = 16,
-    BYTEA_OID = 17,
-    INT8_OID = 20,
-    INT2_OID = 21,
-    INT4_OID = 23,
-    TEXT_OID = 25,
-    OID_OID = 26,
-    FLOAT4_OID = 700,
-    FLOAT8_OID = 701,
-    NUMERIC_OID = 1700,
-};
-
-// The commits of every workstation are announced on this channel; each connection listens.
-const char* const CHANGES_CHANNEL = "tarvo_changes";
+// The commits of every workstation are announced on a channel of the schema's own (several
+// schemas of one database do not hear each other); each connection listens.
+QString changes_channel(const QString& schema)
+{
+    return QStringLiteral("tarvo_changes:") + schema;
+}
 
 // A result owned for the length of a scope.
 struct Result {
@@ -69,199 +61,6 @@ QString shown_location(const QString& uri)
     return url.toString();
 }
 
-bool numeric_type(Oid type)
-{
-    return type == FLOAT4_OID || type == FLOAT8_OID || type == NUMERIC_OID;
-}
-
-bool integer_type(Oid type)
-{
-    return type == INT8_OID || type == INT2_OID || type == INT4_OID || type == OID_OID || type == BOOL_OID;
-}
-
-// One row of a result, read in place.
-class PgRow : public RowSource {
-public:
-    PgRow(PGresult* result, int row) : result_(result), row_(row) {}
-    int column_count() const override { return PQnfields(result_); }
-    QString column_name(int column) const override { return QString::fromUtf8(PQfname(result_, column)); }
-    bool is_null(int column) const override { return PQgetisnull(result_, row_, column) != 0; }
-    qint64 integer(int column) const override
-    {
-        if (is_null(column)) {
-            return 0;
-        }
-        const Oid type = PQftype(result_, column);
-        if (type == BOOL_OID) {
-            return raw(column)[0] == 't' ? 1 : 0;
-        }
-        if (integer_type(type)) {
-            return std::strtoll(raw(column), nullptr, 10);
-        }
-        return value(column).toLongLong();
-    }
-    double real(int column) const override
-    {
-        if (is_null(column)) {
-            return 0;
-        }
-        const Oid type = PQftype(result_, column);
-        if (numeric_type(type) || (integer_type(type) && type != BOOL_OID)) {
-            return std::strtod(raw(column), nullptr);
-        }
-        return value(column).toDouble();
-    }
-    QString text(int column) const override
-    {
-        if (is_null(column)) {
-            return QString();
-        }
-        const Oid type = PQftype(result_, column);
-        if (type == BOOL_OID || type == BYTEA_OID || numeric_type(type)) {
-            return value(column).toString();  // as Row::text reads them
-        }
-        return QString::fromUtf8(raw(column), PQgetlength(result_, row_, column));
-    }
-    QVariant value(int column) const override
-    {
-        if (is_null(column)) {
-            return QVariant();
-        }
-        const char* text = raw(column);
-        switch (PQftype(result_, column)) {
-        case BOOL_OID:
-            return QVariant(static_cast<qlonglong>(text[0] == 't' ? 1 : 0));
-        case INT8_OID:
-        case INT2_OID:
-        case INT4_OID:
-        case OID_OID:
-            return QVariant(static_cast<qlonglong>(std::strtoll(text, nullptr, 10)));
-        case FLOAT4_OID:
-        case FLOAT8_OID:
-            return QVariant(std::strtod(text, nullptr));
-        case NUMERIC_OID: {
-            // SUM of whole numbers is a whole number, as in SQLite
-            bool whole = false;
-            const qlonglong number = QByteArray(text).toLongLong(&whole);
-            return whole ? QVariant(number) : QVariant(std::strtod(text, nullptr));
-        }
-        case BYTEA_OID: {
-            size_t length = 0;
-            unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &length);
-            QByteArray data(reinterpret_cast<const char*>(bytes), static_cast<int>(length));
-            PQfreemem(bytes);
-            return QVariant(data);
-        }
-        default: {
-            QString s = QString::fromUtf8(text, PQgetlength(result_, row_, column));
-            if (s.isNull()) {
-                s = QLatin1String("");  // an empty text is a text, not NULL
-            }
-            return QVariant(s);
-        }
-        }
-    }
-
-private:
-    const char* raw(int column) const { return PQgetvalue(result_, row_, column); }
-
-    PGresult* result_;
-    int row_;
-};
-
-// The values of one statement, in the server's text form (bytes in binary form).
-struct BoundValues {
-    std::vector<QByteArray> data;
-    std::vector<const char*> values;
-    std::vector<int> lengths;
-    std::vector<int> formats;
-
-    BoundValues(const Params& params, int count)
-        : data(static_cast<std::size_t>(count)), values(static_cast<std::size_t>(count), nullptr),
-          lengths(static_cast<std::size_t>(count), 0), formats(static_cast<std::size_t>(count), 0)
-    {
-        for (int i = 0; i < count; ++i) {
-            const auto k = static_cast<std::size_t>(i);
-            const QVariant v = i < params.size() ? params[i] : QVariant();
-            if (is_sql_null(v)) {
-                continue;
-            }
-            switch (static_cast<QMetaType::Type>(v.type())) {
-            case QMetaType::Bool:
-            case QMetaType::Int:
-            case QMetaType::UInt:
-            case QMetaType::Long:
-            case QMetaType::LongLong:
-            case QMetaType::ULong:
-            case QMetaType::ULongLong:
-            case QMetaType::Short:
-            case QMetaType::UShort:
-                data[k] = QByteArray::number(v.toLongLong());
-                break;
-            case QMetaType::Double:
-            case QMetaType::Float:
-                data[k] = QByteArray::number(v.toDouble(), 'g', 17);
-                break;
-            case QMetaType::QByteArray:
-                data[k] = v.toByteArray();
-                formats[k] = 1;
-                break;
-            default:
-                data[k] = v.toString().toUtf8();
-                break;
-            }
-            values[k] = data[k].constData();
-            lengths[k] = data[k].size();
-        }
-    }
-};
-
-// The types to give the server when it cannot tell a parameter's type from the statement: whole
-// numbers, reals and bytes by their value; texts left to the server; NULL as `null_type`.
-std::vector<Oid> types_of(const Params& params, int count, Oid null_type)
-{
-    std::vector<Oid> types(static_cast<std::size_t>(count), null_type);
-    for (int i = 0; i < count && i < params.size(); ++i) {
-        const QVariant& v = params[i];
-        if (is_sql_null(v)) {
-            continue;
-        }
-        Oid type = 0;
-        switch (static_cast<QMetaType::Type>(v.type())) {
-        case QMetaType::Bool:
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::Long:
-        case QMetaType::LongLong:
-        case QMetaType::ULong:
-        case QMetaType::ULongLong:
-        case QMetaType::Short:
-        case QMetaType::UShort:
-            type = INT8_OID;
-            break;
-        case QMetaType::Double:
-        case QMetaType::Float:
-            type = FLOAT8_OID;
-            break;
-        case QMetaType::QByteArray:
-            type = BYTEA_OID;
-            break;
-        default:
-            type = null_type == TEXT_OID ? static_cast<Oid>(TEXT_OID) : Oid{0};
-            break;
-        }
-        types[static_cast<std::size_t>(i)] = type;
-    }
-    return types;
-}
-
-QString quoted_name(const QString& name)
-{
-    QString escaped = name;
-    escaped.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + escaped + QLatin1Char('"');
-}
-
 // Statements that fail because the server could not settle a parameter's type (untyped
 // values in a function's arguments or beside IS NULL) are prepared again with the types of
 // the values at hand.
@@ -297,7 +96,10 @@ PgConnection::PgConnection(const QString& uri, StorageAccess access) : uri_(uri)
     if (read_only_) {
         exec("SET default_transaction_read_only = on");
     }
-    exec((QStringLiteral("LISTEN ") + QLatin1String(CHANGES_CHANNEL)).toUtf8().constData());
+    QString schema;
+    run(QStringLiteral("SELECT current_schema()"), {}, [&](const RowSource& row) { schema = row.text(0); });
+    channel_ = quoted_identifier(changes_channel(schema));
+    exec((QStringLiteral("LISTEN ") + channel_).toUtf8().constData());
     // The write lock and the counters live in a table of the storage's own, made at the first
     // connection to a new database.
     bool has_meta = false;
@@ -444,10 +246,7 @@ void PgConnection::note_written(const std::vector<QString>& tables)
             for (const QString& table : tables) {
                 names << table;
             }
-            exec(QStringLiteral("NOTIFY %1, '%2'")
-                     .arg(QLatin1String(CHANGES_CHANNEL), names.join(QLatin1Char(',')))
-                     .toUtf8()
-                     .constData());
+            exec(QStringLiteral("NOTIFY %1, '%2'").arg(channel_, names.join(QLatin1Char(','))).toUtf8().constData());
         }
         return;
     }
@@ -486,8 +285,10 @@ std::vector<QString> PgConnection::run_prepared(Prepared& prepared, const QStrin
                                                 const std::function<void(const RowSource&)>& on_row)
 {
     const BoundValues bound(params, prepared.parameters);
-    Result result{PQexecPrepared(conn_, prepared.name.c_str(), prepared.parameters, bound.values.data(),
-                                 bound.lengths.data(), bound.formats.data(), 0)};
+    Result result{cancelled_
+                      ? execute_cancellable(prepared, bound.values.data(), bound.lengths.data(), bound.formats.data())
+                      : PQexecPrepared(conn_, prepared.name.c_str(), prepared.parameters, bound.values.data(),
+                                       bound.lengths.data(), bound.formats.data(), 0)};
     const ExecStatusType status = PQresultStatus(result.result);
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
         fail(result.result, sql);
@@ -515,6 +316,37 @@ std::vector<QString> PgConnection::run_prepared(Prepared& prepared, const QStrin
     }
     note_written(prepared.tables);
     return prepared.tables;
+}
+
+PGresult* PgConnection::execute_cancellable(const Prepared& prepared, const char* const* values, const int* lengths,
+                                            const int* formats)
+{
+    if (PQsendQueryPrepared(conn_, prepared.name.c_str(), prepared.parameters, values, lengths, formats, 0) == 0) {
+        return nullptr;  // the caller reads the connection's error
+    }
+    bool asked = false;
+    while (PQisBusy(conn_) != 0) {
+        pollfd socket{PQsocket(conn_), POLLIN, 0};
+        poll(&socket, 1, 50);
+        if (PQconsumeInput(conn_) == 0) {
+            break;
+        }
+        if (!asked && cancelled_()) {
+            // The server stops the statement and answers with its "canceled" failure.
+            if (PGcancel* cancel = PQgetCancel(conn_)) {
+                char error[256];
+                PQcancel(cancel, error, sizeof error);
+                PQfreeCancel(cancel);
+            }
+            asked = true;
+        }
+    }
+    PGresult* last = nullptr;
+    while (PGresult* next = PQgetResult(conn_)) {
+        PQclear(last);
+        last = next;
+    }
+    return last;
 }
 
 std::vector<QString> PgConnection::run_script(const QString& sql)
@@ -568,7 +400,7 @@ void PgConnection::sync_id_counters()
                        "AND a.attname = 'id' AND a.attidentity <> ''"),
         {}, [&](const RowSource& row) { tables.push_back(row.text(0)); });
     for (const QString& table : tables) {
-        const QString name = quoted_name(table);
+        const QString name = quoted_identifier(table);
         run_script(QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', 'id'), "
                                   "COALESCE((SELECT MAX(id) FROM %1), 0) + 1, false)")
                        .arg(name));
@@ -614,8 +446,7 @@ void PgConnection::commit()
     // notification is delivered at commit, never for a rollback).
     QString sql = QStringLiteral("COMMIT");
     if (!written_.isEmpty() && PQtransactionStatus(conn_) == PQTRANS_INTRANS) {
-        sql = QStringLiteral("NOTIFY %1, '%2'; COMMIT")
-                  .arg(QLatin1String(CHANGES_CHANNEL), written_.join(QLatin1Char(',')));
+        sql = QStringLiteral("NOTIFY %1, '%2'; COMMIT").arg(channel_, written_.join(QLatin1Char(',')));
     }
     written_.clear();
     Result result{PQexec(conn_, sql.toUtf8().constData())};
@@ -638,123 +469,17 @@ void PgConnection::rollback() noexcept
 
 void PgConnection::savepoint(const QString& name)
 {
-    exec((QStringLiteral("SAVEPOINT ") + quoted_name(name)).toUtf8().constData());
+    exec((QStringLiteral("SAVEPOINT ") + quoted_identifier(name)).toUtf8().constData());
 }
 
 void PgConnection::release_savepoint(const QString& name)
 {
-    exec((QStringLiteral("RELEASE SAVEPOINT ") + quoted_name(name)).toUtf8().constData());
+    exec((QStringLiteral("RELEASE SAVEPOINT ") + quoted_identifier(name)).toUtf8().constData());
 }
 
 void PgConnection::rollback_to_savepoint(const QString& name)
 {
-    exec((QStringLiteral("ROLLBACK TO SAVEPOINT ") + quoted_name(name)).toUtf8().constData());
-}
-
-QStringList PgConnection::table_names()
-{
-    QStringList names;
-    run(QStringLiteral("SELECT relname FROM pg_class WHERE relnamespace = current_schema()::regnamespace "
-                       "AND relkind IN ('r', 'p') AND relname <> 'storage_meta' ORDER BY relname"),
-        {}, [&](const RowSource& row) { names << row.text(0); });
-    return names;
-}
-
-std::vector<TableColumn> PgConnection::table_columns(const QString& table)
-{
-    static const QRegularExpression cast(QStringLiteral("::[a-z ]+$"));
-    std::vector<TableColumn> columns;
-    run(QStringLiteral(
-            "SELECT a.attname, format_type(a.atttypid, a.atttypmod), a.attnotnull, "
-            "pg_get_expr(d.adbin, d.adrelid), "
-            "COALESCE((SELECT k.ord FROM pg_index i, unnest(i.indkey::int2[]) WITH ORDINALITY AS k(attnum, ord) "
-            "WHERE i.indrelid = a.attrelid AND i.indisprimary AND k.attnum = a.attnum), 0) "
-            "FROM pg_attribute a LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
-            "WHERE a.attrelid = to_regclass(?) AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum"),
-        {quoted_name(table)}, [&](const RowSource& row) {
-            TableColumn column;
-            column.name = row.text(0);
-            const QString type = row.text(1);
-            column.type = type == QLatin1String("bigint") || type == QLatin1String("integer")
-                              ? QStringLiteral("INTEGER")
-                          : type == QLatin1String("double precision") ? QStringLiteral("REAL")
-                                                                      : type.toUpper();
-            column.not_null = row.integer(2) != 0;
-            if (!row.is_null(3)) {
-                QString value = row.text(3);
-                value.remove(cast);
-                column.default_value = value;
-            }
-            column.primary_key = static_cast<int>(row.integer(4));
-            columns.push_back(column);
-        });
-    return columns;
-}
-
-std::vector<ForeignKeyColumn> PgConnection::foreign_keys(const QString& table)
-{
-    std::vector<ForeignKeyColumn> keys;
-    run(QStringLiteral("SELECT a.attname, f.relname, af.attname "
-                       "FROM pg_constraint c, LATERAL unnest(c.conkey, c.confkey) AS k(col, fcol), "
-                       "pg_class f, pg_attribute a, pg_attribute af "
-                       "WHERE c.conrelid = to_regclass(?) AND c.contype = 'f' AND f.oid = c.confrelid "
-                       "AND a.attrelid = c.conrelid AND a.attnum = k.col "
-                       "AND af.attrelid = c.confrelid AND af.attnum = k.fcol ORDER BY c.conname"),
-        {quoted_name(table)}, [&](const RowSource& row) {
-            keys.push_back({row.text(0), row.text(1), row.text(2)});
-        });
-    return keys;
-}
-
-std::vector<QStringList> PgConnection::unique_keys(const QString& table)
-{
-    std::vector<QStringList> keys;
-    qint64 current = -1;
-    run(QStringLiteral("SELECT i.indexrelid::bigint, a.attname "
-                       "FROM pg_index i, LATERAL unnest(i.indkey::int2[]) WITH ORDINALITY AS k(attnum, ord), "
-                       "pg_attribute a "
-                       "WHERE i.indrelid = to_regclass(?) AND i.indisunique AND NOT i.indisprimary "
-                       "AND a.attrelid = i.indrelid AND a.attnum = k.attnum ORDER BY i.indexrelid, k.ord"),
-        {quoted_name(table)}, [&](const RowSource& row) {
-            if (row.integer(0) != current) {
-                current = row.integer(0);
-                keys.emplace_back();
-            }
-            keys.back() << row.text(1);
-        });
-    return keys;
-}
-
-std::vector<SchemaObject> PgConnection::schema_objects()
-{
-    std::vector<SchemaObject> objects;
-    run(QStringLiteral("SELECT CASE relkind WHEN 'v' THEN 'view' ELSE 'table' END, relname, relname, '' FROM pg_class "
-                       "WHERE relnamespace = current_schema()::regnamespace AND relkind IN ('r', 'p', 'v') "
-                       "AND relname <> 'storage_meta' "
-                       "UNION ALL SELECT 'index', indexname, tablename, indexdef FROM pg_indexes "
-                       "WHERE schemaname = current_schema() AND tablename <> 'storage_meta' "
-                       "UNION ALL SELECT 'trigger', t.tgname, c.relname, pg_get_triggerdef(t.oid) FROM pg_trigger t "
-                       "JOIN pg_class c ON c.oid = t.tgrelid "
-                       "WHERE NOT t.tgisinternal AND c.relnamespace = current_schema()::regnamespace ORDER BY 1, 2"),
-        {}, [&](const RowSource& row) {
-            objects.push_back({row.text(0), row.text(1), row.text(2), row.text(3)});
-        });
-    return objects;
-}
-
-int PgConnection::schema_form()
-{
-    qint64 form = 0;
-    run(QStringLiteral("SELECT value FROM storage_meta WHERE key = 'form'"), {},
-        [&](const RowSource& row) { form = row.integer(0); });
-    return static_cast<int>(form);
-}
-
-void PgConnection::set_schema_form(int form)
-{
-    run(QStringLiteral("INSERT INTO storage_meta (key, value) VALUES ('form', ?) "
-                       "ON CONFLICT (key) DO UPDATE SET value = excluded.value"),
-        {form}, {});
+    exec((QStringLiteral("ROLLBACK TO SAVEPOINT ") + quoted_identifier(name)).toUtf8().constData());
 }
 
 void PgConnection::note_notifications()
@@ -791,14 +516,6 @@ QStringList PgConnection::take_tables_changed_elsewhere()
     others_tables_.clear();
     others_tables_unknown_ = false;
     return tables;
-}
-
-qint64 PgConnection::schema_version()
-{
-    qint64 version = 0;
-    run(QStringLiteral("SELECT COALESCE((SELECT value FROM storage_meta WHERE key = 'migration'), 0)"), {},
-        [&](const RowSource& row) { version = row.integer(0); });
-    return version;
 }
 
 void PgConnection::copy_into_file(const QString& /*path*/)

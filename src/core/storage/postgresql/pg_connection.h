@@ -73,6 +73,8 @@ private:
     Prepared& prepare(const QString& sql, const Params& params);
     std::vector<QString> run_prepared(Prepared& prepared, const QString& sql, const Params& params,
                                       const std::function<void(const RowSource&)>& on_row);
+    pg_result* execute_cancellable(const Prepared& prepared, const char* const* values, const int* lengths,
+                                   const int* formats);
     void exec(const char* sql);
     [[noreturn]] void fail(pg_result* result, const QString& what);
     void note_notifications();
@@ -80,6 +82,7 @@ private:
     void note_written(const std::vector<QString>& tables);
 
     QString uri_;
+    QString channel_;  // of the change notifications, quoted
     pg_conn* conn_ = nullptr;
     std::unordered_map<std::string, Prepared> statements_;
     std::unordered_map<QString, bool> id_columns_;  // tables whose rows have an id

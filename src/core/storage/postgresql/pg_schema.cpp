@@ -10,8 +10,8 @@ namespace {
 
 const std::string& first_migration()
 {
-    static const std::string sql = std::string(pg_time_functions_sql()) + pg_other_functions_sql()
-                                   + pg_tables_sql() + pg_triggers_sql();
+    static const std::string sql =
+        std::string(pg_time_functions_sql()) + pg_other_functions_sql() + pg_tables_sql() + pg_triggers_sql();
     return sql;
 }
 

@@ -245,23 +245,24 @@ PgStatement translate_for_server(const QString& sql)
                 continue;
             }
         }
-        if (word_at(sql, i, QLatin1String("CURRENT_TIMESTAMP"))) {
-            text += QLatin1String("tarvo_now()");
-            i += 17;
-            continue;
-        }
-        // The server reads date('…') of one literal or parameter as a cast to its own date type,
-        // fixed when the statement is prepared; the schema's tarvo_date reads as SQLite's date().
-        if (word_at(sql, i, QLatin1String("date")) && (i == 0 || sql[i - 1] != QLatin1Char('.'))) {
+        // SQLite's date() of one text: the server would read date('…') as a cast to its date
+        // type, before it looks for a function of that name.
+        if (word_at(sql, i, QLatin1String("date")) && (i == 0 || sql[i - 1] != QLatin1Char('.'))
+            && !text.trimmed().endsWith(QLatin1String("FUNCTION"), Qt::CaseInsensitive)) {
             int j = i + 4;
             while (j < sql.size() && sql[j].isSpace()) {
                 ++j;
             }
             if (j < sql.size() && sql[j] == QLatin1Char('(')) {
-                text += QLatin1String("tarvo_date");
-                i += 4;
+                text += QLatin1String("tarvo_date(");
+                i = j + 1;
                 continue;
             }
+        }
+        if (word_at(sql, i, QLatin1String("CURRENT_TIMESTAMP"))) {
+            text += QLatin1String("tarvo_now()");
+            i += 17;
+            continue;
         }
         text += c;
         ++i;
@@ -306,6 +307,13 @@ PgStatement translate_for_server(const QString& sql)
         out.writes = false;
     }
     return out;
+}
+
+QString quoted_identifier(const QString& name)
+{
+    QString escaped = name;
+    escaped.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + escaped + QLatin1Char('"');
 }
 
 std::vector<QString> split_script(const QString& script)

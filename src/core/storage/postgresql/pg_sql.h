@@ -3,7 +3,7 @@
 // differently is rewritten here, outside literals and quoted names: `?` and `?N` parameters
 // become `$N`, SQLite's null-safe `a IS b` the server's
 // `IS NOT DISTINCT FROM`, `x GLOB 'pattern'` SIMILAR TO,
-// SQLite's planner hint `CROSS JOIN … ON` a plain join, CURRENT_TIMESTAMP the program's UTC
+// SQLite's planner hint `CROSS JOIN … ON` a plain join, `date(…)` the schema's tarvo_date(…), CURRENT_TIMESTAMP the program's UTC
 // text of the moment (the functions of the server's schema answer the rest).
 
 #include <QString>
@@ -22,6 +22,9 @@ struct PgStatement {
 };
 
 PgStatement translate_for_server(const QString& sql);
+
+// A name the server reads as it is written ("…", quotes doubled).
+QString quoted_identifier(const QString& name);
 
 // Splits a script into its statements (at semicolons outside literals, quoted names, comments
 // and dollar-quoted bodies).
