@@ -53,8 +53,9 @@ protected:
 
     static std::string shown(const QVariant& v)
     {
-        return v.isValid() ? QStringLiteral("%1 (%2)").arg(v.toString(), QString::fromLatin1(v.typeName())).toStdString()
-                           : std::string("NULL");
+        return v.isValid()
+                   ? QStringLiteral("%1 (%2)").arg(v.toString(), QString::fromLatin1(v.typeName())).toStdString()
+                   : std::string("NULL");
     }
 
 private:
@@ -64,12 +65,30 @@ private:
 };
 
 const char* const MOMENTS[] = {
-    "2024-01-15",          "2024-01-15 10:20:30",  "2024-01-15T10:20:30", "2024-02-29 23:59:59",
-    "2023-02-29",          "2024-02-30",           "2023-02-31 23:59:59", "2024-01-01 24:00:00",
-    "2024-01-15 10:20",    "2024-01-15 10:20:30.5", "2024-01-01 10:00:00.9999", "2024-01-15 10:00+02:00",
-    "2024-01-15T10:00:00Z", "2460000.5",           "10:00",               "0999-12-31 23:59:59",
-    "2024-13-01",          "2024-01-32",           "2024-01-01 25:00:00", "2024-1-15",
-    " 2024-01-15",         "abc",                  "",                    "-0044-03-15",
+    "2024-01-15",
+    "2024-01-15 10:20:30",
+    "2024-01-15T10:20:30",
+    "2024-02-29 23:59:59",
+    "2023-02-29",
+    "2024-02-30",
+    "2023-02-31 23:59:59",
+    "2024-01-01 24:00:00",
+    "2024-01-15 10:20",
+    "2024-01-15 10:20:30.5",
+    "2024-01-01 10:00:00.9999",
+    "2024-01-15 10:00+02:00",
+    "2024-01-15T10:00:00Z",
+    "2460000.5",
+    "10:00",
+    "0999-12-31 23:59:59",
+    "2024-13-01",
+    "2024-01-32",
+    "2024-01-01 25:00:00",
+    "2024-1-15",
+    " 2024-01-15",
+    "abc",
+    "",
+    "-0044-03-15",
 };
 
 }  // namespace
@@ -122,11 +141,12 @@ TEST_F(BothEngines, DatesAndTimesReadAsSqliteReadsThem)
                               {QStringLiteral("m:") + QString::fromUtf8(moment), QString::fromUtf8(moment)});
         }
     }
-    const QString columns = QStringLiteral(
-        "SELECT group_concat(key || '=' || COALESCE(printf('%.6f', julianday(value)), '-') || '/' || "
-        "COALESCE(date(value), '-') || '/' || COALESCE(datetime(value, '+1 day'), '-'), ';') "
-        "FROM (SELECT key, value FROM settings WHERE key LIKE 'm:%' ORDER BY key) s");
-    EXPECT_EQ(single(server(), columns, {}).toString().toStdString(), single(file(), columns, {}).toString().toStdString());
+    const QString columns =
+        QStringLiteral("SELECT group_concat(key || '=' || COALESCE(printf('%.6f', julianday(value)), '-') || '/' || "
+                       "COALESCE(date(value), '-') || '/' || COALESCE(datetime(value, '+1 day'), '-'), ';') "
+                       "FROM (SELECT key, value FROM settings WHERE key LIKE 'm:%' ORDER BY key) s");
+    EXPECT_EQ(single(server(), columns, {}).toString().toStdString(),
+              single(file(), columns, {}).toString().toStdString());
 }
 
 TEST_F(BothEngines, NowIsTheMomentInUtcAsSqliteTakesIt)
@@ -210,7 +230,43 @@ TEST_F(BothEngines, TextAndAggregateFunctionsGiveSqlitesResults)
         const QString sql = QString::fromUtf8(c.sql);
         const QVariant expected = single(file(), sql, c.params);
         const QVariant answered = single(server(), sql, c.params);
-        EXPECT_TRUE(same(expected, answered)) << c.sql << ": SQLite " << shown(expected) << ", server " << shown(answered);
+        EXPECT_TRUE(same(expected, answered))
+            << c.sql << ": SQLite " << shown(expected) << ", server " << shown(answered);
+    }
+}
+
+TEST_F(BothEngines, TriggersKeepThePairsMomentsAsSqlitesDo)
+{
+    // Each step, then the table of pairs as it stands, on both engines.
+    const char* const steps[] = {
+        "INSERT INTO documents (doc_type, doc_no, date, wh_to) VALUES ('ENTRY', 'UL-1', '2024-01-10 08:00:00', 1)",
+        "INSERT INTO doc_lines (doc_id, item_id, qty, unit_price) VALUES (1, 1, 10, 2), (1, 2, 4, 3)",
+        "INSERT INTO stock_layers (item_id, wh_id, qty_in, unit_cost, date_in, source_doc_id, source_line_id) VALUES "
+        "(1, 1, 10, 2, '2024-01-10 08:00:00', 1, 1), (2, 1, 4, 3, '2024-01-10T08:00:00', 1, 2), "
+        "(1, 1, 5, 2.5, '2023-12-01 00:00:00', NULL, NULL), (3, 1, 1, 1, 'unreadable', NULL, NULL)",
+        "INSERT INTO documents (doc_type, doc_no, date, wh_from) VALUES ('EXIT', 'IZ-1', '2024-02-01 09:30:00', 1)",
+        "INSERT INTO doc_lines (doc_id, item_id, qty) VALUES (2, 1, 3), (2, 2, 1)",
+        "INSERT INTO stock_consumptions (layer_id, line_id, qty) VALUES (3, 3, 3), (2, 4, 1), (NULL, 4, 0.5)",
+        "UPDATE stock_layers SET qty_out = 3 WHERE id = 3",
+        "DELETE FROM stock_consumptions WHERE layer_id = 2",
+        "DELETE FROM stock_layers WHERE id = 2",
+        "UPDATE stock_layers SET date_in = '2024-03-01 00:00:00' WHERE id = 1",
+        "UPDATE stock_layers SET wh_id = 1, item_id = 3 WHERE id = 4",
+        "INSERT INTO documents (doc_type, doc_no, date, wh_to) VALUES ('ENTRY', 'UL-2', '2024-03-05 10:00:00', 1)",
+        "DELETE FROM stock_consumptions",
+        "DELETE FROM stock_layers WHERE id = 3",
+        "INSERT INTO documents (doc_type, doc_no, date, wh_to) VALUES ('ENTRY', 'UL-3', '2024-03-06 10:00:00', 1)",
+    };
+    const QString pairs = QStringLiteral(
+        "SELECT group_concat(item_id || '/' || wh_id || '/' || COALESCE(printf('%.6f', receipt_jd), '-') || '/' || "
+        "COALESCE(printf('%.6f', issue_jd), '-') || '/' || stale, ' ') "
+        "FROM (SELECT * FROM stock_pair_moves ORDER BY item_id, wh_id) p");
+    for (const char* step : steps) {
+        file().execute_query(QString::fromUtf8(step));
+        server().execute_query(QString::fromUtf8(step));
+        EXPECT_EQ(single(server(), pairs, {}).toString().toStdString(),
+                  single(file(), pairs, {}).toString().toStdString())
+            << step;
     }
 }
 
@@ -261,17 +317,19 @@ protected:
         const QString schema = db.execute_query(QStringLiteral("SELECT current_schema()")).front().value(0).toString();
         db.storage().run_script(pg_roles_sql(schema));
         // The test's user acts in each role; memberships are shared by every test on the cluster.
-        db.storage().run_script(QStringLiteral(
-            "DO $member$ BEGIN IF NOT pg_has_role(current_user, 'tarvo_admin', 'MEMBER') THEN "
-            "GRANT tarvo_admin TO CURRENT_USER; END IF; "
-            "EXCEPTION WHEN unique_violation THEN NULL; END $member$"));
+        db.storage().run_script(
+            QStringLiteral("DO $member$ BEGIN IF NOT pg_has_role(current_user, 'tarvo_admin', 'MEMBER') THEN "
+                           "GRANT tarvo_admin TO CURRENT_USER; END IF; "
+                           "EXCEPTION WHEN unique_violation THEN NULL; END $member$"));
         db.execute_query(QStringLiteral("INSERT INTO warehouses (code, name) VALUES ('W1', 'Glavni')"));
-        db.execute_query(QStringLiteral("INSERT INTO items (code, name, type, uom) VALUES ('A', 'Vijak', 'MAT', 'kom')"));
+        db.execute_query(
+            QStringLiteral("INSERT INTO items (code, name, type, uom) VALUES ('A', 'Vijak', 'MAT', 'kom')"));
         db.execute_query(QStringLiteral("INSERT INTO documents (doc_type, doc_no, date, wh_to) "
                                         "VALUES ('ENTRY', 'UL-1', '2024-01-02 10:00:00', 1)"));
         db.execute_query(QStringLiteral("INSERT INTO inventory_counts (doc_no, wh_id, date_start) "
                                         "VALUES ('POP-1', 1, '2024-01-03 10:00:00')"));
-        db.execute_query(QStringLiteral("INSERT INTO inventory_lines (count_id, item_id, system_qty) VALUES (1, 1, 5)"));
+        db.execute_query(
+            QStringLiteral("INSERT INTO inventory_lines (count_id, item_id, system_qty) VALUES (1, 1, 5)"));
         db.execute_query(QStringLiteral("INSERT INTO users (username, password_hash) VALUES ('pera', 'x')"));
     }
 
@@ -312,20 +370,24 @@ TEST_F(ServerRoles, EachRoleMayDoWhatItIsGivenAndIsRefusedTheRest)
         bool allowed;
     } cases[] = {
         {"tarvo_reader", "SELECT COUNT(*) FROM documents JOIN users ON 1 = 1", true},
-        {"tarvo_reader", "INSERT INTO settings (key, value) VALUES ('lang', 'sr') ON CONFLICT (key) DO UPDATE "
-                         "SET value = excluded.value",
+        {"tarvo_reader",
+         "INSERT INTO settings (key, value) VALUES ('lang', 'sr') ON CONFLICT (key) DO UPDATE "
+         "SET value = excluded.value",
          true},
-        {"tarvo_reader", "INSERT INTO change_log (at, who, kind, what, prev_hash, hash) "
-                         "VALUES (CURRENT_TIMESTAMP, current_user, 'X', 'x', '', '')",
+        {"tarvo_reader",
+         "INSERT INTO change_log (at, who, kind, what, prev_hash, hash) "
+         "VALUES (CURRENT_TIMESTAMP, current_user, 'X', 'x', '', '')",
          true},
-        {"tarvo_reader", "INSERT INTO documents (doc_type, doc_no, date) VALUES ('ENTRY', 'UL-R', '2024-01-05')", false},
+        {"tarvo_reader", "INSERT INTO documents (doc_type, doc_no, date) VALUES ('ENTRY', 'UL-R', '2024-01-05')",
+         false},
         {"tarvo_reader", "UPDATE inventory_lines SET counted_qty = 4 WHERE id = 1", false},
         {"tarvo_reader", "INSERT INTO stock_pair_moves (item_id, wh_id) VALUES (1, 1)", false},
-        {"tarvo_poster", "INSERT INTO documents (doc_type, doc_no, date, wh_to) VALUES ('ENTRY', 'UL-P', '2024-01-05', 1)",
-         true},
+        {"tarvo_poster",
+         "INSERT INTO documents (doc_type, doc_no, date, wh_to) VALUES ('ENTRY', 'UL-P', '2024-01-05', 1)", true},
         {"tarvo_poster", "INSERT INTO doc_lines (doc_id, item_id, qty, unit_price) VALUES (1, 1, 5, 2)", true},
-        {"tarvo_poster", "INSERT INTO stock_layers (item_id, wh_id, qty_in, unit_cost, date_in, source_doc_id, "
-                         "source_line_id) VALUES (1, 1, 5, 2, '2024-01-02 10:00:00', 1, 1)",
+        {"tarvo_poster",
+         "INSERT INTO stock_layers (item_id, wh_id, qty_in, unit_cost, date_in, source_doc_id, "
+         "source_line_id) VALUES (1, 1, 5, 2, '2024-01-02 10:00:00', 1, 1)",
          true},
         {"tarvo_poster", "INSERT INTO stock_consumptions (layer_id, line_id, qty) VALUES (1, 1, 1)", true},
         {"tarvo_poster", "UPDATE stock_layers SET qty_out = 1 WHERE id = 1", true},
@@ -333,16 +395,19 @@ TEST_F(ServerRoles, EachRoleMayDoWhatItIsGivenAndIsRefusedTheRest)
         {"tarvo_poster", "DELETE FROM documents WHERE doc_no = 'UL-P'", false},
         {"tarvo_poster", "INSERT INTO items (code, name, type, uom) VALUES ('P', 'P', 'MAT', 'kom')", false},
         {"tarvo_poster", "UPDATE inventory_lines SET counted_qty = 4 WHERE id = 1", false},
-        {"tarvo_counter", "UPDATE inventory_lines SET counted_qty = 4, variance_qty = -1, variance_value = -2 "
-                          "WHERE id = 1",
+        {"tarvo_counter",
+         "UPDATE inventory_lines SET counted_qty = 4, variance_qty = -1, variance_value = -2 "
+         "WHERE id = 1",
          true},
-        {"tarvo_counter", "INSERT INTO inventory_lines (count_id, item_id, lot, system_qty, counted_qty, variance_qty, "
-                          "variance_value) VALUES (1, 1, 'L1', 0, 3, 3, 0)",
+        {"tarvo_counter",
+         "INSERT INTO inventory_lines (count_id, item_id, lot, system_qty, counted_qty, variance_qty, "
+         "variance_value) VALUES (1, 1, 'L1', 0, 3, 3, 0)",
          true},
         {"tarvo_counter", "UPDATE inventory_lines SET system_qty = 9 WHERE id = 1", false},
         {"tarvo_counter", "UPDATE inventory_counts SET status = 'CLOSED' WHERE id = 1", false},
         {"tarvo_counter", "DELETE FROM inventory_lines WHERE id = 1", false},
-        {"tarvo_counter", "INSERT INTO documents (doc_type, doc_no, date) VALUES ('ENTRY', 'UL-C', '2024-01-05')", false},
+        {"tarvo_counter", "INSERT INTO documents (doc_type, doc_no, date) VALUES ('ENTRY', 'UL-C', '2024-01-05')",
+         false},
         {"tarvo_manager", "UPDATE inventory_counts SET status = 'CLOSED', date_close = CURRENT_TIMESTAMP WHERE id = 1",
          true},
         {"tarvo_manager", "INSERT INTO partners (code, name) VALUES ('K1', 'Kupac')", true},
