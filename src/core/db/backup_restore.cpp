@@ -276,8 +276,7 @@ QDateTime created_time(const QFileInfo& info)
 
 }  // namespace
 
-BackupRestoreManager::BackupRestoreManager(const QString& db_path, Database* connection,
-                                           const QString& backup_dir)
+BackupRestoreManager::BackupRestoreManager(const QString& db_path, Database* connection, const QString& backup_dir)
     : db_path_(is_server_location(db_path) ? db_path : QFileInfo(db_path).absoluteFilePath()),
       backup_dir_(backup_dir.isEmpty() ? backup_folder_of(db_path) : QFileInfo(backup_dir).absoluteFilePath()),
       connection_(connection)
