@@ -23,8 +23,7 @@ const std::vector<CliCommand>& all_commands()
     static const std::vector<CliCommand> commands = [] {
         std::vector<CliCommand> list;
         for (auto group : {maintenance_commands, exchange_commands, posting_commands, document_commands,
-                           printing_commands, report_commands, history_commands, count_commands,
-                           server_commands}) {
+                           printing_commands, report_commands, history_commands, count_commands, server_commands}) {
             for (CliCommand& command : group()) {
                 list.push_back(std::move(command));
             }
@@ -102,6 +101,11 @@ const CliCommand* find_command(QStringList& words)
 
 }  // namespace
 
+QString failure_message(const tarvo::Error& error, tarvo::Right right)
+{
+    return tarvo::refuses_right(error) ? tarvo::refusal_words(right) : error.message();
+}
+
 void print_out(const QString& text)
 {
     write_to(stdout, text);
@@ -169,7 +173,7 @@ int run_cli(QStringList words)
         return usage_error(error.message(), command_usage(*command));
     } catch (const tarvo::Error& error) {
         // Failed operations of the command and of the core alike: the message, exit 1.
-        print_err(error.message());
+        print_err(failure_message(error, command->right));
         return 1;
     }
 }

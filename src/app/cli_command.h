@@ -5,6 +5,7 @@
 
 #include "cli_args.h"
 #include "core/base/error.h"
+#include "core/base/rights.h"
 
 #include <QString>
 #include <vector>
@@ -31,7 +32,14 @@ struct CliCommand {
     QString details;   // shown by --help under the synopsis; may be empty
     std::vector<CliOption> options;
     int (*run)(const CliContext& context) = nullptr;  // returns the exit status
+    // What the command does that a server may refuse its user; such a refusal is printed in
+    // these words instead of the server's.
+    tarvo::Right right = tarvo::Right::Read;
 };
+
+// A failure's message as the command prints it; a right the server refused its user reads as
+// that right's refusal instead of the server's words.
+QString failure_message(const tarvo::Error& error, tarvo::Right right);
 
 // Lines on standard output and standard error, UTF-8, each ended by a line break.
 void print_out(const QString& text);

@@ -200,7 +200,7 @@ int run_count_delete(const CliContext& context)
     try {
         delete_count(*db, count.id);
     } catch (const DatabaseError& error) {
-        throw CliFailure(QStringLiteral("Greška pri brisanju: ") + error.message());
+        throw CliFailure(QStringLiteral("Greška pri brisanju: ") + failure_message(error, Right::ManageCounts));
     }
     print_out(QStringLiteral("Popis %1 je obrisan!").arg(count.doc_no));
     return 0;
@@ -254,20 +254,23 @@ std::vector<CliCommand> count_commands()
           {QStringLiteral("date")},
           {QStringLiteral("blind"), false},
           {QStringLiteral("empty"), false}},
-         run_count_new},
+         run_count_new,
+         Right::ManageCounts},
         {QStringLiteral("count set"),
          QStringLiteral("NO --line ITEM,QTY[,LOCATION[,LOT]] ..."),
          QStringLiteral("set counted quantities of an open count"),
          QStringLiteral("Sets (does not add) the counted quantity of each place, adding a line for a place that is\n"
                         "not in the count yet. All lines or none."),
          {{QStringLiteral("line"), true, true}},
-         run_count_set},
+         run_count_set,
+         Right::TypeCounts},
         {QStringLiteral("count refresh"),
          QStringLiteral("NO"),
          QStringLiteral("re-read the system quantities of an open count"),
          QString(),
          {},
-         run_count_refresh},
+         run_count_refresh,
+         Right::ManageCounts},
         {QStringLiteral("count close"),
          QStringLiteral("NO [--refresh] [--uncounted-as-zero]"),
          QStringLiteral("post the differences and close a count"),
@@ -275,19 +278,22 @@ std::vector<CliCommand> count_commands()
                         "the lines whose stock moved during the count (item, location, lot, system, now) unless\n"
                         "--refresh, and refuses uncounted lines unless --uncounted-as-zero."),
          {{QStringLiteral("refresh"), false}, {QStringLiteral("uncounted-as-zero"), false}},
-         run_count_close},
+         run_count_close,
+         Right::ManageCounts},
         {QStringLiteral("count unlock"),
          QStringLiteral("NO"),
          QStringLiteral("reopen a closed count"),
          QString(),
          {},
-         run_count_unlock},
+         run_count_unlock,
+         Right::ManageCounts},
         {QStringLiteral("count delete"),
          QStringLiteral("NO"),
          QStringLiteral("delete a count and reverse its correction documents"),
          QString(),
          {},
-         run_count_delete},
+         run_count_delete,
+         Right::ManageCounts},
         {QStringLiteral("count show"),
          QStringLiteral("NO"),
          QStringLiteral("print a count's lines, tab-separated"),

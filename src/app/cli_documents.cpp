@@ -2,6 +2,7 @@
 
 #include "cli_command.h"
 #include "cli_lookup.h"
+#include "core/base/rights.h"
 #include "core/db/database.h"
 #include "core/ledger/document_queries.h"
 #include "core/ledger/reversal.h"
@@ -57,7 +58,8 @@ int run_delete_document(const CliContext& context)
     case DocumentDeletion::Status::Failed:
         break;
     }
-    throw CliFailure(QStringLiteral("Greška pri brisanju: ") + deletion.message);
+    throw CliFailure(QStringLiteral("Greška pri brisanju: ")
+                     + refusal_text(deletion.kind, deletion.message, Right::DeleteDocuments));
 }
 
 }  // namespace
@@ -71,6 +73,7 @@ std::vector<CliCommand> document_commands()
          QStringLiteral("Deletes the document with this number, its lines and its stock effect in one transaction;\n"
                         "refused (nothing changes) when stock it created has been used since."),
          {},
-         run_delete_document},
+         run_delete_document,
+         Right::DeleteDocuments},
     };
 }

@@ -56,7 +56,7 @@ int run_import(const CliContext& context)
     try {
         result = ExcelImportExport(*db).import_from_excel(table, path, update_existing);
     } catch (const Error& error) {
-        throw CliFailure(QStringLiteral("Greška pri uvozu:\n") + error.message());
+        throw CliFailure(QStringLiteral("Greška pri uvozu:\n") + failure_message(error, import_right(table)));
     }
     QString summary = import_summary(result);
     if (summary.endsWith(QLatin1Char('\n'))) {

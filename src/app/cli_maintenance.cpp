@@ -96,7 +96,8 @@ int run_restore(const CliContext& context)
     try {
         manager.restore_backup(backup);
     } catch (const DatabaseError& error) {
-        throw CliFailure(QStringLiteral("Greška pri učitavanju backup-a:\n") + error.message());
+        throw CliFailure(QStringLiteral("Greška pri učitavanju backup-a:\n")
+                         + failure_message(error, Right::Administer));
     }
     if (!manager.last_pre_restore_path().isEmpty()) {
         print_out(manager.last_pre_restore_path());
@@ -153,7 +154,8 @@ std::vector<CliCommand> maintenance_commands()
                         "the database file's path. When anything fails, the database stays as it was.")
              .arg(BACKUP_FOLDER_NAME, PRE_RESTORE_FILE_PREFIX),
          {},
-         run_restore},
+         run_restore,
+         Right::Administer},
         {QStringLiteral("demo"),
          QString(),
          QStringLiteral("fill an empty database with sample data"),
@@ -161,6 +163,7 @@ std::vector<CliCommand> maintenance_commands()
                         "exits and transfers, and two counts, through the same postings the forms use. Refuses a\n"
                         "database that already holds data (exit 1)."),
          {},
-         run_demo},
+         run_demo,
+         Right::Administer},
     };
 }

@@ -2,7 +2,7 @@
 // checked as the form's editors would limit them, then the shared form checks run, then the
 // same core posting the dialogs call writes the document in one transaction.
 
-#include "core/base/failure_words.h"
+#include "core/base/rights.h"
 #include "cli_command.h"
 #include "cli_lookup.h"
 #include "core/base/config.h"
@@ -130,7 +130,7 @@ int post_and_report(Database& db, const CliArgs& args, Request& request, Post po
     } catch (const DocumentNumberTakenError& error) {
         throw CliFailure(error.message());
     } catch (const DatabaseError& error) {
-        throw CliFailure(QStringLiteral("Greška pri čuvanju: ") + failure_words(error));
+        throw CliFailure(QStringLiteral("Greška pri čuvanju: ") + refusal_text(error, Right::Post));
     }
     print_out(posted.doc_no);
     return 0;
@@ -259,7 +259,7 @@ std::vector<CliCommand> posting_commands()
              "currency (default USD), lot, expiry date YYYY-MM-DD. Without --location the stock lies\n"
              "without a location.\n")
              + HEAD_DETAILS.arg(QStringLiteral("UL")),
-         with_head_options({{QStringLiteral("warehouse")}, {QStringLiteral("location")}}), run_post_entry},
+         with_head_options({{QStringLiteral("warehouse")}, {QStringLiteral("location")}}), run_post_entry, Right::Post},
         {QStringLiteral("post exit"),
          QStringLiteral("--warehouse CODE [--location CODE] [--date YYYY-MM-DD] [--number NO] "
                         "[--new-number-if-taken] [--note TEXT] --line ITEM_CODE,QTY[,LOT] ..."),
@@ -267,7 +267,7 @@ std::vector<CliCommand> posting_commands()
          QStringLiteral("One --line per issued line. Only stock at exactly the given location (or without location\n"
                         "when none is given) and with exactly the given lot (or without lot) is taken.\n")
              + HEAD_DETAILS.arg(QStringLiteral("IZ")),
-         with_head_options({{QStringLiteral("warehouse")}, {QStringLiteral("location")}}), run_post_exit},
+         with_head_options({{QStringLiteral("warehouse")}, {QStringLiteral("location")}}), run_post_exit, Right::Post},
         {QStringLiteral("post transfer"),
          QStringLiteral("--from-warehouse CODE [--from-location CODE] --to-warehouse CODE [--to-location CODE] "
                         "[--date YYYY-MM-DD] [--number NO] [--new-number-if-taken] [--note TEXT] "
@@ -279,6 +279,6 @@ std::vector<CliCommand> posting_commands()
                             {QStringLiteral("from-location")},
                             {QStringLiteral("to-warehouse")},
                             {QStringLiteral("to-location")}}),
-         run_post_transfer},
+         run_post_transfer, Right::Post},
     };
 }

@@ -168,6 +168,7 @@ TEST(AutoBackupRule, OnUnlessSwitchedOff)
 // until it is a day old; taken with 14 old ones present, the oldest goes and the user's stay.
 TEST(AutoBackupRun, TakesWhenDueAndPrunes)
 {
+    TARVO_SQLITE_ONLY();
     TempDatabase t;
     t.add_warehouse("W1");
     const QString backups = t.file("backups");
@@ -203,6 +204,7 @@ TEST(AutoBackupRun, TakesWhenDueAndPrunes)
 // Another connection in the middle of a write: the copy still completes, with what is committed.
 TEST(AutoBackupRun, CopiesTheCommittedStateBesideAWriter)
 {
+    TARVO_SQLITE_ONLY();
     TempDatabase t;
     t.add_warehouse("W1");
     sqlite3* writer = nullptr;
@@ -246,4 +248,26 @@ TEST(AutoBackupRun, FailuresAndCancel)
     EXPECT_TRUE(result.path.isEmpty());
     EXPECT_TRUE(result.error.isEmpty());
     EXPECT_EQ(names_in(backups).size(), 16);
+}
+
+// A server's automatic backup is a file of the program with the server's content; a cancelled
+// one leaves nothing behind.
+TEST(AutoBackupRun, AServerIsCopiedIntoAFileOfTheProgram)
+{
+    if (!testing_on_server()) {
+        GTEST_SKIP() << "no test server (TARVO_TEST_SERVER)";
+    }
+    TempDatabase t;
+    t.add_warehouse("W1");
+    const std::atomic<bool> cancel{true};
+    const tarvo::AutoBackupResult cancelled = run_auto_backup(t.path(), t.file("cancelled"), &cancel);
+    EXPECT_TRUE(cancelled.path.isEmpty());
+    EXPECT_TRUE(cancelled.error.isEmpty()) << cancelled.error.toStdString();
+    EXPECT_TRUE(names_in(t.file("cancelled")).isEmpty()) << names_in(t.file("cancelled")).join(", ").toStdString();
+
+    const tarvo::AutoBackupResult taken = run_auto_backup(t.path(), t.file("backups"));
+    EXPECT_TRUE(taken.error.isEmpty()) << taken.error.toStdString();
+    EXPECT_TRUE(QFileInfo(taken.path).fileName().startsWith(tarvo::auto_backup_file_prefix(t.path())));
+    EXPECT_EQ(warehouse_codes_in(taken.path), QStringList{"W1"});
+    EXPECT_EQ(names_in(t.file("backups")), QStringList{QFileInfo(taken.path).fileName()});
 }

@@ -4,7 +4,9 @@
 #include "core/db/auto_backup.h"
 #include "core/db/backup_restore.h"
 #include "core/db/leftovers.h"
+#include "core/storage/storage_connection.h"
 #include "damaged_files.h"
+#include "content_dump.h"
 #include "temp_database.h"
 
 #include <QCoreApplication>
@@ -85,6 +87,7 @@ QStringList warehouse_codes(tarvo::Database& db)
 
 TEST(BackupRestore, BackupIsACheckedCopyKeepingTimesAndPermissions)
 {
+    TARVO_SQLITE_ONLY();
     TempDatabase t;
     t.add_warehouse("W1");
     QFile::setPermissions(t.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
@@ -115,6 +118,7 @@ TEST(BackupRestore, BackupIsACheckedCopyKeepingTimesAndPermissions)
 
 TEST(BackupRestore, BackupFailures)
 {
+    TARVO_SQLITE_ONLY();
     TempDatabase t;
     BackupRestoreManager manager(t.path(), &t.db());
 
@@ -146,6 +150,7 @@ TEST(BackupRestore, BackupFailures)
 // and keeps one pre-restore copy of the replaced file, which the list does not show.
 TEST(BackupRestore, RestoreBringsTheBackupBack)
 {
+    TARVO_SQLITE_ONLY();
     TempDatabase t;
     t.add_warehouse("W1");
     BackupRestoreManager manager(t.path(), &t.db());
@@ -174,6 +179,7 @@ TEST(BackupRestore, RestoreBringsTheBackupBack)
 // the file as it was, the connection open on it. Devices and pipes are never read.
 TEST(BackupRestore, RefusedRestoresChangeNothing)
 {
+    TARVO_SQLITE_ONLY();
     TempDatabase t;
     t.add_warehouse("W1");
     BackupRestoreManager manager(t.path(), &t.db());
@@ -232,6 +238,7 @@ TEST(BackupRestore, RefusedRestoresChangeNothing)
 // columns the program indexes) is put back out again after the copy: the old content returns.
 TEST(BackupRestore, UnusableRestoreGivesTheOldContentBack)
 {
+    TARVO_SQLITE_ONLY();
     TempDatabase t;
     t.add_warehouse("W1");
     BackupRestoreManager manager(t.path(), &t.db());
@@ -260,6 +267,7 @@ TEST(BackupRestore, UnusableRestoreGivesTheOldContentBack)
 // the next seconds stay as they are, and the new copies get names of their own.
 TEST(BackupRestore, CopiesOfOneSecondReplaceNoEarlierCopy)
 {
+    TARVO_SQLITE_ONLY();
     TempDatabase t;
     t.add_warehouse("W1");
     BackupRestoreManager manager(t.path(), &t.db());
@@ -292,6 +300,7 @@ TEST(BackupRestore, CopiesOfOneSecondReplaceNoEarlierCopy)
 
 TEST(BackupRestore, ListShowsOnlyBackupsNewestFirst)
 {
+    TARVO_SQLITE_ONLY();
     TempDatabase t;
     BackupRestoreManager manager(t.path());
     const QString dir = manager.backup_dir();
@@ -335,6 +344,7 @@ QString journal_mode(tarvo::Database& db)
 // and the live file is left in the program's own journal mode.
 TEST(BackupRestore, RestoreRefusesDamagedOrForeignFilesAndKeepsTheJournalMode)
 {
+    TARVO_SQLITE_ONLY();
     TempDatabase t;
     t.add_warehouse("LIVE");
     tarvo::BackupRestoreManager manager(t.path(), &t.db());
@@ -380,6 +390,7 @@ TEST(BackupRestore, RestoreRefusesDamagedOrForeignFilesAndKeepsTheJournalMode)
 // lists and restores only its own.
 TEST(BackupRestore, EachDatabaseFileHasItsOwnBackups)
 {
+    TARVO_SQLITE_ONLY();
     TempDatabase t;
     const QString other_path = t.file("stock.db");
     tarvo::Database other(other_path);
@@ -405,6 +416,7 @@ TEST(BackupRestore, EachDatabaseFileHasItsOwnBackups)
 // gone. Fresh partial copies, other databases' copies and live processes' folders stay.
 TEST(BackupRestore, LeftoversOfInterruptedCopiesAreRemoved)
 {
+    TARVO_SQLITE_ONLY();
     TempDatabase t;
     const QString dir = QDir(t.dir_path()).filePath(tarvo::BACKUP_FOLDER_NAME);
     ASSERT_TRUE(QDir().mkpath(dir));
@@ -444,4 +456,52 @@ TEST(BackupRestore, LeftoversOfInterruptedCopiesAreRemoved)
     EXPECT_FALSE(QFileInfo::exists(dead));
     EXPECT_TRUE(QFileInfo::exists(alive));
     QDir(alive).removeRecursively();
+}
+
+// A server database's backup is a file of the program with the server's content; restoring one
+// into the server brings that content back, after the server's own was written aside.
+TEST(BackupRestore, AServerIsBackedUpIntoAFileAndRestoredFromOne)
+{
+    if (!testing_on_server()) {
+        GTEST_SKIP() << "no test server (TARVO_TEST_SERVER)";
+    }
+    TempDatabase t;
+    t.add_warehouse("W1", "Prvo");
+    t.add_layer(t.add_item("A"), t.db().execute_query("SELECT id FROM warehouses").front().integer("id"), QVariant(),
+                QVariant(), 5, 2.5);
+    BackupRestoreManager manager(t.path(), &t.db(), t.file("backups"));
+    qint64 last_done = -1;
+    qint64 last_total = -2;
+    const QString path = manager.create_backup(QString(), [&](qint64 done, qint64 total) {
+        last_done = done;
+        last_total = total;
+    });
+    EXPECT_EQ(last_done, last_total);
+    EXPECT_TRUE(QFileInfo(path).fileName().startsWith(tarvo::backup_file_prefix(t.path()))) << path.toStdString();
+    EXPECT_EQ(manager.list_backups().size(), 1u);
+    const auto rows = [](const QString& location, const char* table) {
+        const auto storage = tarvo::open_storage(location, tarvo::StorageAccess::ReadOnly);
+        return table_rows(*storage, table);
+    };
+    for (const char* table : {"warehouses", "items", "stock_layers", "stock_pair_moves"}) {
+        EXPECT_EQ(rows(path, table), rows(t.path(), table)) << table;
+    }
+
+    t.add_warehouse("W2", "Drugo");
+    // What is not a backup of the program is refused before anything changes.
+    const QString text_file = t.file("notes.db");
+    write_file(text_file, "plain text, not a database file at all, long enough to have a header\n");
+    EXPECT_EQ(failure_of([&] { manager.restore_backup(text_file); }),
+              "Restore failed: Izabrana datoteka nije baza ovog programa");
+    EXPECT_EQ(warehouse_codes(t.db()), (QStringList{"W1", "W2"}));
+
+    const qint64 log_before = t.db().execute_query("SELECT COUNT(*) AS n FROM change_log").front().integer("n");
+    ASSERT_TRUE(manager.restore_backup(path));
+    t.db().forget_statements();
+    EXPECT_EQ(warehouse_codes(t.db()), QStringList{"W1"});
+    EXPECT_EQ(rows(t.path(), "stock_layers"), rows(path, "stock_layers"));
+    // The restored log goes on from the backup's, saying that it was restored.
+    EXPECT_EQ(t.db().execute_query("SELECT COUNT(*) AS n FROM change_log").front().integer("n"), log_before + 1);
+    tarvo::Database aside(manager.last_pre_restore_path());
+    EXPECT_EQ(warehouse_codes(aside), (QStringList{"W1", "W2"}));
 }

@@ -40,6 +40,7 @@ QStringList warehouse_codes(tarvo::Database& db)
 
 TEST(BackupDialog, LayoutAndInitialState)
 {
+    TARVO_SQLITE_ONLY();
     TempDatabase t;
     BackupDialog dialog(t.db());
     EXPECT_EQ(dialog.windowTitle(), "Backup i Restore");
@@ -117,6 +118,7 @@ TEST(BackupDialog, SettingsLoadAndSave)
 // window's language.
 TEST(BackupDialog, LastAutomaticBackup)
 {
+    TARVO_SQLITE_ONLY();
     TempDatabase t;
     const QString backups = QDir(t.dir_path()).filePath("backups");
     QDir().mkpath(backups);
@@ -150,6 +152,7 @@ TEST(BackupDialog, LastAutomaticBackup)
 
 TEST(BackupDialog, ManualBackup)
 {
+    TARVO_SQLITE_ONLY();
     TempDatabase t;
     ScriptedPrompts prompts;
     t.add_warehouse("W1");
@@ -194,6 +197,7 @@ TEST(BackupDialog, FailedBackupNamesTheDatabaseFile)
 // data back on the program's connection and closes the dialog as accepted.
 TEST(BackupDialog, Restore)
 {
+    TARVO_SQLITE_ONLY();
     TempDatabase t;
     ScriptedPrompts prompts;
     t.add_warehouse("W1");

@@ -1,6 +1,7 @@
 // The new count dialog and the count line dialog, filled and saved as a user would.
 
 #include "core/db/database.h"
+#include "core/base/rights.h"
 #include "core/counts/inventory_count.h"
 #include "qt_printers.h"
 #include "scripted_prompts.h"
@@ -348,13 +349,19 @@ TEST_F(Dialogs, RefusalsAreWordedByTheirKind)
         // The program raises nothing in triggers of its own: a trigger's refusal came from elsewhere.
         {"a trigger's refusal", [&] { t.db().execute_query("UPDATE inventory_counts SET status = 'OPEN'"); },
          "Podaci nisu ispravni."},
+        // As a server refuses a user's role, without its words.
+        {"a right refused",
+         [&] {
+             throw DatabaseError("permission denied for table inventory_counts", tarvo::ErrorKind::Permission, "42501");
+         },
+         "Nemate pravo da upravljate popisima"},
     };
     for (const Case& c : cases) {
         try {
             c.fail();
             ADD_FAILURE() << c.what << ": nothing failed";
         } catch (const DatabaseError& error) {
-            EXPECT_EQ(count_failure_text(error, l10n), c.expected) << c.what;
+            EXPECT_EQ(count_failure_text(error, tarvo::Right::ManageCounts, l10n), c.expected) << c.what;
         }
     }
 }

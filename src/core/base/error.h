@@ -23,6 +23,7 @@ enum class ErrorKind {
     Permission,   // the operating system or the server denies access
     NotFound,     // the file or the database cannot be opened or does not exist
     Io,           // reading or writing the disk failed
+    Unreachable,  // the database server cannot be reached, or the connection to it broke
     Interrupted,  // the work was cancelled before it ended
     Engine,       // anything else the engine reports (a malformed statement, for one)
 };

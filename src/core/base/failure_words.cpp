@@ -22,6 +22,8 @@ const char* words_key(ErrorKind kind)
         return "failure_permission";
     case ErrorKind::Io:
         return "failure_io";
+    case ErrorKind::Unreachable:
+        return "failure_unreachable";
     default:
         return nullptr;
     }

@@ -29,5 +29,6 @@ const TextRows& exchange_text_rows();     // the refusals of a spreadsheet impor
 const TextRows& history_text_rows();      // stock card, stock at a date, change log
 const TextRows& keyboard_text_rows();     // form lines, scans, the count's scan field, the help page
 const TextRows& server_text_rows();       // a database on a server: connecting, making it ready, moving data in
+const TextRows& rights_text_rows();       // what a server role may not do
 
 }  // namespace tarvo

@@ -319,9 +319,10 @@ namespace {
 TextTable column(const char* TextRow::*language)
 {
     TextTable table;
-    for (const TextRows* rows : {&common_text_rows(), &shell_text_rows(), &documents_text_rows(), &counts_text_rows(),
-                                 &master_data_text_rows(), &reports_text_rows(), &exchange_text_rows(),
-                                 &history_text_rows(), &keyboard_text_rows(), &server_text_rows()}) {
+    for (const TextRows* rows :
+         {&common_text_rows(), &shell_text_rows(), &documents_text_rows(), &counts_text_rows(),
+          &master_data_text_rows(), &reports_text_rows(), &exchange_text_rows(), &history_text_rows(),
+          &keyboard_text_rows(), &server_text_rows(), &rights_text_rows()}) {
         for (const TextRow& row : *rows) {
             table.emplace_back(row.key, row.*language);
         }

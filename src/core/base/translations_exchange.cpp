@@ -129,6 +129,14 @@ const TextRows& exchange_text_rows()
          "Der Datenträger konnte nicht gelesen oder beschrieben werden. Nichts wurde gespeichert; prüfen Sie den "
          "Datenträger und versuchen Sie es erneut.",
          "无法读取或写入磁盘。未保存任何内容；请检查磁盘后重试。"},
+        {"failure_unreachable",
+         "Veza sa serverom baze podataka nije uspela. Ništa nije sačuvano; proverite mrežu i pokušajte ponovo.",
+         "The connection to the database server failed. Nothing was saved; check the network and try again.",
+         "Falló la conexión con el servidor de la base de datos. No se guardó nada; revise la red e inténtelo de "
+         "nuevo.",
+         "Die Verbindung zum Datenbankserver ist fehlgeschlagen. Nichts wurde gespeichert; prüfen Sie das Netzwerk "
+         "und versuchen Sie es erneut.",
+         "与数据库服务器的连接失败。未保存任何内容；请检查网络后重试。"},
     };
     return rows;
 }

@@ -276,9 +276,10 @@ QDateTime created_time(const QFileInfo& info)
 
 }  // namespace
 
-BackupRestoreManager::BackupRestoreManager(const QString& db_path, Database* connection)
+BackupRestoreManager::BackupRestoreManager(const QString& db_path, Database* connection, const QString& backup_dir)
     : db_path_(is_server_location(db_path) ? db_path : QFileInfo(db_path).absoluteFilePath()),
-      backup_dir_(backup_folder_of(db_path)), connection_(connection)
+      backup_dir_(backup_dir.isEmpty() ? backup_folder_of(db_path) : QFileInfo(backup_dir).absoluteFilePath()),
+      connection_(connection)
 {
     QDir().mkpath(backup_dir_);  // a failure shows when a backup is made
     remove_partial_copies(backup_dir_, db_path_);

@@ -41,13 +41,18 @@ public:
     // when given, is the program's own open connection to that file: no backup is taken while
     // it holds an open transaction, and a restore closes it before the copy and reopens it
     // after.
-    explicit BackupRestoreManager(const QString& db_path = DB_PATH(), Database* connection = nullptr);
+    // The backups go to `backup_dir` when given, else to the folder "backups" beside the file (a
+    // server database's beside DB_PATH()).
+    explicit BackupRestoreManager(const QString& db_path = DB_PATH(), Database* connection = nullptr,
+                                  const QString& backup_dir = QString());
 
     const QString& db_path() const { return db_path_; }
     const QString& backup_dir() const { return backup_dir_; }
 
     // Copies the database file (times and permission bits kept) to target, or to a new
-    // backup file when target is empty, and checks the copy by opening it as a database.
+    // backup file when target is empty, and checks the copy by opening it as a database. A server
+    // database's content is written row by row into a new file of the program's format (progress
+    // in rows).
     // Returns the path written. Throws DatabaseError "Backup failed: <reason>".
     QString create_backup(const QString& target = QString(), const CopyProgress& progress = {});
 
@@ -58,6 +63,8 @@ public:
     // every page is written through the program's own connection by SQLite's online backup,
     // under its write lock, waiting the usual busy time for another writer. All or nothing:
     // when anything fails, the database is as it was.
+    // Into a server database the file's content is copied row by row, in one transaction under
+    // the server's write lock, after the server's content was written aside into a file.
     // Returns true. Throws DatabaseError "Restore failed: <reason>".
     bool restore_backup(const QString& backup_path, const CopyProgress& progress = {});
 

@@ -78,6 +78,13 @@ void DataChanges::check_others()
     }
 }
 
+void DataChanges::watch_others()
+{
+    constexpr int FILE_INTERVAL_MS = 1000;
+    constexpr int SERVER_INTERVAL_MS = 250;
+    watch_others(db_.storage().engine() == StorageEngine::PostgreSql ? SERVER_INTERVAL_MS : FILE_INTERVAL_MS);
+}
+
 void DataChanges::watch_others(int interval_ms)
 {
     if (timer_ == nullptr) {

@@ -58,7 +58,10 @@ public:
     void check_others();
     // Keeps looking every interval while the event loop runs (the window does; the command line
     // does not need it).
-    void watch_others(int interval_ms = 1000);
+    void watch_others(int interval_ms);
+    // At the engine's pace: a file is asked each second; a server's notifications are only
+    // read, so they are looked at four times a second (others' changes show within a second).
+    void watch_others();
 
     // While a hold lives, announcements are gathered and made once when the last hold ends: a
     // bulk operation that commits many times reloads each view once.

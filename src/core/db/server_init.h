@@ -33,7 +33,6 @@ QString check_server_connection(const QString& location);
 // transaction of `to`, so a refusal, a failure or a cancel leave it as it was. Returns the rows
 // moved. Throws DatabaseError (ErrorKind::RuleRefused, in l10n's words, for a target with data).
 qint64 move_into_empty_database(Database& from, Database& to, const RowProgress& progress = {},
-                                const CopyCancelled& cancelled = {},
-                                const Localization& l10n = serbian_localization());
+                                const CopyCancelled& cancelled = {}, const Localization& l10n = serbian_localization());
 
 }  // namespace tarvo

@@ -105,6 +105,20 @@ const QStringList& excel_tables()
     return EXCEL_TABLES;
 }
 
+Right import_right(const QString& table)
+{
+    if (table == QLatin1String("documents") || table == QLatin1String("doc_lines")) {
+        return Right::Post;
+    }
+    if (table == QLatin1String("inventory_counts")) {
+        return Right::ManageCounts;
+    }
+    if (table == QLatin1String("inventory_lines")) {
+        return Right::TypeCounts;
+    }
+    return Right::MasterData;
+}
+
 const SpreadsheetSupport& spreadsheet_support()
 {
     static const SpreadsheetSupport support = [] {
@@ -418,8 +432,9 @@ ImportResult ExcelImportExport::import_from_excel(const QString& table, const QS
                 db_.release_savepoint(row_savepoint);
                 ++result.added;
             } catch (const DatabaseError& e) {
-                // A refused row undoes only itself; a lost transaction ends the import.
-                if (!db_.is_open() || !db_.storage().in_transaction()) {
+                // A refused row undoes only itself; a lost transaction ends the import, and so
+                // does a right the server refuses, which no other row would have either.
+                if (!db_.is_open() || !db_.storage().in_transaction() || e.kind() == ErrorKind::Permission) {
                     throw;
                 }
                 db_.rollback_to_savepoint(row_savepoint);

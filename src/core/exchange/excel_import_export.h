@@ -6,6 +6,7 @@
 // the table; no text from a sheet becomes part of a statement.
 
 #include "core/base/localization.h"
+#include "core/base/rights.h"
 #include "core/db/row.h"
 
 #include <QStringList>
@@ -17,6 +18,9 @@ class Database;
 
 // The tables offered for export and import, in the order of the picker.
 const QStringList& excel_tables();
+// What importing into `table` writes, as the right a server may refuse: master data, documents,
+// counts or their counted lines.
+Right import_right(const QString& table);
 
 // Whether workbooks can be read and written in this installation, settled once.
 struct SpreadsheetSupport {

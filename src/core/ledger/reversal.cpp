@@ -25,8 +25,9 @@ void append(std::vector<CostChange>& all, const std::vector<CostChange>& more)
 DocumentDeletion run_deletion(Database& db, qint64 doc_id, const QString& doc_type, bool keep)
 {
     DocumentDeletion deletion;
-    TransactionGuard transaction(db);
     try {
+        // Inside the try: a server that refuses this user any write refuses the begin already.
+        TransactionGuard transaction(db);
         const Rows documents =
             db.execute_query(QStringLiteral("SELECT id, source_count_id FROM documents WHERE id = ?"), {doc_id});
         if (documents.empty()) {
@@ -53,14 +54,15 @@ DocumentDeletion run_deletion(Database& db, qint64 doc_id, const QString& doc_ty
             if (!result.ok) {
                 deletion.refused = result.stock_used_later;
                 throw DatabaseError(
-                    QStringLiteral("Failed to reverse related %1 document: %2").arg(type, result.message));
+                    QStringLiteral("Failed to reverse related %1 document: %2").arg(type, result.message), result.kind);
             }
             append(deletion.cost_changes, result.cost_changes);
         }
         const ReversalResult result = reverse_document(db, doc_id);
         if (!result.ok) {
             deletion.refused = result.stock_used_later;
-            throw DatabaseError(QStringLiteral("Failed to reverse %1 document: %2").arg(doc_type, result.message));
+            throw DatabaseError(QStringLiteral("Failed to reverse %1 document: %2").arg(doc_type, result.message),
+                                result.kind);
         }
         append(deletion.cost_changes, result.cost_changes);
         if (keep) {
@@ -103,6 +105,7 @@ ReversalResult reverse_document(Database& db, qint64 doc_id)
         result.stock_used_later = true;
     } catch (const DatabaseError& error) {
         result.message = QStringLiteral("Error reversing document: ") + error.message();
+        result.kind = error.kind();
     }
     return result;
 }

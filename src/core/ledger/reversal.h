@@ -18,7 +18,8 @@ struct ReversalResult {
     // Refused because later documents used the stock and nothing else covers them, or because
     // stock an earlier version wrote cannot be given back exactly.
     bool stock_used_later = false;
-    std::vector<CostChange> cost_changes;  // later documents whose value changed
+    ErrorKind kind = ErrorKind::RuleRefused;  // of the failure, when not ok
+    std::vector<CostChange> cost_changes;     // later documents whose value changed
 };
 
 // Reverses one document inside the caller's transaction; it never begins, commits or rolls

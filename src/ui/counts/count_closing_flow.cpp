@@ -6,6 +6,7 @@
 #include "core/counts/count_closing.h"
 #include "core/db/database.h"
 #include "core/ledger/master_data.h"
+#include "core/base/rights.h"
 #include "ui/counts/count_failure_text.h"
 #include "ui/widgets/prompts.h"
 
@@ -85,9 +86,9 @@ void CountClosingFlow::correct(qint64 count_id, const std::vector<tarvo::Counted
             result = tarvo::post_count_correction(db_, count_id, refresh);
         } catch (const tarvo::DatabaseError& error) {
             tarvo::console_line(QStringLiteral("Error creating correction: ") + error.message());
-            prompts::critical(
-                window_, l10n_.get(QStringLiteral("error")),
-                l10n_.get(QStringLiteral("count_error_correction")).arg(count_failure_text(error, l10n_)));
+            prompts::critical(window_, l10n_.get(QStringLiteral("error")),
+                              l10n_.get(QStringLiteral("count_error_correction"))
+                                  .arg(count_failure_text(error, tarvo::Right::ManageCounts, l10n_)));
             return;
         }
         if (result.outcome != tarvo::CountCorrectionResult::Outcome::Outdated) {
@@ -140,9 +141,9 @@ void CountClosingFlow::close(qint64 count_id, const std::vector<tarvo::CountedLi
                     closing = tarvo::close_count(db_, count_id, lines, options);
                 } catch (const tarvo::DatabaseError& error) {
                     tarvo::console_line(QStringLiteral("Error closing count: ") + error.message());
-                    prompts::critical(
-                        window_, l10n_.get(QStringLiteral("error")),
-                        l10n_.get(QStringLiteral("count_error_correction")).arg(count_failure_text(error, l10n_)));
+                    prompts::critical(window_, l10n_.get(QStringLiteral("error")),
+                                      l10n_.get(QStringLiteral("count_error_correction"))
+                                          .arg(count_failure_text(error, tarvo::Right::ManageCounts, l10n_)));
                     return;  // nothing was posted; the count stays open as it was
                 }
             }
@@ -184,7 +185,8 @@ void CountClosingFlow::close(qint64 count_id, const std::vector<tarvo::CountedLi
     } catch (const tarvo::DatabaseError& error) {
         tarvo::console_line(QStringLiteral("Error closing count: ") + error.message());
         prompts::critical(window_, l10n_.get(QStringLiteral("error")),
-                          l10n_.get(QStringLiteral("count_error_finalizing")).arg(count_failure_text(error, l10n_)));
+                          l10n_.get(QStringLiteral("count_error_finalizing"))
+                              .arg(count_failure_text(error, tarvo::Right::ManageCounts, l10n_)));
     }
 }
 

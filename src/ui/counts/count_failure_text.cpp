@@ -1,10 +1,10 @@
 #include "ui/counts/count_failure_text.h"
 
-#include "core/base/failure_words.h"
+#include "core/base/rights.h"
 #include "core/base/localization.h"
 #include "core/storage/storage_error.h"
 
-QString count_failure_text(const tarvo::DatabaseError& error, const tarvo::Localization& l10n)
+QString count_failure_text(const tarvo::DatabaseError& error, tarvo::Right right, const tarvo::Localization& l10n)
 {
     switch (error.kind()) {
     case tarvo::ErrorKind::Unique:
@@ -14,7 +14,8 @@ QString count_failure_text(const tarvo::DatabaseError& error, const tarvo::Local
     case tarvo::ErrorKind::Check:
         return l10n.get(QStringLiteral("count_data_invalid"));
     default:
-        // A busy or full database, a read-only file: worded with what to do.
-        return tarvo::failure_words(error, l10n);
+        // A busy or full database, a read-only file: worded with what to do; a right the
+        // server refuses this user, as that right.
+        return tarvo::refusal_text(error, right, l10n);
     }
 }

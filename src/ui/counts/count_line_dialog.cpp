@@ -1,11 +1,11 @@
 #include "ui/counts/count_line_dialog.h"
 
-#include "core/base/failure_words.h"
 #include "core/base/console.h"
 #include "core/db/database.h"
 #include "core/base/formatting.h"
 #include "core/counts/inventory_count.h"
 #include "core/ledger/pick_lists.h"
+#include "core/base/rights.h"
 #include "ui/counts/count_failure_text.h"
 #include "ui/widgets/form_enter.h"
 #include "ui/widgets/prompts.h"
@@ -96,7 +96,7 @@ void CountLineDialog::load_items()
         item_combo_->clear();
         prompts::warning(this, l10n_.get(QStringLiteral("error")),
                          l10n_.get(QStringLiteral("error_loading")) + QStringLiteral(": ")
-                             + tarvo::failure_words(error, l10n_));
+                             + tarvo::refusal_text(error, tarvo::Right::Read, l10n_));
     }
 }
 
@@ -175,7 +175,8 @@ void CountLineDialog::load_line()
         update_system_qty();
     } catch (const tarvo::DatabaseError& error) {
         prompts::warning(this, l10n_.get(QStringLiteral("error")),
-                         l10n_.get(QStringLiteral("error_loading")) + QStringLiteral(": ") + error.message());
+                         l10n_.get(QStringLiteral("error_loading")) + QStringLiteral(": ")
+                             + tarvo::refusal_text(error, tarvo::Right::Read, l10n_));
     }
 }
 
@@ -193,8 +194,10 @@ void CountLineDialog::add_line()
         saved = tarvo::save_count_line(
             db_, {count_id_, line_id_, *item_id, chosen_id(location_combo_), lot_edit_->text().trimmed(), counted});
     } catch (const tarvo::DatabaseError& error) {
+        // A counter types the quantities of listed places and of places the count lacked.
         prompts::critical(this, l10n_.get(QStringLiteral("error")),
-                          l10n_.get(QStringLiteral("error")) + QStringLiteral(": ") + count_failure_text(error, l10n_));
+                          l10n_.get(QStringLiteral("error")) + QStringLiteral(": ")
+                              + count_failure_text(error, tarvo::Right::TypeCounts, l10n_));
         return;
     }
     switch (saved.outcome) {

@@ -1,10 +1,10 @@
 #include "ui/counts/inventory_count_dialog.h"
 
-#include "core/base/failure_words.h"
 #include "core/db/database.h"
 #include "core/counts/inventory_count.h"
 #include "core/ledger/master_data.h"
 #include "core/base/localization.h"
+#include "core/base/rights.h"
 #include "ui/counts/count_failure_text.h"
 #include "ui/widgets/date_field.h"
 #include "ui/widgets/form_enter.h"
@@ -73,7 +73,7 @@ void InventoryCountDialog::load_warehouses()
         warehouse_combo_->clear();
         prompts::warning(this, l10n_.get(QStringLiteral("error")),
                          l10n_.get(QStringLiteral("error_loading")) + QStringLiteral(": ")
-                             + tarvo::failure_words(error, l10n_));
+                             + tarvo::refusal_text(error, tarvo::Right::Read, l10n_));
     }
 }
 
@@ -94,7 +94,7 @@ void InventoryCountDialog::create_count()
                               + l10n_.get(QStringLiteral("count_number_exists")).arg(taken.doc_no()));
         return;
     } catch (const tarvo::DatabaseError& error) {
-        const QString reason = count_failure_text(error, l10n_);
+        const QString reason = count_failure_text(error, tarvo::Right::ManageCounts, l10n_);
         prompts::critical(this, l10n_.get(QStringLiteral("error")),
                           l10n_.get(QStringLiteral("error")) + QStringLiteral(": ") + reason);
         return;

@@ -4,6 +4,7 @@
 #include "ui/counts/inventory_count_widget.h"
 
 #include "core/base/formatting.h"
+#include "core/base/rights.h"
 #include "core/counts/count_scan.h"
 #include "core/db/database.h"
 #include "ui/counts/count_line_tools.h"
@@ -28,7 +29,9 @@ void InventoryCountWidget::scan_into_count(const QString& text)
     try {
         result = tarvo::count_scan(db_, {*current_count_id_, text, lines_->tools()->label_quantity(), hint});
     } catch (const tarvo::DatabaseError& error) {
-        refuse(QStringLiteral("kb_unknown_code"), error.message());
+        // A failed write is no unknown code: the note says why the scan did not count.
+        QApplication::beep();
+        status_note::show(this, tarvo::refusal_text(error, tarvo::Right::TypeCounts, l10n_));
         return;
     }
     switch (result.outcome) {

@@ -1,7 +1,7 @@
 #include "ui/counts/inventory_count_widget.h"
 
 #include "core/base/console.h"
-#include "core/base/failure_words.h"
+#include "core/base/rights.h"
 #include "core/counts/count_correction.h"
 #include "core/db/database.h"
 #include "ui/counts/count_action_bar.h"
@@ -245,7 +245,8 @@ void InventoryCountWidget::load_count_lines()
     } catch (const tarvo::DatabaseError& error) {
         lines_->clear();
         prompts::warning(this, l10n_.get(QStringLiteral("error")),
-                         l10n_.get(QStringLiteral("error_loading")) + QStringLiteral(": ") + error.message());
+                         l10n_.get(QStringLiteral("error_loading")) + QStringLiteral(": ")
+                             + tarvo::refusal_text(error, tarvo::Right::Read, l10n_));
     }
     lines_->apply_filter();
     lines_->show_totals(true);
@@ -278,7 +279,8 @@ void InventoryCountWidget::save_counted_qty_from_table(int row, qint64 line_id)
         refresh_details_if_shown();
     } catch (const tarvo::DatabaseError& error) {
         prompts::warning(this, l10n_.get(QStringLiteral("error")),
-                         l10n_.get(QStringLiteral("count_error_saving_qty")).arg(tarvo::failure_words(error, l10n_)));
+                         l10n_.get(QStringLiteral("count_error_saving_qty"))
+                             .arg(tarvo::refusal_text(error, tarvo::Right::TypeCounts, l10n_)));
     }
 }
 
@@ -307,7 +309,7 @@ void InventoryCountWidget::edit_count_line(qint64 line_id)
     } catch (const tarvo::DatabaseError& error) {
         prompts::warning(this, l10n_.get(QStringLiteral("error")),
                          l10n_.get(QStringLiteral("error_loading")) + QStringLiteral(": ")
-                             + tarvo::failure_words(error, l10n_));
+                             + tarvo::refusal_text(error, tarvo::Right::Read, l10n_));
         return;
     }
     CountLineDialog dialog(db_, l10n_, *count_id, line_id, this);
@@ -329,7 +331,7 @@ void InventoryCountWidget::delete_count_line(qint64 line_id)
     } catch (const tarvo::DatabaseError& error) {
         prompts::warning(this, l10n_.get(QStringLiteral("error")),
                          l10n_.get(QStringLiteral("error_deleting")) + QStringLiteral(": ")
-                             + count_failure_text(error, l10n_));
+                             + count_failure_text(error, tarvo::Right::ManageCounts, l10n_));
         return;
     }
     prompts::information(this, l10n_.get(QStringLiteral("success")), l10n_.get(QStringLiteral("count_line_deleted")));
@@ -354,7 +356,8 @@ void InventoryCountWidget::calculate_variances()
         }
     } catch (const tarvo::DatabaseError& error) {
         prompts::warning(this, l10n_.get(QStringLiteral("error")),
-                         l10n_.get(QStringLiteral("count_error_calculating")).arg(error.message()));
+                         l10n_.get(QStringLiteral("count_error_calculating"))
+                             .arg(tarvo::refusal_text(error, tarvo::Right::TypeCounts, l10n_)));
         return;
     }
     refresh_details_if_shown();
@@ -376,7 +379,8 @@ void InventoryCountWidget::refresh_all_system_qty()
         changed = tarvo::refresh_count_lines(db_, *count_id, line_ids);
     } catch (const tarvo::DatabaseError& error) {
         prompts::warning(this, l10n_.get(QStringLiteral("error")),
-                         l10n_.get(QStringLiteral("count_error_refreshing")).arg(count_failure_text(error, l10n_)));
+                         l10n_.get(QStringLiteral("count_error_refreshing"))
+                             .arg(count_failure_text(error, tarvo::Right::ManageCounts, l10n_)));
         return;
     }
     load_count_lines();
@@ -440,7 +444,8 @@ void InventoryCountWidget::unlock_count()
         load_counts();
     } catch (const tarvo::DatabaseError& error) {
         prompts::critical(this, l10n_.get(QStringLiteral("error")),
-                          l10n_.get(QStringLiteral("count_error_unlocking")).arg(tarvo::failure_words(error, l10n_)));
+                          l10n_.get(QStringLiteral("count_error_unlocking"))
+                              .arg(tarvo::refusal_text(error, tarvo::Right::ManageCounts, l10n_)));
     }
 }
 
@@ -487,7 +492,7 @@ void InventoryCountWidget::delete_count()
     } catch (const tarvo::DatabaseError& error) {
         prompts::critical(this, l10n_.get(QStringLiteral("error")),
                           l10n_.get(QStringLiteral("error_deleting")) + QStringLiteral(": ")
-                              + count_failure_text(error, l10n_));
+                              + count_failure_text(error, tarvo::Right::ManageCounts, l10n_));
     }
 }
 

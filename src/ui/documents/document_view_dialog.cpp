@@ -1,6 +1,7 @@
 #include "ui/documents/document_view_dialog.h"
 
 #include "core/audit/logged_document.h"
+#include "core/base/rights.h"
 #include "core/db/database.h"
 #include "core/base/formatting.h"
 #include "core/ledger/document_queries.h"
@@ -186,6 +187,7 @@ void DocumentViewDialog::load_document()
         lines_table_->resizeColumnsToContents();
     } catch (const tarvo::DatabaseError& error) {
         prompts::warning(this, l10n_.get(QStringLiteral("error")),
-                         l10n_.get(QStringLiteral("error_loading")) + QStringLiteral(": ") + error.message());
+                         l10n_.get(QStringLiteral("error_loading")) + QStringLiteral(": ")
+                             + tarvo::refusal_text(error, tarvo::Right::Read, l10n_));
     }
 }

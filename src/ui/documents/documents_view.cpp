@@ -1,5 +1,5 @@
 #include "ui/documents/documents_view.h"
-#include "core/base/failure_words.h"
+#include "core/base/rights.h"
 
 #include "core/base/console.h"
 #include "core/db/database.h"
@@ -293,7 +293,8 @@ void DocumentsView::load_all_documents()
         search_pacer_->read_took(took.elapsed());
     } catch (const tarvo::DatabaseError& error) {
         prompts::warning(this, l10n_.get(QStringLiteral("error")),
-                         l10n_.get(QStringLiteral("error_loading")) + QStringLiteral(": ") + error.message());
+                         l10n_.get(QStringLiteral("error_loading")) + QStringLiteral(": ")
+                             + tarvo::refusal_text(error, tarvo::Right::Read, l10n_));
         return;
     }
     // Sized from the rows on screen only, so a long list stays quick to load; long warehouse
@@ -444,9 +445,12 @@ void DocumentsView::delete_document(qint64 doc_id, const QString& doc_type)
     // What the deletion would do, worked out and rolled back: a refusal is said at once, and
     // the question names the later documents whose cost would change.
     const tarvo::DocumentDeletion preview = tarvo::preview_document_deletion(db_, doc_id, doc_type);
-    if (preview.status == tarvo::DocumentDeletion::Status::Failed && preview.refused) {
-        prompts::warning(this, l10n_.get(QStringLiteral("error")),
-                         l10n_.get(QStringLiteral("error_deleting")) + QStringLiteral(": ") + preview.message);
+    if (preview.status == tarvo::DocumentDeletion::Status::Failed
+        && (preview.refused || preview.kind == tarvo::ErrorKind::Permission)) {
+        prompts::warning(
+            this, l10n_.get(QStringLiteral("error")),
+            l10n_.get(QStringLiteral("error_deleting")) + QStringLiteral(": ")
+                + tarvo::refusal_text(preview.kind, preview.message, tarvo::Right::DeleteDocuments, l10n_));
         return;
     }
     QString question = l10n_.get(QStringLiteral("delete_document_question"))
@@ -477,7 +481,7 @@ void DocumentsView::delete_document(qint64 doc_id, const QString& doc_type)
     case tarvo::DocumentDeletion::Status::Failed:
         prompts::warning(this, l10n_.get(QStringLiteral("error")),
                          l10n_.get(QStringLiteral("error_deleting")) + QStringLiteral(": ")
-                             + tarvo::failure_words(result.kind, result.message, l10n_));
+                             + tarvo::refusal_text(result.kind, result.message, tarvo::Right::DeleteDocuments, l10n_));
         return;
     case tarvo::DocumentDeletion::Status::Deleted:
         break;

@@ -1,6 +1,6 @@
 #include "ui/documents/posting_head.h"
 
-#include "core/base/failure_words.h"
+#include "core/base/rights.h"
 #include "core/base/localization.h"
 #include "core/db/database.h"
 #include "core/ledger/document_numbers.h"
@@ -101,7 +101,7 @@ bool post_document(QDialog* form, tarvo::Database& db, const tarvo::Localization
                           l10n.get(QStringLiteral("error_saving")) + QStringLiteral(": ")
                               + (error.kind() == tarvo::ErrorKind::ForeignKey
                                      ? l10n.get(QStringLiteral("doc_refs_gone"))
-                                     : tarvo::failure_words(error, l10n)));
+                                     : tarvo::refusal_text(error, tarvo::Right::Post, l10n)));
         return false;
     }
     // The number says which document it was: the form is gone once this shows.

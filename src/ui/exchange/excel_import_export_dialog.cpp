@@ -1,5 +1,5 @@
 #include "ui/exchange/excel_import_export_dialog.h"
-#include "core/base/failure_words.h"
+#include "core/base/rights.h"
 
 #include "core/base/localization.h"
 #include "core/db/data_changes.h"
@@ -127,7 +127,7 @@ void ExcelImportExportDialog::export_data()
         results_text_->setPlainText(text("xlsx_export_done").arg(written));
         prompts::information(this, text("success"), text("xlsx_exported_to").arg(written));
     } catch (const tarvo::Error& e) {
-        const QString reason = tarvo::failure_words(e, l10n_);
+        const QString reason = tarvo::refusal_text(e, tarvo::Right::Read, l10n_);
         results_text_->setPlainText(text("error") + QStringLiteral(": ") + reason);
         prompts::critical(this, text("error"), text("xlsx_export_error") + QStringLiteral(":\n") + reason);
     }
@@ -164,7 +164,7 @@ void ExcelImportExportDialog::import_data()
             prompts::warning(this, text("xlsx_import_refused_title"), summary);
         }
     } catch (const tarvo::Error& e) {
-        const QString reason = tarvo::failure_words(e, l10n_);
+        const QString reason = tarvo::refusal_text(e, tarvo::import_right(table), l10n_);
         results_text_->setPlainText(text("error") + QStringLiteral(": ") + reason);
         prompts::critical(this, text("error"), text("xlsx_import_error") + QStringLiteral(":\n") + reason);
     }

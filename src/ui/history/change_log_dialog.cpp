@@ -2,6 +2,7 @@
 
 #include "core/audit/logged_document.h"
 #include "core/base/localization.h"
+#include "core/base/rights.h"
 #include "core/db/database.h"
 #include "core/exchange/excel_import_export.h"
 #include "core/formats/pdf_canvas.h"
@@ -118,7 +119,8 @@ void ChangeLogDialog::apply_filters()
         table_->resizeColumnsToContents();
     } catch (const tarvo::DatabaseError& error) {
         prompts::warning(this, l10n_.get(QStringLiteral("error")),
-                         l10n_.get(QStringLiteral("error_loading")) + QStringLiteral(": ") + error.message());
+                         l10n_.get(QStringLiteral("error_loading")) + QStringLiteral(": ")
+                             + tarvo::refusal_text(error, tarvo::Right::Read, l10n_));
     }
 }
 
@@ -192,7 +194,8 @@ void ChangeLogDialog::check_chain()
                          texts.join(QLatin1Char('\n')));
     } catch (const tarvo::DatabaseError& error) {
         prompts::warning(this, l10n_.get(QStringLiteral("error")),
-                         l10n_.get(QStringLiteral("error_loading")) + QStringLiteral(": ") + error.message());
+                         l10n_.get(QStringLiteral("error_loading")) + QStringLiteral(": ")
+                             + tarvo::refusal_text(error, tarvo::Right::Read, l10n_));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "ui/history/stock_card_dialog.h"
 
 #include "core/base/localization.h"
+#include "core/base/rights.h"
 #include "core/db/database.h"
 #include "core/formats/pdf_canvas.h"
 #include "core/history/stock_at_date.h"
@@ -82,7 +83,8 @@ void StockCardDialog::load()
         table_->resizeColumnsToContents();
     } catch (const tarvo::DatabaseError& error) {
         prompts::warning(this, l10n_.get(QStringLiteral("error")),
-                         l10n_.get(QStringLiteral("error_loading")) + QStringLiteral(": ") + error.message());
+                         l10n_.get(QStringLiteral("error_loading")) + QStringLiteral(": ")
+                             + tarvo::refusal_text(error, tarvo::Right::Read, l10n_));
     }
 }
 

@@ -1,6 +1,6 @@
 #include "ui/master_data/item_dialog.h"
 
-#include "core/base/failure_words.h"
+#include "core/base/rights.h"
 #include "core/base/config.h"
 #include "core/db/database.h"
 #include "core/ledger/master_data.h"
@@ -132,8 +132,9 @@ void ItemDialog::load_item()
         max_qty_input_->setValue(item->max_qty);
         packaging_input_->setText(item->standard_packaging);
     } catch (const tarvo::DatabaseError& error) {
-        prompts::warning(this, l10n_.get(QStringLiteral("error")),
-                         l10n_.get(QStringLiteral("md_error_loading")).arg(error.message()));
+        prompts::warning(
+            this, l10n_.get(QStringLiteral("error")),
+            l10n_.get(QStringLiteral("md_error_loading")).arg(tarvo::refusal_text(error, tarvo::Right::Read, l10n_)));
     }
 }
 
@@ -162,7 +163,7 @@ void ItemDialog::save_item()
                           l10n_.get(QStringLiteral("error_saving")) + QStringLiteral(": ")
                               + (error.kind() == tarvo::ErrorKind::Unique
                                      ? l10n_.get(QStringLiteral("md_item_code_taken")).arg(item.code)
-                                     : tarvo::failure_words(error, l10n_)));
+                                     : tarvo::refusal_text(error, tarvo::Right::MasterData, l10n_)));
         return;
     }
     status_note::show(this,

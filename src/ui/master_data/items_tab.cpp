@@ -1,6 +1,7 @@
 #include "ui/master_data/items_tab.h"
 
 #include "core/base/console.h"
+#include "core/base/rights.h"
 #include "core/db/database.h"
 #include "core/base/localization.h"
 #include "core/ledger/master_data.h"
@@ -59,7 +60,8 @@ void ItemsTab::load_items()
         show_records(std::move(records));
     } catch (const tarvo::DatabaseError& error) {
         prompts::warning(this, l10n_.get(QStringLiteral("error")),
-                         l10n_.get(QStringLiteral("md_error_loading_items")).arg(error.message()));
+                         l10n_.get(QStringLiteral("md_error_loading_items"))
+                             .arg(tarvo::refusal_text(error, tarvo::Right::Read, l10n_)));
     }
 }
 

@@ -1,6 +1,6 @@
 #include "ui/master_data/location_dialog.h"
 
-#include "core/base/failure_words.h"
+#include "core/base/rights.h"
 #include "core/db/database.h"
 #include "core/ledger/master_data.h"
 #include "ui/widgets/form_enter.h"
@@ -67,7 +67,7 @@ void LocationDialog::load_warehouses()
         // Without warehouses the form refuses to save.
         prompts::warning(this, l10n_.get(QStringLiteral("error")),
                          l10n_.get(QStringLiteral("error_loading")) + QStringLiteral(": ")
-                             + tarvo::failure_words(error, l10n_));
+                             + tarvo::refusal_text(error, tarvo::Right::Read, l10n_));
     }
 }
 
@@ -89,7 +89,8 @@ void LocationDialog::load_location()
         bin_input_->setText(location->bin);
     } catch (const tarvo::DatabaseError& error) {
         prompts::warning(this, l10n_.get(QStringLiteral("error")),
-                         l10n_.get(QStringLiteral("error_loading")) + QStringLiteral(": ") + error.message());
+                         l10n_.get(QStringLiteral("error_loading")) + QStringLiteral(": ")
+                             + tarvo::refusal_text(error, tarvo::Right::Read, l10n_));
     }
 }
 
@@ -116,7 +117,7 @@ void LocationDialog::save_location()
                           l10n_.get(QStringLiteral("md_error_saving"))
                               .arg(error.kind() == tarvo::ErrorKind::Unique
                                        ? l10n_.get(QStringLiteral("md_location_code_taken")).arg(location.code)
-                                       : tarvo::failure_words(error, l10n_)));
+                                       : tarvo::refusal_text(error, tarvo::Right::MasterData, l10n_)));
         return;
     }
     status_note::show(this, l10n_.get(QStringLiteral("md_location_saved")));

@@ -1,6 +1,6 @@
 #include "ui/master_data/master_data_tab.h"
 
-#include "core/base/failure_words.h"
+#include "core/base/rights.h"
 #include "core/base/localization.h"
 #include "core/db/record_usage.h"
 #include "ui/widgets/prompts.h"
@@ -107,7 +107,8 @@ void MasterDataTab::report_delete_failure(const tarvo::DatabaseError& error)
         return;
     }
     prompts::warning(this, l10n_.get(QStringLiteral("error")),
-                     l10n_.get(QStringLiteral("md_error_deleting")).arg(tarvo::failure_words(error, l10n_)));
+                     l10n_.get(QStringLiteral("md_error_deleting"))
+                         .arg(tarvo::refusal_text(error, tarvo::Right::MasterData, l10n_)));
 }
 
 QPushButton* MasterDataTab::add_header_button(const QString& key, const std::function<void()>& action, bool danger,

@@ -1,6 +1,6 @@
 #include "ui/master_data/warehouse_dialog.h"
 
-#include "core/base/failure_words.h"
+#include "core/base/rights.h"
 #include "core/db/database.h"
 #include "core/ledger/master_data.h"
 #include "ui/widgets/form_enter.h"
@@ -63,7 +63,8 @@ void WarehouseDialog::load_warehouse()
         }
     } catch (const tarvo::DatabaseError& error) {
         prompts::warning(this, l10n_.get(QStringLiteral("error")),
-                         l10n_.get(QStringLiteral("error_loading")) + QStringLiteral(": ") + error.message());
+                         l10n_.get(QStringLiteral("error_loading")) + QStringLiteral(": ")
+                             + tarvo::refusal_text(error, tarvo::Right::Read, l10n_));
     }
 }
 
@@ -86,7 +87,7 @@ void WarehouseDialog::save_warehouse()
                           l10n_.get(QStringLiteral("error_saving")) + QStringLiteral(": ")
                               + (error.kind() == tarvo::ErrorKind::Unique
                                      ? l10n_.get(QStringLiteral("md_warehouse_code_taken")).arg(warehouse.code)
-                                     : tarvo::failure_words(error, l10n_)));
+                                     : tarvo::refusal_text(error, tarvo::Right::MasterData, l10n_)));
         return;
     }
     status_note::show(this, l10n_.get(QStringLiteral("md_warehouse_saved")) + QStringLiteral(" (") + warehouse.code

@@ -1,6 +1,7 @@
 #include "ui/shell/backup_dialog.h"
 #include "core/base/console.h"
 #include "core/base/failure_words.h"
+#include "core/base/rights.h"
 
 #include "core/base/localization.h"
 #include "core/db/auto_backup.h"
@@ -202,7 +203,7 @@ void BackupDialog::save_backup_settings()
     } catch (const tarvo::DatabaseError& e) {
         prompts::critical(this, l10n_.get(QStringLiteral("error")),
                           l10n_.get(QStringLiteral("error_saving")) + QStringLiteral(":\n")
-                              + tarvo::failure_words(e, l10n_));
+                              + tarvo::refusal_text(e, tarvo::Right::Administer, l10n_));
     }
 }
 
@@ -231,6 +232,7 @@ void BackupDialog::restore_from_backup()
         accept();
     } catch (const tarvo::DatabaseError& e) {
         prompts::critical(this, l10n_.get(QStringLiteral("error")),
-                          l10n_.get(QStringLiteral("shell_restore_failed")).arg(tarvo::failure_words(e, l10n_)));
+                          l10n_.get(QStringLiteral("shell_restore_failed"))
+                              .arg(tarvo::refusal_text(e, tarvo::Right::Administer, l10n_)));
     }
 }

@@ -1,7 +1,7 @@
 #include "ui/shell/bulk_changes.h"
 
 #include "core/base/error.h"
-#include "core/base/failure_words.h"
+#include "core/base/rights.h"
 #include "core/base/localization.h"
 #include "core/db/bulk_delete.h"
 #include "core/db/data_changes.h"
@@ -66,7 +66,7 @@ void BulkChanges::delete_all_data(const QString& table)
     } catch (const tarvo::Error& error) {
         prompts::critical(owner_, l10n_.get(QStringLiteral("error")),
                           l10n_.get(QStringLiteral("error_deleting")) + QStringLiteral(":\n")
-                              + tarvo::failure_words(error, l10n_));
+                              + tarvo::refusal_text(error, tarvo::Right::Administer, l10n_));
     }
 }
 
@@ -94,9 +94,9 @@ void BulkChanges::reset_all_data()
         prompts::information(owner_, l10n_.get(QStringLiteral("success")),
                              l10n_.get(QStringLiteral("shell_reset_done")));
     } catch (const tarvo::Error& error) {
-        prompts::critical(
-            owner_, l10n_.get(QStringLiteral("error")),
-            l10n_.get(QStringLiteral("shell_error_deleting_data")).arg(tarvo::failure_words(error, l10n_)));
+        prompts::critical(owner_, l10n_.get(QStringLiteral("error")),
+                          l10n_.get(QStringLiteral("shell_error_deleting_data"))
+                              .arg(tarvo::refusal_text(error, tarvo::Right::Administer, l10n_)));
     }
 }
 
@@ -106,7 +106,8 @@ bool BulkChanges::load_demo_data()
         const tarvo::HeldChanges held(db_.change_events());
         tarvo::load_demo_data(db_);
     } catch (const tarvo::DatabaseError& error) {
-        prompts::critical(owner_, l10n_.get(QStringLiteral("error")), tarvo::failure_words(error, l10n_));
+        prompts::critical(owner_, l10n_.get(QStringLiteral("error")),
+                          tarvo::refusal_text(error, tarvo::Right::Administer, l10n_));
         return false;
     }
     return true;

@@ -49,8 +49,6 @@ constexpr int FIRST_WIDTH = 1400;
 constexpr int FIRST_HEIGHT = 900;
 // How long a status-bar note stays.
 constexpr int STATUS_MESSAGE_MS = 5000;
-// How often the window looks whether another program changed the data.
-constexpr int WATCH_OTHERS_MS = 1000;
 
 }  // namespace
 
@@ -70,7 +68,7 @@ MainWindow::MainWindow(const QString& db_path, QWidget* parent)
     view_state::restore(*database_, this);
     load_settings();
     setup_auto_backup();
-    database_->change_events().watch_others(WATCH_OTHERS_MS);
+    database_->change_events().watch_others();
 }
 
 MainWindow::~MainWindow() = default;

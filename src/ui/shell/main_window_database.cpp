@@ -18,9 +18,6 @@
 
 namespace {
 
-// How often the window looks whether another program changed the data.
-constexpr int WATCH_OTHERS_MS = 1000;
-
 // The database the window worked on before a switch: its views are deleted by the event loop,
 // after this moment, so the connection they were built on stays until they are gone.
 class RetiredDatabase : public QObject {
@@ -68,7 +65,7 @@ bool MainWindow::switch_database(const QString& location)
     database_ = std::move(opened);
     rebuild_after_restore();
     view_state::restore(*database_, this);
-    database_->change_events().watch_others(WATCH_OTHERS_MS);
+    database_->change_events().watch_others();
     retired->deleteLater();
     return true;
 }

@@ -2,7 +2,7 @@
 
 #include "core/base/config.h"
 #include "core/base/console.h"
-#include "core/base/failure_words.h"
+#include "core/base/rights.h"
 #include "core/db/database.h"
 #include "core/base/localization.h"
 #include "core/db/settings.h"
@@ -241,7 +241,7 @@ void SettingsView::save_system_settings()
     } catch (const tarvo::DatabaseError& error) {
         prompts::critical(this, l10n_.get(QStringLiteral("error")),
                           l10n_.get(QStringLiteral("shell_settings_save_failed")) + QStringLiteral(": ")
-                              + tarvo::failure_words(error, l10n_));
+                              + tarvo::refusal_text(error, tarvo::Right::Administer, l10n_));
     }
 }
 

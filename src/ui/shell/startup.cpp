@@ -21,8 +21,7 @@ std::unique_ptr<MainWindow> open_main_window(const QString& db_path, const QStri
         const tarvo::Localization l10n;
         if (!fallback.isEmpty()) {
             prompts::warning(nullptr, l10n.get(QStringLiteral("warning")),
-                             l10n.get(QStringLiteral("server_remembered_failed"))
-                                 .arg(shown_path, error.message()));
+                             l10n.get(QStringLiteral("server_remembered_failed")).arg(shown_path, error.message()));
             return open_main_window(fallback);
         }
         prompts::critical(nullptr, l10n.get(QStringLiteral("error")),

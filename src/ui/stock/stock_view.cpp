@@ -1,6 +1,7 @@
 #include "ui/stock/stock_view.h"
 
 #include "core/base/console.h"
+#include "core/base/rights.h"
 #include "core/db/database.h"
 #include "core/demo/demo_data.h"
 #include "core/reports/stock_table.h"
@@ -355,7 +356,8 @@ void StockView::load_stock_data()
         }
     } catch (const tarvo::DatabaseError& error) {
         prompts::warning(this, l10n_.get(QStringLiteral("error")),
-                         l10n_.get(QStringLiteral("stock_error_loading")).arg(error.message()));
+                         l10n_.get(QStringLiteral("stock_error_loading"))
+                             .arg(tarvo::refusal_text(error, tarvo::Right::Read, l10n_)));
     }
 }
 

@@ -1,6 +1,6 @@
 #include "ui/widgets/status_note.h"
 
-#include "core/base/failure_words.h"
+#include "core/base/rights.h"
 #include "core/base/localization.h"
 
 #include <QApplication>
@@ -46,8 +46,8 @@ void show(QWidget* origin, const QString& text)
 
 void show_load_failure(QWidget* origin, const tarvo::Localization& l10n, const tarvo::Error& failure)
 {
-    show(origin,
-         l10n.get(QStringLiteral("error_loading")) + QStringLiteral(": ") + tarvo::failure_words(failure, l10n));
+    show(origin, l10n.get(QStringLiteral("error_loading")) + QStringLiteral(": ")
+                     + tarvo::refusal_text(failure, tarvo::Right::Read, l10n));
 }
 
 void set_handler(std::function<void(const QString&)> handler_function)

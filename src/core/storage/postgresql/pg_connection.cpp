@@ -79,7 +79,7 @@ PgConnection::PgConnection(const QString& uri, StorageAccess access) : uri_(uri)
         const QString message = QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
         PQfinish(conn_);
         conn_ = nullptr;
-        ErrorKind kind = ErrorKind::Io;
+        ErrorKind kind = ErrorKind::Unreachable;
         if (message.contains(QLatin1String("password")) || message.contains(QLatin1String("permission denied"))
             || message.contains(QLatin1String("role \""))) {
             kind = ErrorKind::Permission;
@@ -142,7 +142,7 @@ void PgConnection::fail(PGresult* result, const QString& what)
     const QString sqlstate = sqlstate_of(result);
     ErrorKind kind = pg_error_kind(sqlstate);
     if (PQstatus(conn_) != CONNECTION_OK) {
-        kind = ErrorKind::Io;
+        kind = ErrorKind::Unreachable;
     }
     QString message = server_message(result, conn_);
     if (!what.isEmpty()) {

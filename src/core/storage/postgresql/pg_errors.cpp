@@ -24,10 +24,10 @@ ErrorKind pg_error_kind(const QString& sqlstate)
         {"53100", ErrorKind::Full},
         {"XX001", ErrorKind::Corrupt},
         {"XX002", ErrorKind::Corrupt},
-        {"3D000", ErrorKind::NotFound},  // no such database
-        {"08", ErrorKind::Io},           // the connection failed
-        {"57P", ErrorKind::Io},          // the server is shutting down
-        {"53", ErrorKind::Full},         // out of resources
+        {"3D000", ErrorKind::NotFound},   // no such database
+        {"08", ErrorKind::Unreachable},   // the connection failed
+        {"57P", ErrorKind::Unreachable},  // the server is shutting down
+        {"53", ErrorKind::Full},          // out of resources
         {"58", ErrorKind::Io},
     };
     for (const auto& entry : kinds) {
