@@ -316,11 +316,15 @@ TEST_F(CorrectionFixture, DeletingAPostedCountGivesTheStockBackExactly)
     const qint64 older = t.add_layer(item, wh, loc, QVariant(), 5, 10, 1, 20);
     const qint64 newer = t.add_layer(item, wh, loc, QVariant(), 4, 20, 0, 10);
     const qint64 other = t.add_layer(item, wh, QVariant(), QVariant(), 3, 7);
-    const QString before = query("SELECT group_concat(id || ':' || qty_in || ':' || qty_out || ':' || "
-                                 "IFNULL(source_line_id, '-'), ' ') FROM stock_layers")
-                               .front()
-                               .value(0)
-                               .toString();
+    const auto layers = [this] {
+        QStringList listed;
+        for (const Row& row : query("SELECT id || ':' || qty_in || ':' || qty_out || ':' || "
+                                    "IFNULL(source_line_id, '-') FROM stock_layers ORDER BY id")) {
+            listed << row.value(0).toString();
+        }
+        return listed;
+    };
+    const QStringList before = layers();
     add_line(8, 1, loc);  // takes 4 and 3
     add_line(3, 5);       // brings 2 in
     ASSERT_EQ(post_count_correction(t.db(), count_id).outcome, Outcome::Posted);
@@ -329,12 +333,7 @@ TEST_F(CorrectionFixture, DeletingAPostedCountGivesTheStockBackExactly)
     EXPECT_DOUBLE_EQ(layer(newer).real("qty_out"), 3);
 
     delete_count(t.db(), count_id);
-    const QString after = query("SELECT group_concat(id || ':' || qty_in || ':' || qty_out || ':' || "
-                                "IFNULL(source_line_id, '-'), ' ') FROM stock_layers")
-                              .front()
-                              .value(0)
-                              .toString();
-    EXPECT_EQ(after, before);
+    EXPECT_EQ(layers(), before);
     EXPECT_DOUBLE_EQ(layer(other).real("qty_out"), 0);
     for (const char* table : {"documents", "doc_lines", "stock_consumptions", "inventory_lines", "inventory_counts"}) {
         EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))), 0) << table;
