@@ -8,6 +8,7 @@
 #include "history_generator.h"
 
 #include "core/db/database.h"
+#include "core/storage/storage_connection.h"
 
 namespace bench {
 
@@ -31,7 +32,7 @@ INSERT INTO warehouses (id, code, name, address) SELECT n, 'WH' || n, 'Magacin '
 
 WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < %2)
 INSERT INTO locations (id, wh_id, code, zone, row, level, bin)
-SELECT n, 1 + (n - 1) % %1, 'R' || substr('0000' || n, -4), 'Z' || (n % 4), n % 20, n % 5, n % 10 FROM s;
+SELECT n, 1 + (n - 1) % %1, 'R' || substr('0000' || n, length('0000' || n) - 3), 'Z' || (n % 4), n % 20, n % 5, n % 10 FROM s;
 -- Each warehouse's receiving dock: where transfers put what they bring, so that their layers
 -- never share a place with older stock (first in, first out then holds there too).
 WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < %1)
@@ -39,12 +40,13 @@ INSERT INTO locations (id, wh_id, code, zone) SELECT %2 + n, n, 'PRIJEM-' || n, 
 
 WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < %3)
 INSERT INTO items (id, code, name, type, uom, pallet_flag, bulk_flag, min_qty, barcode)
-SELECT n, 'ART' || substr('000000' || n, -6),
+SELECT n, 'ART' || substr('000000' || n, length('000000' || n) - 5),
   CASE n % 8 WHEN 0 THEN 'Boja' WHEN 1 THEN 'Vijak' WHEN 2 THEN 'Kabl' WHEN 3 THEN 'Ploča' WHEN 4 THEN 'Matica'
     WHEN 5 THEN 'Cev' WHEN 6 THEN 'Lanac' ELSE 'Šraf' END
   || CASE (n / 8) % 5 WHEN 0 THEN ' bela ' WHEN 1 THEN ' crna ' WHEN 2 THEN ' M8 ' WHEN 3 THEN ' inox ' ELSE ' ' END || n,
-  CASE n % 3 WHEN 0 THEN 'MAT' WHEN 1 THEN 'FG' ELSE 'OS' END, 'kom', n % 7 = 0, n % 11 = 0,
-  CASE WHEN n % 5 = 0 THEN 20 ELSE 0 END, '860' || substr('0000000000' || n, -10) FROM s;
+  CASE n % 3 WHEN 0 THEN 'MAT' WHEN 1 THEN 'FG' ELSE 'OS' END, 'kom', CASE WHEN n % 7 = 0 THEN 1 ELSE 0 END,
+  CASE WHEN n % 11 = 0 THEN 1 ELSE 0 END,
+  CASE WHEN n % 5 = 0 THEN 20 ELSE 0 END, '860' || substr('0000000000' || n, length('0000000000' || n) - 9) FROM s;
 
 WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < %5)
 INSERT INTO documents (id, doc_type, doc_no, date, wh_to, note, created_by)
@@ -70,7 +72,7 @@ FROM s JOIN documents d ON d.id = %5 + 100 * n;
 UPDATE documents SET source_count_id = (id - %5) / 100 WHERE doc_type = 'CORRECTION';
 
 -- Entry lines: each into its document's warehouse, half of them at one of its locations.
-WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < %4),
+WITH RECURSIVE s(n) AS (SELECT CAST(1 AS BIGINT) UNION ALL SELECT n + 1 FROM s WHERE n < %4),
   l AS (SELECT n, 1 + (n - 1) * %5 / %4 AS doc, 1 + (n * 7919 + n / %3) % %3 AS item FROM s)
 INSERT INTO doc_lines (id, doc_id, item_id, loc_to, lot, qty, unit_price, currency)
 SELECT n, doc, item,
@@ -90,10 +92,10 @@ CREATE TEMP TABLE fate AS
 SELECT id, item_id, wh_id, date_in, qty_in,
   ROW_NUMBER() OVER (PARTITION BY item_id, wh_id ORDER BY date_in DESC, id DESC) AS newest
 FROM stock_layers;
-CREATE TEMP TABLE taken (layer_id INTEGER PRIMARY KEY, qty REAL, by_transfer INTEGER);
+CREATE TEMP TABLE taken (layer_id INTEGER PRIMARY KEY, qty DOUBLE PRECISION, by_transfer INTEGER);
 INSERT INTO taken
 SELECT id, CASE WHEN item_id % 20 < 17 AND newest = 1 THEN CAST(qty_in AS INTEGER) / 2 ELSE qty_in END,
-  id % 25 = 0 AND NOT (item_id % 20 < 17 AND newest <= 2)
+  CASE WHEN id % 25 = 0 AND NOT (item_id % 20 < 17 AND newest <= 2) THEN 1 ELSE 0 END
 FROM fate
 WHERE NOT (item_id % 20 < 17 AND (newest = 1 AND (item_id % 20 < 5 OR id % 3 != 0) OR newest = 2 AND item_id % 20 < 5));
 
@@ -103,8 +105,8 @@ INSERT INTO moved
 SELECT origin, doc, (SELECT wh_to FROM documents WHERE id = doc) AS wh_to, (SELECT date FROM documents WHERE id = doc) AS date
 FROM (SELECT origin, %5 + %6 + k0 + ((wh_id - 1 - k0 % %1) % %1 + %1) % %1 AS doc
       FROM (SELECT f.id AS origin, f.wh_id,
-              MIN(%7 - %1 + 1, MAX(1, CAST((julianday(f.date_in) - julianday('now') + 3645) * %7 / 3645 AS INTEGER) + 1)) AS k0
-            FROM fate f JOIN taken k ON k.layer_id = f.id AND k.by_transfer));
+              MIN(%7 - %1 + 1, MAX(1, CAST(trunc((julianday(f.date_in) - julianday('now') + 3645) * %7 / 3645) AS INTEGER) + 1)) AS k0
+            FROM fate f JOIN taken k ON k.layer_id = f.id AND k.by_transfer = 1) firsts) picked;
 INSERT INTO doc_lines (id, doc_id, item_id, loc_from, loc_to, lot, qty, unit_price, currency)
 SELECT %4 + m.origin, m.doc, sl.item_id, sl.loc_id, %2 + m.wh_to, sl.lot, sl.qty_in, sl.unit_cost, sl.currency
 FROM moved m JOIN stock_layers sl ON sl.id = m.origin;
@@ -120,12 +122,12 @@ UPDATE stock_layers SET qty_out = qty_in, source_line_id = %4 + id WHERE id IN (
 INSERT INTO taken SELECT %4 + origin, (SELECT qty_in FROM stock_layers WHERE id = %4 + origin), 0 FROM moved;
 
 -- Exits: one line per consumed layer, on an exit of its warehouse dated after its receipt.
-CREATE TEMP TABLE issued (layer_id INTEGER PRIMARY KEY, qty REAL, doc INTEGER);
+CREATE TEMP TABLE issued (layer_id INTEGER PRIMARY KEY, qty DOUBLE PRECISION, doc INTEGER);
 INSERT INTO issued
 SELECT layer_id, qty, %5 + k0 + ((wh_id - 1 - k0 % %1) % %1 + %1) % %1 AS doc
 FROM (SELECT k.layer_id, k.qty, sl.wh_id,
-        MIN(%6 - %1 + 1, MAX(1, CAST((julianday(sl.date_in) - julianday('now') + 3640) * %6 / 3640 AS INTEGER) + 2)) AS k0
-      FROM taken k JOIN stock_layers sl ON sl.id = k.layer_id WHERE NOT k.by_transfer);
+        MIN(%6 - %1 + 1, MAX(1, CAST(trunc((julianday(sl.date_in) - julianday('now') + 3640) * %6 / 3640) AS INTEGER) + 2)) AS k0
+      FROM taken k JOIN stock_layers sl ON sl.id = k.layer_id WHERE k.by_transfer = 0) firsts;
 INSERT INTO doc_lines (id, doc_id, item_id, loc_from, lot, qty, unit_price, currency)
 SELECT 2 * %4 + i.layer_id, i.doc, sl.item_id, sl.loc_id, sl.lot, i.qty, sl.unit_cost, sl.currency
 FROM issued i JOIN stock_layers sl ON sl.id = i.layer_id;
@@ -210,6 +212,7 @@ void generate_history(tarvo::Database& db, const HistorySize& size, bool double_
     if (double_history) {
         double_consumed_history(db);
     }
+    db.storage().sync_id_counters();  // the rows brought their own ids
 }
 
 }  // namespace bench

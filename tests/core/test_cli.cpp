@@ -3,6 +3,7 @@
 
 #include "core/db/database.h"
 #include "damaged_files.h"
+#include "foreign_keys_off.h"
 #include "openpyxl_sheet.h"
 #include "pdf_tools.h"
 #include "qt_printers.h"
@@ -391,9 +392,10 @@ TEST_F(CliTest, CheckReportsTheStartupChecks)
 
     const qint64 gone = t.add_item("GONE");
     t.add_layer(gone, 1, QVariant(), QVariant(), 1, 1);
-    t.db().execute_query("PRAGMA foreign_keys = OFF");
-    t.db().execute_query("DELETE FROM items WHERE id = ?", {gone});
-    t.db().execute_query("PRAGMA foreign_keys = ON");
+    {
+        const ForeignKeysOff unchecked(t.db());
+        t.db().execute_query("DELETE FROM items WHERE id = ?", {gone});
+    }
     const CliResult orphans = cli({"check"});
     EXPECT_EQ(orphans.status, 1);
     EXPECT_EQ(orphans.out, "Database integrity check passed\nChange log chain check passed\n");

@@ -3,6 +3,7 @@
 
 #include "core/db/database.h"
 #include "core/ledger/document_queries.h"
+#include "foreign_keys_off.h"
 #include "temp_database.h"
 
 #include <gtest/gtest.h>
@@ -23,9 +24,10 @@ TEST(DocumentList, MatchesTheFullDocumentRows)
     db.execute_insert(QString::fromLatin1(insert), {"TRANSFER", "TR-1", "2024-06-02 10:11:12", w1, w2, ""});
     db.execute_insert(QString::fromLatin1(insert), {"COUNT", "PO-1", "2024-05", none, none, "kratak datum"});
     // A warehouse that no longer exists shows no text.
-    db.execute_script(QStringLiteral("PRAGMA foreign_keys = OFF"));
-    db.execute_insert(QString::fromLatin1(insert), {"EXIT", "IZ-2", "2024-06-03", 99, none, none});
-    db.execute_script(QStringLiteral("PRAGMA foreign_keys = ON"));
+    {
+        const ForeignKeysOff unchecked(db);
+        db.execute_insert(QString::fromLatin1(insert), {"EXIT", "IZ-2", "2024-06-03", 99, none, none});
+    }
 
     for (const QString& type : {QString(), QStringLiteral("EXIT"), QStringLiteral("NONE")}) {
         const tarvo::Rows rows = tarvo::get_documents(db, type);

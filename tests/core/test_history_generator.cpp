@@ -26,8 +26,11 @@ protected:
     static void SetUpTestSuite()
     {
         file = new TempDatabase();
-        // Many deletions follow, each committed: no wait for the disk (the journal stays).
-        file->db().execute_script(QStringLiteral("PRAGMA synchronous = OFF"));
+        // Many deletions follow, each committed: no wait for the disk (the journal stays). The
+        // test server writes without waiting for the disk anyway.
+        if (!testing_on_server()) {
+            file->db().execute_script(QStringLiteral("PRAGMA synchronous = OFF"));
+        }
         bench::HistorySize size{};
         ASSERT_TRUE(bench::history_size(QStringLiteral("small"), size));
         bench::generate_history(file->db(), size, false);
@@ -110,9 +113,9 @@ TEST_F(HistoryGeneratorTest, PassesTheChecksAndLooksLikeTenYearsOfUse)
     // First in, first out in every place: no layer was taken from while an older one there
     // still held stock.
     EXPECT_EQ(
-        number("SELECT COUNT(*) FROM (SELECT qty_out, MAX(qty_out < qty_in) OVER (PARTITION BY item_id, wh_id, "
-               "loc_id, lot ORDER BY date_in, id ROWS BETWEEN UNBOUNDED PRECEDING AND 1 PRECEDING) AS open_before "
-               "FROM stock_layers) WHERE open_before = 1 AND qty_out > 0"),
+        number("SELECT COUNT(*) FROM (SELECT qty_out, MAX(CASE WHEN qty_out < qty_in THEN 1 ELSE 0 END) OVER "
+               "(PARTITION BY item_id, wh_id, loc_id, lot ORDER BY date_in, id ROWS BETWEEN UNBOUNDED PRECEDING AND 1 "
+               "PRECEDING) AS open_before FROM stock_layers) layers WHERE open_before = 1 AND qty_out > 0"),
         0);
 
     // Most items hold stock, each behind a long consumed history; a common search finds many.
@@ -123,7 +126,7 @@ TEST_F(HistoryGeneratorTest, PassesTheChecksAndLooksLikeTenYearsOfUse)
                   / stocked,
               10);
     EXPECT_GT(number("SELECT COUNT(DISTINCT sl.item_id) FROM stock_layers sl JOIN items i ON i.id = sl.item_id "
-                     "WHERE sl.qty_out < sl.qty_in AND i.name LIKE '%bo%'"),
+                     "WHERE sl.qty_out < sl.qty_in AND lower(i.name) LIKE '%bo%'"),
               stocked / 20);
 }
 

@@ -3,6 +3,7 @@
 #include "core/db/database.h"
 #include "core/db/integrity.h"
 #include "damaged_files.h"
+#include "foreign_keys_off.h"
 #include "qt_printers.h"
 #include "temp_database.h"
 
@@ -52,11 +53,12 @@ TEST(Integrity, OrphansAreCountedPerTable)
     t.db().execute_insert("INSERT INTO doc_lines (doc_id, item_id, qty) VALUES (?, ?, 1)", {gone_doc, item});
     t.db().execute_insert("INSERT INTO doc_lines (doc_id, item_id, qty) VALUES (?, ?, 1)", {doc, gone_item});
 
-    t.db().execute_query("PRAGMA foreign_keys = OFF");
-    t.db().execute_query("DELETE FROM items WHERE id = ?", {gone_item});
-    t.db().execute_query("DELETE FROM locations WHERE id = ?", {gone_loc});
-    t.db().execute_query("DELETE FROM documents WHERE id = ?", {gone_doc});
-    t.db().execute_query("PRAGMA foreign_keys = ON");
+    {
+        const ForeignKeysOff unchecked(t.db());
+        t.db().execute_query("DELETE FROM items WHERE id = ?", {gone_item});
+        t.db().execute_query("DELETE FROM locations WHERE id = ?", {gone_loc});
+        t.db().execute_query("DELETE FROM documents WHERE id = ?", {gone_doc});
+    }
 
     EXPECT_EQ(check_foreign_keys(t.db()), std::make_pair(false, QStringList({"Found 2 orphan stock_layers records",
                                                                              "Found 2 orphan doc_lines records"})));
@@ -104,9 +106,10 @@ TEST(Integrity, BrokenLedgerLinksAreReported)
             "INSERT INTO stock_consumptions (layer_id, line_id, qty, previous_line_id) VALUES (?, ?, 1, ?)",
             {layer, exit_line, entry_line});
         EXPECT_EQ(check_foreign_keys(db), std::make_pair(true, QStringList()));
-        db.execute_script("PRAGMA foreign_keys = OFF");
-        db.execute_script(c.breakage);
-        db.execute_script("PRAGMA foreign_keys = ON");
+        {
+            const ForeignKeysOff unchecked(db);
+            db.execute_script(c.breakage);
+        }
         const auto [passed, messages] = check_foreign_keys(db);
         EXPECT_FALSE(passed) << c.breakage;
         EXPECT_TRUE(messages.contains(c.message)) << messages.join('\n').toStdString();
@@ -116,8 +119,15 @@ TEST(Integrity, BrokenLedgerLinksAreReported)
 TEST(Integrity, FailureToCheckIsAFailedCheck)
 {
     TempDatabase t;
-    t.db().execute_query("DROP TABLE doc_lines");
+    // A server drops the references to the table with it only when told so.
+    t.db().execute_query(testing_on_server() ? "DROP TABLE doc_lines CASCADE" : "DROP TABLE doc_lines");
     const auto [passed, messages] = check_foreign_keys(t.db());
     EXPECT_FALSE(passed);
-    EXPECT_EQ(messages, QStringList({"Error checking foreign keys: no such table: doc_lines"}));
+    if (testing_on_server()) {
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages.front().startsWith("Error checking foreign keys: ")) << messages.front().toStdString();
+        EXPECT_TRUE(messages.front().contains("doc_lines")) << messages.front().toStdString();
+    } else {
+        EXPECT_EQ(messages, QStringList({"Error checking foreign keys: no such table: doc_lines"}));
+    }
 }

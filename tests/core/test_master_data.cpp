@@ -4,6 +4,7 @@
 #include "core/db/database.h"
 #include "core/db/record_usage.h"
 #include "core/ledger/master_data.h"
+#include "foreign_keys_off.h"
 #include "qt_printers.h"
 #include "temp_database.h"
 
@@ -117,7 +118,10 @@ TEST(Items, SaveTrimsAndStoresEmptiesAsTheFormSays)
         save_item(t.db(), duplicate);
         FAIL() << "duplicate accepted";
     } catch (const DatabaseError& e) {
-        EXPECT_EQ(e.message(), "UNIQUE constraint failed: items.code");
+        EXPECT_EQ(e.kind(), ErrorKind::Unique);
+        if (!testing_on_server()) {
+            EXPECT_EQ(e.message(), "UNIQUE constraint failed: items.code");  // SQLite's own words
+        }
     }
     EXPECT_EQ(count_rows(t, "items"), 1);
     EXPECT_FALSE(load_item(t.db(), 999).has_value());
@@ -262,7 +266,10 @@ TEST(Locations, SaveTrimsAndIsUniquePerWarehouse)
         save_location(t.db(), loc);
         FAIL() << "duplicate location accepted";
     } catch (const DatabaseError& e) {
-        EXPECT_EQ(e.message(), "UNIQUE constraint failed: locations.wh_id, locations.code");
+        EXPECT_EQ(e.kind(), ErrorKind::Unique);
+        if (!testing_on_server()) {
+            EXPECT_EQ(e.message(), "UNIQUE constraint failed: locations.wh_id, locations.code");  // SQLite's own words
+        }
     }
     const std::vector<LocationListRow> list = list_locations(t.db());
     ASSERT_EQ(list.size(), 2u);
@@ -409,7 +416,7 @@ TEST(RecordUsage, RefusalsNameTheDocumentsAndCountsInEveryLanguage)
     t.db().execute_query(
         "INSERT INTO inventory_lines (count_id, item_id, loc_id, system_qty, counted_qty) VALUES (?, ?, ?, 1, 1)",
         {count, item, loc});
-    t.db().execute_query("PRAGMA foreign_keys = OFF");  // as in a file upgraded from the older schema
+    const ForeignKeysOff unchecked(t.db());  // as in a file upgraded from the older schema
 
     struct Case {
         RecordKind kind;

@@ -103,7 +103,10 @@ TEST(EntryPosting, WritesDocumentLinesAndOneLinkedLayerPerLine)
     EXPECT_TRUE(doc.is_null("wh_from"));
     EXPECT_TRUE(doc.is_null("source_count_id"));
     EXPECT_EQ(doc.text("note"), "napomena");
-    EXPECT_EQ(doc.text("created_by"), current_user_name());  // the login name of who posted it
+    // The login name of who posted it: on a server, the server's user.
+    EXPECT_EQ(doc.text("created_by"),
+              testing_on_server() ? f.t.db().execute_query("SELECT current_user AS who").front().text("who")
+                                  : current_user_name());
 
     const Rows layers = f.t.db().execute_query("SELECT * FROM stock_layers ORDER BY id");
     ASSERT_EQ(layers.size(), 3u);
@@ -148,7 +151,12 @@ TEST(EntryPosting, LineWithoutItemIsRefusedAndNothingStays)
         post_entry(f.t.db(), request);
         FAIL() << "posted";
     } catch (const DatabaseError& e) {
-        EXPECT_EQ(e.message(), "NOT NULL constraint failed: doc_lines.item_id");
+        EXPECT_EQ(e.kind(), ErrorKind::Check);
+        if (testing_on_server()) {
+            EXPECT_EQ(e.engine_code(), "23502");  // the server's "not null violation"
+        } else {
+            EXPECT_EQ(e.message(), "NOT NULL constraint failed: doc_lines.item_id");
+        }
     }
     EXPECT_EQ(f.t.db().transaction_depth(), 0);
     EXPECT_EQ(count_of(f.t, "documents"), 0);

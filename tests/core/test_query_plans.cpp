@@ -316,7 +316,8 @@ TEST(QueryPlans, UsageChecksProbeIndexesOnly)
         ASSERT_FALSE(run.isEmpty());
         for (const QString& sql : run) {
             const QString plan = plan_of(db, sql);
-            EXPECT_FALSE(QRegularExpression(QStringLiteral("SCAN (?!\\(subquery)")).match(plan).hasMatch())
+            // The documents found (a union named used_by) are counted by walking them.
+            EXPECT_FALSE(QRegularExpression(QStringLiteral("SCAN (?!\\(subquery|used_by\\b)")).match(plan).hasMatch())
                 << sql.toStdString() << "\n"
                 << plan.toStdString();
         }

@@ -501,6 +501,7 @@ TEST(DocumentDeletion, CorrectionTakesTheDocumentsOfItsCount)
 // earlier reverses through the links, what is posted now is recorded.
 TEST(Reversal, OlderFileGetsTheTableAndKeepsWorking)
 {
+    TARVO_SQLITE_ONLY();  // a server's schema is made by its own steps, never upgraded from an older file's
     Fixture f;
     ConsoleCapture console;
     const qint64 layer = f.layer_on(f.item, f.w1, QVariant(), 10, 4, "2024-01-01T00:00:00");

@@ -241,7 +241,7 @@ TEST(StockTable, FiltersCombine)
         }
         EXPECT_EQ(items, c.items);
     }
-    EXPECT_EQ(t.db().execute_query(QStringLiteral("SELECT COUNT(*) FROM items")).front().integer("COUNT(*)"), 4);
+    EXPECT_EQ(t.db().execute_query(QStringLiteral("SELECT COUNT(*) AS n FROM items")).front().integer("n"), 4);
 }
 
 TEST(StockTable, AgeClasses)

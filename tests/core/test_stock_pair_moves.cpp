@@ -206,6 +206,7 @@ TEST(StockPairMoves, AgreeWithTheLayersThroughEveryHistory)
 // next opening, and keeps no trace of the old.
 TEST(StockPairMoves, AnEarlierFileGetsTheNewTriggers)
 {
+    TARVO_SQLITE_ONLY();  // an earlier file's triggers; a server's come with its schema's steps
     TempDatabase t;
     Database& db = t.db();
     db.execute_script(QStringLiteral(

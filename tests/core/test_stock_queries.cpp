@@ -263,7 +263,11 @@ TEST(StockQueries, SeeUncommittedLayersInsideATransactionAndPassFailuresOn)
         tarvo::get_current_stock(t.db());
         FAIL() << "expected a database error";
     } catch (const DatabaseError& error) {
-        EXPECT_EQ(error.message(), "no such table: items");
+        if (testing_on_server()) {
+            EXPECT_EQ(error.engine_code(), "42P01");  // the server's "undefined table"
+        } else {
+            EXPECT_EQ(error.message(), "no such table: items");
+        }
     }
     EXPECT_THROW(tarvo::get_aging_analysis(t.db()), DatabaseError);
 }

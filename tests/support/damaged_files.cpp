@@ -1,5 +1,6 @@
 #include "damaged_files.h"
 
+#include "foreign_keys_off.h"
 #include "temp_database.h"
 
 #include <gtest/gtest.h>
@@ -10,9 +11,8 @@ qint64 make_orphan_stock_layer(TempDatabase& t)
     const qint64 wh = t.add_warehouse(QStringLiteral("ORPHAN-WH"));
     const qint64 item = t.add_item(QStringLiteral("ORPHAN-ITEM"));
     const qint64 layer = t.add_layer(item, wh, QVariant(), QVariant(), 1, 1);
-    t.db().execute_query(QStringLiteral("PRAGMA foreign_keys = OFF"));
+    const ForeignKeysOff unchecked(t.db());
     t.db().execute_query(QStringLiteral("DELETE FROM items WHERE id = ?"), {item});
-    t.db().execute_query(QStringLiteral("PRAGMA foreign_keys = ON"));
     return layer;
 }
 

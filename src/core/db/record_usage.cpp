@@ -60,7 +60,7 @@ RecordUsage usage_of(Database& db, RecordKind kind, qint64 id)
                           "UNION SELECT l.doc_id FROM locations c JOIN doc_lines l ON l.loc_from = c.id "
                           "WHERE c.wh_id = ?1 "
                           "UNION SELECT l.doc_id FROM locations c JOIN doc_lines l ON l.loc_to = c.id "
-                          "WHERE c.wh_id = ?1)",
+                          "WHERE c.wh_id = ?1) AS used_by",
                           "SELECT COUNT(*) AS n FROM inventory_counts WHERE wh_id = ?1", {id},
                           "SELECT COUNT(*) AS n FROM stock_layers s JOIN locations c ON c.id = s.loc_id "
                           "WHERE c.wh_id = ?1");

@@ -129,18 +129,20 @@ StockCardPosition stock_card_opening(Database& db, const StockCardFilter& filter
 StockCardPage load_stock_card_page(Database& db, const StockCardFilter& filter, const StockCardPosition& start,
                                    int size)
 {
+    // A group is one document's movement at one place and cost: its names are one per group.
     CardQuery q = card_moves(filter);
     QStringList where;
     add_day_bounds(filter, where, q.params, false);
     QString sql = q.moves
-                  + QStringLiteral("SELECT m.date, m.doc_id, m.doc_no, m.doc_type, w.code, w.name, l.code, m.lot, "
-                                   "SUM(m.qty_in), SUM(m.qty_out), m.unit_cost, m.currency "
+                  + QStringLiteral("SELECT MIN(m.date), m.doc_id, MIN(m.doc_no), MIN(m.doc_type), MIN(w.code), "
+                                   "MIN(w.name), MIN(l.code), m.lot, SUM(m.qty_in), SUM(m.qty_out), m.unit_cost, "
+                                   "m.currency "
                                    "FROM moves m LEFT JOIN warehouses w ON w.id = m.wh_id "
                                    "LEFT JOIN locations l ON l.id = m.loc_id")
                   + where_text(where)
                   + QStringLiteral(" GROUP BY m.doc_id, m.kind, m.solo, m.wh_id, m.loc_id, m.lot, m.unit_cost, "
-                                   "m.currency ORDER BY MIN(m.jd), m.doc_id, m.kind, m.solo, w.code, l.code, m.lot, "
-                                   "m.unit_cost, m.currency");
+                                   "m.currency ORDER BY MIN(m.jd), m.doc_id, m.kind, m.solo, MIN(w.code), "
+                                   "MIN(l.code) NULLS FIRST, m.lot, m.unit_cost, m.currency");
     if (size > 0) {
         sql += QStringLiteral(" LIMIT ? OFFSET ?");
         q.params << size + 1 << start.offset;

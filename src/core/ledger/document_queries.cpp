@@ -1,6 +1,7 @@
 #include "core/ledger/document_queries.h"
 
 #include "core/db/database.h"
+#include "core/db/sql_forms.h"
 
 #include <QHash>
 
@@ -93,10 +94,14 @@ std::vector<DocumentListEntry> read_documents(Database& db, const DocumentListQu
     const QString search = query.search.trimmed();
     if (!search.isEmpty()) {
         const QString pattern = contains_pattern(search);
-        sql += QStringLiteral(" AND (d.doc_no LIKE ? ESCAPE '\\' OR substr(d.date, 1, 10) LIKE ? ESCAPE '\\'"
-                              " OR d.note LIKE ? ESCAPE '\\'"
-                              " OR EXISTS (SELECT 1 FROM warehouses w WHERE w.id IN (d.wh_from, d.wh_to)"
-                              " AND (w.code LIKE ? ESCAPE '\\' OR w.name LIKE ? ESCAPE '\\'))");
+        const QString param = QStringLiteral("?");
+        const QString escape = QStringLiteral("\\");
+        sql += QStringLiteral(" AND (") + like_any_case(db, QStringLiteral("d.doc_no"), param, escape)
+               + QStringLiteral(" OR ") + like_any_case(db, QStringLiteral("substr(d.date, 1, 10)"), param, escape)
+               + QStringLiteral(" OR ") + like_any_case(db, QStringLiteral("d.note"), param, escape)
+               + QStringLiteral(" OR EXISTS (SELECT 1 FROM warehouses w WHERE w.id IN (d.wh_from, d.wh_to) AND (")
+               + like_any_case(db, QStringLiteral("w.code"), param, escape) + QStringLiteral(" OR ")
+               + like_any_case(db, QStringLiteral("w.name"), param, escape) + QStringLiteral("))");
         params << pattern << pattern << pattern << pattern << pattern;
         for (const QString& type : query.search_types) {
             sql += QStringLiteral(" OR d.doc_type = ?");

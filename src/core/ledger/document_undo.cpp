@@ -3,6 +3,7 @@
 #include "core/base/formatting.h"
 #include "core/counts/count_costs.h"
 #include "core/db/settings.h"
+#include "core/db/sql_forms.h"
 #include "core/ledger/issue_posting.h"
 #include "core/ledger/lot.h"
 #include "core/ledger/stock_consumption.h"
@@ -274,7 +275,8 @@ void give_back_lines(Database& db, const std::map<qint64, StoredLine>& later, co
     std::vector<qint64> layer_ids;
     bool used = false;
     db.for_each_row(QStringLiteral("SELECT id, source_line_id, source_doc_id, qty_in, qty_out FROM stock_layers "
-                                   "WHERE source_line_id IN (SELECT value FROM json_each(?))"),
+                                   "WHERE source_line_id IN (%1)")
+                        .arg(id_list_rows(db)),
                     {id_list(transfer_ids)}, [&](const Row& row) {
                         created[row.integer(QStringLiteral("source_line_id"))] += row.real(QStringLiteral("qty_in"));
                         used = used || row.real(QStringLiteral("qty_out")) > QTY_EPSILON;
@@ -287,7 +289,7 @@ void give_back_lines(Database& db, const std::map<qint64, StoredLine>& later, co
                           {line->doc_id, line->id}, line->qty);
         }
     }
-    db.execute_query(QStringLiteral("DELETE FROM stock_layers WHERE id IN (SELECT value FROM json_each(?))"),
+    db.execute_query(QStringLiteral("DELETE FROM stock_layers WHERE id IN (%1)").arg(id_list_rows(db)),
                      {id_list(layer_ids)});
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/db/batch_insert.h"
 #include "core/db/database.h"
+#include "core/db/sql_forms.h"
 #include "core/ledger/lot.h"
 #include "core/ledger/stock_queries.h"
 
@@ -263,8 +264,10 @@ bool give_back_recorded_consumption_of(Database& db, const std::vector<qint64>& 
     };
     std::vector<Record> records;
     std::set<qint64> recorded_lines;
+    const QString listed = id_list_rows(db);
     db.for_each_row(QStringLiteral("SELECT layer_id, line_id, qty, previous_line_id FROM stock_consumptions "
-                                   "WHERE line_id IN (SELECT value FROM json_each(?)) ORDER BY id"),
+                                   "WHERE line_id IN (%1) ORDER BY id")
+                        .arg(listed),
                     {lines}, [&](const Row& row) {
                         recorded_lines.insert(row.integer(QStringLiteral("line_id")));
                         if (!row.is_null(QStringLiteral("layer_id"))) {
@@ -276,10 +279,10 @@ bool give_back_recorded_consumption_of(Database& db, const std::vector<qint64>& 
     if (recorded_lines.size() != std::set<qint64>(line_ids.begin(), line_ids.end()).size()) {
         return false;  // lines of an earlier version: their links decide, one by one
     }
-    if (!db.execute_query(QStringLiteral("SELECT 1 FROM stock_consumptions sc WHERE sc.previous_line_id IN "
-                                         "(SELECT value FROM json_each(?)) AND sc.line_id NOT IN (SELECT value FROM "
-                                         "json_each(?)) AND sc.layer_id IN (SELECT layer_id FROM stock_consumptions "
-                                         "WHERE line_id IN (SELECT value FROM json_each(?))) LIMIT 1"),
+    if (!db.execute_query(QStringLiteral("SELECT 1 FROM stock_consumptions sc WHERE sc.previous_line_id IN (%1) "
+                                         "AND sc.line_id NOT IN (%1) AND sc.layer_id IN (SELECT layer_id FROM "
+                                         "stock_consumptions WHERE line_id IN (%1)) LIMIT 1")
+                              .arg(listed),
                           {lines, lines, lines})
              .empty()) {
         return false;  // a later consumer took over a link: the chain is followed one by one
@@ -304,13 +307,12 @@ bool give_back_recorded_consumption_of(Database& db, const std::vector<qint64>& 
         }
     }
     std::set<qint64> existing;
-    db.for_each_row(QStringLiteral("SELECT id FROM doc_lines WHERE id IN (SELECT value FROM json_each(?))"),
+    db.for_each_row(QStringLiteral("SELECT id FROM doc_lines WHERE id IN (%1)").arg(listed),
                     {id_list(previous_ids)},
                     [&existing](const Row& row) { existing.insert(row.integer(QStringLiteral("id"))); });
     const std::set<qint64> given(line_ids.begin(), line_ids.end());
     std::vector<LayerState> states;
-    db.for_each_row(QStringLiteral("SELECT id, qty_out, source_line_id FROM stock_layers "
-                                   "WHERE id IN (SELECT value FROM json_each(?))"),
+    db.for_each_row(QStringLiteral("SELECT id, qty_out, source_line_id FROM stock_layers WHERE id IN (%1)").arg(listed),
                     {id_list(layer_ids)}, [&](const Row& row) {
                         const qint64 id = row.integer(QStringLiteral("id"));
                         const auto& [qty, previous] = layers.at(id);
@@ -325,7 +327,7 @@ bool give_back_recorded_consumption_of(Database& db, const std::vector<qint64>& 
                         states.push_back({id, new_out, link});
                     });
     write_layer_states(db, states);
-    db.execute_query(QStringLiteral("DELETE FROM stock_consumptions WHERE line_id IN (SELECT value FROM json_each(?))"),
+    db.execute_query(QStringLiteral("DELETE FROM stock_consumptions WHERE line_id IN (%1)").arg(listed),
                      {lines});
     return true;
 }

@@ -35,8 +35,8 @@ std::vector<IdlePair> ranked_pairs(Database& db, qint64 wh_id, std::optional<int
 }
 
 // The places of a run of ranked pairs with their names, in rank order and by location code and lot
-// within a pair; the currency is that of the layer with the latest receipt. One statement per
-// run of pairs, not one per pair.
+// within a pair (no location or lot first); a place of several currencies is split afterwards.
+// One statement per run of pairs, not one per pair.
 QString page_places_sql(int pairs)
 {
     QStringList tuples;
@@ -44,40 +44,17 @@ QString page_places_sql(int pairs)
         tuples << QStringLiteral("(?, ?, ?)");
     }
     return QStringLiteral("WITH page(rank, item_id, wh_id) AS (VALUES %1) "
-                          "SELECT page.rank, i.code, i.name, w.name, l.code, sl.loc_id, sl.lot, " TARVO_REMAINING_SUM("sl") ", " TARVO_STOCK_VALUE(
-                              "sl") ", sl.currency, MAX(sl.date_in), " TARVO_CURRENCY_RANGE("sl") " FROM page CROSS "
-                                                                                                  "JOIN stock_layers "
-                                                                                                  "sl ON sl.item_id = "
-                                                                                                  "page.item_id AND "
-                                                                                                  "sl.wh_id = "
-                                                                                                  "page.wh_id "
-                                                                                                  "AND"
-                                                                                                  " " TARVO_OPEN_LAYER(
-                                                                                                      "sl") " CROSS "
-                                                                                                            "JOIN "
-                                                                                                            "items i "
-                                                                                                            "ON i.id = "
-                                                                                                            "sl.item_"
-                                                                                                            "id CROSS "
-                                                                                                            "JOIN "
-                                                                                                            "warehouses"
-                                                                                                            " w ON "
-                                                                                                            "w.id = "
-                                                                                                            "sl.wh_id "
-                                                                                                            "LEFT JOIN "
-                                                                                                            "locations "
-                                                                                                            "l ON l.id "
-                                                                                                            "= "
-                                                                                                            "sl.loc_id "
-                                                                                                            "GROUP BY "
-                                                                                                            "page.rank,"
-                                                                                                            " sl.loc_"
-                                                                                                            "id, "
-                                                                                                            "sl.lot "
-                                                                                                            "ORDER BY "
-                                                                                                            "page.rank,"
-                                                                                                            " l.code, "
-                                                                                                            "sl.lot")
+                          "SELECT page.rank, MIN(i.code), MIN(i.name), MIN(w.name), MIN(l.code), sl.loc_id, sl.lot, "
+                          "" TARVO_REMAINING_SUM("sl") ", " TARVO_STOCK_VALUE("sl") ", MIN(sl.currency), "
+                          "MAX(sl.date_in), " TARVO_CURRENCY_RANGE("sl") " "
+                          "FROM page "
+                          "CROSS JOIN stock_layers sl ON sl.item_id = page.item_id AND sl.wh_id = page.wh_id "
+                          "AND " TARVO_OPEN_LAYER("sl") " "
+                          "CROSS JOIN items i ON i.id = sl.item_id "
+                          "CROSS JOIN warehouses w ON w.id = sl.wh_id "
+                          "LEFT JOIN locations l ON l.id = sl.loc_id "
+                          "GROUP BY page.rank, sl.loc_id, sl.lot "
+                          "ORDER BY page.rank, MIN(l.code) NULLS FIRST, sl.lot NULLS FIRST")
         .arg(tuples.join(QStringLiteral(", ")));
 }
 

@@ -18,7 +18,7 @@ QString expiry_condition(const QString& column, const QString& expiry_class, Par
         return QStringLiteral("(%1 IS NOT NULL AND date(%1) >= date('now') AND date(%1) <= date('now', ?))")
             .arg(column);
     }
-    return QStringLiteral("1");
+    return QStringLiteral("1 = 1");
 }
 
 MoneyByCurrency expiring_value(Database& db, int days)

@@ -18,7 +18,7 @@ inline const QString EXPIRY_WITHIN_30 = QStringLiteral("30");
 inline const QString EXPIRY_WITHIN_90 = QStringLiteral("90");
 
 // The SQL condition that an expiry column (a stored date text, NULL for none) belongs to the
-// class; "1" for an empty or unknown class. Its values are appended to params.
+// class; "1 = 1" for an empty or unknown class. Its values are appended to params.
 QString expiry_condition(const QString& column, const QString& expiry_class, Params& params);
 
 // The remaining value, per currency, of the open layers that have not expired yet and will

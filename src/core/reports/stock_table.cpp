@@ -1,6 +1,7 @@
 #include "core/reports/stock_table.h"
 
 #include "core/db/database.h"
+#include "core/db/sql_forms.h"
 #include "core/ledger/currency_split.h"
 #include "core/ledger/scan_lookup.h"
 #include "core/ledger/stock_queries.h"
@@ -49,9 +50,35 @@ struct PlaceQuery {
     Params params;
 };
 
+// The HAVING clause of the expiry and age filters over a place's open layers (empty when
+// neither applies). A place is judged by its earliest expiry (what goes first); a place of
+// several currencies is kept here and filtered by the age of each part afterwards.
+QString place_conditions(const StockFilter& filter, const QString& expiry, Params& params)
+{
+    QStringList conditions;
+    if (!filter.expiry_class.isEmpty()) {
+        conditions << expiry_condition(expiry, filter.expiry_class, params);
+    }
+    if (const AgeClass* age = find_age_class(filter.age_class)) {
+        const QString days = QStringLiteral("julianday('now') - julianday(MIN(sl.date_in))");
+        QString condition = QStringLiteral("(MIN(COALESCE(sl.currency, '')) <> MAX(COALESCE(sl.currency, ''))"
+                                           " OR (MIN(sl.date_in) IS NOT NULL");
+        if (age->above != -ANY_AGE) {
+            condition += QStringLiteral(" AND ") + days + QStringLiteral(" > ?");
+            params << age->above;
+        }
+        if (age->at_most != ANY_AGE) {
+            condition += QStringLiteral(" AND ") + days + QStringLiteral(" <= ?");
+            params << age->at_most;
+        }
+        conditions << condition + QStringLiteral("))");
+    }
+    return conditions.isEmpty() ? QString() : QStringLiteral(" HAVING ") + conditions.join(QStringLiteral(" AND "));
+}
+
 // The value a sorted page orders the places by, from the open layers of one place alone (the
 // names it needs are looked up per place).
-QString sort_key(const StockSort& sort, Params& params)
+QString sort_key(Database& db, const StockSort& sort, Params& params)
 {
     switch (sort.column) {
     case StockOrder::Item:
@@ -68,11 +95,12 @@ QString sort_key(const StockSort& sort, Params& params)
         return key + QStringLiteral(" ELSE %1 END FROM items t WHERE t.id = sl.item_id)").arg(sort.type_order.size());
     }
     case StockOrder::Warehouse:
-        return QStringLiteral("(SELECT w.name FROM warehouses w WHERE w.id = sl.wh_id) COLLATE NOCASE");
+        return case_blind_key(db, QStringLiteral("(SELECT w.name FROM warehouses w WHERE w.id = sl.wh_id)"));
     case StockOrder::Location:
-        return QStringLiteral("(SELECT NULLIF(l.code, '') FROM locations l WHERE l.id = sl.loc_id) COLLATE NOCASE");
+        return case_blind_key(db,
+                              QStringLiteral("(SELECT NULLIF(l.code, '') FROM locations l WHERE l.id = sl.loc_id)"));
     case StockOrder::Lot:
-        return QStringLiteral("NULLIF(sl.lot, '') COLLATE NOCASE");
+        return case_blind_key(db, QStringLiteral("NULLIF(sl.lot, '')"));
     case StockOrder::Quantity:
         return QStringLiteral(TARVO_REMAINING_SUM("sl"));
     case StockOrder::Value:
@@ -91,10 +119,10 @@ QString sort_key(const StockSort& sort, Params& params)
 // filters, with only the value they sort by, sorted and cut to the page (no names joined, so
 // summing every open place stays cheap); then the page's places read in full from the open
 // layers and joined to their names, in the same order.
-PlaceQuery sorted_place_query(const StockFilter& filter, const StockSort& sort, int offset, int limit)
+PlaceQuery sorted_place_query(Database& db, const StockFilter& filter, const StockSort& sort, int offset, int limit)
 {
     Params params;
-    QString page = QStringLiteral("SELECT sl.item_id, sl.wh_id, sl.loc_id, sl.lot, ") + sort_key(sort, params)
+    QString page = QStringLiteral("SELECT sl.item_id, sl.wh_id, sl.loc_id, sl.lot, ") + sort_key(db, sort, params)
                    + QStringLiteral(" AS k, (SELECT t.code FROM items t WHERE t.id = sl.item_id) AS code "
                                     "FROM stock_layers sl WHERE " TARVO_OPEN_LAYER("sl"));
     if (filter.wh_id != 0) {
@@ -120,51 +148,38 @@ PlaceQuery sorted_place_query(const StockFilter& filter, const StockSort& sort, 
     }
     const QString search = filter.search.trimmed();
     if (!search.isEmpty()) {
-        page += QStringLiteral(" AND (sl.item_id IN (SELECT id FROM items WHERE code LIKE '%' || ? || '%'"
-                               " OR name LIKE '%' || ? || '%')"
-                               " OR sl.loc_id IN (SELECT id FROM locations WHERE code LIKE '%' || ? || '%')"
-                               " OR sl.lot LIKE '%' || ? || '%')");
+        const QString contains = QStringLiteral("'%' || ? || '%'");
+        page += QStringLiteral(" AND (sl.item_id IN (SELECT id FROM items WHERE ")
+                + like_any_case(db, QStringLiteral("code"), contains) + QStringLiteral(" OR ")
+                + like_any_case(db, QStringLiteral("name"), contains)
+                + QStringLiteral(") OR sl.loc_id IN (SELECT id FROM locations WHERE ")
+                + like_any_case(db, QStringLiteral("code"), contains) + QStringLiteral(") OR ")
+                + like_any_case(db, QStringLiteral("sl.lot"), contains) + QLatin1Char(')');
         params << search << search << search << search;
     }
-    page += QStringLiteral(" GROUP BY sl.item_id, sl.wh_id, sl.loc_id, sl.lot HAVING 1");
-    if (!filter.expiry_class.isEmpty()) {
-        page += QStringLiteral(" AND ")
-                + expiry_condition(QStringLiteral("MIN(sl.expiry_date)"), filter.expiry_class, params);
-    }
-    if (const AgeClass* age = find_age_class(filter.age_class)) {
-        // A place of several currencies is kept here and filtered by the age of each part.
-        const QString days = QStringLiteral("julianday('now') - julianday(MIN(sl.date_in))");
-        page += QStringLiteral(" AND (MIN(COALESCE(sl.currency, '')) <> MAX(COALESCE(sl.currency, ''))"
-                               " OR (MIN(sl.date_in) IS NOT NULL");
-        if (age->above != -ANY_AGE) {
-            page += QStringLiteral(" AND ") + days + QStringLiteral(" > ?");
-            params << age->above;
-        }
-        if (age->at_most != ANY_AGE) {
-            page += QStringLiteral(" AND ") + days + QStringLiteral(" <= ?");
-            params << age->at_most;
-        }
-        page += QStringLiteral("))");
-    }
-    const QString direction = sort.descending ? QStringLiteral(" DESC") : QString();
+    page += QStringLiteral(" GROUP BY sl.item_id, sl.wh_id, sl.loc_id, sl.lot")
+            + place_conditions(filter, QStringLiteral("MIN(sl.expiry_date)"), params);
+    // Places without a location or lot (and keys without a value) come first, as SQLite puts them.
+    const QString direction = sort.descending ? QStringLiteral(" DESC NULLS LAST") : QStringLiteral(" NULLS FIRST");
     page += QStringLiteral(" ORDER BY k") + direction
-            + QStringLiteral(", code, sl.wh_id, sl.loc_id, sl.lot LIMIT ? OFFSET ?");
+            + QStringLiteral(", code, sl.wh_id, sl.loc_id NULLS FIRST, sl.lot NULLS FIRST LIMIT ? OFFSET ?");
     params << limit << offset;
 
+    // Every name is one per place; each stands in an aggregate all the same, as a server wants.
     PlaceQuery q;
-    q.sql =
-        QStringLiteral(
-            "SELECT i.id, p.wh_id, p.loc_id, i.code, i.name, i.type, w.name, l.code, p.lot, " TARVO_REMAINING_SUM(
-                "sl") ", " TARVO_STOCK_VALUE("sl") ", sl.currency, MIN(sl.date_in), MAX(sl.date_in), "
-                                                   "julianday('now') - julianday(MIN(sl.date_in)) AS "
-                                                   "age, " TARVO_CURRENCY_RANGE("sl") ", MIN(sl.expiry_date) FROM (")
-        + page
-        + QStringLiteral(") p CROSS JOIN stock_layers sl ON sl.item_id = p.item_id AND sl.wh_id = p.wh_id "
-                         "AND sl.loc_id IS p.loc_id AND sl.lot IS p.lot AND " TARVO_OPEN_LAYER(
-                             "sl") " CROSS JOIN items i ON i.id = p.item_id CROSS JOIN warehouses w ON w.id = p.wh_id "
-                                   "LEFT JOIN locations l ON l.id = p.loc_id "
-                                   "GROUP BY p.item_id, p.wh_id, p.loc_id, p.lot ORDER BY p.k")
-        + direction + QStringLiteral(", p.code, p.wh_id, p.loc_id, p.lot");
+    q.sql = QStringLiteral("SELECT MIN(i.id), p.wh_id, p.loc_id, MIN(i.code), MIN(i.name), MIN(i.type), MIN(w.name), "
+                           "MIN(l.code), p.lot, " TARVO_REMAINING_SUM("sl") ", " TARVO_STOCK_VALUE(
+                               "sl") ", MIN(sl.currency), MIN(sl.date_in), MAX(sl.date_in), "
+                                     "julianday('now') - julianday(MIN(sl.date_in)) AS age, " TARVO_CURRENCY_RANGE(
+                                         "sl") ", MIN(sl.expiry_date) FROM (")
+            + page
+            + QStringLiteral(") p CROSS JOIN stock_layers sl ON sl.item_id = p.item_id AND sl.wh_id = p.wh_id "
+                             "AND sl.loc_id IS p.loc_id AND sl.lot IS p.lot AND " TARVO_OPEN_LAYER(
+                                 "sl") " CROSS JOIN items i ON i.id = p.item_id "
+                                       "CROSS JOIN warehouses w ON w.id = p.wh_id "
+                                       "LEFT JOIN locations l ON l.id = p.loc_id "
+                                       "GROUP BY p.item_id, p.wh_id, p.loc_id, p.lot, p.k, p.code ORDER BY p.k")
+            + direction + QStringLiteral(", p.code, p.wh_id, p.loc_id NULLS FIRST, p.lot NULLS FIRST");
     q.params = params;
     return q;
 }
@@ -174,14 +189,14 @@ PlaceQuery sorted_place_query(const StockFilter& filter, const StockSort& sort, 
 // sorted and a LIMIT stops the walk. Names are looked up per place (CROSS JOIN keeps the items
 // as the outer loop whatever the planner guesses). The age filter is applied here to places of
 // one currency; a place to be split is filtered by the age of each of its parts afterwards.
-PlaceQuery place_query(const StockFilter& filter, const std::optional<QString>& after,
+PlaceQuery place_query(Database& db, const StockFilter& filter, const std::optional<QString>& after,
                        const std::optional<QString>& only, int limit)
 {
     PlaceQuery q;
     q.sql = QStringLiteral(
-        "SELECT i.id, sl.wh_id, sl.loc_id, i.code, i.name, i.type, w.name, l.code, "
+        "SELECT MIN(i.id), sl.wh_id, sl.loc_id, i.code, MIN(i.name), MIN(i.type), MIN(w.name), MIN(l.code), "
         "sl.lot, " TARVO_REMAINING_SUM("sl") ", " TARVO_STOCK_VALUE(
-            "sl") ", sl.currency, MIN(sl.date_in), MAX(sl.date_in), "
+            "sl") ", MIN(sl.currency), MIN(sl.date_in), MAX(sl.date_in), "
                   "julianday('now') - julianday(MIN(sl.date_in)) AS age, " TARVO_CURRENCY_RANGE(
                       "sl") ", MIN(sl.expiry_date) AS expiry "
                             "FROM items i "
@@ -208,8 +223,11 @@ PlaceQuery place_query(const StockFilter& filter, const std::optional<QString>& 
         q.params << label->item_code << label->warehouse << label->location.trimmed() << label->lot.trimmed();
     } else if (!search.isEmpty()) {
         // A scanned barcode names its item exactly.
-        q.sql += QStringLiteral(" AND (i.code LIKE '%' || ? || '%' OR i.name LIKE '%' || ? || '%'"
-                                " OR l.code LIKE '%' || ? || '%' OR sl.lot LIKE '%' || ? || '%' OR i.barcode = ?)");
+        const QString contains = QStringLiteral("'%' || ? || '%'");
+        q.sql += QStringLiteral(" AND (") + like_any_case(db, QStringLiteral("i.code"), contains) + QStringLiteral(" OR ")
+                 + like_any_case(db, QStringLiteral("i.name"), contains) + QStringLiteral(" OR ")
+                 + like_any_case(db, QStringLiteral("l.code"), contains) + QStringLiteral(" OR ")
+                 + like_any_case(db, QStringLiteral("sl.lot"), contains) + QStringLiteral(" OR i.barcode = ?)");
         q.params << search << search << search << search << search;
     }
     if (!filter.item_type.isEmpty()) {
@@ -222,24 +240,9 @@ PlaceQuery place_query(const StockFilter& filter, const std::optional<QString>& 
     if (filter.bulk_only) {
         q.sql += QStringLiteral(" AND i.bulk_flag = 1");
     }
-    q.sql += QStringLiteral(" GROUP BY i.code, sl.wh_id, sl.loc_id, sl.lot HAVING 1");
-    if (!filter.expiry_class.isEmpty()) {
-        // A place is judged by its earliest expiry: what goes first.
-        q.sql += QStringLiteral(" AND ") + expiry_condition(QStringLiteral("expiry"), filter.expiry_class, q.params);
-    }
-    if (const AgeClass* age = find_age_class(filter.age_class)) {
-        q.sql += QStringLiteral(" AND (cur_lo <> cur_hi OR (age IS NOT NULL");
-        if (age->above != -ANY_AGE) {
-            q.sql += QStringLiteral(" AND age > ?");
-            q.params << age->above;
-        }
-        if (age->at_most != ANY_AGE) {
-            q.sql += QStringLiteral(" AND age <= ?");
-            q.params << age->at_most;
-        }
-        q.sql += QStringLiteral("))");
-    }
-    q.sql += QStringLiteral(" ORDER BY i.code, sl.wh_id, sl.loc_id, sl.lot");
+    q.sql += QStringLiteral(" GROUP BY i.code, sl.wh_id, sl.loc_id, sl.lot")
+             + place_conditions(filter, QStringLiteral("MIN(sl.expiry_date)"), q.params);
+    q.sql += QStringLiteral(" ORDER BY i.code, sl.wh_id, sl.loc_id NULLS FIRST, sl.lot NULLS FIRST");
     if (limit > 0) {
         q.sql += QStringLiteral(" LIMIT ?");
         q.params << limit;
@@ -340,7 +343,7 @@ std::vector<StockRow> load_stock_rows(Database& db, const StockFilter& filter)
         return {};
     }
     PlaceRead read;
-    read_places(db, place_query(filter, std::nullopt, std::nullopt, 0), read);
+    read_places(db, place_query(db, filter, std::nullopt, std::nullopt, 0), read);
     return finish_rows(db, std::move(read), filter);
 }
 
@@ -351,7 +354,7 @@ StockPage load_stock_page(Database& db, const StockFilter& filter, const std::op
         return {};
     }
     PlaceRead read;
-    read_places(db, place_query(filter, after, std::nullopt, size), read);
+    read_places(db, place_query(db, filter, after, std::nullopt, size), read);
     StockPage page;
     if (static_cast<int>(read.rows.size()) == size) {
         // The last item may go on past the limit: it is left to the next page, or read whole
@@ -364,7 +367,7 @@ StockPage load_stock_page(Database& db, const StockFilter& filter, const std::op
         if (cut == 0) {
             const QString code = read.rows.back().item_code;
             read = PlaceRead();
-            read_places(db, place_query(filter, std::nullopt, code, 0), read);
+            read_places(db, place_query(db, filter, std::nullopt, code, 0), read);
         } else {
             read.rows.resize(cut);
             while (!read.mixed.empty() && read.mixed.back().position >= cut) {
@@ -388,7 +391,7 @@ SortedStockPage load_sorted_stock_page(Database& db, const StockFilter& filter, 
         return {};
     }
     PlaceRead read;
-    read_places(db, sorted_place_query(filter, sort, offset, size), read);
+    read_places(db, sorted_place_query(db, filter, sort, offset, size), read);
     SortedStockPage page;
     if (static_cast<int>(read.rows.size()) == size) {
         page.next = offset + size;
