@@ -70,7 +70,7 @@ TEST_F(CorrectionFixture, SurplusIsPricedAtTheWeightedCostOfTheWarehouseInItsCur
     EXPECT_EQ(doc.text("note"), "Ulaz iz popisa POP-1");
     EXPECT_EQ(doc.integer("source_count_id"), count_id);
     EXPECT_EQ(doc.text("created_by"), t.db().author());  // who closed the count
-    EXPECT_EQ(doc.text("date").size(), 19);                         // the database's timestamp, not a chosen day
+    EXPECT_EQ(doc.text("date").size(), 19);              // the database's timestamp, not a chosen day
 
     const Row doc_line = query("SELECT * FROM doc_lines").front();
     EXPECT_EQ(doc_line.integer("loc_to"), loc);

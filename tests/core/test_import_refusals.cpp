@@ -76,27 +76,32 @@ TEST(ImportRefusal, ATakenValueIsNamedByItsKey)
          "items",
          {{"Šifra", "code"}, {"Naziv", "name"}, {"Vrsta", "type"}, {"JM", "uom"}},
          {"A", "Other", "MAT", "kom"},
-         "Red 4, kolona Šifra, vrednost \"A\": već postoji", {}},
+         "Red 4, kolona Šifra, vrednost \"A\": već postoji",
+         {}},
         {"a taken id before a taken code",
          "items",
          {{"id", "id"}, {"Šifra", "code"}, {"Naziv", "name"}, {"Vrsta", "type"}, {"JM", "uom"}},
          {item, "A", "Other", "MAT", "kom"},
-         QString("Red 4, kolona id, vrednost \"%1\": već postoji").arg(item), {}},
+         QString("Red 4, kolona id, vrednost \"%1\": već postoji").arg(item),
+         {}},
         {"a taken id with a free code",
          "items",
          {{"id", "id"}, {"Šifra", "code"}, {"Naziv", "name"}, {"Vrsta", "type"}, {"JM", "uom"}},
          {item, "B", "Other", "MAT", "kom"},
-         QString("Red 4, kolona id, vrednost \"%1\": već postoji").arg(item), {}},
+         QString("Red 4, kolona id, vrednost \"%1\": već postoji").arg(item),
+         {}},
         {"a location code taken in its warehouse",
          "locations",
          {{"Skladište", "wh_id"}, {"Lokacija", "code"}},
          {north, "A1"},
-         QString("Red 4, kolona Skladište, Lokacija, vrednost \"%1, A1\": već postoji").arg(north), {}},
+         QString("Red 4, kolona Skladište, Lokacija, vrednost \"%1, A1\": već postoji").arg(north),
+         {}},
         {"the same location code in another warehouse",
          "locations",
          {{"Skladište", "wh_id"}, {"Lokacija", "code"}},
          {south, "A1"},
-         "(accepted)", {}},
+         "(accepted)",
+         {}},
         {"a missing value",
          "warehouses",
          {{"Šifra", "code"}, {"Naziv", "name"}},
@@ -112,7 +117,8 @@ TEST(ImportRefusal, ATakenValueIsNamedByItsKey)
             EXPECT_EQ(refusal, c.expected + " (" + c.engine_words + ")") << c.what;
         } else {
             // The server words it otherwise, naming the column.
-            EXPECT_TRUE(refusal.startsWith(c.expected + " (") && refusal.endsWith(")")) << c.what << ": " << refusal.toStdString();
+            EXPECT_TRUE(refusal.startsWith(c.expected + " (") && refusal.endsWith(")"))
+                << c.what << ": " << refusal.toStdString();
             EXPECT_TRUE(refusal.contains("\"code\"")) << c.what << ": " << refusal.toStdString();
         }
     }
@@ -141,8 +147,8 @@ TEST(ImportRefusal, TheUniqueKeysAreTheSchemas)
                 schema.insert(index.second);
             }
         }
-        for (const Row& index : testing_on_server() ? Rows{}
-                                                    : t.db().execute_query(QString("PRAGMA index_list(%1)").arg(table))) {
+        for (const Row& index :
+             testing_on_server() ? Rows{} : t.db().execute_query(QString("PRAGMA index_list(%1)").arg(table))) {
             if (index.integer("unique") == 0 || index.text("origin") == "pk") {
                 continue;
             }

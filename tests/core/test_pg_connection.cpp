@@ -32,8 +32,6 @@ TEST(ServerStatements, RewritesWhatTheServerReadsDifferently)
         {"SELECT 1 WHERE a IS NULL AND b IS NOT NULL", "SELECT 1 WHERE a IS NULL AND b IS NOT NULL", 0},
         {"SELECT 1 FROM w JOIN s ON s.loc IS w.loc AND s.lot IS NOT w.lot",
          "SELECT 1 FROM w JOIN s ON s.loc IS NOT DISTINCT FROM w.loc AND s.lot IS DISTINCT FROM w.lot", 0},
-        {"SELECT 1 WHERE a LIKE ? ESCAPE '\\' AND b NOT LIKE 'x%' AND unlikely",
-         "SELECT 1 WHERE a ILIKE $1 ESCAPE '\\' AND b NOT ILIKE 'x%' AND unlikely", 1},
         {"SELECT 1 WHERE d GLOB '[0-9]*-? 100%'", "SELECT 1 WHERE d SIMILAR TO '[0-9]%-_ 100\\%'", 0},
     };
     for (const auto& c : cases) {

@@ -104,9 +104,9 @@ TEST(EntryPosting, WritesDocumentLinesAndOneLinkedLayerPerLine)
     EXPECT_TRUE(doc.is_null("source_count_id"));
     EXPECT_EQ(doc.text("note"), "napomena");
     // The login name of who posted it: on a server, the server's user.
-    EXPECT_EQ(doc.text("created_by"),
-              testing_on_server() ? f.t.db().execute_query("SELECT current_user AS who").front().text("who")
-                                  : current_user_name());
+    EXPECT_EQ(doc.text("created_by"), testing_on_server()
+                                          ? f.t.db().execute_query("SELECT current_user AS who").front().text("who")
+                                          : current_user_name());
 
     const Rows layers = f.t.db().execute_query("SELECT * FROM stock_layers ORDER BY id");
     ASSERT_EQ(layers.size(), 3u);

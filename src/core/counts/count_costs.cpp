@@ -96,7 +96,8 @@ constexpr std::size_t COST_BATCH_KEYS = 1000;
 
 // Runs a lookup once per batch of `count` keys: `bind` adds key i's values (`width` of them) to the
 // statement's `head` parameters, `run` gets the batch's VALUES rows and all its parameters.
-void for_batches(std::size_t count, int width, const Params& head, const std::function<void(Params&, std::size_t)>& bind,
+void for_batches(std::size_t count, int width, const Params& head,
+                 const std::function<void(Params&, std::size_t)>& bind,
                  const std::function<void(const QString& rows, const Params& params)>& run)
 {
     for (std::size_t start = 0; start < count; start += COST_BATCH_KEYS) {

@@ -229,13 +229,6 @@ PgStatement translate_for_server(const QString& sql)
                 continue;
             }
         }
-        // SQLite's LIKE ignores the case of letters; the server's ILIKE does the same (of every
-        // letter, not only of A to Z: a search for "č" finds "Č" as well).
-        if (word_at(sql, i, QLatin1String("LIKE"))) {
-            text += QLatin1String("ILIKE");
-            i += 4;
-            continue;
-        }
         if (word_at(sql, i, QLatin1String("GLOB"))) {
             int j = i + 4;
             while (j < sql.size() && sql[j].isSpace()) {

@@ -2,8 +2,7 @@
 // The program's statements are written once, in forms SQLite reads; what the server reads
 // differently is rewritten here, outside literals and quoted names: `?` and `?N` parameters
 // become `$N`, SQLite's null-safe `a IS b` the server's
-// `IS NOT DISTINCT FROM`, `x GLOB 'pattern'` SIMILAR TO, LIKE the
-// server's ILIKE (case ignored, as SQLite's LIKE ignores it),
+// `IS NOT DISTINCT FROM`, `x GLOB 'pattern'` SIMILAR TO,
 // SQLite's planner hint `CROSS JOIN … ON` a plain join, `date(…)` the schema's tarvo_date(…), CURRENT_TIMESTAMP the program's UTC
 // text of the moment (the functions of the server's schema answer the rest).
 
