@@ -212,7 +212,7 @@ void generate_history(tarvo::Database& db, const HistorySize& size, bool double_
     if (double_history) {
         double_consumed_history(db);
     }
-    db.storage().sync_id_counters();  // the rows brought their own ids
+    db.storage().follow_bulk_write();  // the rows brought their own ids
 }
 
 }  // namespace bench

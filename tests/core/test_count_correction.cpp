@@ -1,13 +1,13 @@
 // Posting a count's differences as one ENTRY and one EXIT, and deleting a count with the stock
 // effect of its documents.
 
-#include "core/base/user_name.h"
 #include "core/counts/count_closing.h"
 #include "core/counts/count_correction.h"
 #include "core/db/database.h"
 #include "core/counts/inventory_count.h"
 #include "core/ledger/posting.h"
 #include "core/ledger/reversal.h"
+#include "refusing_trigger.h"
 #include "temp_database.h"
 
 #include <gtest/gtest.h>
@@ -69,8 +69,8 @@ TEST_F(CorrectionFixture, SurplusIsPricedAtTheWeightedCostOfTheWarehouseInItsCur
     EXPECT_TRUE(doc.is_null("wh_from"));
     EXPECT_EQ(doc.text("note"), "Ulaz iz popisa POP-1");
     EXPECT_EQ(doc.integer("source_count_id"), count_id);
-    EXPECT_EQ(doc.text("created_by"), tarvo::current_user_name());  // who closed the count
-    EXPECT_EQ(doc.text("date").size(), 19);                         // the database's timestamp, not a chosen day
+    EXPECT_EQ(doc.text("created_by"), t.db().author());  // who closed the count
+    EXPECT_EQ(doc.text("date").size(), 19);              // the database's timestamp, not a chosen day
 
     const Row doc_line = query("SELECT * FROM doc_lines").front();
     EXPECT_EQ(doc_line.integer("loc_to"), loc);
@@ -296,13 +296,13 @@ TEST_F(CorrectionFixture, AFailedPostingLeavesNothingBehind)
     add_line(10, 12);
     const qint64 shortage = add_line(10, 4, QVariant(), QVariant(), second);
     query("UPDATE inventory_lines SET counted_qty = 1 WHERE id = ?", {shortage});  // to be frozen, then undone
-    query("CREATE TRIGGER refuse_exit BEFORE INSERT ON documents WHEN NEW.doc_type = 'EXIT' "
-          "BEGIN SELECT RAISE(ABORT, 'exit refused'); END");
+    add_refusing_trigger(t.db(), "refuse_exit", "INSERT", "documents", "exit refused", "NEW.doc_type = 'EXIT'");
     try {
         post_count_correction(t.db(), count_id);
         FAIL() << "the posting went through";
     } catch (const DatabaseError& error) {
-        EXPECT_EQ(error.message(), "exit refused");
+        // The server's message goes on to name the statement.
+        EXPECT_EQ(testing_on_server() ? error.message().section(" [", 0, 0) : error.message(), "exit refused");
     }
     EXPECT_EQ(t.db().transaction_depth(), 0);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM documents"), 0);
@@ -316,11 +316,15 @@ TEST_F(CorrectionFixture, DeletingAPostedCountGivesTheStockBackExactly)
     const qint64 older = t.add_layer(item, wh, loc, QVariant(), 5, 10, 1, 20);
     const qint64 newer = t.add_layer(item, wh, loc, QVariant(), 4, 20, 0, 10);
     const qint64 other = t.add_layer(item, wh, QVariant(), QVariant(), 3, 7);
-    const QString before = query("SELECT group_concat(id || ':' || qty_in || ':' || qty_out || ':' || "
-                                 "IFNULL(source_line_id, '-'), ' ') FROM stock_layers")
-                               .front()
-                               .value(0)
-                               .toString();
+    const auto layers = [this] {
+        QStringList listed;
+        for (const Row& row : query("SELECT id || ':' || qty_in || ':' || qty_out || ':' || "
+                                    "IFNULL(source_line_id, '-') FROM stock_layers ORDER BY id")) {
+            listed << row.value(0).toString();
+        }
+        return listed;
+    };
+    const QStringList before = layers();
     add_line(8, 1, loc);  // takes 4 and 3
     add_line(3, 5);       // brings 2 in
     ASSERT_EQ(post_count_correction(t.db(), count_id).outcome, Outcome::Posted);
@@ -329,12 +333,7 @@ TEST_F(CorrectionFixture, DeletingAPostedCountGivesTheStockBackExactly)
     EXPECT_DOUBLE_EQ(layer(newer).real("qty_out"), 3);
 
     delete_count(t.db(), count_id);
-    const QString after = query("SELECT group_concat(id || ':' || qty_in || ':' || qty_out || ':' || "
-                                "IFNULL(source_line_id, '-'), ' ') FROM stock_layers")
-                              .front()
-                              .value(0)
-                              .toString();
-    EXPECT_EQ(after, before);
+    EXPECT_EQ(layers(), before);
     EXPECT_DOUBLE_EQ(layer(other).real("qty_out"), 0);
     for (const char* table : {"documents", "doc_lines", "stock_consumptions", "inventory_lines", "inventory_counts"}) {
         EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))), 0) << table;

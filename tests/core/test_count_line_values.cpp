@@ -175,7 +175,7 @@ TEST(CountLineValues, ManyLinesTogetherAreValuedAsEachAlone)
 // they would take, in the currency of the last one, or at the surplus cost where none covers.
 TEST(CountLineValues, ManyVariancesTogetherHaveTheValuesAndCurrenciesOfEachAlone)
 {
-    ManyPlaces f(60);
+    ManyPlaces f(90);  // 1,080 places: more than one statement looks up
     set_setting(f.t.db(), SETTING_SYSTEM_CURRENCY, "RSD");
     std::vector<PlaceVariance> variances;
     const QVariant locs[] = {f.loc1, f.loc2, QVariant()};

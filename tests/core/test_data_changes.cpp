@@ -7,6 +7,7 @@
 #include "core/ledger/reversal.h"
 #include "temp_database.h"
 
+#include <QThread>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -139,6 +140,11 @@ TEST(DataChanges, ACommitOfAnotherConnectionIsNoticedAsAChangeOfAnything)
     other.execute_query(QStringLiteral("INSERT INTO warehouses (code, name) VALUES ('W2', 'x')"));
     EXPECT_TRUE(heard.changes.empty()) << "noticed at the next look, not before";
     t.db().change_events().check_others();
+    // A server's notification travels on its own: it is there within moments.
+    for (int i = 0; i < 100 && heard.changes.empty() && testing_on_server(); ++i) {
+        QThread::msleep(10);
+        t.db().change_events().check_others();
+    }
     ASSERT_EQ(heard.changes.size(), 1u);
     EXPECT_TRUE(heard.changes.front().elsewhere);
     EXPECT_TRUE(heard.changes.front().touches(DataSubject::Warehouses));

@@ -110,8 +110,13 @@ TEST(DemoData, SameDayGivesTheSameData)
     load_demo_data(a.db(), TODAY);
     load_demo_data(b.db(), TODAY);
     // The count's correction is posted with the clock's time; everything else follows the day.
-    const QString sql = "SELECT group_concat(doc_no || ':' || date, ',') FROM (SELECT * FROM documents "
-                        "WHERE source_count_id IS NULL ORDER BY id)";
-    EXPECT_EQ(a.db().execute_query(sql).front().value(0).toString(),
-              b.db().execute_query(sql).front().value(0).toString());
+    const auto documents = [](tarvo::Database& db) {
+        QStringList listed;
+        for (const tarvo::Row& row : db.execute_query(
+                 "SELECT doc_no || ':' || date FROM documents WHERE source_count_id IS NULL ORDER BY id")) {
+            listed << row.value(0).toString();
+        }
+        return listed;
+    };
+    EXPECT_EQ(documents(a.db()), documents(b.db()));
 }

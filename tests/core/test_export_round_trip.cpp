@@ -2,6 +2,7 @@
 
 #include "core/demo/demo_data.h"
 #include "core/exchange/excel_import_export.h"
+#include "core/storage/storage_connection.h"
 #include "temp_database.h"
 
 #include <QDate>
@@ -12,18 +13,39 @@ using tarvo::ExcelImportExport;
 
 namespace {
 
+// A stored value with its storage class, a real number to its last digit.
+QString stored(const QVariant& value)
+{
+    if (!value.isValid()) {
+        return QStringLiteral("null");
+    }
+    switch (static_cast<QMetaType::Type>(value.type())) {
+    case QMetaType::LongLong:
+        return QStringLiteral("integer:") + QString::number(value.toLongLong());
+    case QMetaType::Double:
+        return QStringLiteral("real:") + QString::number(value.toDouble(), 'g', 17);
+    case QMetaType::QByteArray:
+        return QStringLiteral("blob:") + QString::fromLatin1(value.toByteArray().toHex());
+    default:
+        return QStringLiteral("text:'") + value.toString() + QLatin1Char('\'');
+    }
+}
+
 // Every row of a table, each value with its storage class, in id order.
 QStringList table_dump(tarvo::Database& db, const QString& table)
 {
     QStringList columns;
-    for (const tarvo::Row& row : db.execute_query(QStringLiteral("PRAGMA table_info(%1)").arg(table))) {
-        const QString name = row.text(QStringLiteral("name"));
-        columns << QStringLiteral("typeof(%1) || ':' || quote(%1)").arg(name);
+    for (const tarvo::TableColumn& column : db.storage().table_columns(table)) {
+        columns << column.name;
     }
     QStringList rows;
     for (const tarvo::Row& row : db.execute_query(
-             QStringLiteral("SELECT %1 FROM %2 ORDER BY id").arg(columns.join(QStringLiteral(" || '|' || ")), table))) {
-        rows << row.text(0);
+             QStringLiteral("SELECT %1 FROM %2 ORDER BY id").arg(columns.join(QStringLiteral(", ")), table))) {
+        QStringList values;
+        for (const QVariant& value : row.values()) {
+            values << stored(value);
+        }
+        rows << values.join(QLatin1Char('|'));
     }
     return rows;
 }

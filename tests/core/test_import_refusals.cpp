@@ -8,6 +8,7 @@
 #include "temp_database.h"
 
 #include <gtest/gtest.h>
+#include <map>
 #include <set>
 
 using namespace tarvo;
@@ -38,10 +39,15 @@ QString refusal_of(TempDatabase& t, const QString& table, const std::vector<Colu
     const TableRules rules = read_table_rules(t.db(), table);
     const Localization l10n(QStringLiteral("sr"));
     TransactionGuard transaction(t.db());
+    const QString row_savepoint = QStringLiteral("import_row");
     try {
+        t.db().savepoint(row_savepoint);
         t.db().execute_query(
             QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names.join(", "), marks.join(", ")), values);
+        t.db().release_savepoint(row_savepoint);
     } catch (const DatabaseError& error) {
+        t.db().rollback_to_savepoint(row_savepoint);
+        t.db().release_savepoint(row_savepoint);
         return database_refusal(t.db(), rules, error, ordered, values, 4, l10n);
     }
     return QStringLiteral("(accepted)");
@@ -63,41 +69,58 @@ TEST(ImportRefusal, ATakenValueIsNamedByItsKey)
         std::vector<Column> columns;
         Params values;
         QString expected;
+        QString engine_words;  // the engine's own text, at the end in parentheses (SQLite's here)
     };
     const Case cases[] = {
         {"a taken code",
          "items",
          {{"Šifra", "code"}, {"Naziv", "name"}, {"Vrsta", "type"}, {"JM", "uom"}},
          {"A", "Other", "MAT", "kom"},
-         "Red 4, kolona Šifra, vrednost \"A\": već postoji"},
+         "Red 4, kolona Šifra, vrednost \"A\": već postoji",
+         {}},
         {"a taken id before a taken code",
          "items",
          {{"id", "id"}, {"Šifra", "code"}, {"Naziv", "name"}, {"Vrsta", "type"}, {"JM", "uom"}},
          {item, "A", "Other", "MAT", "kom"},
-         QString("Red 4, kolona id, vrednost \"%1\": već postoji").arg(item)},
+         QString("Red 4, kolona id, vrednost \"%1\": već postoji").arg(item),
+         {}},
         {"a taken id with a free code",
          "items",
          {{"id", "id"}, {"Šifra", "code"}, {"Naziv", "name"}, {"Vrsta", "type"}, {"JM", "uom"}},
          {item, "B", "Other", "MAT", "kom"},
-         QString("Red 4, kolona id, vrednost \"%1\": već postoji").arg(item)},
+         QString("Red 4, kolona id, vrednost \"%1\": već postoji").arg(item),
+         {}},
         {"a location code taken in its warehouse",
          "locations",
          {{"Skladište", "wh_id"}, {"Lokacija", "code"}},
          {north, "A1"},
-         QString("Red 4, kolona Skladište, Lokacija, vrednost \"%1, A1\": već postoji").arg(north)},
+         QString("Red 4, kolona Skladište, Lokacija, vrednost \"%1, A1\": već postoji").arg(north),
+         {}},
         {"the same location code in another warehouse",
          "locations",
          {{"Skladište", "wh_id"}, {"Lokacija", "code"}},
          {south, "A1"},
-         "(accepted)"},
+         "(accepted)",
+         {}},
         {"a missing value",
          "warehouses",
          {{"Šifra", "code"}, {"Naziv", "name"}},
          {QVariant(), "Nameless"},
-         "Red 4: baza podataka nije prihvatila red (NOT NULL constraint failed: warehouses.code)"},
+         "Red 4: baza podataka nije prihvatila red",
+         "NOT NULL constraint failed: warehouses.code"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(refusal_of(t, c.table, c.columns, c.values), c.expected) << c.what;
+        const QString refusal = refusal_of(t, c.table, c.columns, c.values);
+        if (c.engine_words.isEmpty()) {
+            EXPECT_EQ(refusal, c.expected) << c.what;
+        } else if (!testing_on_server()) {
+            EXPECT_EQ(refusal, c.expected + " (" + c.engine_words + ")") << c.what;
+        } else {
+            // The server words it otherwise, naming the column.
+            EXPECT_TRUE(refusal.startsWith(c.expected + " (") && refusal.endsWith(")"))
+                << c.what << ": " << refusal.toStdString();
+            EXPECT_TRUE(refusal.contains("\"code\"")) << c.what << ": " << refusal.toStdString();
+        }
     }
 }
 
@@ -109,7 +132,23 @@ TEST(ImportRefusal, TheUniqueKeysAreTheSchemas)
     for (const char* table : {"items", "warehouses", "locations", "documents", "doc_lines", "inventory_counts",
                               "inventory_lines", "users"}) {
         std::set<QStringList> schema{{"id"}};
-        for (const Row& index : t.db().execute_query(QString("PRAGMA index_list(%1)").arg(table))) {
+        if (testing_on_server()) {
+            // The server's catalogue: each unique index but the primary key, its columns in order.
+            std::map<QString, QStringList> indexes;
+            for (const Row& column : t.db().execute_query(
+                     "SELECT c.relname, a.attname FROM pg_index x JOIN pg_class c ON c.oid = x.indexrelid "
+                     "JOIN pg_attribute a ON a.attrelid = x.indrelid AND a.attnum = ANY (x.indkey) "
+                     "WHERE x.indrelid = to_regclass(?) AND x.indisunique AND NOT x.indisprimary "
+                     "ORDER BY c.relname, array_position(CAST(x.indkey AS smallint[]), a.attnum)",
+                     {QString(table)})) {
+                indexes[column.text("relname")] << column.text("attname");
+            }
+            for (const auto& index : indexes) {
+                schema.insert(index.second);
+            }
+        }
+        for (const Row& index :
+             testing_on_server() ? Rows{} : t.db().execute_query(QString("PRAGMA index_list(%1)").arg(table))) {
             if (index.integer("unique") == 0 || index.text("origin") == "pk") {
                 continue;
             }

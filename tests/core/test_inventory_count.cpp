@@ -2,7 +2,6 @@
 // the valued variance of a line, status changes and the location text of the line dialog.
 
 #include "core/base/console.h"
-#include "core/base/user_name.h"
 #include "core/db/database.h"
 #include "core/counts/inventory_count.h"
 #include "temp_database.h"
@@ -58,7 +57,7 @@ TEST_F(CountFixture, CreateLoadsOneLinePerItemLocationAndLot)
     EXPECT_EQ(header->date_start, "2024-03-05T00:00:00");
     EXPECT_TRUE(header->mode_blind);
     EXPECT_EQ(t.db().execute_query("SELECT created_by FROM inventory_counts").front().text("created_by"),
-              tarvo::current_user_name());
+              t.db().author());
 
     const auto lines = load_count_lines(t.db(), count_id);
     ASSERT_EQ(lines.size(), 3u);

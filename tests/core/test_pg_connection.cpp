@@ -240,7 +240,7 @@ TEST_F(ServerConnection, DescribesItsSchema)
     EXPECT_EQ(unique[0], (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
 
     storage_->run(QStringLiteral("INSERT INTO t (id, code) VALUES (41, 'copied')"), {}, {});
-    storage_->sync_id_counters();
+    storage_->follow_bulk_write();
     storage_->run(QStringLiteral("INSERT INTO t (code) VALUES ('new')"), {}, {});
     EXPECT_EQ(storage_->last_insert_id(), 42);
 }

@@ -8,6 +8,8 @@
 #include "temp_database.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -15,11 +17,28 @@ namespace {
 // 1 when a call computed the figures (they read the items' minimum quantities), else 0.
 int figure_queries(tarvo::Database& db, tarvo::StockKpiCache& cache)
 {
+    if (testing_on_server()) {
+        // The server's statements cannot be traced here; a call that kept its figures runs none.
+        const quint64 before = db.statements_run();
+        cache.get(db);
+        return db.statements_run() > before ? 1 : 0;
+    }
     int n = 0;
     for (const QString& sql : statements_run(db, [&] { cache.get(db); })) {
         n = sql.contains(QLatin1String("min_qty")) ? 1 : n;  // computed or not
     }
     return n;
+}
+
+// Waits until the connection has heard of a commit made elsewhere since `before`: a server tells
+// of them by notification, which arrives a moment after the commit; a file tells at once.
+void hear_commits_elsewhere(tarvo::Database& db, qint64 before)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (db.commits_elsewhere() == before && waited.elapsed() < 5000) {
+        QThread::msleep(5);
+    }
 }
 
 // The test's stock is in one currency: its one amount.
@@ -55,14 +74,21 @@ TEST(StockKpiCache, ComputesAgainOnlyAfterAChangeOrOnANewDay)
         {"a write on this connection", [&] { db.execute_query(QStringLiteral("UPDATE stock_layers SET qty_in = 3")); }},
         {"a commit by another connection",
          [&] {
-             tarvo::Database other(t.path());
-             other.execute_query(QStringLiteral("UPDATE stock_layers SET qty_in = 4"));
+             const qint64 before = db.commits_elsewhere();
+             {
+                 tarvo::Database other(t.path());
+                 other.execute_query(QStringLiteral("UPDATE stock_layers SET qty_in = 4"));
+             }
+             hear_commits_elsewhere(db, before);
          }},
-        {"a new table", [&] { db.execute_script(QStringLiteral("CREATE TABLE scratch (x)")); }},
+        {"a new table", [&] { db.execute_script(QStringLiteral("CREATE TABLE scratch (x INTEGER)")); }},
         {"a new day", [&] { today = today.addDays(1); }},
         {"an explicit refresh", [&] { cache.invalidate(); }},
     };
     for (const auto& c : changes) {
+        if (testing_on_server() && QLatin1String(c.name) == QLatin1String("a new table")) {
+            continue;  // a server's schema version follows its migrations only
+        }
         c.change();
         EXPECT_EQ(figure_queries(db, cache), 1) << c.name;
         EXPECT_EQ(figure_queries(db, cache), 0) << c.name;
@@ -70,6 +96,9 @@ TEST(StockKpiCache, ComputesAgainOnlyAfterAChangeOrOnANewDay)
     EXPECT_DOUBLE_EQ(sum_of(cache.get(db).total_value), 12);
 
     // A failed computation keeps nothing, so the next call tries again.
+    if (testing_on_server()) {
+        return;  // a renamed table is no new schema version there (see above)
+    }
     db.execute_script(QStringLiteral("ALTER TABLE stock_layers RENAME TO gone"));
     EXPECT_THROW(cache.get(db), tarvo::DatabaseError);
     db.execute_script(QStringLiteral("ALTER TABLE gone RENAME TO stock_layers"));

@@ -13,10 +13,11 @@ ForeignKeysOff::ForeignKeysOff(tarvo::Database& db) : db_(db)
         db_.execute_script(QStringLiteral("PRAGMA foreign_keys = OFF"));
         return;
     }
-    const tarvo::Rows constraints = db_.execute_query(
-        QStringLiteral("SELECT c.conrelid::regclass::text AS tab, c.confrelid::regclass::text AS ref, c.conname AS name, pg_get_constraintdef(c.oid) AS def "
-                       "FROM pg_constraint c JOIN pg_namespace n ON n.oid = c.connamespace "
-                       "WHERE c.contype = 'f' AND n.nspname = current_schema() ORDER BY c.conname"));
+    const tarvo::Rows constraints =
+        db_.execute_query(QStringLiteral("SELECT c.conrelid::regclass::text AS tab, c.confrelid::regclass::text AS "
+                                         "ref, c.conname AS name, pg_get_constraintdef(c.oid) AS def "
+                                         "FROM pg_constraint c JOIN pg_namespace n ON n.oid = c.connamespace "
+                                         "WHERE c.contype = 'f' AND n.nspname = current_schema() ORDER BY c.conname"));
     for (const tarvo::Row& row : constraints) {
         dropped_.push_back({row.text("tab"), row.text("ref"), row.text("name"), row.text("def")});
         db_.execute_script(QStringLiteral("ALTER TABLE %1 DROP CONSTRAINT %2").arg(row.text("tab"), row.text("name")));

@@ -7,9 +7,8 @@
 #include "core/ledger/stock_queries.h"
 #include "core/valuation/stock_value.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 #include <tuple>
@@ -18,63 +17,98 @@ namespace tarvo {
 
 namespace {
 
-// The lot as the cost lookup compares it: empty for none.
+// The lot as the cost lookup compares it: empty for none (an empty text, which binds as one, not
+// as NULL).
 QString cost_lot(const QVariant& lot)
 {
-    return is_sql_null(lot) ? QString() : lot.toString();
+    return is_sql_null(lot) ? QStringLiteral("") : lot.toString();
 }
 
 using CostKey = std::tuple<qint64, std::optional<qint64>, QString>;
 
-QString json_text(const QJsonArray& array)
+// "(?3, ?4), (?5, ?6)": `rows` rows of `width` numbered parameters each, numbered after the
+// statement's own first `before`.
+QString numbered_rows(std::size_t rows, int width, int before)
 {
-    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+    QString text;
+    int number = before;
+    for (std::size_t r = 0; r < rows; ++r) {
+        text += r == 0 ? QStringLiteral("(") : QStringLiteral(", (");
+        for (int c = 0; c < width; ++c) {
+            text += (c == 0 ? QStringLiteral("?") : QStringLiteral(", ?")) + QString::number(++number);
+        }
+        text += QLatin1Char(')');
+    }
+    return text;
 }
 
 // The weighted cost per key of the rows a lookup gives (key, currency, amount, quantity: one row
 // per key, its oldest currency), where the layers weighed still hold something.
-std::map<qint64, CountCost> weighted_costs(Database& db, const QString& sql, const Params& params)
+void add_weighted_costs(std::map<qint64, CountCost>& costs, Database& db, const QString& sql, const Params& params)
 {
-    std::map<qint64, CountCost> costs;
     db.for_each_row_view(sql, params, [&costs](const RowView& row) {
         if (row.real(3) > 0) {
             costs[row.integer(0)] = {average_cost(row.real(2), row.real(3)), row.text(1)};
         }
     });
-    return costs;
 }
 
-// ?1 the system currency, ?2 the JSON list of places ([item, location or null, lot or ""]),
-// ?3 the warehouse. Each place is a seek in the index of open layers; per place the row of the
-// currency of its oldest layer.
+// ?1 the system currency, ?2 the warehouse, then the places (key, item, location or NULL, lot or
+// ""). Each place is a seek in the index of open layers (CROSS JOIN keeps the places the outer
+// loop); per place the row of the currency of its oldest layer.
 // clang-format off
 #define TARVO_CURRENCY_OF(alias) "COALESCE(NULLIF(" alias ".currency, ''), ?1)"
 const char* const COST_AT_PLACE =
+    "WITH wanted(place, item_id, loc_id, lot) AS (VALUES %1) "
     "SELECT place, currency, amount, qty FROM ("
-    " SELECT w.key AS place, " TARVO_CURRENCY_OF("sl") " AS currency, " TARVO_STOCK_VALUE("sl") " AS amount, "
-    TARVO_REMAINING_SUM("sl") " AS qty, ROW_NUMBER() OVER (PARTITION BY w.key ORDER BY MIN(sl.date_in), "
+    " SELECT w.place AS place, " TARVO_CURRENCY_OF("sl") " AS currency, " TARVO_STOCK_VALUE("sl") " AS amount, "
+    TARVO_REMAINING_SUM("sl") " AS qty, ROW_NUMBER() OVER (PARTITION BY w.place ORDER BY MIN(sl.date_in), "
     TARVO_CURRENCY_OF("sl") ") AS pick"
-    " FROM json_each(?2) w CROSS JOIN stock_layers sl"
-    " ON sl.item_id = w.value ->> 0 AND sl.wh_id = ?3 AND sl.loc_id IS w.value ->> 1"
-    " AND CASE WHEN w.value ->> 2 = '' THEN (sl.lot IS NULL OR sl.lot = '' OR sl.lot = 'None')"
-    " ELSE sl.lot = w.value ->> 2 END AND " TARVO_OPEN_LAYER("sl") " GROUP BY w.key, 2) ranked WHERE pick = 1";
+    " FROM wanted w CROSS JOIN stock_layers sl"
+    " ON sl.item_id = w.item_id AND sl.wh_id = ?2 AND sl.loc_id IS w.loc_id"
+    " AND CASE WHEN w.lot = '' THEN (sl.lot IS NULL OR sl.lot = '' OR sl.lot = 'None')"
+    " ELSE sl.lot = w.lot END AND " TARVO_OPEN_LAYER("sl") " GROUP BY w.place, 2) ranked WHERE pick = 1";
 
-// The same per item of ?2 over all its open layers in the warehouse.
+// The same per item over all its open layers in the warehouse.
 const char* const COST_IN_WAREHOUSE =
+    "WITH wanted(item_id) AS (VALUES %1) "
     "SELECT item_id, currency, amount, qty FROM ("
-    " SELECT w.value AS item_id, " TARVO_CURRENCY_OF("sl") " AS currency, " TARVO_STOCK_VALUE("sl") " AS amount, "
-    TARVO_REMAINING_SUM("sl") " AS qty, ROW_NUMBER() OVER (PARTITION BY w.value ORDER BY MIN(sl.date_in), "
+    " SELECT w.item_id AS item_id, " TARVO_CURRENCY_OF("sl") " AS currency, " TARVO_STOCK_VALUE("sl") " AS amount, "
+    TARVO_REMAINING_SUM("sl") " AS qty, ROW_NUMBER() OVER (PARTITION BY w.item_id ORDER BY MIN(sl.date_in), "
     TARVO_CURRENCY_OF("sl") ") AS pick"
-    " FROM json_each(?2) w CROSS JOIN stock_layers sl"
-    " ON sl.item_id = w.value AND sl.wh_id = ?3 AND " TARVO_OPEN_LAYER("sl") " GROUP BY w.value, 2) ranked WHERE pick = 1";
+    " FROM wanted w CROSS JOIN stock_layers sl"
+    " ON sl.item_id = w.item_id AND sl.wh_id = ?2 AND " TARVO_OPEN_LAYER("sl") " GROUP BY w.item_id, 2) ranked"
+    " WHERE pick = 1";
 // clang-format on
 
-// The last price paid for each item of ?2; a count's own surplus is not a receipt.
+// The last price paid for each item (?1 the system currency, the items after it); a count's own
+// surplus is not a receipt.
 const char* const LAST_RECEIPT_PRICE =
-    "SELECT w.value, dl.unit_price, COALESCE(NULLIF(dl.currency, ''), ?1) FROM json_each(?2) w "
+    "WITH wanted(item_id) AS (VALUES %1) "
+    "SELECT w.item_id, dl.unit_price, COALESCE(NULLIF(dl.currency, ''), ?1) FROM wanted w "
     "CROSS JOIN doc_lines dl ON dl.id = (SELECT l.id FROM doc_lines l JOIN documents d ON d.id = l.doc_id "
-    "WHERE l.item_id = w.value AND d.doc_type = 'ENTRY' AND d.source_count_id IS NULL "
+    "WHERE l.item_id = w.item_id AND d.doc_type = 'ENTRY' AND d.source_count_id IS NULL "
     "ORDER BY d.date DESC, l.id DESC LIMIT 1)";
+
+// Keys per lookup statement: few statements for a whole warehouse's count, with at most 4,002
+// bound values, well within what either engine takes in one statement.
+constexpr std::size_t COST_BATCH_KEYS = 1000;
+
+// Runs a lookup once per batch of `count` keys: `bind` adds key i's values (`width` of them) to the
+// statement's `head` parameters, `run` gets the batch's VALUES rows and all its parameters.
+void for_batches(std::size_t count, int width, const Params& head,
+                 const std::function<void(Params&, std::size_t)>& bind,
+                 const std::function<void(const QString& rows, const Params& params)>& run)
+{
+    for (std::size_t start = 0; start < count; start += COST_BATCH_KEYS) {
+        const std::size_t end = std::min(count, start + COST_BATCH_KEYS);
+        Params params = head;
+        for (std::size_t i = start; i < end; ++i) {
+            bind(params, i);
+        }
+        run(numbered_rows(end - start, width, static_cast<int>(head.size())), params);
+    }
+}
 
 }  // namespace
 
@@ -88,48 +122,56 @@ std::vector<CountCost> count_surplus_costs(Database& db, qint64 wh_id, const std
     // Each place once.
     std::map<CostKey, qint64> known;
     std::vector<qint64> distinct_of;
-    std::vector<qint64> item_of;
-    QJsonArray wanted;
+    std::vector<const CostKey*> distinct;
     for (const CostPlace& place : places) {
-        const QString lot = cost_lot(place.lot);
-        const auto [found, added] =
-            known.emplace(CostKey{place.item_id, place.loc_id, lot}, static_cast<qint64>(item_of.size()));
+        const auto [found, added] = known.emplace(CostKey{place.item_id, place.loc_id, cost_lot(place.lot)},
+                                                  static_cast<qint64>(distinct.size()));
         if (added) {
-            item_of.push_back(place.item_id);
-            wanted.append(QJsonArray{QJsonValue(place.item_id),
-                                     place.loc_id ? QJsonValue(*place.loc_id) : QJsonValue(QJsonValue::Null),
-                                     QJsonValue(lot)});
+            distinct.push_back(&found->first);
         }
         distinct_of.push_back(found->second);
     }
-    const std::map<qint64, CountCost> at_place =
-        weighted_costs(db, QString::fromLatin1(COST_AT_PLACE), {system_currency, json_text(wanted), wh_id});
+    std::map<qint64, CountCost> at_place;
+    for_batches(
+        distinct.size(), 4, {system_currency, wh_id},
+        [&distinct](Params& params, std::size_t d) {
+            const auto& [item, loc, lot] = *distinct[d];
+            params << static_cast<qint64>(d) << item << (loc ? QVariant(*loc) : QVariant()) << lot;
+        },
+        [&](const QString& rows, const Params& params) {
+            add_weighted_costs(at_place, db, QString::fromLatin1(COST_AT_PLACE).arg(rows), params);
+        });
 
-    std::set<qint64> unpriced_items;
-    for (std::size_t d = 0; d < item_of.size(); ++d) {
+    std::set<qint64> unpriced;
+    for (std::size_t d = 0; d < distinct.size(); ++d) {
         if (at_place.count(static_cast<qint64>(d)) == 0) {
-            unpriced_items.insert(item_of[d]);
+            unpriced.insert(std::get<0>(*distinct[d]));
         }
     }
+    const std::vector<qint64> unpriced_items(unpriced.begin(), unpriced.end());
     std::map<qint64, CountCost> in_warehouse;
-    std::map<qint64, CountCost> receipts;
-    if (!unpriced_items.empty()) {
-        in_warehouse =
-            weighted_costs(db, QString::fromLatin1(COST_IN_WAREHOUSE),
-                           {system_currency, id_list({unpriced_items.begin(), unpriced_items.end()}), wh_id});
-        std::vector<qint64> without_stock;
-        for (const qint64 item : unpriced_items) {
-            if (in_warehouse.count(item) == 0) {
-                without_stock.push_back(item);
-            }
+    for_batches(
+        unpriced_items.size(), 1, {system_currency, wh_id},
+        [&unpriced_items](Params& params, std::size_t i) { params << unpriced_items[i]; },
+        [&](const QString& rows, const Params& params) {
+            add_weighted_costs(in_warehouse, db, QString::fromLatin1(COST_IN_WAREHOUSE).arg(rows), params);
+        });
+    std::vector<qint64> without_stock;
+    for (const qint64 item : unpriced_items) {
+        if (in_warehouse.count(item) == 0) {
+            without_stock.push_back(item);
         }
-        if (!without_stock.empty()) {
-            db.for_each_row_view(QString::fromLatin1(LAST_RECEIPT_PRICE), {system_currency, id_list(without_stock)},
+    }
+    std::map<qint64, CountCost> receipts;
+    for_batches(
+        without_stock.size(), 1, {system_currency},
+        [&without_stock](Params& params, std::size_t i) { params << without_stock[i]; },
+        [&](const QString& rows, const Params& params) {
+            db.for_each_row_view(QString::fromLatin1(LAST_RECEIPT_PRICE).arg(rows), params,
                                  [&receipts](const RowView& row) {
                                      receipts[row.integer(0)] = {row.real(1), row.text(2)};
                                  });
-        }
-    }
+        });
 
     for (std::size_t i = 0; i < places.size(); ++i) {
         const auto priced = at_place.find(distinct_of[i]);

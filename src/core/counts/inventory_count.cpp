@@ -261,7 +261,7 @@ CreatedCount create_numbered_count(Database& db, const NewCountRequest& request)
                            " FROM stock_layers sl WHERE +sl.wh_id = ? AND " TARVO_OPEN_LAYER(
                                "sl") " "
                                      " GROUP BY sl.item_id, sl.loc_id, sl.lot) held "
-                                     "WHERE qty > 0 ORDER BY item_id, loc_id, lot"),
+                                     "WHERE qty > 0 ORDER BY item_id, loc_id NULLS FIRST, lot NULLS FIRST"),
             {count_id, request.blind ? 1 : 0, request.wh_id});
     }
     record_count_created(db, count_id);

@@ -18,11 +18,12 @@ std::vector<CurrencyPart> split_place_by_currency(Database& db, const PlaceKey& 
     // told the places apart. The system currency first, then the others by their text.
     const QString sql = QStringLiteral(
         "SELECT cur, qty, value, first_in, last_in, days FROM (SELECT COALESCE(NULLIF(TRIM(sl.currency), ''), ?) AS "
-        "cur, " TARVO_REMAINING_SUM("sl") " AS qty, " TARVO_STOCK_VALUE("sl") " AS value, MIN(sl.date_in) AS first_in, "
-        "MAX(sl.date_in) AS last_in, julianday('now') - julianday(MIN(sl.date_in)) AS days "
-        "FROM stock_layers sl WHERE sl.item_id = ? AND sl.wh_id = ? "
-        "AND sl.loc_id IS ? AND sl.lot IS ? AND " TARVO_OPEN_LAYER("sl") " GROUP BY cur) parts "
-        "ORDER BY cur <> ?, cur");
+        "cur, " TARVO_REMAINING_SUM("sl") " AS qty, " TARVO_STOCK_VALUE(
+            "sl") " AS value, MIN(sl.date_in) AS first_in, "
+                  "MAX(sl.date_in) AS last_in, julianday('now') - julianday(MIN(sl.date_in)) AS days "
+                  "FROM stock_layers sl WHERE sl.item_id = ? AND sl.wh_id = ? "
+                  "AND sl.loc_id IS ? AND sl.lot IS ? AND " TARVO_OPEN_LAYER("sl") " GROUP BY cur) parts "
+                                                                                   "ORDER BY cur <> ?, cur");
     const Params params{system_currency, place.item_id, place.wh_id, place.loc_id, place.lot, system_currency};
     std::vector<CurrencyPart> parts;
     db.for_each_row_view(sql, params, [&parts](const RowView& r) {

@@ -307,8 +307,7 @@ bool give_back_recorded_consumption_of(Database& db, const std::vector<qint64>& 
         }
     }
     std::set<qint64> existing;
-    db.for_each_row(QStringLiteral("SELECT id FROM doc_lines WHERE id IN (%1)").arg(listed),
-                    {id_list(previous_ids)},
+    db.for_each_row(QStringLiteral("SELECT id FROM doc_lines WHERE id IN (%1)").arg(listed), {id_list(previous_ids)},
                     [&existing](const Row& row) { existing.insert(row.integer(QStringLiteral("id"))); });
     const std::set<qint64> given(line_ids.begin(), line_ids.end());
     std::vector<LayerState> states;
@@ -327,8 +326,7 @@ bool give_back_recorded_consumption_of(Database& db, const std::vector<qint64>& 
                         states.push_back({id, new_out, link});
                     });
     write_layer_states(db, states);
-    db.execute_query(QStringLiteral("DELETE FROM stock_consumptions WHERE line_id IN (%1)").arg(listed),
-                     {lines});
+    db.execute_query(QStringLiteral("DELETE FROM stock_consumptions WHERE line_id IN (%1)").arg(listed), {lines});
     return true;
 }
 

@@ -43,18 +43,22 @@ QString page_places_sql(int pairs)
     for (int i = 0; i < pairs; ++i) {
         tuples << QStringLiteral("(?, ?, ?)");
     }
-    return QStringLiteral("WITH page(rank, item_id, wh_id) AS (VALUES %1) "
-                          "SELECT page.rank, MIN(i.code), MIN(i.name), MIN(w.name), MIN(l.code), sl.loc_id, sl.lot, "
-                          "" TARVO_REMAINING_SUM("sl") ", " TARVO_STOCK_VALUE("sl") ", MIN(sl.currency), "
-                          "MAX(sl.date_in), " TARVO_CURRENCY_RANGE("sl") " "
-                          "FROM page "
-                          "CROSS JOIN stock_layers sl ON sl.item_id = page.item_id AND sl.wh_id = page.wh_id "
-                          "AND " TARVO_OPEN_LAYER("sl") " "
-                          "CROSS JOIN items i ON i.id = sl.item_id "
-                          "CROSS JOIN warehouses w ON w.id = sl.wh_id "
-                          "LEFT JOIN locations l ON l.id = sl.loc_id "
-                          "GROUP BY page.rank, sl.loc_id, sl.lot "
-                          "ORDER BY page.rank, MIN(l.code) NULLS FIRST, sl.lot NULLS FIRST")
+    return QStringLiteral(
+               "WITH page(rank, item_id, wh_id) AS (VALUES %1) "
+               "SELECT page.rank, MIN(i.code), MIN(i.name), MIN(w.name), MIN(l.code), sl.loc_id, sl.lot, "
+               "" TARVO_REMAINING_SUM("sl") ", " TARVO_STOCK_VALUE(
+                   "sl") ", MIN(sl.currency), "
+                         "MAX(sl.date_in), " TARVO_CURRENCY_RANGE(
+                             "sl") " "
+                                   "FROM page "
+                                   "CROSS JOIN stock_layers sl ON sl.item_id = page.item_id AND sl.wh_id = page.wh_id "
+                                   "AND " TARVO_OPEN_LAYER(
+                                       "sl") " "
+                                             "CROSS JOIN items i ON i.id = sl.item_id "
+                                             "CROSS JOIN warehouses w ON w.id = sl.wh_id "
+                                             "LEFT JOIN locations l ON l.id = sl.loc_id "
+                                             "GROUP BY page.rank, sl.loc_id, sl.lot "
+                                             "ORDER BY page.rank, MIN(l.code) NULLS FIRST, sl.lot NULLS FIRST")
         .arg(tuples.join(QStringLiteral(", ")));
 }
 

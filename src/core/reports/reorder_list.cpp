@@ -73,9 +73,10 @@ std::vector<ReorderRow> load_reorder_list(Database& db)
     const QString sql = QStringLiteral(
         "SELECT i.id, i.code, i.name, i.uom, i.min_qty, i.max_qty, i.standard_packaging, MIN(w.code), MIN(w.name), "
         "SUM(sl.qty_in - sl.qty_out) FROM items i "
-        "LEFT JOIN stock_layers sl ON sl.item_id = i.id AND " TARVO_OPEN_LAYER("sl") " "
-        "LEFT JOIN warehouses w ON w.id = sl.wh_id "
-        "WHERE i.min_qty > 0 GROUP BY i.id, sl.wh_id ORDER BY i.code, MIN(w.code)");
+        "LEFT JOIN stock_layers sl ON sl.item_id = i.id AND " TARVO_OPEN_LAYER(
+            "sl") " "
+                  "LEFT JOIN warehouses w ON w.id = sl.wh_id "
+                  "WHERE i.min_qty > 0 GROUP BY i.id, sl.wh_id ORDER BY i.code, MIN(w.code)");
     std::vector<ReorderRow> rows;
     db.for_each_row_view(sql, {}, [&rows](const RowView& r) {
         const qint64 item_id = r.integer(0);

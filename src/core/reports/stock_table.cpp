@@ -224,10 +224,11 @@ PlaceQuery place_query(Database& db, const StockFilter& filter, const std::optio
     } else if (!search.isEmpty()) {
         // A scanned barcode names its item exactly.
         const QString contains = QStringLiteral("'%' || ? || '%'");
-        q.sql += QStringLiteral(" AND (") + like_any_case(db, QStringLiteral("i.code"), contains) + QStringLiteral(" OR ")
-                 + like_any_case(db, QStringLiteral("i.name"), contains) + QStringLiteral(" OR ")
-                 + like_any_case(db, QStringLiteral("l.code"), contains) + QStringLiteral(" OR ")
-                 + like_any_case(db, QStringLiteral("sl.lot"), contains) + QStringLiteral(" OR i.barcode = ?)");
+        q.sql += QStringLiteral(" AND (") + like_any_case(db, QStringLiteral("i.code"), contains)
+                 + QStringLiteral(" OR ") + like_any_case(db, QStringLiteral("i.name"), contains)
+                 + QStringLiteral(" OR ") + like_any_case(db, QStringLiteral("l.code"), contains)
+                 + QStringLiteral(" OR ") + like_any_case(db, QStringLiteral("sl.lot"), contains)
+                 + QStringLiteral(" OR i.barcode = ?)");
         q.params << search << search << search << search << search;
     }
     if (!filter.item_type.isEmpty()) {

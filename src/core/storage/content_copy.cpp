@@ -208,7 +208,7 @@ public:
         for (const TablePlan& plan : plans) {
             copy_table(plan);
         }
-        to_.sync_id_counters();
+        to_.follow_bulk_write();
     }
 
     void check_cancelled() const

@@ -81,8 +81,9 @@ public:
     virtual int rows_changed() const = 0;
     // Rows changed on this connection since it opened, triggers' writes included.
     virtual qint64 total_changes() const = 0;
-    // After rows were written with ids of their own (a copy), new rows get ids past them.
-    virtual void sync_id_counters() = 0;
+    // After rows were written in bulk with ids of their own (a copy): new rows get ids past
+    // them, and the engine's statistics of the tables follow their new content.
+    virtual void follow_bulk_write() = 0;
     // Drops the prepared statements (after the content was replaced underneath them).
     virtual void forget_statements() = 0;
 

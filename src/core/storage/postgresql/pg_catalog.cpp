@@ -117,9 +117,12 @@ void PgConnection::set_schema_form(int form)
 
 qint64 PgConnection::schema_version()
 {
+    // Every change of a table (made, dropped, renamed, a column added) writes its catalogue row
+    // anew, under the transaction that made it.
     qint64 version = 0;
-    run(QStringLiteral("SELECT COALESCE((SELECT value FROM storage_meta WHERE key = 'migration'), 0)"), {},
-        [&](const RowSource& row) { version = row.integer(0); });
+    run(QStringLiteral("SELECT COALESCE(SUM(xmin::text::bigint), 0) + COUNT(*) FROM pg_class "
+                       "WHERE relnamespace = current_schema()::regnamespace"),
+        {}, [&](const RowSource& row) { version = row.integer(0); });
     return version;
 }
 

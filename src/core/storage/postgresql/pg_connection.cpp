@@ -90,6 +90,9 @@ PgConnection::PgConnection(const QString& uri, StorageAccess access) : uri_(uri)
         throw DatabaseError(QStringLiteral("unable to connect to %1: %2").arg(shown_location(uri), message), kind);
     }
     own_backend_ = PQbackendPID(conn_);
+    // The server's notices (a table it skipped, say) are not the user's business; its errors are.
+    PQsetNoticeProcessor(
+        conn_, [](void*, const char*) {}, nullptr);
     read_only_ = access == StorageAccess::ReadOnly;
     // Dates and times the server makes are UTC, as SQLite's; notices stay on the server's log.
     exec("SET client_min_messages = warning; SET TIME ZONE 'UTC'; SET lock_timeout = '5s'");
@@ -145,7 +148,9 @@ void PgConnection::fail(PGresult* result, const QString& what)
         kind = ErrorKind::Unreachable;
     }
     QString message = server_message(result, conn_);
-    if (!what.isEmpty()) {
+    // A statement the server could not read is the program's fault: its text helps whoever
+    // mends it. A refused row or right is the user's business, in the server's words alone.
+    if (kind == ErrorKind::Engine && !what.isEmpty()) {
         message += QStringLiteral(" [") + what.simplified().left(300) + QLatin1Char(']');
     }
     throw DatabaseError(message, kind, sqlstate);
@@ -392,7 +397,7 @@ qint64 PgConnection::total_changes() const
     return total_changes_;
 }
 
-void PgConnection::sync_id_counters()
+void PgConnection::follow_bulk_write()
 {
     std::vector<QString> tables;
     run(QStringLiteral("SELECT c.relname FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
@@ -404,6 +409,15 @@ void PgConnection::sync_id_counters()
         run_script(QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', 'id'), "
                                   "COALESCE((SELECT MAX(id) FROM %1), 0) + 1, false)")
                        .arg(name));
+    }
+    // Until the server has looked at the new rows it plans as for empty tables: a posting right
+    // after a copy would read whole tables.
+    QStringList analysed;
+    for (const QString& table : table_names()) {
+        analysed << quoted_identifier(table);
+    }
+    if (!analysed.isEmpty()) {
+        run_script(QStringLiteral("ANALYZE ") + analysed.join(QStringLiteral(", ")));
     }
 }
 

@@ -31,7 +31,7 @@ public:
     qint64 last_insert_id() const override;
     int rows_changed() const override;
     qint64 total_changes() const override;
-    void sync_id_counters() override;
+    void follow_bulk_write() override;
     void forget_statements() override;
 
     bool in_transaction() const override;

@@ -51,8 +51,9 @@ BEGIN
             value := CASE WHEN btrim(arg) ~ '^[+-]?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][+-]?[0-9]+)?$'
                           THEN btrim(arg)::numeric ELSE 0 END;
             IF f[5] = 'f' THEN
+                -- A real number rounds as the double it reads as (SQLite binds it as one).
                 digits := COALESCE(NULLIF(f[4], '')::integer, CASE WHEN f[4] IS NULL THEN 6 ELSE 0 END);
-                value := round(value, digits);
+                value := round(value::double precision::text::numeric, digits);
             ELSE
                 value := trunc(value);
             END IF;
@@ -113,6 +114,12 @@ $$;
 
 CREATE FUNCTION instr(haystack text, needle text) RETURNS integer LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
 SELECT strpos(haystack, needle)
+$$;
+
+-- SQLite's json_each over the program's lists of ids: each element's position and its value.
+CREATE FUNCTION json_each(list text) RETURNS TABLE (key bigint, value bigint) LANGUAGE sql IMMUTABLE PARALLEL SAFE
+AS $$
+SELECT e.n - 1, e.v::bigint FROM jsonb_array_elements_text(list::jsonb) WITH ORDINALITY AS e(v, n)
 $$;
 
 CREATE AGGREGATE total(double precision) (SFUNC = float8pl, STYPE = double precision, INITCOND = '0');

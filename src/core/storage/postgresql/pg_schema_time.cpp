@@ -302,13 +302,13 @@ CREATE FUNCTION julianday(value double precision) RETURNS double precision LANGU
 SELECT CASE WHEN value >= 0 AND value < 5373484.5 THEN trunc(value * 86400000 + 0.5) / 86400000 END
 $$;
 
-CREATE FUNCTION date(value text) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE AS $$
+CREATE FUNCTION "date"(value text) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE AS $$
 SELECT CASE WHEN tarvo_plain_form(value) THEN substr(value, 1, 10)
             WHEN value = 'now' THEN to_char(tarvo_utc(tarvo_now_ms()), 'YYYY-MM-DD')
             ELSE tarvo_date_text(value, NULL) END
 $$;
 
-CREATE FUNCTION date(value text, VARIADIC modifiers text[]) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE AS $$
+CREATE FUNCTION "date"(value text, VARIADIC modifiers text[]) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE AS $$
 SELECT CASE WHEN tarvo_near_now(value, modifiers)
             THEN to_char(tarvo_utc(tarvo_now_ms() + tarvo_shift_ms(modifiers[1])), 'YYYY-MM-DD')
             ELSE tarvo_date_text(value, modifiers) END
@@ -393,7 +393,8 @@ END
 $$;
 
 -- The server reads date('…') with one literal as a cast to its own date type, whatever functions
--- exist; statements reach it with that call spelled tarvo_date.
+-- exist; statements reach it with that call spelled tarvo_date (and the name date is quoted here,
+-- where it names the function).
 CREATE FUNCTION tarvo_date(value text) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE AS $$
 SELECT date(value)
 $$;

@@ -29,7 +29,8 @@ public:
     qint64 last_insert_id() const override;
     int rows_changed() const override;
     qint64 total_changes() const override;
-    void sync_id_counters() override {}  // AUTOINCREMENT follows the largest id by itself
+    void follow_bulk_write() override {
+    }  // AUTOINCREMENT follows the largest id by itself; no planner statistics are kept
     void forget_statements() override;
 
     bool in_transaction() const override;
