@@ -80,12 +80,10 @@ TEST(WriteLock, PostingWaitsFailsCleanlyAndSucceedsAfterRelease)
     EXPECT_EQ(count(t.db(), "documents"), 0);
     EXPECT_EQ(count(t.db(), "doc_lines"), 0);
     EXPECT_EQ(count(t.db(), "stock_layers"), 1);
-    EXPECT_EQ(t.db()
-                  .execute_query(QStringLiteral("SELECT qty_out FROM stock_layers WHERE id = ?"), {layer})
-                  .front()
-                  .value(0)
-                  .toDouble(),
-              0.0);
+    const Rows untouched =
+        t.db().execute_query(QStringLiteral("SELECT qty_out FROM stock_layers WHERE id = ?"), {layer});
+    ASSERT_EQ(untouched.size(), 1u);
+    EXPECT_EQ(untouched.front().value(0).toDouble(), 0.0);
 
     holder.release();
     ASSERT_TRUE(holder.wait_for("RELEASED")) << holder.errors().toStdString();

@@ -19,6 +19,11 @@ QString ascii_lower(const QString& expression)
 
 }  // namespace
 
+QString per_group(Database& db, const QString& column)
+{
+    return on_server(db) ? QStringLiteral("MIN(%1)").arg(column) : column;
+}
+
 QString case_blind_key(Database& db, const QString& expression)
 {
     if (on_server(db)) {

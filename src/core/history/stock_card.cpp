@@ -2,6 +2,7 @@
 
 #include "core/base/formatting.h"
 #include "core/db/database.h"
+#include "core/db/sql_forms.h"
 #include "core/db/settings.h"
 
 #include <QStringList>
@@ -129,20 +130,22 @@ StockCardPosition stock_card_opening(Database& db, const StockCardFilter& filter
 StockCardPage load_stock_card_page(Database& db, const StockCardFilter& filter, const StockCardPosition& start,
                                    int size)
 {
-    // A group is one document's movement at one place and cost: its names are one per group.
+    // A group is one document's movement at one place and cost: its date and names are one.
     CardQuery q = card_moves(filter);
     QStringList where;
     add_day_bounds(filter, where, q.params, false);
-    QString sql = q.moves
-                  + QStringLiteral("SELECT MIN(m.date), m.doc_id, MIN(m.doc_no), MIN(m.doc_type), MIN(w.code), "
-                                   "MIN(w.name), MIN(l.code), m.lot, SUM(m.qty_in), SUM(m.qty_out), m.unit_cost, "
-                                   "m.currency "
-                                   "FROM moves m LEFT JOIN warehouses w ON w.id = m.wh_id "
-                                   "LEFT JOIN locations l ON l.id = m.loc_id")
-                  + where_text(where)
-                  + QStringLiteral(" GROUP BY m.doc_id, m.kind, m.solo, m.wh_id, m.loc_id, m.lot, m.unit_cost, "
-                                   "m.currency ORDER BY MIN(m.jd), m.doc_id, m.kind, m.solo, MIN(w.code), "
-                                   "MIN(l.code) NULLS FIRST, m.lot, m.unit_cost, m.currency");
+    const auto one = [&db](const char* column) { return per_group(db, QLatin1String(column)); };
+    QString sql =
+        q.moves
+        + QStringLiteral("SELECT %1, m.doc_id, %2, %3, %4, %5, %6, m.lot, SUM(m.qty_in), SUM(m.qty_out), "
+                         "m.unit_cost, m.currency FROM moves m LEFT JOIN warehouses w ON w.id = m.wh_id "
+                         "LEFT JOIN locations l ON l.id = m.loc_id")
+              .arg(one("m.date"), one("m.doc_no"), one("m.doc_type"), one("w.code"), one("w.name"), one("l.code"))
+        + where_text(where)
+        + QStringLiteral(" GROUP BY m.doc_id, m.kind, m.solo, m.wh_id, m.loc_id, m.lot, m.unit_cost, "
+                         "m.currency ORDER BY MIN(m.jd), m.doc_id, m.kind, m.solo, %1, %2 NULLS FIRST, "
+                         "m.lot, m.unit_cost, m.currency")
+              .arg(one("w.code"), one("l.code"));
     if (size > 0) {
         sql += QStringLiteral(" LIMIT ? OFFSET ?");
         q.params << size + 1 << start.offset;

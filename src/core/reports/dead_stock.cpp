@@ -2,6 +2,7 @@
 
 #include "core/base/config.h"
 #include "core/db/database.h"
+#include "core/db/sql_forms.h"
 #include "core/ledger/currency_split.h"
 #include "core/ledger/stock_queries.h"
 #include "core/reports/aging_analysis.h"
@@ -37,17 +38,18 @@ std::vector<IdlePair> ranked_pairs(Database& db, qint64 wh_id, std::optional<int
 // The places of a run of ranked pairs with their names, in rank order and by location code and lot
 // within a pair (no location or lot first); a place of several currencies is split afterwards.
 // One statement per run of pairs, not one per pair.
-QString page_places_sql(int pairs)
+QString page_places_sql(Database& db, int pairs)
 {
     QStringList tuples;
     for (int i = 0; i < pairs; ++i) {
         tuples << QStringLiteral("(?, ?, ?)");
     }
+    const auto one = [&db](const char* column) { return per_group(db, QLatin1String(column)); };
     return QStringLiteral(
                "WITH page(rank, item_id, wh_id) AS (VALUES %1) "
-               "SELECT page.rank, MIN(i.code), MIN(i.name), MIN(w.name), MIN(l.code), sl.loc_id, sl.lot, "
+               "SELECT page.rank, %2, %3, %4, %5, sl.loc_id, sl.lot, "
                "" TARVO_REMAINING_SUM("sl") ", " TARVO_STOCK_VALUE(
-                   "sl") ", MIN(sl.currency), "
+                   "sl") ", %6, "
                          "MAX(sl.date_in), " TARVO_CURRENCY_RANGE(
                              "sl") " "
                                    "FROM page "
@@ -58,8 +60,9 @@ QString page_places_sql(int pairs)
                                              "CROSS JOIN warehouses w ON w.id = sl.wh_id "
                                              "LEFT JOIN locations l ON l.id = sl.loc_id "
                                              "GROUP BY page.rank, sl.loc_id, sl.lot "
-                                             "ORDER BY page.rank, MIN(l.code) NULLS FIRST, sl.lot NULLS FIRST")
-        .arg(tuples.join(QStringLiteral(", ")));
+                                             "ORDER BY page.rank, %7 NULLS FIRST, sl.lot NULLS FIRST")
+        .arg(tuples.join(QStringLiteral(", ")), one("i.code"), one("i.name"), one("w.name"), one("l.code"),
+             one("sl.currency"), one("l.code"));
 }
 
 // Pairs per statement: three parameters each, well within SQLite's limit.
@@ -113,7 +116,7 @@ DeadStockPage get_dead_stock_page(Database& db, const DeadStockRanking& ranking,
         for (std::size_t i = run; i < run_end; ++i) {
             params << static_cast<qint64>(i) << ranked[i].pair.first << ranked[i].pair.second;
         }
-        db.for_each_row_view(page_places_sql(static_cast<int>(run_end - run)), params, [&](const RowView& row) {
+        db.for_each_row_view(page_places_sql(db, static_cast<int>(run_end - run)), params, [&](const RowView& row) {
             const IdlePair& ranked_pair = ranked[static_cast<std::size_t>(row.integer(0))];
             const ItemWarehouse& pair = ranked_pair.pair;
             const PairMovement movement = movements.value(pair);

@@ -2,6 +2,7 @@
 
 #include "core/base/formatting.h"
 #include "core/db/database.h"
+#include "core/db/sql_forms.h"
 #include "core/formats/xlsx_writer.h"
 #include "core/ledger/stock_queries.h"
 
@@ -70,13 +71,15 @@ std::vector<ReorderRow> load_reorder_list(Database& db)
 {
     // The items with a minimum, each with its open layers summed per warehouse through the
     // partial index of the open layers (an item without stock keeps one row without warehouse).
-    const QString sql = QStringLiteral(
-        "SELECT i.id, i.code, i.name, i.uom, i.min_qty, i.max_qty, i.standard_packaging, MIN(w.code), MIN(w.name), "
-        "SUM(sl.qty_in - sl.qty_out) FROM items i "
-        "LEFT JOIN stock_layers sl ON sl.item_id = i.id AND " TARVO_OPEN_LAYER(
-            "sl") " "
-                  "LEFT JOIN warehouses w ON w.id = sl.wh_id "
-                  "WHERE i.min_qty > 0 GROUP BY i.id, sl.wh_id ORDER BY i.code, MIN(w.code)");
+    const QString warehouse_code = per_group(db, QStringLiteral("w.code"));
+    const QString sql =
+        QStringLiteral("SELECT i.id, i.code, i.name, i.uom, i.min_qty, i.max_qty, i.standard_packaging, "
+                       "%1, %2, SUM(sl.qty_in - sl.qty_out) FROM items i "
+                       "LEFT JOIN stock_layers sl ON sl.item_id = i.id AND " TARVO_OPEN_LAYER(
+                           "sl") " "
+                                 "LEFT JOIN warehouses w ON w.id = sl.wh_id "
+                                 "WHERE i.min_qty > 0 GROUP BY i.id, sl.wh_id ORDER BY i.code, %1")
+            .arg(warehouse_code, per_group(db, QStringLiteral("w.name")));
     std::vector<ReorderRow> rows;
     db.for_each_row_view(sql, {}, [&rows](const RowView& r) {
         const qint64 item_id = r.integer(0);

@@ -165,21 +165,23 @@ PlaceQuery sorted_place_query(Database& db, const StockFilter& filter, const Sto
             + QStringLiteral(", code, sl.wh_id, sl.loc_id NULLS FIRST, sl.lot NULLS FIRST LIMIT ? OFFSET ?");
     params << limit << offset;
 
-    // Every name is one per place; each stands in an aggregate all the same, as a server wants.
+    const auto one = [&db](const char* column) { return per_group(db, QLatin1String(column)); };
     PlaceQuery q;
-    q.sql = QStringLiteral("SELECT MIN(i.id), p.wh_id, p.loc_id, MIN(i.code), MIN(i.name), MIN(i.type), MIN(w.name), "
-                           "MIN(l.code), p.lot, " TARVO_REMAINING_SUM("sl") ", " TARVO_STOCK_VALUE(
-                               "sl") ", MIN(sl.currency), MIN(sl.date_in), MAX(sl.date_in), "
-                                     "julianday('now') - julianday(MIN(sl.date_in)) AS age, " TARVO_CURRENCY_RANGE(
-                                         "sl") ", MIN(sl.expiry_date) FROM (")
+    q.sql = QStringLiteral("SELECT %1, p.wh_id, p.loc_id, %2, %3, %4, %5, %6, p.lot, " TARVO_REMAINING_SUM(
+                               "sl") ", " TARVO_STOCK_VALUE("sl") ", %7, MIN(sl.date_in), MAX(sl.date_in), "
+                                                                  "julianday('now') - julianday(MIN(sl.date_in)) AS "
+                                                                  "age, " TARVO_CURRENCY_RANGE(
+                                                                      "sl") ", MIN(sl.expiry_date) FROM (")
+                .arg(one("i.id"), one("i.code"), one("i.name"), one("i.type"), one("w.name"), one("l.code"),
+                     one("sl.currency"))
             + page
             + QStringLiteral(") p CROSS JOIN stock_layers sl ON sl.item_id = p.item_id AND sl.wh_id = p.wh_id "
                              "AND sl.loc_id IS p.loc_id AND sl.lot IS p.lot AND " TARVO_OPEN_LAYER(
-                                 "sl") " CROSS JOIN items i ON i.id = p.item_id "
-                                       "CROSS JOIN warehouses w ON w.id = p.wh_id "
-                                       "LEFT JOIN locations l ON l.id = p.loc_id "
-                                       "GROUP BY p.item_id, p.wh_id, p.loc_id, p.lot, p.k, p.code ORDER BY p.k")
-            + direction + QStringLiteral(", p.code, p.wh_id, p.loc_id NULLS FIRST, p.lot NULLS FIRST");
+                                 "sl") " CROSS JOIN items i ON i.id = p.item_id CROSS JOIN warehouses w ON w.id = "
+                                       "p.wh_id LEFT JOIN locations l ON l.id = p.loc_id "
+                                       "GROUP BY p.item_id, p.wh_id, p.loc_id, p.lot ORDER BY ")
+            + one("p.k") + direction + QStringLiteral(", ") + one("p.code")
+            + QStringLiteral(", p.wh_id, p.loc_id NULLS FIRST, p.lot NULLS FIRST");
     q.params = params;
     return q;
 }
@@ -192,15 +194,17 @@ PlaceQuery sorted_place_query(Database& db, const StockFilter& filter, const Sto
 PlaceQuery place_query(Database& db, const StockFilter& filter, const std::optional<QString>& after,
                        const std::optional<QString>& only, int limit)
 {
+    const auto one = [&db](const char* column) { return per_group(db, QLatin1String(column)); };
     PlaceQuery q;
     q.sql = QStringLiteral(
-        "SELECT MIN(i.id), sl.wh_id, sl.loc_id, i.code, MIN(i.name), MIN(i.type), MIN(w.name), MIN(l.code), "
-        "sl.lot, " TARVO_REMAINING_SUM("sl") ", " TARVO_STOCK_VALUE(
-            "sl") ", MIN(sl.currency), MIN(sl.date_in), MAX(sl.date_in), "
-                  "julianday('now') - julianday(MIN(sl.date_in)) AS age, " TARVO_CURRENCY_RANGE(
-                      "sl") ", MIN(sl.expiry_date) AS expiry "
-                            "FROM items i "
-                            "CROSS JOIN stock_layers sl ON sl.item_id = i.id AND " TARVO_OPEN_LAYER("sl"));
+                "SELECT %1, sl.wh_id, sl.loc_id, i.code, %2, %3, %4, %5, sl.lot, " TARVO_REMAINING_SUM(
+                    "sl") ", " TARVO_STOCK_VALUE("sl") ", %6, MIN(sl.date_in), MAX(sl.date_in), "
+                                                       "julianday('now') - julianday(MIN(sl.date_in)) AS "
+                                                       "age, " TARVO_CURRENCY_RANGE(
+                                                           "sl") ", MIN(sl.expiry_date) AS expiry "
+                                                                 "FROM items i CROSS JOIN stock_layers sl "
+                                                                 "ON sl.item_id = i.id AND " TARVO_OPEN_LAYER("sl"))
+                .arg(one("i.id"), one("i.name"), one("i.type"), one("w.name"), one("l.code"), one("sl.currency"));
     if (filter.wh_id != 0) {
         q.sql += QStringLiteral(" AND sl.wh_id = ?");
         q.params << filter.wh_id;
