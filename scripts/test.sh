@@ -23,4 +23,4 @@ eval "$("$root/scripts/test-server.sh" start "$cluster")"
 export PGHOST PGPORT PGUSER PGDATABASE
 echo "=== the core tests on a PostgreSQL server ($PGHOST)"
 QT_QPA_PLATFORM=offscreen TARVO_TEST_SERVER="postgresql:///$PGDATABASE" \
-  ctest --output-on-failure -j "$(nproc)" -R '^core_'
+  ctest --output-on-failure -j "$(nproc)" -R '^(core_|ui_test_server_)'

@@ -65,6 +65,34 @@ inline bool is_sql_null(const QVariant& v)
     return !v.isValid() || v.isNull();
 }
 
+// How a parameter is bound, whatever the engine: by the kind of value it holds.
+enum class ParamKind { Null, Integer, Real, Bytes, Text };
+inline ParamKind param_kind(const QVariant& v)
+{
+    if (is_sql_null(v)) {
+        return ParamKind::Null;
+    }
+    switch (static_cast<QMetaType::Type>(v.type())) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return ParamKind::Integer;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return ParamKind::Real;
+    case QMetaType::QByteArray:
+        return ParamKind::Bytes;
+    default:
+        return ParamKind::Text;
+    }
+}
+
 // A nullable column's value: nothing for NULL.
 inline std::optional<qint64> optional_id(const QVariant& v)
 {

@@ -119,30 +119,20 @@ BoundValues::BoundValues(const Params& params, int count)
     for (int i = 0; i < count; ++i) {
         const auto k = static_cast<std::size_t>(i);
         const QVariant v = i < params.size() ? params[i] : QVariant();
-        if (is_sql_null(v)) {
+        switch (param_kind(v)) {
+        case ParamKind::Null:
             continue;
-        }
-        switch (static_cast<QMetaType::Type>(v.type())) {
-        case QMetaType::Bool:
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::Long:
-        case QMetaType::LongLong:
-        case QMetaType::ULong:
-        case QMetaType::ULongLong:
-        case QMetaType::Short:
-        case QMetaType::UShort:
+        case ParamKind::Integer:
             data[k] = QByteArray::number(v.toLongLong());
             break;
-        case QMetaType::Double:
-        case QMetaType::Float:
+        case ParamKind::Real:
             data[k] = QByteArray::number(v.toDouble(), 'g', 17);
             break;
-        case QMetaType::QByteArray:
+        case ParamKind::Bytes:
             data[k] = v.toByteArray();
             formats[k] = 1;
             break;
-        default:
+        case ParamKind::Text:
             data[k] = v.toString().toUtf8();
             break;
         }
@@ -162,28 +152,21 @@ std::vector<Oid> types_of(const Params& params, int count, Oid null_type)
             continue;
         }
         Oid type = 0;
-        switch (static_cast<QMetaType::Type>(v.type())) {
-        case QMetaType::Bool:
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::Long:
-        case QMetaType::LongLong:
-        case QMetaType::ULong:
-        case QMetaType::ULongLong:
-        case QMetaType::Short:
-        case QMetaType::UShort:
+        switch (param_kind(v)) {
+        case ParamKind::Integer:
             type = INT8_OID;
             break;
-        case QMetaType::Double:
-        case QMetaType::Float:
+        case ParamKind::Real:
             type = FLOAT8_OID;
             break;
-        case QMetaType::QByteArray:
+        case ParamKind::Bytes:
             type = BYTEA_OID;
             break;
-        default:
+        case ParamKind::Text:
             type = null_type == TEXT_OID ? static_cast<Oid>(TEXT_OID) : Oid{0};
             break;
+        case ParamKind::Null:
+            continue;
         }
         types[static_cast<std::size_t>(i)] = type;
     }

@@ -96,32 +96,22 @@ private:
 
 int bind_value(sqlite3_stmt* stmt, int index, const QVariant& v)
 {
-    if (is_sql_null(v)) {
+    switch (param_kind(v)) {
+    case ParamKind::Null:
         return sqlite3_bind_null(stmt, index);
-    }
-    switch (static_cast<QMetaType::Type>(v.type())) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::LongLong:
-    case QMetaType::ULong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
+    case ParamKind::Integer:
         return sqlite3_bind_int64(stmt, index, v.toLongLong());
-    case QMetaType::Double:
-    case QMetaType::Float:
+    case ParamKind::Real:
         return sqlite3_bind_double(stmt, index, v.toDouble());
-    case QMetaType::QByteArray: {
+    case ParamKind::Bytes: {
         const QByteArray bytes = v.toByteArray();
         return sqlite3_bind_blob(stmt, index, bytes.constData(), bytes.size(), SQLITE_TRANSIENT);
     }
-    default: {
-        const QByteArray utf8 = v.toString().toUtf8();
-        return sqlite3_bind_text(stmt, index, utf8.constData(), utf8.size(), SQLITE_TRANSIENT);
+    case ParamKind::Text:
+        break;
     }
-    }
+    const QByteArray utf8 = v.toString().toUtf8();
+    return sqlite3_bind_text(stmt, index, utf8.constData(), utf8.size(), SQLITE_TRANSIENT);
 }
 
 // Resets a statement taken from the cache when the scope ends, whatever happens.
