@@ -16,7 +16,6 @@
 #include "core/ledger/posting.h"
 #include "core/ledger/reversal.h"
 #include "core/printing/document_pdf.h"
-#include "core/storage/storage_connection.h"
 #include "pdf_tools.h"
 #include "temp_database.h"
 
@@ -26,13 +25,6 @@
 using namespace tarvo;
 
 namespace {
-
-// Who the log names: this computer's user on a file; on a server, the server's user whatever
-// the computer says.
-QString author(Database& db, const QString& on_a_file)
-{
-    return testing_on_server() ? db.storage().engine_user() : on_a_file;
-}
 
 std::vector<ChangeLogEntry> all_entries(Database& db)
 {
@@ -117,7 +109,7 @@ TEST(ChangeLog, EveryKindOfChangeIsRecordedWithItsAuthor)
                            "POSTING", "COUNT_CREATED", "POSTING", "COUNT_CLOSED", "COUNT_UNLOCKED", "COUNT_DELETED",
                            "DOCUMENT_DELETED", "MASTER_CHANGED", "MASTER_CREATED", "MASTER_DELETED"}));
     for (const ChangeLogEntry& entry : entries) {
-        EXPECT_EQ(entry.who, author(f.t.db(), QStringLiteral("marija")));
+        EXPECT_EQ(entry.who, f.t.author(QStringLiteral("marija")));
         EXPECT_EQ(entry.at.size(), 19);
     }
     EXPECT_EQ(entries[3].doc_no, "UL-1");
@@ -129,7 +121,7 @@ TEST(ChangeLog, EveryKindOfChangeIsRecordedWithItsAuthor)
     // The count's shortage exit is signed by the same person, as is the count.
     EXPECT_EQ(
         f.t.db().execute_query("SELECT created_by FROM documents WHERE doc_no = 'UL-2'").front().text("created_by"),
-        author(f.t.db(), QStringLiteral("marija")));
+        f.t.author(QStringLiteral("marija")));
     EXPECT_TRUE(check_change_log(f.t.db()).empty());
 }
 
@@ -182,7 +174,7 @@ TEST(ChangeLog, ARestoredBackupKeepsItsLogAndSaysWhoRestoredIt)
     ASSERT_GE(entries.size(), 2u);
     EXPECT_EQ(entries[entries.size() - 2].doc_no, "UL-1");
     EXPECT_EQ(entries.back().kind, change_kind::RESTORE);
-    EXPECT_EQ(entries.back().who, author(f.t.db(), QStringLiteral("ana")));
+    EXPECT_EQ(entries.back().who, f.t.author(QStringLiteral("ana")));
     EXPECT_EQ(entries.back().what, "copy.db");
     EXPECT_TRUE(check_change_log(f.t.db()).empty());
 }
@@ -245,7 +237,7 @@ TEST(ChangeLog, ADeletedDocumentCanStillBeOpenedAndPrinted)
     EXPECT_EQ(document->data.lines[0].location_code, "R1");
     EXPECT_EQ(document->data.lines[0].lot, "L7");
     EXPECT_DOUBLE_EQ(document->data.lines[0].qty, 12);
-    EXPECT_EQ(document->data.created_by, author(f.t.db(), current_user_name()));
+    EXPECT_EQ(document->data.created_by, f.t.author(current_user_name()));
 
     const QString pdf = f.t.file(QStringLiteral("deleted.pdf"));
     pdf_tools::write_file(pdf, generate_document_pdf(document->data, document->doc_type, QDateTime::currentDateTime()));
@@ -253,7 +245,7 @@ TEST(ChangeLog, ADeletedDocumentCanStillBeOpenedAndPrinted)
     EXPECT_TRUE(text.contains("UL-7")) << text.toStdString();
     EXPECT_TRUE(text.contains("OBRISAN DOKUMENT"));
     EXPECT_TRUE(text.contains("Vijak"));
-    EXPECT_TRUE(text.contains(QStringLiteral("Dokument kreiran od: ") + author(f.t.db(), current_user_name())));
+    EXPECT_TRUE(text.contains(QStringLiteral("Dokument kreiran od: ") + f.t.author(current_user_name())));
     // Other entries keep no document.
     EXPECT_FALSE(logged_document(all_entries(f.t.db()).front()));
 }
@@ -296,7 +288,7 @@ TEST(ChangeLog, TheResetKeepsOneEntrySayingWhoResetAndWhen)
     const std::vector<ChangeLogEntry> entries = all_entries(f.t.db());
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries.front().kind, change_kind::RESET);
-    EXPECT_EQ(entries.front().who, author(f.t.db(), QStringLiteral("petar")));
+    EXPECT_EQ(entries.front().who, f.t.author(QStringLiteral("petar")));
     EXPECT_EQ(entries.front().prev_hash, "");
     EXPECT_TRUE(check_change_log(f.t.db()).empty());
 }

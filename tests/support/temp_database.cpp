@@ -2,10 +2,7 @@
 
 QString TempDatabase::author(const QString& file_user)
 {
-    if (!server_) {
-        return file_user;
-    }
-    return db().execute_query(QStringLiteral("SELECT current_user AS who")).front().text(QStringLiteral("who"));
+    return server_ ? db().author() : file_user;
 }
 
 qint64 TempDatabase::add_item(const QString& code, const QString& name, const QString& type)

@@ -242,6 +242,12 @@ bool PgConnection::has_id_column(const QString& table)
     return has;
 }
 
+// Tells the others which tables were written; their names are the program's own identifiers.
+QString PgConnection::notify_statement(const QStringList& tables) const
+{
+    return QStringLiteral("NOTIFY %1, '%2'").arg(channel_, tables.join(QLatin1Char(',')));
+}
+
 void PgConnection::note_written(const std::vector<QString>& tables)
 {
     if (!in_transaction()) {
@@ -251,7 +257,7 @@ void PgConnection::note_written(const std::vector<QString>& tables)
             for (const QString& table : tables) {
                 names << table;
             }
-            exec(QStringLiteral("NOTIFY %1, '%2'").arg(channel_, names.join(QLatin1Char(','))).toUtf8().constData());
+            exec(notify_statement(names).toUtf8().constData());
         }
         return;
     }
@@ -460,7 +466,7 @@ void PgConnection::commit()
     // notification is delivered at commit, never for a rollback).
     QString sql = QStringLiteral("COMMIT");
     if (!written_.isEmpty() && PQtransactionStatus(conn_) == PQTRANS_INTRANS) {
-        sql = QStringLiteral("NOTIFY %1, '%2'; COMMIT").arg(channel_, written_.join(QLatin1Char(',')));
+        sql = notify_statement(written_) + QStringLiteral("; COMMIT");
     }
     written_.clear();
     Result result{PQexec(conn_, sql.toUtf8().constData())};

@@ -80,6 +80,7 @@ private:
     void note_notifications();
     bool has_id_column(const QString& table);
     void note_written(const std::vector<QString>& tables);
+    QString notify_statement(const QStringList& tables) const;
 
     QString uri_;
     QString channel_;  // of the change notifications, quoted
